@@ -19,6 +19,9 @@ class QObject;
 class QThread;
 class CMessagePort;
 
+BOOL PostMessage(HWND target, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND target, UINT msg, WPARAM wParam, LPARAM lParam);
+
 class CMessageTarget {
 public:
     CMessageTarget();
@@ -50,11 +53,12 @@ protected:
 
 private:
     friend class CMessagePort;
+    friend BOOL PostMessage(HWND, UINT, WPARAM, LPARAM);
+    friend LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM);
     HWND m_hwnd;
     std::unique_ptr<CMessagePort> m_port;
 };
 
-// The same operations by handle: safe to call with a stale or zero handle.
-BOOL PostMessage(HWND target, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
-LRESULT SendMessage(HWND target, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// PostMessage and SendMessage (declared above) also work by handle: safe to
+// call with a stale or zero handle (FALSE / 0 then).
 BOOL IsWindow(HWND target);
