@@ -1,0 +1,115 @@
+#include "platform/CScriptedPrompt.h"
+
+#include <algorithm>
+
+void CScriptedPrompt::AnswerMessageBox(int id)
+{
+    Queue({PromptKind::MessageBox, id, {}, {}});
+}
+
+void CScriptedPrompt::AnswerOpenFile(const QString& path)
+{
+    Queue({PromptKind::OpenFile, IDOK, path, {}});
+}
+
+void CScriptedPrompt::AnswerSaveFile(const QString& path)
+{
+    Queue({PromptKind::SaveFile, IDOK, path, {}});
+}
+
+void CScriptedPrompt::AnswerFolder(const QString& path)
+{
+    Queue({PromptKind::Folder, IDOK, path, {}});
+}
+
+void CScriptedPrompt::AnswerColor(std::optional<COLORREF> colour)
+{
+    Queue({PromptKind::Color, IDOK, {}, colour});
+}
+
+void CScriptedPrompt::Queue(Answer answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_answers.push_back(std::move(answer));
+}
+
+QList<PromptQuestion> CScriptedPrompt::Questions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_questions;
+}
+
+int CScriptedPrompt::UnexpectedCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(std::count_if(m_questions.begin(), m_questions.end(), [](const PromptQuestion& q) { return q.unexpected; }));
+}
+
+int CScriptedPrompt::PendingAnswers() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_answers.size());
+}
+
+std::optional<CScriptedPrompt::Answer> CScriptedPrompt::Take(PromptQuestion question)
+{
+    std::lock_guard lock(m_mutex);
+    question.thread = std::this_thread::get_id();
+    std::optional<Answer> answer;
+    if (!m_answers.empty() && m_answers.front().kind == question.kind) {
+        answer = std::move(m_answers.front());
+        m_answers.pop_front();
+    }
+    question.unexpected = !answer;
+    m_questions << question;
+    return answer;
+}
+
+int CScriptedPrompt::MessageBox(QWidget*, const QString& text, const QString& caption, UINT flags)
+{
+    PromptQuestion question;
+    question.kind = PromptKind::MessageBox;
+    question.text = text;
+    question.caption = caption;
+    question.flags = flags;
+    const std::optional<Answer> answer = Take(question);
+    return answer ? answer->id : IDCANCEL;
+}
+
+QString CScriptedPrompt::TakePath(PromptKind kind, const QString& caption, const QString& folder, const QString& filter)
+{
+    PromptQuestion question;
+    question.kind = kind;
+    question.caption = caption;
+    question.folder = folder;
+    question.filter = filter;
+    const std::optional<Answer> answer = Take(question);
+    return answer ? answer->path : QString();
+}
+
+QString CScriptedPrompt::ChooseOpenFile(QWidget*, const QString& caption, const QString& folder, const QString& filter)
+{
+    return TakePath(PromptKind::OpenFile, caption, folder, filter);
+}
+
+QString CScriptedPrompt::ChooseSaveFile(QWidget*, const QString& caption, const QString& folder, const QString& filter)
+{
+    return TakePath(PromptKind::SaveFile, caption, folder, filter);
+}
+
+QString CScriptedPrompt::ChooseFolder(QWidget*, const QString& caption, const QString& folder)
+{
+    return TakePath(PromptKind::Folder, caption, folder, QString());
+}
+
+bool CScriptedPrompt::ChooseColor(QWidget*, COLORREF* colour)
+{
+    PromptQuestion question;
+    question.kind = PromptKind::Color;
+    question.colour = colour ? *colour : 0;
+    const std::optional<Answer> answer = Take(question);
+    if (!colour || !answer || !answer->colour)
+        return false;
+    *colour = *answer->colour;
+    return true;
+}

@@ -1,0 +1,68 @@
+// A prompt handler for tests: answers from a script, in order, and keeps
+// every question for checks. A question with no matching answer next in the
+// script is recorded as unexpected and answered IDCANCEL / no path / no
+// colour; the script is left as it was.
+//
+//     auto prompt = std::make_shared<CScriptedPrompt>();
+//     prompt->AnswerMessageBox(IDYES);
+//     CPrompt::SetHandler(prompt);
+#pragma once
+
+#include "platform/IPromptHandler.h"
+
+#include <QList>
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+struct PromptQuestion {
+    PromptKind kind = PromptKind::MessageBox;
+    QString text;      // the message box text
+    QString caption;
+    UINT flags = 0;    // the message box flags
+    QString folder;    // choosers: the starting folder
+    QString filter;    // file choosers
+    COLORREF colour = 0;  // colour chooser: the starting colour
+    std::thread::id thread;  // the thread the handler ran on
+    bool unexpected = false;
+};
+
+class CScriptedPrompt : public IPromptHandler {
+public:
+    void AnswerMessageBox(int id);
+    void AnswerOpenFile(const QString& path);
+    void AnswerSaveFile(const QString& path);
+    void AnswerFolder(const QString& path);
+    // std::nullopt answers as if the chooser was cancelled.
+    void AnswerColor(std::optional<COLORREF> colour);
+
+    QList<PromptQuestion> Questions() const;
+    int UnexpectedCount() const;
+    // Answers of the script not asked for yet.
+    int PendingAnswers() const;
+
+    int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT flags) override;
+    QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
+    QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
+    QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    bool ChooseColor(QWidget* parent, COLORREF* colour) override;
+
+private:
+    struct Answer {
+        PromptKind kind;
+        int id = IDCANCEL;
+        QString path;
+        std::optional<COLORREF> colour;
+    };
+
+    void Queue(Answer answer);
+    // Records the question and takes the next answer when it is of its kind.
+    std::optional<Answer> Take(PromptQuestion question);
+    QString TakePath(PromptKind kind, const QString& caption, const QString& folder, const QString& filter);
+
+    mutable std::mutex m_mutex;
+    std::deque<Answer> m_answers;
+    QList<PromptQuestion> m_questions;
+};

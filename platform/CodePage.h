@@ -1,0 +1,19 @@
+// Text in the 8-bit code page of DVR and file texts (a setting, default
+// "CP1252"), converted with iconv. All functions are thread-safe.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Sets the code page by its iconv name. A name iconv does not know falls
+// back to Latin-1 ("ISO-8859-1") with a warning.
+void SetCodePage(const QByteArray& name);
+// The code page in use.
+QByteArray CodePageName();
+
+// Characters the code page cannot hold become '?'.
+QByteArray ToCodePage(const QString& text);
+// Reads a fixed-width field: up to maxLength bytes, stopping at the first NUL.
+// Bytes the code page does not define become U+FFFD. Null data gives "".
+QString FromCodePage(const char* data, int maxLength);
+inline QString FromCodePage(const QByteArray& bytes) { return FromCodePage(bytes.constData(), bytes.size()); }

@@ -1,0 +1,26 @@
+// What answers the program's questions to the user: real dialogs in the
+// program, a script in tests. Reached only through CPrompt.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <QString>
+
+class QWidget;
+
+enum class PromptKind { MessageBox, OpenFile, SaveFile, Folder, Color };
+
+class IPromptHandler {
+public:
+    virtual ~IPromptHandler() = default;
+
+    // flags: one MB_ button set and optionally one MB_ICON; returns an ID answer.
+    virtual int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT flags) = 0;
+    // filter in Qt's form, e.g. "Clip Files (*.zb3);;All Files (*)". An empty
+    // path means cancelled.
+    virtual QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
+    // *colour holds the starting colour; on true it holds the chosen one.
+    virtual bool ChooseColor(QWidget* parent, COLORREF* colour) = 0;
+};
