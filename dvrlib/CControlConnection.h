@@ -1,0 +1,95 @@
+// The TCP control connection of one session to its DVR: frames commands and
+// replies, logs in as soon as the connection stands, keeps the connection
+// alive, dispatches each complete reply and reports connection loss. Socket
+// events arrive as messages, so everything runs on the thread that created
+// the session.
+#pragma once
+
+#include "dvrlib/DvrRecords.h"
+#include "platform/CAsyncSocket.h"
+#include "platform/CEvent.h"
+#include "platform/CMessageTarget.h"
+#include "platform/WinTypes.h"
+
+#include <memory>
+
+class CDvrSession;
+
+class CControlConnection : public CMessageTarget {
+public:
+    static constexpr UINT UM_CONTROL_SOCKET = WM_USER + 6;
+    static constexpr UINT kKeepAliveTimer = 1;
+
+    explicit CControlConnection(CDvrSession* session);
+    // Deselects all events, sends the logout (0x0400) and closes.
+    ~CControlConnection() override;
+
+    // Starts the non-blocking connect to the session's ConnectionRecord; the
+    // outcome arrives as a connect event, which sends the login.
+    void StartConnect();
+
+    // Header and payload in one send; never waits, never retries. Returns
+    // the send result (bytes sent or -1).
+    int SendPacket(WORD command, WORD status, DWORD length, const void* payload);
+
+    // The receive state machine: one header receive and one payload receive
+    // per read notification.
+    void ReceivePacket();
+
+    // Socket events selected now (FD_CONNECT while connecting, FD_READ |
+    // FD_CLOSE after the connect event, 0 when silent). Setting 0 makes a
+    // close arriving later raise nothing.
+    long GetEventMask() const { return m_eventMask; }
+    void SetEventMask(long mask);
+
+    DvrInfoRecord* GetInfo() { return &m_info; }
+    int GetSkipVideoLoss() const { return m_skipVideoLoss; }
+    void SetSkipVideoLoss(int skip) { m_skipVideoLoss = skip; }
+
+    // Bytes of the current header or payload received so far, and whether a
+    // packet is partly received.
+    DWORD GetReceivedCount() const { return m_received; }
+    bool IsReceiving() const { return m_received != 0 || m_payload != nullptr; }
+
+    CEvent& PlaybackDataEvent() { return m_playbackDataEvent; }
+    CEvent& SaveDataEvent() { return m_saveDataEvent; }
+
+protected:
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    void OnSocketEvent(long event, int error);
+    void OnKeepAliveTimer();
+
+    // Hands the complete packet to its parser. Returns 0 when the payload
+    // buffer went to a consumer (which frees it), 1 otherwise.
+    int DispatchReply();
+    void SendLogin();
+    void OnLoginReply();
+    // The information reply: with the login mark after a login, without it
+    // after a refresh request.
+    void ParseInfo(bool loginMark);
+    void OnSessionEnded();
+    // Ends the connection after a reply the client will not take (too long,
+    // no memory): it is reported as a lost connection.
+    void DropConnection();
+    // The connection is gone: clears the login and, unless the connection
+    // is silent already, reports SR_DISCONNECTED once.
+    void ReportLost();
+    // Raises a connection failure once: later closes raise nothing.
+    void RaiseOnce(int group, int result);
+
+    CDvrSession* m_session;
+    CAsyncSocket m_socket;
+    BYTE m_headerBytes[PacketHeader::kSize] = {};
+    PacketHeader m_header;
+    DWORD m_received = 0;
+    std::unique_ptr<BYTE[]> m_payload;
+    DvrInfoRecord m_info{};
+    long m_eventMask = 0;
+    CEvent m_playbackDataEvent{true, false};
+    CEvent m_saveDataEvent{true, false};
+    int m_skipVideoLoss = 0;
+    // Expires with this object: a callback may close the session (and so
+    // delete this connection) while a reply is being handled.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+};

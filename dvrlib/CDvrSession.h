@@ -1,0 +1,236 @@
+// One session per DVR: the library's whole public face. The application
+// calls its operations; the session owns every connection, thread, decoder
+// and file object serving that DVR and reports every asynchronous result
+// through the one virtual callback UserDefine.
+#pragma once
+
+#include "dvrlib/DvrRecords.h"
+#include "platform/CLock.h"
+#include "platform/CMessageTarget.h"
+#include "platform/WinTypes.h"
+
+#include <atomic>
+#include <memory>
+
+class CControlConnection;
+class CLiveDataConnection;
+class CEventListener;
+class CClipReader;
+class CPlaybackIndex;
+class CLiveDataThread;
+class CFrameThread;
+class CSegmentSaver;
+class CClipSignature;
+class CChannelDecoder;
+class CAudioPlayer;
+struct PictureOptions;
+
+// The group argument of UserDefine.
+enum SessionEventGroup : int {
+    SEV_INFO = 0,
+    SEV_CONNECTION = 1,
+    SEV_SETUP = 2,
+    SEV_LIVE = 4,
+    SEV_PLAYBACK = 8,
+    SEV_FILE_TRANSFER = 16,
+    SEV_CAMERA_CONTROL = 64,
+    SEV_SIGNATURE = 128,
+    SEV_SEGMENT_SAVE = 256,
+    SEV_FRAME = 512,
+    SEV_DVR_MESSAGE = 2048,
+    SEV_PUSHED_EVENT = 4096,
+    SEV_COMMAND_ACK = 8192,
+    SEV_LOCAL_ERROR = 0x8000,
+};
+
+// Result codes carried in p3 of UserDefine.
+enum SessionResult : int {
+    SR_SOCKET_ERROR = 2,
+    SR_DISCONNECTED = 3,
+    SR_EMPTY_LIST = 6,
+    SR_NO_INDEX = 7,
+    SR_SIGNATURE = 14,
+    SR_NO_DATA = 16,
+    SR_NOT_AUTHORIZED = 17,
+    SR_LOGGED_IN = 18,
+    SR_BUSY = 19,
+    SR_TOO_MANY_USERS = 20,
+    SR_BAD_LOGIN = 21,
+    SR_ACCEPTED = 22,
+    SR_NO_CHANNEL = 26,
+    SR_LOG_REFUSED = 27,
+    SR_PLAYBACK_REFUSED = 37,
+};
+
+// State flags of a session (GetStateFlags).
+enum SessionFlag : DWORD {
+    DSF_LOGGED_IN = 0x00001,
+    DSF_LIVE_CONNECTED = 0x00002,
+    DSF_LISTENING = 0x00008,
+    DSF_LIVE_THREAD = 0x00010,
+    DSF_FRAME_THREAD = 0x00020,
+    DSF_FILE_LIST_READY = 0x00080,
+    DSF_INDEX_READY = 0x00100,
+    DSF_TRANSFER_OPEN = 0x00200,
+    DSF_CLIP_OPEN = 0x00400,
+    DSF_AUDIO_PLAYER = 0x00800,
+    DSF_LIVE_STARTED = 0x10000,
+};
+
+// Codes of ReportError (UserDefine group SEV_LOCAL_ERROR).
+enum SessionErrorCode : int {
+    SEC_LIVE_NOT_LOGGED_IN = 1,
+    SEC_STREAM_MASK_REFUSED = 4,
+    SEC_NO_PLAYBACK_INDEX = 5,
+};
+
+class CDvrSession : public CMessageTarget {
+public:
+    static constexpr int kBanks = 2;  // 0 = live, 1 = playback
+    static constexpr int kChannels = 16;
+    static constexpr int kTitleChars = 16;
+    static constexpr UINT kDefaultKeepAliveMs = 10000;
+
+    // A session with its hidden window.
+    explicit CDvrSession(int id);
+    // The same object for an application instance that needs no window.
+    CDvrSession();
+    ~CDvrSession() override;
+
+    // The one event callback. p3 is a result code or a pointer that is valid
+    // only during the call. The return value is read only for the
+    // segment-save question. The built-in one only complains in a message
+    // box: every application overrides it.
+    virtual int UserDefine(int id, int group, int sub, int p1, int p2, LPARAM p3);
+    // UserDefine(id, SEV_LOCAL_ERROR, code, 0, 0, state flags).
+    virtual int ReportError(int code);
+
+    int GetId() const { return m_id; }
+    bool HasWindow() const { return m_hasWindow; }
+
+    // Connection and login.
+    void Connect(const ConnectionRecord* record);
+    void Disconnect();
+    void CloseAll();
+    DWORD GetStateFlags() const { return m_flags.load(); }
+    // The information of this login while logged in, else null.
+    DvrInfoRecord* GetDvrInfo();
+    BOOL RequestDvrInfo();
+    // Period of the keep-alive sent while logged in (default 10,000 ms);
+    // takes effect at the next information reply.
+    void SetKeepAlivePeriod(UINT ms) { m_keepAlivePeriodMs = ms ? ms : kDefaultKeepAliveMs; }
+    UINT GetKeepAlivePeriod() const { return m_keepAlivePeriodMs; }
+    CControlConnection* GetControlConnection() const { return m_control.get(); }
+
+    // Channels and audio.
+    // (open << 16) | stream of the bank after the change.
+    DWORD SetOpenChannels(WORD mask, int bank);
+    BOOL SetLiveStreamMask(WORD mask);
+    DWORD GetChannelMasks(int bank) const;
+    WORD GetAvailableMask(int bank) const;
+    WORD GetAudioMask(int bank) const;
+    int GetAudioChannel(int bank) const;
+    void SelectAudioChannel(int channel, int bank, int volume);
+    // Bytes received on the control and live connections since the last call.
+    int TakeReceivedBytes() { return m_receivedBytes.exchange(0); }
+    // The bank's DVR name (index 16) or camera title (0-15), zero-terminated.
+    const char* GetTitle(int bank, int index) const;
+
+    // Live video (live data connection and decode thread).
+    BOOL StartLive(int skipVideoLoss);
+    BOOL RestartLive();
+    void CloseLive();
+    void StopLive();
+
+    // Commands.
+    // text is 64 bytes; byte 43 is cleared and the buffer enciphered in place.
+    BOOL SendTextMessage(char* text);
+    BOOL SelectControlCamera(int camera);
+    BOOL SendPtzCommand(int command, int camera, int value);
+    BOOL SendPtzPreset(int preset, int camera);
+    BOOL SendRemoteKey(BYTE keyCode);
+    BOOL RequestRemoteFileList();
+    BOOL RequestStatusRecord();
+    BOOL SendSensorMask(DWORD mask);
+    BOOL SetAlarmOutputs(DWORD mask);
+    BOOL SendSetupCommand(DWORD value);
+    BOOL OpenTransferFile(const BYTE* name16);
+    BOOL ReadTransferFile(DWORD offset, DWORD length);
+    // record is 16 bytes; its first u32 is turned to big-endian in place.
+    BOOL SendControlRecord(BYTE* record);
+    BOOL SendControlData(const void* data, DWORD length);
+
+    // Playback, configuration, logs and the event listener.
+    BOOL OpenRemoteFile(const char* name16);
+    BOOL RequestConfig(DWORD setupId);
+    BOOL RequestDvrLogPage(int kind);
+    BOOL RequestDvrLogPageExt(int kind);
+    void StopPlayback();
+    BOOL StartEventListener();
+
+protected:
+    friend class CControlConnection;
+    friend class CLiveDataConnection;
+    friend class CEventListener;
+    friend class CLiveDataThread;
+    friend class CFrameThread;
+    friend class CSegmentSaver;
+    friend class CClipSignature;
+    friend class CClipReader;
+    friend class CPlaybackIndex;
+
+    // The session's window receives no messages of its own.
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    void SetFlags(DWORD bits) { m_flags.fetch_or(bits); }
+    void ClearFlags(DWORD bits) { m_flags.fetch_and(~bits); }
+    bool IsLoggedIn() const { return (m_flags.load() & DSF_LOGGED_IN) != 0; }
+    bool HasRight(WORD right);
+    void AddReceivedBytes(int bytes) { m_receivedBytes.fetch_add(bytes); }
+    // Sends a command with its payload on the control connection; false when
+    // there is none.
+    bool SendCommand(WORD command, const void* payload, DWORD length);
+    // A command whose payload is one big-endian u32.
+    bool SendValue(WORD command, DWORD value);
+    // Channels of the live bank this login may see now.
+    WORD LiveChannelsFromInfo(const DvrInfoRecord& info, bool skipVideoLoss) const;
+    // Copies the DVR name and camera titles (16 characters each, a zero
+    // forced after each) into the bank and refreshes the text measures.
+    void SetBankTitles(int bank, const char* name, const char (*titles)[kTitleChars]);
+
+    int m_id = 0;
+    bool m_hasWindow = false;
+    ConnectionRecord m_connection;
+    PictureOptions* m_pictureOptions = nullptr;  // owned
+    std::atomic<DWORD> m_flags{0};
+    WORD m_openMask[kBanks] = {};
+    WORD m_availableMask[kBanks] = {};
+    WORD m_streamMask[kBanks] = {};
+    WORD m_audioMask[kBanks] = {};
+    short m_audioChannel[kBanks] = {-1, -1};
+    int m_pendingPlayback = 0;
+    int m_speed = 5;
+    int m_playMode = 0;
+    int m_clipStart = 0;
+    int m_clipTail = 0;
+    // Guards decoders, channel masks, the audio selection and the text
+    // measures; taken by the live decode thread for each record.
+    CLock m_decoderLock;
+    // Playback pacing of the frame thread.
+    CLock m_pacingLock;
+    std::unique_ptr<CControlConnection> m_control;
+    CLiveDataConnection* m_liveData = nullptr;      // owned
+    CEventListener* m_listener = nullptr;           // owned
+    CClipReader* m_clipReader = nullptr;            // owned
+    CPlaybackIndex* m_index = nullptr;              // owned
+    CLiveDataThread* m_liveThread = nullptr;        // owned
+    CFrameThread* m_frameThread = nullptr;          // owned
+    CSegmentSaver* m_saver = nullptr;               // owned
+    CClipSignature* m_signature = nullptr;          // owned
+    CChannelDecoder* m_decoders[kBanks][kChannels] = {};  // owned
+    CAudioPlayer* m_audio = nullptr;                // owned
+    // Per bank: camera titles 0-15 and the DVR name (16), each zero-terminated.
+    char m_titles[kBanks][kChannels + 1][kTitleChars + 1] = {};
+    std::atomic<int> m_receivedBytes{0};
+    UINT m_keepAlivePeriodMs = kDefaultKeepAliveMs;
+};

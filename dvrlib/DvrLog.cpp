@@ -1,0 +1,3 @@
+#include "dvrlib/DvrLog.h"
+
+Q_LOGGING_CATEGORY(lcDvrLib, "kuv.dvrlib")

@@ -1,0 +1,56 @@
+// Command codes and status values of the DVR control protocol.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+enum DvrCommand : WORD {
+    CMD_LOGIN = 0x0101,
+    CMD_FILE_LIST_PAGE = 0x0102,
+    CMD_DVR_TEXT = 0x0103,           // DVR -> client: text message
+    CMD_CAMERA_CONTROL = 0x0104,
+    CMD_CONFIG_CAMERA_READ = 0x0108,
+    CMD_SESSION_ENDED = 0x0200,      // DVR -> client
+    CMD_INDEX_BLOCK = 0x0202,
+    CMD_TEXT_MESSAGE = 0x0203,
+    CMD_PTZ = 0x0204,
+    CMD_CONFIG_CAMERA_WRITE = 0x0208,
+    CMD_KEEP_ALIVE = 0x0300,
+    CMD_PLAYBACK_DATA = 0x0302,
+    CMD_STATUS_RECORD = 0x0308,
+    CMD_LOGOUT = 0x0400,             // client -> DVR; DVR -> client: session ended
+    CMD_CONFIG_SYSTEM_READ = 0x0401,
+    CMD_SAVE_DATA = 0x0402,
+    CMD_SENSOR_MASK = 0x0408,
+    CMD_CONFIG_SYSTEM_WRITE = 0x0501,
+    CMD_TRANSFER_READ = 0x0502,
+    CMD_ALARM_OUTPUTS = 0x0508,
+    CMD_LIVE_STREAM_MASK = 0x0601,
+    CMD_FIND_FILE_AT = 0x0602,
+    CMD_DVR_INFO = 0x0608,
+    CMD_FILE_LIST = 0x0701,
+    CMD_SETUP_COMMAND = 0x0708,
+    CMD_OPEN_FILE = 0x0801,
+    CMD_STOP_PLAYBACK = 0x0901,
+    CMD_LOG_PAGE = 0x0A01,
+    CMD_LOG_PAGE_EXT = 0x0B01,
+    CMD_LIVE_PORT = 0x0C01,
+    CMD_TRANSFER_OPEN = 0x0D01,
+    CMD_AUDIO_CHANNEL = 0x0F01,
+    CMD_CONTROL_RECORD = 0x1104,
+    CMD_CONTROL_DATA = 0x1204,
+    CMD_REMOTE_KEY = 0x1404,
+};
+
+// Reply status values with a meaning of their own (0 = success).
+constexpr WORD DVR_STATUS_OK = 0;
+constexpr WORD DVR_STATUS_BAD_LOGIN = 257;
+constexpr WORD DVR_STATUS_TOO_MANY_USERS = 512;
+constexpr WORD DVR_STATUS_ENDED = 768;
+constexpr WORD DVR_STATUS_NOT_AUTHORIZED = 1024;
+
+// The longest replies a DVR sends: a file-list page (8 + 1,024 entries of
+// 40 bytes) and playback data carrying one frame record of up to 256 KB
+// behind its 8-byte offset and length. A longer announcement is not trusted.
+constexpr DWORD kMaxFrameRecordBytes = 256 * 1024;
+constexpr DWORD kMaxReplyPayload = 8 + kMaxFrameRecordBytes;
+static_assert(kMaxReplyPayload >= 8 + 1024 * 40);

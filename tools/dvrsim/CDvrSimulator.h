@@ -1,0 +1,134 @@
+// A DVR on 127.0.0.1 for tests and for trying the client without a device.
+// It speaks the control protocol: checks logins against its users, sends its
+// information record, answers keep-alives, and can be scripted to refuse,
+// stall, close, end a session, or cut its packets into pieces. Everything it
+// receives is recorded for the tests to read.
+//
+// The simulator runs on a thread of its own (plain POSIX sockets and poll),
+// so it needs no event loop from its caller. Actions (sends, closes) are
+// queued to that thread in order and return at once; observations read a
+// snapshot.
+#pragma once
+
+#include "DvrSimConfig.h"
+
+#include "platform/WinTypes.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CDvrSimulator {
+public:
+    struct Packet {
+        int client = 0;
+        WORD command = 0;
+        WORD status = 0;
+        std::vector<BYTE> payload;
+    };
+
+    explicit CDvrSimulator(DvrSimConfig config = DvrSimConfig());
+    ~CDvrSimulator();
+    CDvrSimulator(const CDvrSimulator&) = delete;
+    CDvrSimulator& operator=(const CDvrSimulator&) = delete;
+
+    // Listens on 127.0.0.1:port (0 = any free port). False when the port
+    // cannot be bound.
+    bool Start(WORD port = 0);
+    void Stop();
+    WORD Port() const { return m_port; }
+
+    // ---- script: each setting applies to what happens after it
+    // 0 (default): logins are checked against the users (257 when wrong);
+    // any other value refuses every login with that status.
+    void SetLoginStatus(WORD status);
+    // While stalled nothing is answered; what arrives is still recorded.
+    void SetStall(bool stall);
+    // Every packet sent from now on is cut at these byte counts, with a
+    // pause between pieces; an empty list sends packets whole.
+    void SetSplit(std::vector<std::size_t> pieces, unsigned pauseMs = 30);
+    // Answers command with this reply in place of the built-in one.
+    void SetReply(WORD command, WORD status, std::vector<BYTE> payload);
+    void ClearReply(WORD command);
+    void SetConfig(const DvrSimConfig& config);
+    DvrSimConfig Config() const;
+
+    // ---- actions on a client (-1 = the newest), queued in order
+    void SendPacket(WORD command, WORD status, const std::vector<BYTE>& payload, int client = -1);
+    // A session-ended packet (command 0x0200 or 0x0400, status 512 or 768).
+    void SendSessionEnded(WORD command, WORD status, int client = -1);
+    // Bytes as they stand, in one piece.
+    void SendRaw(const std::vector<BYTE>& bytes, int client = -1);
+    void CloseClients();
+    // Blocks until the queued actions are done (at most timeoutMs).
+    bool Flush(unsigned timeoutMs = 5000);
+
+    // ---- observations
+    std::vector<Packet> Received() const;
+    int CountReceived(WORD command) const;
+    void ClearReceived();
+    // Every byte a client sent, as it came.
+    std::vector<BYTE> RawReceived(int client = -1) const;
+    int ClientCount() const;  // connections accepted so far
+    int NewestClient() const;
+    // The client ended its connection (or the simulator closed it).
+    bool ClientClosed(int client = -1) const;
+    bool ClientLoggedIn(int client = -1) const;
+
+    static std::vector<BYTE> MakePacket(WORD command, WORD status, const std::vector<BYTE>& payload);
+
+private:
+    struct Client {
+        int id = 0;
+        int fd = -1;
+        bool closed = false;
+        bool loggedIn = false;
+        DvrSimUser user;
+        std::vector<BYTE> inbox;
+        std::vector<BYTE> raw;
+    };
+
+    void Run();
+    void Post(std::function<void()> task);
+    void AcceptClient();
+    void ReadClient(Client& client);
+    void CloseClient(Client& client);
+    void HandlePacket(Client& client, const Packet& packet);
+    void HandleLogin(Client& client, const Packet& packet);
+    std::vector<BYTE> InfoFor(const Client& client) const;
+    void Reply(Client& client, WORD command, WORD status, const std::vector<BYTE>& payload);
+    void SendBytes(Client& client, const std::vector<BYTE>& bytes, bool split);
+    Client* FindClient(int id);
+    const Client* FindClientLocked(int id) const;
+
+    DvrSimConfig m_config;
+    WORD m_port = 0;
+    int m_listenFd = -1;
+    int m_wakeFd = -1;
+    std::thread m_thread;
+    bool m_stop = false;
+
+    // State shared with callers; the clients' descriptors are used and
+    // closed only on the simulator's thread.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_idle;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_busy = false;
+    std::vector<std::unique_ptr<Client>> m_clients;
+    std::vector<Packet> m_received;
+    WORD m_loginStatus = 0;
+    bool m_stall = false;
+    std::vector<std::size_t> m_split;
+    unsigned m_splitPauseMs = 30;
+    struct ScriptedReply {
+        WORD status;
+        std::vector<BYTE> payload;
+    };
+    std::map<WORD, ScriptedReply> m_replies;
+};

@@ -1,0 +1,58 @@
+// What the DVR simulator tells a client about itself, and who may log in.
+// Read from a small text file of "key = value" lines ('#' starts a comment):
+//
+//   model = 3               model code 0-9
+//   variant = 0             model variant (low nibble of the model word)
+//   audio = 0               audio coding (3 = IMA ADPCM)
+//   version = 0x21          firmware version byte
+//   version2 = 5            second version byte
+//   mac = 00:1A:2B          last three octets of the MAC address
+//   name = KUV-SIM          DVR name (at most 16 characters)
+//   title1 = Gate           camera titles 1-16
+//   channels = 16           installed cameras 1..channels
+//   installed = 0xFFFF      or the installed camera mask itself
+//   signal = 0xFFFF         cameras with a video signal
+//   locked = 0              system part locked
+//   user = admin:1234:0xE5:0xFFFF   id:password[:rights[:permitted mask]], repeatable
+//   key = 54555641...       protocol key in hex (default: the built-in key)
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <string>
+#include <vector>
+
+struct DvrSimUser {
+    std::string id;
+    std::string password;
+    WORD rights = 0x00E5;
+    WORD permittedMask = 0xFFFF;
+};
+
+struct DvrSimConfig {
+    BYTE modelCode = 3;
+    BYTE modelVariant = 0;
+    BYTE audioCoding = 0;
+    BYTE version = 0x21;
+    BYTE version2 = 0x05;
+    BYTE cameraChecksumLow = 0;
+    BYTE mac[3] = {0x00, 0x1A, 0x2B};
+    std::string name = "KUV-SIM";
+    std::vector<std::string> titles;  // missing titles read "CAM 01" and so on
+    WORD installedMask = 0xFFFF;
+    WORD signalMask = 0xFFFF;
+    BYTE systemLocked = 0;
+    std::vector<DvrSimUser> users = {DvrSimUser{"admin", "1234", 0x00E5, 0xFFFF}};
+    std::vector<BYTE> protocolKey;  // empty: the built-in key
+
+    // Reads the lines into this configuration; false with a message naming
+    // the line when a line cannot be used.
+    bool Parse(const std::string& text, std::string* error);
+    bool Load(const std::string& path, std::string* error);
+
+    // The user with this ID and password, or null.
+    const DvrSimUser* FindUser(const std::string& id, const std::string& password) const;
+    // The 512-byte information record for a login, in wire order.
+    std::vector<BYTE> BuildInfoRecord(const DvrSimUser& user) const;
+    std::vector<BYTE> Key() const;
+};
