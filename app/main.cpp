@@ -1,7 +1,13 @@
-#include <QApplication>
+#include "app/CKUVApp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    CKUVApp app(argc, argv);
+    if (!app.InitInstance()) {
+        app.ExitInstance();
+        return app.ExitCode();
+    }
+    const int result = app.exec();
+    app.ExitInstance();
+    return result;
 }

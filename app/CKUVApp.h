@@ -1,0 +1,37 @@
+// The application object: start-up and shut-down of the client.
+#pragma once
+
+#include <QApplication>
+
+#include <memory>
+
+class CKUVDoc;
+class CMainFrame;
+class CSingleInstance;
+
+class CKUVApp : public QApplication {
+    Q_OBJECT
+public:
+    CKUVApp(int& argc, char** argv);
+    ~CKUVApp() override;
+
+    // Prepares everything and shows the main window. False ends the process
+    // with ExitCode(): 0 when another instance runs, non-zero on an error
+    // (told on stderr).
+    bool InitInstance();
+    int ExitInstance();
+    int ExitCode() const { return m_exitCode; }
+
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+
+private:
+    bool Fail(const QString& message);
+
+    int m_exitCode = 0;
+    std::unique_ptr<CSingleInstance> m_instance;
+    std::unique_ptr<CKUVDoc> m_document;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+// The edition stamp of this build differs from 2710 (live update allowed).
+bool CheckVariantMarker();

@@ -1,0 +1,47 @@
+#include "app/CMainFrame.h"
+
+#include "app/AppGlobals.h"
+
+#include <QCloseEvent>
+
+CMainFrame::CMainFrame(CKUVDoc* document)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_document(document)
+{
+    setObjectName("CMainFrame");
+    setWindowTitle(QString::fromLatin1(kAppTitle));
+    setFixedSize(kWidth, kHeight);
+    move(100, 100);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::OnClose()
+{
+    if (m_view) {
+        const bool autoExit = (GlobalOptions.m_AutoLogon & kAutoLogonExitBit) != 0;
+        if (!autoExit && m_view->IsLoggedInOrLocked()) {
+            if (!m_view->ConfirmExitWithPassword(this)) {
+                m_view->RepaintExitButton();
+                return false;
+            }
+        }
+        m_view->LogoutForExit();
+        m_view->CloseUserModeTable();
+    }
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (OnClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+LRESULT CMainFrame::OnMessage(UINT msg, WPARAM, LPARAM)
+{
+    if (msg == WM_CLOSE)
+        close();
+    return 0;
+}

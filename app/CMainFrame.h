@@ -1,0 +1,49 @@
+// The main frame: a fixed 1024 x 768 frameless top-level window. The main
+// view draws the whole skin inside it. Closing it while a user is logged in
+// or locked asks for that user's password unless automatic exit is set.
+#pragma once
+
+#include "platform/CMessageTarget.h"
+
+#include <QWidget>
+
+class CKUVDoc;
+
+// What the frame needs of the main view when the window is closed.
+class IMainFrameView {
+public:
+    virtual ~IMainFrameView() = default;
+    virtual bool IsLoggedInOrLocked() const = 0;
+    // Runs the login dialog for the current user; true when it ended with OK.
+    virtual bool ConfirmExitWithPassword(QWidget* frame) = 0;
+    // Logs the current user out (clears the logged-in mark, writes the log row).
+    virtual void LogoutForExit() = 0;
+    virtual void CloseUserModeTable() = 0;
+    // Repaints the Exit skin button after a cancelled exit.
+    virtual void RepaintExitButton() = 0;
+};
+
+class CMainFrame : public QWidget, public CMessageTarget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+
+    explicit CMainFrame(CKUVDoc* document = nullptr);
+    ~CMainFrame() override;
+
+    CKUVDoc* GetDocument() const { return m_document; }
+    void SetView(IMainFrameView* view) { m_view = view; }
+    IMainFrameView* GetView() const { return m_view; }
+
+    // The close rules; true when the frame may close.
+    bool OnClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CKUVDoc* m_document;
+    IMainFrameView* m_view = nullptr;
+};

@@ -1,0 +1,42 @@
+#include "app/WindowHelpers.h"
+
+#include "db/DatabaseLayer.h"
+#include "platform/AppFolder.h"
+#include "platform/MonitorList.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+BOOL CreateChildDialog(QWidget* dialog, QWidget* parent, int left, int top, int right, int bottom)
+{
+    if (!dialog)
+        return TRUE;
+    dialog->setParent(parent, Qt::Widget);
+    dialog->setGeometry(left, top, right - left, bottom - top);
+    dialog->show();
+    dialog->update();
+    return TRUE;
+}
+
+void PumpMessages()
+{
+    static thread_local bool pumping = false;
+    if (pumping)
+        return;
+    pumping = true;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    pumping = false;
+}
+
+int GetPrimaryDisplayIndex()
+{
+    return GetPrimaryMonitorIndex();
+}
+
+void CompactDatabases()
+{
+    const QString folder = GetAppFolder();
+    for (const char* name : {"KUVDVRDB.MDB", "KUVEVENT.MDB", "KUVLOG.MDB"})
+        CompactDatabase(folder + QLatin1String(name), DatabasePassword());
+}

@@ -1,0 +1,21 @@
+// Small window helpers used across the program.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+class QWidget;
+
+// Makes dialog a child of parent placed at the given rectangle and shows it.
+BOOL CreateChildDialog(QWidget* dialog, QWidget* parent, int left, int top, int right, int bottom);
+
+// Handles every event waiting for the calling thread, without waiting for
+// more. A call made while one is already running on this thread returns at
+// once, so a handler run from inside cannot nest pumps.
+void PumpMessages();
+
+// Position of the primary display among the displays, 0 when unknown.
+int GetPrimaryDisplayIndex();
+
+// Compacts KUVDVRDB.MDB, KUVEVENT.MDB and KUVLOG.MDB of the data folder with
+// the database password; missing files are skipped, results not examined.
+void CompactDatabases();

@@ -1,0 +1,102 @@
+// A scrollable, updatable rowset over one table, bound to a record through
+// the record's layout (column n of the table = n-th entry of the layout).
+// It owns its connection. The rows a statement names are fixed when it is
+// opened (their rowids, in the statement's order); moves read the row into
+// the record, writes go back to the same row. Rows inserted through the
+// rowset are added at its end; rows that vanished meanwhile are skipped. A
+// write or delete reaches the current row only while it still holds what was
+// read: a row another connection changed or deleted meanwhile is left alone.
+#pragma once
+
+#include "db/CDbSession.h"
+#include "db/CDbStatement.h"
+#include "db/DbDefs.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class CDbRowset {
+public:
+    virtual ~CDbRowset();
+    CDbRowset(const CDbRowset&) = delete;
+    CDbRowset& operator=(const CDbRowset&) = delete;
+
+    // Opens its own connection on the file with DatabasePassword() and runs
+    // the statement, which selects every column of one table ("SELECT * FROM
+    // <table> ..."), with its parameters. Positioned on the first row when
+    // there is one (the record keeps its content otherwise). On failure
+    // everything is released again.
+    HRESULT OpenOn(const QString& path, const QString& statement, const DbParams& params = {});
+    // Releases the rowset and the connection; the object can be opened again.
+    void Close();
+    bool IsOpen() const { return m_session.IsOpen(); }
+
+    // S_OK on a row (read into the record), DB_S_ENDOFROWSET past either end
+    // (the record is left as it was), or a failure.
+    HRESULT MoveFirst();
+    HRESULT MoveNext();
+    HRESULT MovePrev();
+    HRESULT MoveLast();
+    // Row number `position` (0 = first) of the rowset.
+    HRESULT MoveTo(LONG position);
+    // Reads the current row into the record again.
+    HRESULT GetData();
+    // Writes the record to the current row. Texts longer than their column
+    // are cut to its width. DB_E_CONCURRENCYVIOLATION when another connection
+    // changed the row since it was read, DB_E_DELETEDROW when it is gone.
+    HRESULT SetData();
+    // Adds the record as a new row at the end of the rowset; the current row
+    // stays unless makeCurrent.
+    HRESULT Insert(bool makeCurrent = false);
+    // Deletes the current row; the next MoveNext gives the row after it.
+    HRESULT Delete();
+    // Deletes every row the rowset's statement names (DeleteRows).
+    HRESULT DeleteSelected();
+    // Counts the rows the rowset's statement names (CountRows).
+    HRESULT CountSelected(LONG& count);
+
+    CDbSession& Session() { return m_session; }
+    const QString& Statement() const { return m_statement; }
+    const DbParams& Params() const { return m_params; }
+    const QString& TableName() const { return m_table; }
+
+protected:
+    CDbRowset(void* record, const DbLayout& layout);
+
+private:
+    enum class Position { BeforeFirst, OnRow, Deleted, AfterLast };
+    // Reads the row of key index i, skipping rows that vanished in the given
+    // direction (+1 / -1).
+    HRESULT FetchFrom(long long i, int direction);
+    // Reads the row of a key into m_original (and the record when asked);
+    // DB_S_ENDOFROWSET when it no longer exists.
+    HRESULT FetchKey(long long key, bool intoRecord);
+    void ReadRecord();
+    HRESULT BindRecord(CDbStatement& stmt, int firstPosition);
+    // Binds rowid and the values last read after the first `firstPosition - 1` markers.
+    HRESULT BindMatch(CDbStatement& stmt, int firstPosition);
+    HRESULT Run(CDbStatement& stmt);
+    // S_OK while on a row, else why not.
+    HRESULT CheckCurrentRow() const;
+    // The result of an update or delete of the current row that changed nothing.
+    HRESULT Unchanged();
+
+    void* m_record;
+    const DbLayout& m_layout;
+    CDbSession m_session;
+    QString m_statement;
+    DbParams m_params;
+    QString m_table;
+    QStringList m_columnNames;      // the table's names of the bound columns
+    std::vector<int> m_widths;      // width of each bound text or binary column
+    std::vector<long long> m_keys;  // rowids in the statement's order
+    QVariantList m_original;        // the current row's bound columns as last read
+    QString m_match;                // "rowid = ? AND <column> IS ? ..."
+    long long m_pos = -1;
+    Position m_where = Position::BeforeFirst;
+    CDbStatement m_fetch;
+    CDbStatement m_update;
+    CDbStatement m_insert;
+    CDbStatement m_delete;
+};

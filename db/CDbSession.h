@@ -1,0 +1,60 @@
+// One connection to one database file: the open SQLite handle keyed with the
+// database password. Owned by the task that opened it and never shared
+// between threads. Opened by OpenDatabase, released by CloseDatabase (or by
+// its destructor).
+#pragma once
+
+#include "db/DbDefs.h"
+
+#include <QString>
+
+struct sqlite3;
+
+class CDbSession {
+public:
+    CDbSession() = default;
+    ~CDbSession();
+    CDbSession(const CDbSession&) = delete;
+    CDbSession& operator=(const CDbSession&) = delete;
+
+    bool IsOpen() const { return m_db != nullptr; }
+    sqlite3* Handle() const { return m_db; }
+    const QString& Path() const { return m_path; }
+
+    // Runs one statement written in the program's SQL (translated by
+    // CJetSql) with its parameters; rows it gives are dropped.
+    HRESULT Execute(const QString& statement, const DbParams& params = {});
+    // The same for a statement already in SQLite's own form.
+    HRESULT ExecuteNative(const QString& sql, const DbParams& params = {});
+
+    // Rebuilds a table without the column (newType 0) or with the column's
+    // type changed, keeping the order of the columns and every row.
+    HRESULT RebuildTable(const QString& table, const QString& column, DBTYPE newType, int newSize);
+
+    // The engine's message for the last failure on this connection (never
+    // contains bound values or the password).
+    const QString& LastError() const { return m_lastError; }
+    HRESULT Fail(HRESULT hr, const QString& message);
+    HRESULT FailFromEngine(int rc);
+
+    // Used by OpenDatabase / CloseDatabase. ownReplace: the caller holds
+    // BeginReplace on this file and opens it for that replacement.
+    HRESULT Open(const QString& path, const QString& password, bool ownReplace = false);
+    void Close();
+
+    // The normalised path every connection registry lookup uses.
+    static QString RegistryPath(const QString& path);
+    // True while a connection of this process has the file open.
+    static bool IsFileOpen(const QString& path);
+    // Keeps new connections away from a file while it is being replaced;
+    // fails with DB_E_FILEINUSE when a connection holds it or another
+    // replacement runs. EndReplace must follow a successful BeginReplace.
+    static HRESULT BeginReplace(const QString& path);
+    static void EndReplace(const QString& path);
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QString m_registryPath;
+    QString m_lastError;
+};

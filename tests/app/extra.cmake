@@ -1,0 +1,3 @@
+# The start-up tests run the real program.
+target_compile_definitions(kuv_test_app PRIVATE KUV_BINARY="$<TARGET_FILE:kuv>")
+add_dependencies(kuv_test_app kuv)
