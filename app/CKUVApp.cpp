@@ -1,16 +1,25 @@
 #include "app/CKUVApp.h"
 
+#include "app/AdministratorAccount.h"
 #include "app/AppGlobals.h"
 #include "app/CKUVDoc.h"
 #include "app/CMainFrame.h"
+#include "app/DatabasePreparation.h"
 #include "app/WindowHelpers.h"
+#include "controls/ControlStrings.h"
 #include "db/DatabaseLayer.h"
+#include "db/DbRecords.h"
+#include "lang/ClientLog.h"
+#include "lang/LanguageFile.h"
 #include "live/MonitorTable.h"
 #include "platform/AppFolder.h"
+#include "platform/CPrompt.h"
 #include "platform/CProfile.h"
+#include "platform/CScreenSaverInhibitor.h"
 #include "platform/CSingleInstance.h"
 
 #include <QDir>
+#include <QVersionNumber>
 
 #include <cstdio>
 
@@ -20,11 +29,27 @@
 
 namespace {
 constexpr unsigned kNoLiveUpdateStamp = 2710;
+constexpr UINT IDS_LOG_EXIT = 61387;
+constexpr UINT IDS_LOG_START = 61388;
+
+void WriteProgramRow(int program, UINT descriptionId)
+{
+    ClientLogEntry entry;
+    entry.m_Type = MakeClientLogType(0, 3, 4, program, 0, 0, 0, 0, 0);
+    entry.m_Description = LoadLangString(descriptionId);
+    WriteClientLog(entry);
+}
 }  // namespace
 
 bool CheckVariantMarker()
 {
     return static_cast<unsigned>(KUV_EDITION_STAMP) != kNoLiveUpdateStamp;
+}
+
+bool CheckPlatformVersion()
+{
+    // The Qt libraries found at run time must be at least those we were built with.
+    return QVersionNumber::fromString(QString::fromLatin1(qVersion())) >= QVersionNumber(QT_VERSION_MAJOR, QT_VERSION_MINOR);
 }
 
 CKUVApp::CKUVApp(int& argc, char** argv) : QApplication(argc, argv)
@@ -45,11 +70,19 @@ bool CKUVApp::Fail(const QString& message)
 bool CKUVApp::InitInstance()
 {
     LiveUpdateBuild = CheckVariantMarker();
-    // The database password is a setting: the built-in value unless the
-    // environment gives another (it is never written anywhere by us).
+    // Settings of the installation: built-in values unless the environment
+    // gives others (never written anywhere by the program).
     if (qEnvironmentVariableIsSet("KUV_DB_PASSWORD"))
         SetDatabasePassword(qEnvironmentVariable("KUV_DB_PASSWORD"));
+    if (qEnvironmentVariableIsSet("KUV_ADMIN_PASSWORD"))
+        SetDefaultAdminPassword(qEnvironmentVariable("KUV_ADMIN_PASSWORD"));
+    SetControlStringLoader(LoadLangString);
     DialogFontSpec = {QStringLiteral("Microsoft Sans Serif"), -13, 1};
+
+    if (!CheckPlatformVersion()) {
+        CPrompt::MessageBox(nullptr, QStringLiteral("KUV requires Windows 2000 or later version!"), QStringLiteral("Error"), MB_ICONERROR);
+        return Fail(QStringLiteral("this platform is too old (Qt %1 found)").arg(QString::fromLatin1(qVersion())));
+    }
 
     QString error;
     if (!EnsureAppFolder(&error))
@@ -64,12 +97,28 @@ bool CKUVApp::InitInstance()
         return false;
     }
 
+    m_inhibitor = std::make_unique<CScreenSaverInhibitor>();
+    m_inhibitor->Inhibit(QString::fromLatin1(kAppTitle), QStringLiteral("Video surveillance is running"));
+
     CompactDatabases();
     const QString folder = GetAppFolder();
     for (const char* sub : {"Snapshot", "Language", "Update"})
         QDir().mkpath(folder + QLatin1String(sub));
 
+    if (!EnsureLogDatabase())
+        return Fail(QStringLiteral("cannot prepare the database file %1").arg(folder + QLatin1String(LOG_DB_FILE)));
+    if (!EnsureDvrDatabase())
+        return Fail(QStringLiteral("cannot prepare the database file %1").arg(folder + QLatin1String(MAIN_DB_FILE)));
+    if (!EnsureEventDatabase())
+        return Fail(QStringLiteral("cannot prepare the database file %1").arg(folder + QLatin1String(EVENT_DB_FILE)));
+
+    if (!EnsureAdministrator(GetPrimaryDisplayIndex()))
+        std::fprintf(stderr, "KUV: cannot read or write the user table of %s\n", qPrintable(folder + QLatin1String(MAIN_DB_FILE)));
+
+    m_recentFiles = CProfile().RecentFiles();
+
     m_document = std::make_unique<CKUVDoc>();
+    m_document->OnNewDocument();
     m_frame = std::make_unique<CMainFrame>(m_document.get());
     m_instance->SetActivateHandler([frame = m_frame.get()] {
         frame->raise();
@@ -78,6 +127,8 @@ bool CKUVApp::InitInstance()
 
     if (MonitorTable.count < 0)
         FillMonitorTable();
+
+    WriteProgramRow(1, IDS_LOG_START);
 
     // Centre the window on the monitor that holds it.
     QRect placement = m_frame->frameGeometry();
@@ -90,8 +141,13 @@ bool CKUVApp::InitInstance()
 
 int CKUVApp::ExitInstance()
 {
-    m_frame.reset();
-    m_document.reset();
     m_instance.reset();
+    m_inhibitor.reset();
+    if (m_frame) {
+        m_frame.reset();
+        ClearClientLogUser();
+        WriteProgramRow(2, IDS_LOG_EXIT);
+    }
+    m_document.reset();
     return m_exitCode;
 }

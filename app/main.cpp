@@ -1,5 +1,7 @@
 #include "app/CKUVApp.h"
 
+#include "platform/CTerminationSignals.h"
+
 int main(int argc, char** argv)
 {
     CKUVApp app(argc, argv);
@@ -7,6 +9,8 @@ int main(int argc, char** argv)
         app.ExitInstance();
         return app.ExitCode();
     }
+    // A stop from the session or a terminal ends through the normal shut-down.
+    CTerminationSignals stopSignals([](int) { QCoreApplication::quit(); });
     const int result = app.exec();
     app.ExitInstance();
     return result;

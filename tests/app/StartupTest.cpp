@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -57,26 +58,61 @@ TEST(Startup, UnusableDataFolderOrProfileEndsWithAMessage)
     }
 }
 
-TEST(Startup, FirstStartMakesFoldersAndSecondStartEnds)
+namespace {
+
+// What the sqlcipher command-line client prints for a query on a file keyed
+// with the built-in database password.
+QString Query(const QString& path, const QString& sql)
 {
+    QProcess cli;
+    cli.start(QStringLiteral("sqlcipher"), {path});
+    if (!cli.waitForStarted(5000))
+        return QStringLiteral("<no sqlcipher>");
+    cli.write(("PRAGMA key = 'RUF8163';\n" + sql + ";\n").toUtf8());
+    cli.closeWriteChannel();
+    cli.waitForFinished(10000);
+    return QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+TEST(Startup, FirstStartPreparesEverythingAndExitsCleanly)
+{
+    if (QStandardPaths::findExecutable("sqlcipher").isEmpty())
+        GTEST_SKIP() << "sqlcipher command-line client not installed";
     Env e;
     QProcess first;
     e.Start(first);
     const QString home = e.root.path() + "/home/";
-    // The first instance is up once its folders exist and it listens.
-    ASSERT_TRUE(WaitUntil([&] {
-        return QDir(home + "Snapshot").exists() && QDir(home + "Language").exists() && QDir(home + "Update").exists()
-            && !QDir(e.root.path() + "/runtime").entryList(QDir::System | QDir::Files).isEmpty();
-    }, 20000));
-    QThread::msleep(300);
+    const QString log = home + "KUVLOG.MDB";
+    // The first instance is up once it wrote its start row.
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(log) && Query(log, "SELECT count(*) FROM KUV_LOG_TABLE WHERE LOG_TYPE = 'NDVS_____'") == "1"; },
+                          30000));
+    for (const char* sub : {"Snapshot", "Language", "Update"})
+        EXPECT_TRUE(QDir(home + sub).exists()) << sub;
+    EXPECT_EQ(Query(home + "KUVDVRDB.MDB", "SELECT USER_ID, USER_NAME, USER_LEVEL FROM USER_TABLE"), "admin|KUV Administrator|1");
+    EXPECT_EQ(Query(home + "KUVDVRDB.MDB", "SELECT count(*) FROM OPTION_TABLE"), "1");
+    EXPECT_EQ(Query(home + "KUVEVENT.MDB", "SELECT count(*) FROM EVENT_LIST_TABLE"), "0");
+    EXPECT_EQ(Query(log, "SELECT LOG_TYPE, LOG_DESC, LOG_REMARK FROM KUV_LOG_TABLE ORDER BY rowid"),
+              "NDV___G__|Create database file|KUVDVRDB.MDB\n"
+              "NDV___G__|Create database file|KUVEVENT.MDB\n"
+              "NDVS_____|ZELMO start|");
 
+    // A second start while the first runs ends at once, with no row of its own.
     QProcess second;
     e.Start(second);
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 
+    // A stop request ends the first one through its normal shut-down.
     first.terminate();
-    if (!first.waitForFinished(10000))
-        first.kill();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(Query(log, "SELECT LOG_TYPE, LOG_DESC, LOG_ID FROM KUV_LOG_TABLE WHERE LOG_TYPE LIKE 'NDV%' ORDER BY rowid"),
+              "NDV___G__|Create database file|\n"
+              "NDV___G__|Create database file|\n"
+              "NDVS_____|ZELMO start|\n"
+              "NDVX_____|ZELMO exit|");
 }
