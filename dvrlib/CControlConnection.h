@@ -54,6 +54,24 @@ public:
     CEvent& PlaybackDataEvent() { return m_playbackDataEvent; }
     CEvent& SaveDataEvent() { return m_saveDataEvent; }
 
+    // The recorded-file list of the last complete fetch (its count is 0
+    // while none is held).
+    const RemoteFileList* GetRemoteFileList() const { return &m_fileList; }
+    // The configuration being read; its setup id is kept big-endian.
+    DvrConfigBlock* GetConfig() { return &m_config; }
+    const DvrLogPaging& GetLogPaging() const { return m_logPaging; }
+
+    // Reads the configuration with this setup id: system part (0x0401),
+    // camera part (0x0108), then the status part (0x0308).
+    void StartConfigRead(DWORD setupId);
+    // Writes a configuration (its setup id in host order): system part
+    // (0x0501) unless the DVR locks it, camera part (0x0208), then reads it
+    // back.
+    void StartConfigWrite(const DvrConfigBlock& block);
+    // Sends the log page request of this kind (0x0A01, or 0x0B01 for the
+    // large ring).
+    void RequestLogPage(int kind, bool extended);
+
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -78,6 +96,37 @@ protected:
     // Raises a connection failure once: later closes raise nothing.
     void RaiseOnce(int group, int result);
 
+    // Replies to the commands. Each checks the payload it reads; a reply
+    // too short for its fields is dropped and logged.
+    void Raise(int group, int sub, int p1, int p2, LPARAM p3);
+    bool PayloadHolds(DWORD bytes, const char* what) const;
+    void ReportBadReply(const char* what) const;
+    // A request whose payload is two big-endian u32.
+    void SendValues(WORD command, DWORD first, DWORD second);
+    void OnDvrText();
+    void OnCameraControlReply(bool granted);
+    void OnValueReply(int sub);
+    void OnFindFileReply();
+    void OnLiveChannelReply();
+    void OnFileListCount();
+    void OnFileListPage();
+    void DropFileList();
+    void OnOpenFileReply();
+    void OnIndexBlock();
+    void IndexFailed(const char* why);
+    int OnPlaybackData();
+    int OnSaveData();
+    void OnTransferOpened();
+    void OnTransferData();
+    void OnSystemPart();
+    void OnCameraPart();
+    void OnStatusPart();
+    void ConfigReadFailed(const char* why);
+    void SendSystemPartWrite();
+    void SendCameraPartWrite();
+    void OnConfigWriteReply(WORD ownCode);
+    void OnLogPage(bool extended);
+
     CDvrSession* m_session;
     CAsyncSocket m_socket;
     BYTE m_headerBytes[PacketHeader::kSize] = {};
@@ -89,6 +138,17 @@ protected:
     CEvent m_playbackDataEvent{true, false};
     CEvent m_saveDataEvent{true, false};
     int m_skipVideoLoss = 0;
+    // The recorded-file list being fetched or fetched.
+    std::unique_ptr<RemoteFileEntry[]> m_fileEntries;
+    RemoteFileList m_fileList;
+    // The first entry asked for last: every page must get beyond it.
+    DWORD m_fileRequested = 0;
+    // The clip offset of the index block requested last.
+    DWORD m_indexBlockOffset = 0;
+    DvrConfigBlock m_config{};
+    DvrConfigBlock m_configWrite{};
+    DvrLogPaging m_logPaging;
+    TransferReply m_transferReply;
     // Expires with this object: a callback may close the session (and so
     // delete this connection) while a reply is being handled.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);

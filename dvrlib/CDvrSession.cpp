@@ -1,11 +1,20 @@
 #include "dvrlib/CDvrSession.h"
 
 #include "dvrlib/CControlConnection.h"
+#include "dvrlib/CEventListener.h"
+#include "dvrlib/CLiveDataConnection.h"
+#include "dvrlib/CLiveDataThread.h"
+#include "dvrlib/DvrClock.h"
+#include "dvrlib/IAudioPlayer.h"
+#include "dvrlib/IChannelDecoder.h"
 #include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrLog.h"
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrProtocolKey.h"
+#include "dvrlib/IRecordedDataConsumer.h"
 #include "platform/CPrompt.h"
+
+#include <QDateTime>
 
 #include <cstring>
 
@@ -65,10 +74,22 @@ void CDvrSession::CloseAll()
     // A close arriving from now on raises nothing.
     if (m_control)
         m_control->SetEventMask(0);
+    ReleasePlayback(false);
+    // The live decode thread ends before the objects it uses go.
+    delete m_liveThread;
+    m_liveThread = nullptr;
     {
         CAutoLock lock(m_decoderLock);
+        for (int bank = 0; bank < kBanks; ++bank)
+            DeleteDecoders(bank, 0xFFFF);
+        delete m_audio;
+        m_audio = nullptr;
+        delete m_liveData;
+        m_liveData = nullptr;
         // Deleting the control connection sends the logout.
         m_control.reset();
+        delete m_listener;
+        m_listener = nullptr;
         for (int bank = 0; bank < kBanks; ++bank) {
             m_openMask[bank] = 0;
             m_availableMask[bank] = 0;
@@ -149,6 +170,7 @@ DWORD CDvrSession::SetOpenChannels(WORD mask, int bank)
         return 0;
     CAutoLock lock(m_decoderLock);
     const WORD open = mask & m_availableMask[bank];
+    DeleteDecoders(bank, m_openMask[bank] & ~open);
     m_openMask[bank] = open;
     m_streamMask[bank] &= open;
     if (bank == 0)
@@ -191,13 +213,21 @@ int CDvrSession::GetAudioChannel(int bank) const
     return ValidBank(bank) ? m_audioChannel[bank] : -1;
 }
 
-void CDvrSession::SelectAudioChannel(int channel, int bank, int)
+void CDvrSession::SelectAudioChannel(int channel, int bank, int volume)
 {
     if (!ValidBank(bank))
         return;
     CAutoLock lock(m_decoderLock);
-    if (channel < 0 || channel >= kChannels || !(m_streamMask[bank] & (1u << channel)))
+    if (m_audio) {
+        m_audio->MarkAudioTime(DvrTickCount());
+        if (volume != -1)
+            m_audio->SetVolume(volume);
+    }
+    if (channel < 0 || channel >= kChannels || !(m_streamMask[bank] & (1u << channel))) {
         channel = -1;
+        if (m_audio)
+            m_audio->Reset();
+    }
     if (bank == 1) {
         // Playback audio drops the live selection.
         m_audioChannel[0] = -1;
@@ -209,6 +239,130 @@ void CDvrSession::SelectAudioChannel(int channel, int bank, int)
         m_audioChannel[0] = static_cast<short>(channel);
         SendValue(CMD_AUDIO_CHANNEL, channel < 0 ? 0xFFFFFFFFu : static_cast<DWORD>(channel));
     }
+}
+
+void CDvrSession::DeleteDecoders(int bank, WORD mask)
+{
+    CAutoLock lock(m_decoderLock);
+    for (int channel = 0; channel < kChannels; ++channel) {
+        if ((mask & (1u << channel)) && m_decoders[bank][channel]) {
+            delete m_decoders[bank][channel];
+            m_decoders[bank][channel] = nullptr;
+        }
+    }
+}
+
+// ------------------------------------------------------------ live video
+
+BOOL CDvrSession::StartLive(int skipVideoLoss)
+{
+    if (!IsLoggedIn() || !m_control) {
+        ReportError(SEC_LIVE_NOT_LOGGED_IN);
+        return FALSE;
+    }
+    if (!HasRight(DVR_RIGHT_LIVE)) {
+        UserDefine(m_id, SEV_LIVE, 0, 0, 0, SR_NOT_AUTHORIZED);
+        return FALSE;
+    }
+    if (GetStateFlags() & DSF_LIVE_STARTED)
+        return TRUE;
+    m_control->SetSkipVideoLoss(skipVideoLoss);
+    WORD available;
+    {
+        CAutoLock lock(m_decoderLock);
+        available = LiveChannelsFromInfo(*m_control->GetInfo(), skipVideoLoss != 0);
+        m_availableMask[0] = available;
+    }
+    if (!available) {
+        UserDefine(m_id, SEV_LIVE, 0, 0, 0, SR_NO_CHANNEL);
+        return FALSE;
+    }
+    SetFlags(DSF_LIVE_STARTED);
+    if (m_liveData && (GetStateFlags() & DSF_LIVE_CONNECTED)) {
+        if (!m_liveThread)
+            m_liveThread = new CLiveDataThread(this);
+        WORD audio;
+        {
+            CAutoLock lock(m_decoderLock);
+            audio = m_audioMask[0];
+        }
+        UserDefine(m_id, SEV_LIVE, 8, available, audio, 0);
+        return TRUE;
+    }
+    {
+        CAutoLock lock(m_decoderLock);
+        DeleteDecoders(0, 0xFFFF);
+        m_openMask[0] = 0;
+        m_streamMask[0] = 0;
+        m_audioMask[0] = 0;
+        m_audioChannel[0] = -1;
+    }
+    DeleteLiveObjects();
+    m_liveData = new CLiveDataConnection(this);
+    // The DVR's answer to the announcement starts the connect.
+    if (!m_liveData->BindLocalPort() || !m_liveData->AnnouncePort()) {
+        DeleteLiveObjects();
+        // Live has not started: a later StartLive tries again.
+        ClearFlags(DSF_LIVE_STARTED);
+        UserDefine(m_id, SEV_LIVE, 0, 0, 0, SR_SOCKET_ERROR);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDvrSession::RestartLive()
+{
+    return IsLoggedIn() ? StartLive(0) : FALSE;
+}
+
+void CDvrSession::CloseLive()
+{
+    if (!m_liveData && !m_liveThread)
+        return;
+    SetOpenChannels(0, 0);
+    DeleteLiveObjects();
+    ClearFlags(DSF_LIVE_STARTED);
+}
+
+void CDvrSession::StopLive()
+{
+    CloseLive();
+}
+
+void CDvrSession::OnLivePortReply(WORD status)
+{
+    if (!m_liveData || !m_liveData->IsAwaitingPortReply())
+        return;
+    if (status == DVR_STATUS_OK) {
+        m_liveData->StartConnect();
+        return;
+    }
+    qCInfo(lcDvrLib) << "session" << m_id << ": live data port refused, status" << status;
+    DeleteLiveObjects();
+    // Live has not started: a later StartLive tries again.
+    ClearFlags(DSF_LIVE_STARTED);
+    UserDefine(m_id, SEV_LIVE, 0, 0, 0, SR_NOT_AUTHORIZED);
+}
+
+void CDvrSession::DeleteLiveObjects()
+{
+    // The thread uses the connection's buffer: it goes first.
+    delete m_liveThread;
+    m_liveThread = nullptr;
+    CLiveDataConnection* live = m_liveData;
+    m_liveData = nullptr;
+    delete live;
+}
+
+// -------------------------------------------------------- event listener
+
+BOOL CDvrSession::StartEventListener()
+{
+    if (GetStateFlags() & DSF_LISTENING)
+        return TRUE;
+    if (!m_listener)
+        m_listener = new CEventListener(this);
+    return m_listener->StartListening();
 }
 
 // -------------------------------------------------------------- commands
@@ -326,4 +480,117 @@ BOOL CDvrSession::SendControlData(const void* data, DWORD length)
     if (!IsLoggedIn() || (!data && length))
         return FALSE;
     return SendCommand(CMD_CONTROL_DATA, data, length) ? TRUE : FALSE;
+}
+
+// ------------------------------------------- recorded files and playback
+
+const RemoteFileList* CDvrSession::GetRemoteFileList() const
+{
+    if (!(GetStateFlags() & DSF_FILE_LIST_READY) || !m_control)
+        return nullptr;
+    return m_control->GetRemoteFileList();
+}
+
+BOOL CDvrSession::OpenRemoteFile(const char* name16)
+{
+    if (!IsLoggedIn() || !name16)
+        return FALSE;
+    StopPlayback();
+    return SendCommand(CMD_OPEN_FILE, name16, 16) ? TRUE : FALSE;
+}
+
+BOOL CDvrSession::FindRemoteFileAt(const QDateTime& time, DWORD value)
+{
+    if (!IsLoggedIn())
+        return FALSE;
+    BYTE payload[32] = {};
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    const int fields[6] = {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()};
+    for (int n = 0; n < 6; ++n)
+        WriteBE16(payload + 2 * n, static_cast<WORD>(fields[n]));
+    WriteBE32(payload + 12, value);
+    return SendCommand(CMD_FIND_FILE_AT, payload, sizeof(payload)) ? TRUE : FALSE;
+}
+
+BOOL CDvrSession::RequestPlaybackFrame(DWORD entry)
+{
+    const IRecordedIndex* index = m_recordedIndex.get();
+    if (!index || entry >= index->EntryCount())
+        return FALSE;
+    const DWORD offset = index->EntryOffset(entry);
+    const DWORD end = index->EntryOffset(entry + 1);
+    // An empty entry (or one whose end lies before it) asks for nothing.
+    if (end <= offset)
+        return FALSE;
+    BYTE payload[8];
+    WriteBE32(payload, offset);
+    WriteBE32(payload + 4, end - offset);
+    if (!SendCommand(CMD_PLAYBACK_DATA, payload, sizeof(payload)))
+        return FALSE;
+    if (!(index->EntryFlags(entry) & 0x80)) {
+        CAutoLock lock(m_decoderLock);
+        ++m_pendingPlayback;
+    }
+    return TRUE;
+}
+
+void CDvrSession::StopPlayback()
+{
+    SetOpenChannels(0, 1);
+    {
+        CAutoLock lock(m_decoderLock);
+        m_openMask[1] = 0;
+        m_availableMask[1] = 0;
+        m_streamMask[1] = 0;
+        m_audioMask[1] = 0;
+        m_audioChannel[1] = -1;
+    }
+    ReleasePlayback(true);
+}
+
+void CDvrSession::ReleasePlayback(bool tellDvr)
+{
+    // The frame thread and the segment saver end before their index goes.
+    if (m_recordedConsumer)
+        m_recordedConsumer->StopPlayback(*this);
+    if (tellDvr && !m_clipReader && m_control)
+        SendCommand(CMD_STOP_PLAYBACK, nullptr, 0);
+    CAutoLock lock(m_decoderLock);
+    m_recordedIndex.reset();
+    ClearFlags(DSF_INDEX_READY);
+}
+
+// -------------------------------------------------- configuration and logs
+
+BOOL CDvrSession::RequestConfig(DWORD setupId)
+{
+    if (!IsLoggedIn() || !HasRight(DVR_RIGHT_REMOTE_SETUP) || !m_control)
+        return FALSE;
+    m_control->StartConfigRead(setupId);
+    return TRUE;
+}
+
+BOOL CDvrSession::WriteConfig(const DvrConfigBlock* block)
+{
+    if (!IsLoggedIn() || !block || !m_control)
+        return FALSE;
+    m_control->StartConfigWrite(*block);
+    return TRUE;
+}
+
+BOOL CDvrSession::RequestDvrLogPage(int kind)
+{
+    if (!IsLoggedIn() || !HasRight(DVR_RIGHT_LOGS) || !m_control)
+        return FALSE;
+    m_control->RequestLogPage(kind, false);
+    return TRUE;
+}
+
+BOOL CDvrSession::RequestDvrLogPageExt(int kind)
+{
+    if (!IsLoggedIn() || !HasRight(DVR_RIGHT_LOGS) || !m_control)
+        return FALSE;
+    m_control->RequestLogPage(kind, true);
+    return TRUE;
 }

@@ -23,7 +23,13 @@ class CSegmentSaver;
 class CClipSignature;
 class CChannelDecoder;
 class CAudioPlayer;
+class IChannelDecoder;
+class IAudioPlayer;
 struct PictureOptions;
+class IRecordedIndex;
+class IRecordedDataConsumer;
+class QDateTime;
+class QRect;
 
 // The group argument of UserDefine.
 enum SessionEventGroup : int {
@@ -136,6 +142,34 @@ public:
     // The bank's DVR name (index 16) or camera title (0-15), zero-terminated.
     const char* GetTitle(int bank, int index) const;
 
+    // Picture composition from the channel decoders. Every render call must
+    // be serialised by the caller (the decoders share one scratch area).
+    // Renders the channel into a width x height BGRA buffer; the layout
+    // index, or -1 without a decoder (the buffer then holds the background).
+    // Until the channel decoders exist no channel has one.
+    virtual int RenderChannel(int channel, int width, int height, BYTE* buffer, int bank, int layoutHint,
+                              const PictureOptions* options)
+    {
+        (void)channel, (void)width, (void)height, (void)buffer, (void)bank, (void)layoutHint, (void)options;
+        return -1;
+    }
+    // Borders, texts and marks only, at the target size; place receives the
+    // picture's rectangle inside the target.
+    virtual int RenderChannelOverlay(int channel, int width, int height, QRect* place, BYTE* buffer, int bank,
+                                     int layoutHint, const PictureOptions* options)
+    {
+        (void)channel, (void)width, (void)height, (void)place, (void)buffer, (void)bank, (void)layoutHint, (void)options;
+        return -1;
+    }
+    // The current YV12 planes of the channel (chroma stride = stride / 2);
+    // the second (0-59) of the picture, or -1 without a decoder.
+    virtual int GetChannelFrameInfo(int channel, int* stride, int* width, int* height, const BYTE** y, const BYTE** u,
+                                    const BYTE** v, int bank)
+    {
+        (void)channel, (void)stride, (void)width, (void)height, (void)y, (void)u, (void)v, (void)bank;
+        return -1;
+    }
+
     // Live video (live data connection and decode thread).
     BOOL StartLive(int skipVideoLoss);
     BOOL RestartLive();
@@ -166,6 +200,21 @@ public:
     BOOL RequestDvrLogPage(int kind);
     BOOL RequestDvrLogPageExt(int kind);
     void StopPlayback();
+    // The list of the last complete fetch while the list-ready flag is set,
+    // else null.
+    const RemoteFileList* GetRemoteFileList() const;
+    // Asks the DVR for the recorded file holding this local time.
+    BOOL FindRemoteFileAt(const QDateTime& time, DWORD value);
+    // Asks for the data of an index entry (the frame thread's request);
+    // FALSE when nothing was sent.
+    BOOL RequestPlaybackFrame(DWORD entry);
+    // Writes a configuration; the block's setup id is in host order.
+    BOOL WriteConfig(const DvrConfigBlock* block);
+    // Where recorded data goes: the index of an opened DVR file, the frame
+    // thread and the segment saver. Not owned: it outlives the session or
+    // is set to null before it goes.
+    void SetRecordedDataConsumer(IRecordedDataConsumer* consumer) { m_recordedConsumer = consumer; }
+    IRecordedIndex* GetRecordedIndex() const { return m_recordedIndex.get(); }
     BOOL StartEventListener();
 
 protected:
@@ -197,6 +246,15 @@ protected:
     // Copies the DVR name and camera titles (16 characters each, a zero
     // forced after each) into the bank and refreshes the text measures.
     void SetBankTitles(int bank, const char* name, const char (*titles)[kTitleChars]);
+    // Stops the frame thread and the segment saver and deletes the index;
+    // tellDvr also ends the DVR's playback (0x0901) when no clip is open.
+    void ReleasePlayback(bool tellDvr);
+    // The DVR's answer to the announced live data port (0x0C01).
+    void OnLivePortReply(WORD status);
+    // Deletes the live decode thread, then the live data connection.
+    void DeleteLiveObjects();
+    // Deletes the decoders of the bank's channels in mask.
+    void DeleteDecoders(int bank, WORD mask);
 
     int m_id = 0;
     bool m_hasWindow = false;
@@ -227,8 +285,10 @@ protected:
     CFrameThread* m_frameThread = nullptr;          // owned
     CSegmentSaver* m_saver = nullptr;               // owned
     CClipSignature* m_signature = nullptr;          // owned
-    CChannelDecoder* m_decoders[kBanks][kChannels] = {};  // owned
-    CAudioPlayer* m_audio = nullptr;                // owned
+    IChannelDecoder* m_decoders[kBanks][kChannels] = {};  // owned
+    IAudioPlayer* m_audio = nullptr;                // owned
+    std::unique_ptr<IRecordedIndex> m_recordedIndex;
+    IRecordedDataConsumer* m_recordedConsumer = nullptr;
     // Per bank: camera titles 0-15 and the DVR name (16), each zero-terminated.
     char m_titles[kBanks][kChannels + 1][kTitleChars + 1] = {};
     std::atomic<int> m_receivedBytes{0};

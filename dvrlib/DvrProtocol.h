@@ -49,8 +49,43 @@ constexpr WORD DVR_STATUS_ENDED = 768;
 constexpr WORD DVR_STATUS_NOT_AUTHORIZED = 1024;
 
 // The longest replies a DVR sends: a file-list page (8 + 1,024 entries of
-// 40 bytes) and playback data carrying one frame record of up to 256 KB
-// behind its 8-byte offset and length. A longer announcement is not trusted.
-constexpr DWORD kMaxFrameRecordBytes = 256 * 1024;
+// 40 bytes) and playback data carrying one frame record behind its 8-byte
+// offset and length. A frame record is its 12-byte header, at most 65,535
+// data words and a 4-byte checksum. A longer announcement is not trusted.
+constexpr DWORD kMaxFrameRecordBytes = 12 + 4 * 0xFFFFu + 4;
 constexpr DWORD kMaxReplyPayload = 8 + kMaxFrameRecordBytes;
 static_assert(kMaxReplyPayload >= 8 + 1024 * 40);
+
+// A file-list page carries at most this many entries (the count every page
+// request asks for).
+constexpr DWORD kFileListPageEntries = 1024;
+static_assert(kMaxReplyPayload >= 8 + kFileListPageEntries * 40);
+// The most recorded files a list may announce (40 MiB of entries); a longer
+// list is refused rather than allocated.
+constexpr DWORD kMaxRemoteFiles = 0x100000;
+
+// Sub-codes of the UserDefine events the command replies raise, by group.
+enum SessionEventSub : int {
+    // SEV_SETUP
+    SES_CONFIG_WRITE_REFUSED = 22,
+    SES_CONFIG_DATA = 23,         // p2 1: the whole DvrConfigBlock at p3; p2 0: a DvrStatusRecord at p3
+    SES_LOG_PAGE = 27,            // p1 page number, p2 page count, p3 the DvrLogPaging
+    SES_ALARM_OUTPUT_REPLY = 32,  // p1 the DVR's value
+    SES_SENSOR_REPLY = 34,        // p1 the DVR's value
+    SES_SETUP_COMMAND_REPLY = 35,
+    // SEV_LIVE
+    SES_LIVE_CHANNELS = 26,       // p1 available, p2 audio mask of the live bank
+    // SEV_PLAYBACK
+    SES_FILE_LIST_READY = 6,
+    SES_INDEX_READY = 8,          // p1 available, p2 audio mask of the playback bank
+    SES_FOUND_FILE = 36,          // p3 the file name text, or 0
+    // SEV_FILE_TRANSFER
+    SES_TRANSFER_OPENED = 8,      // p3 the DVR's value
+    SES_TRANSFER_DATA = 33,       // p3 the TransferReply
+    // SEV_CAMERA_CONTROL
+    SES_CAMERA_CONTROL_GRANTED = 8,
+    // SEV_COMMAND_ACK
+    SES_CONTROL_RECORD_ACCEPTED = 8,
+    SES_CONTROL_DATA_ACCEPTED = 13,
+    SES_REMOTE_KEY_ACCEPTED = 22,
+};

@@ -408,12 +408,22 @@ TEST_F(ControlConnectionTest, InformationRefreshRecomputesTheLiveChannels)
     RecordingSession session;
     ASSERT_TRUE(ConnectAndLogin(session, simulator));
     session.events.clear();
+    // The refreshes only: the DVR's answers to the stream mask raise live events.
+    const auto refreshes = [&] {
+        std::vector<SessionEvent> found;
+        for (const SessionEvent& e : session.events)
+            if (e.group == SEV_INFO && e.sub == 4)
+                found.push_back(e);
+        return found;
+    };
     ASSERT_TRUE(session.RequestDvrInfo());
-    ASSERT_TRUE(WaitUntil([&] { return session.events.size() == 1; }));
-    EXPECT_EQ(session.events[0].p1, 0x003F);
+    ASSERT_TRUE(WaitUntil([&] { return refreshes().size() == 1; }));
+    EXPECT_EQ(refreshes()[0].p1, 0x003F);
     EXPECT_EQ(session.GetAvailableMask(0), 0x003F);
     EXPECT_EQ(session.SetOpenChannels(0xFFFF, 0), 0x003Fu << 16);
     ASSERT_TRUE(WaitUntil([&] { return simulator.CountReceived(CMD_LIVE_STREAM_MASK) == 1; }));
+    // The DVR's answer is handled before anything changes.
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_LIVE, 26, 0) == 1; }));
 
     // Fewer permitted channels close the open ones outside them; with video
     // loss skipped the signal mask counts too.
@@ -423,8 +433,8 @@ TEST_F(ControlConnectionTest, InformationRefreshRecomputesTheLiveChannels)
     session.GetControlConnection()->SetSkipVideoLoss(1);
     simulator.ClearReceived();
     ASSERT_TRUE(session.RequestDvrInfo());
-    ASSERT_TRUE(WaitUntil([&] { return session.events.size() == 2; }));
-    EXPECT_EQ(session.events[1].p1, 0x0003);
+    ASSERT_TRUE(WaitUntil([&] { return refreshes().size() == 2; }));
+    EXPECT_EQ(refreshes()[1].p1, 0x0003);
     EXPECT_EQ(session.GetChannelMasks(0), 0x0003u << 16);
     ASSERT_TRUE(WaitUntil([&] { return simulator.CountReceived(CMD_LIVE_STREAM_MASK) == 1; }));
 }

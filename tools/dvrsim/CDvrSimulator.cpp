@@ -30,7 +30,7 @@ std::string TextField(const BYTE* bytes, std::size_t size)
 
 }  // namespace
 
-CDvrSimulator::CDvrSimulator(DvrSimConfig config) : m_config(std::move(config)) {}
+CDvrSimulator::CDvrSimulator(DvrSimConfig config) : m_config(std::move(config)), m_commands(m_config) {}
 
 CDvrSimulator::~CDvrSimulator()
 {
@@ -58,6 +58,16 @@ bool CDvrSimulator::Start(WORD port)
         return false;
     }
     m_port = ntohs(address.sin_port);
+    // Live data comes to the control port + 1.
+    if (m_port == 0xFFFF || !m_live->Listen(static_cast<WORD>(m_port + 1))) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        // A port of the system's choice whose neighbour is taken: another pair.
+        const bool again = port == 0 && ++m_startAttempts < 20;
+        const bool started = again && Start(0);
+        m_startAttempts = 0;
+        return started;
+    }
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_stop = false;
     m_thread = std::thread([this] { Run(); });
@@ -77,6 +87,7 @@ void CDvrSimulator::Stop()
     m_thread.join();
     for (auto& client : m_clients)
         CloseClient(*client);
+    m_live->Stop();
     ::close(m_listenFd);
     ::close(m_wakeFd);
     m_listenFd = -1;
@@ -360,6 +371,9 @@ void CDvrSimulator::ReadClient(Client& client)
 
 void CDvrSimulator::CloseClient(Client& client)
 {
+    // A DVR ends the live data of a session with its control connection.
+    if (!client.closed)
+        m_live->OnControlClosed(client.id);
     if (client.fd >= 0)
         ::close(client.fd);
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -399,9 +413,60 @@ void CDvrSimulator::HandlePacket(Client& client, const Packet& packet)
         client.loggedIn = false;
         break;
     }
+    case CMD_LIVE_PORT:
+    case CMD_LIVE_STREAM_MASK:
+    case CMD_AUDIO_CHANNEL:
+        HandleLiveCommand(client, packet);
+        break;
     default:
+        HandleCommand(client, packet);
         break;
     }
+}
+
+void CDvrSimulator::HandleLiveCommand(Client& client, const Packet& packet)
+{
+    bool live;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        live = client.loggedIn && (client.user.rights & DVR_RIGHT_LIVE);
+    }
+    if (packet.command == CMD_LIVE_PORT) {
+        if (!live || packet.payload.size() < 2) {
+            Reply(client, CMD_LIVE_PORT, DVR_STATUS_NOT_AUTHORIZED, {});
+            return;
+        }
+        m_live->OnLivePort(client.id, ReadBE16(packet.payload.data()));
+        Reply(client, CMD_LIVE_PORT, DVR_STATUS_OK, {});
+        return;
+    }
+    if (!live || packet.payload.size() < 4)
+        return;
+    const DWORD value = ReadBE32(packet.payload.data());
+    const WORD audio = packet.command == CMD_LIVE_STREAM_MASK ? m_live->OnStreamMask(client.id, static_cast<WORD>(value))
+                                                              : m_live->OnAudioChannel(client.id, value);
+    std::vector<BYTE> reply(2);
+    WriteBE16(reply.data(), audio);
+    Reply(client, packet.command, DVR_STATUS_OK, reply);
+}
+
+void CDvrSimulator::HandleCommand(Client& client, const Packet& packet)
+{
+    // Commands are answered with the rights in force now and only after a login.
+    const DvrSimConfig config = Config();
+    DvrSimUser user;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!client.loggedIn)
+            return;
+        user = client.user;
+    }
+    for (const DvrSimUser& configured : config.users) {
+        if (configured.id == user.id)
+            user = configured;
+    }
+    m_commands.Handle(client.id, packet.command, packet.payload, config, user,
+                      [&](WORD command, WORD status, const std::vector<BYTE>& payload) { Reply(client, command, status, payload); });
 }
 
 void CDvrSimulator::HandleLogin(Client& client, const Packet& packet)

@@ -10,6 +10,8 @@
 // snapshot.
 #pragma once
 
+#include "CSimCommandHandler.h"
+#include "CSimLiveServer.h"
 #include "DvrSimConfig.h"
 
 #include "platform/WinTypes.h"
@@ -80,6 +82,12 @@ public:
     // The client ended its connection (or the simulator closed it).
     bool ClientClosed(int client = -1) const;
     bool ClientLoggedIn(int client = -1) const;
+    // The configuration, recordings, logs, texts and PTZ commands behind the
+    // control commands (thread-safe).
+    CSimCommandHandler& Commands() { return m_commands; }
+    // The live data side on the control port + 1: pictures, sound and texts
+    // for the clients that announced their port (0x0C01).
+    CSimLiveServer& Live() { return *m_live; }
 
     static std::vector<BYTE> MakePacket(WORD command, WORD status, const std::vector<BYTE>& payload);
 
@@ -101,6 +109,11 @@ private:
     void CloseClient(Client& client);
     void HandlePacket(Client& client, const Packet& packet);
     void HandleLogin(Client& client, const Packet& packet);
+    // The control commands beyond login, information and keep-alive.
+    void HandleCommand(Client& client, const Packet& packet);
+    // The live data port (0x0C01), stream mask (0x0601) and audio channel
+    // (0x0F01).
+    void HandleLiveCommand(Client& client, const Packet& packet);
     std::vector<BYTE> InfoFor(const Client& client) const;
     void Reply(Client& client, WORD command, WORD status, const std::vector<BYTE>& payload);
     void SendBytes(Client& client, const std::vector<BYTE>& bytes, bool split);
@@ -131,4 +144,7 @@ private:
         std::vector<BYTE> payload;
     };
     std::map<WORD, ScriptedReply> m_replies;
+    CSimCommandHandler m_commands;
+    std::unique_ptr<CSimLiveServer> m_live = std::make_unique<CSimLiveServer>([this] { return Config(); });
+    int m_startAttempts = 0;
 };

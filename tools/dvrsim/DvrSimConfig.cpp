@@ -138,6 +138,14 @@ bool DvrSimConfig::Parse(const std::string& text, std::string* error)
                 users.clear();
             usersGiven = true;
             users.push_back(user);
+        } else if (key == "files" || key == "syslog" || key == "eventlog") {
+            if (!ParseNumber(value, 0xFFFFFFFFul, &n))
+                return fail("bad " + key + " count");
+            (key == "files" ? fileCount : key == "syslog" ? systemLogCount : eventLogCount) = static_cast<DWORD>(n);
+        } else if (key == "logwrapped") {
+            if (!ParseNumber(value, 1, &n))
+                return fail("logwrapped is 0 or 1");
+            logWrapped = n != 0;
         } else if (key == "key") {
             std::vector<BYTE> bytes;
             if (!ParseHexBytes(value, &bytes) || bytes.size() > 256)

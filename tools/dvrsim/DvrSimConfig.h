@@ -15,6 +15,10 @@
 //   locked = 0              system part locked
 //   user = admin:1234:0xE5:0xFFFF   id:password[:rights[:permitted mask]], repeatable
 //   key = 54555641...       protocol key in hex (default: the built-in key)
+//   files = 40              recorded files in the file list
+//   syslog = 40             records of the system log
+//   eventlog = 100          records of the event log
+//   logwrapped = 0          1: both logs have wrapped around their ring
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -44,6 +48,10 @@ struct DvrSimConfig {
     BYTE systemLocked = 0;
     std::vector<DvrSimUser> users = {DvrSimUser{"admin", "1234", 0x00E5, 0xFFFF}};
     std::vector<BYTE> protocolKey;  // empty: the built-in key
+    DWORD fileCount = 40;
+    DWORD systemLogCount = 40;
+    DWORD eventLogCount = 100;
+    bool logWrapped = false;
 
     // Reads the lines into this configuration; false with a message naming
     // the line when a line cannot be used.

@@ -1,9 +1,20 @@
 // kuv-dvrsim: a DVR on 127.0.0.1 to try the client without a device.
 //
-//   kuv-dvrsim [--port N] [--config FILE]
+//   kuv-dvrsim [--port N] [--config FILE] [--format CODE] [--fps N]
+//              [--push-to ADDRESS:PORT [--push-every SECONDS]]
 //
-// Listens on the control port (2710 unless told) until interrupted.
+// Listens on the control port (2710 unless told) and streams live video on
+// the port after it until interrupted. --format chooses the picture format
+// code of the live pictures (18: 352 x 240 unless told), --fps their rate
+// (1-30). --push-to pushes an event to a client's event listener every
+// --push-every seconds (10 unless told).
 #include "CDvrSimulator.h"
+#include "CSimEventPusher.h"
+#include "CSimVideoEncoder.h"
+
+#include "platform/CAsyncSocket.h"
+
+#include <ctime>
 
 #include <csignal>
 #include <cstdio>
@@ -15,7 +26,46 @@ namespace {
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: kuv-dvrsim [--port N] [--config FILE]\n");
+    std::fprintf(stderr,
+                 "usage: kuv-dvrsim [--port N] [--config FILE] [--format CODE] [--fps N]\n"
+                 "                  [--push-to ADDRESS:PORT [--push-every SECONDS]]\n");
+}
+
+// A whole number in [low, high]; false for anything else.
+bool ParseCount(const std::string& text, unsigned long low, unsigned long high, unsigned long* value)
+{
+    char* end = nullptr;
+    *value = std::strtoul(text.c_str(), &end, 10);
+    return !text.empty() && *end == 0 && *value >= low && *value <= high;
+}
+
+// "a.b.c.d:port".
+bool ParseEndpoint(const std::string& text, DWORD* address, WORD* port)
+{
+    const std::size_t colon = text.rfind(':');
+    unsigned long value = 0;
+    if (colon == std::string::npos || !CAsyncSocket::ParseIPv4(text.substr(0, colon), address)
+        || !ParseCount(text.substr(colon + 1), 1, 65535, &value))
+        return false;
+    *port = static_cast<WORD>(value);
+    return true;
+}
+
+// One event of a rotating choice: sensor, motion, video loss, a disk
+// condition.
+void PushEvent(CSimEventPusher& pusher, const DvrSimConfig& config, DWORD address, WORD port, unsigned number)
+{
+    static const BYTE kKinds[][2] = {{16, 0}, {17, 0}, {18, 0}, {20, 0}};
+    const BYTE* kind = kKinds[number % 4];
+    DvrStatusRecord record = CSimEventPusher::SampleRecord(config);
+    record.sensorMask = 1;
+    record.motionMask = 2;
+    record.diskSmart = 1;
+    if ((!pusher.IsConnected() && !pusher.Connect(port, address)) || !pusher.Push(kind[0], kind[1], record)) {
+        std::fprintf(stderr, "kuv-dvrsim: event not pushed to %u.%u.%u.%u:%u\n", address >> 24, (address >> 16) & 255, (address >> 8) & 255,
+                     address & 255, port);
+        pusher.Close();
+    }
 }
 
 }  // namespace
@@ -24,9 +74,29 @@ int main(int argc, char** argv)
 {
     unsigned long port = 2710;
     std::string configPath;
+    SimLiveConfig live;
+    DWORD pushAddress = 0;
+    WORD pushPort = 0;
+    unsigned long pushEvery = 10;
     for (int n = 1; n < argc; ++n) {
         const std::string arg = argv[n];
-        if ((arg == "--port" || arg == "--config") && n + 1 < argc) {
+        if ((arg == "--format" || arg == "--fps" || arg == "--push-to" || arg == "--push-every") && n + 1 < argc) {
+            const std::string value = argv[++n];
+            unsigned long number = 0;
+            int width = 0;
+            int height = 0;
+            if (arg == "--format" && ParseCount(value, 0, 255, &number)
+                && CSimVideoEncoder::FormatSize(static_cast<BYTE>(number), &width, &height)) {
+                live.format = static_cast<BYTE>(number);
+            } else if (arg == "--fps" && ParseCount(value, 1, 30, &number)) {
+                live.framesPerSecond = static_cast<int>(number);
+            } else if (arg == "--push-every" && ParseCount(value, 1, 3600, &number)) {
+                pushEvery = number;
+            } else if (arg != "--push-to" || !ParseEndpoint(value, &pushAddress, &pushPort)) {
+                std::fprintf(stderr, "kuv-dvrsim: bad %s %s\n", arg.c_str(), value.c_str());
+                return 2;
+            }
+        } else if ((arg == "--port" || arg == "--config") && n + 1 < argc) {
             const std::string value = argv[++n];
             if (arg == "--config") {
                 configPath = value;
@@ -61,6 +131,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     CDvrSimulator simulator(config);
+    simulator.Live().SetConfig(live);
     if (!simulator.Start(static_cast<WORD>(port))) {
         std::fprintf(stderr, "kuv-dvrsim: cannot listen on 127.0.0.1:%lu: %s\n", port, std::strerror(errno));
         return 1;
@@ -68,8 +139,14 @@ int main(int argc, char** argv)
     std::printf("kuv-dvrsim: DVR \"%s\" listening on 127.0.0.1:%u with %zu user(s)\n", config.name.c_str(), simulator.Port(),
                 config.users.size());
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&signals, &signal);
+    CSimEventPusher pusher(config.Key());
+    const timespec second{1, 0};
+    for (unsigned tick = 1;; ++tick) {
+        if (sigtimedwait(&signals, nullptr, &second) > 0)
+            break;
+        if (pushPort && tick % pushEvery == 0)
+            PushEvent(pusher, config, pushAddress, pushPort, tick / static_cast<unsigned>(pushEvery));
+    }
     simulator.Stop();
     return 0;
 }

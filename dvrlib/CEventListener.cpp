@@ -1,0 +1,276 @@
+#include "dvrlib/CEventListener.h"
+
+#include "dvrlib/CDvrSession.h"
+#include "dvrlib/DvrByteOrder.h"
+#include "dvrlib/DvrClock.h"
+#include "dvrlib/DvrConfigCodec.h"
+#include "dvrlib/DvrLog.h"
+#include "dvrlib/DvrProtocolKey.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex g_settingsMutex;
+CEventListener::Settings g_settings;
+
+// Linux takes a backlog of 0 literally (one waiting connection); DVRs that
+// push at the same moment must not be turned away by it.
+constexpr int kBacklog = 16;
+
+// Pushed event kinds.
+constexpr BYTE kKindDisk = 20;
+constexpr int kSubKnownKind = 25;
+constexpr int kSubOtherKind = 0xFFFF;
+
+// The sub-code and first value of a pushed event of this kind.
+void MapPushedEvent(BYTE kind, BYTE subKind, const DvrStatusRecord& record, int* sub, int* p1)
+{
+    *sub = kSubKnownKind;
+    switch (kind) {
+    case 16:
+    case 17:
+    case 18:
+        *p1 = kind;
+        return;
+    case kKindDisk:
+        switch (subKind) {
+        case 0: {
+            // A disk condition: error (refined by a device status bit),
+            // SMART warning, or neither.
+            int flag;
+            if (record.diskError)
+                flag = (record.deviceStatus & 0x00010000u) ? 0x4000 : 0x3000;
+            else
+                flag = record.diskSmart ? 0x2000 : 0x1000;
+            *p1 = kKindDisk | flag;
+            return;
+        }
+        case 2:
+            *p1 = kKindDisk | 0x100;
+            return;
+        case 4:
+            *p1 = kKindDisk | 0x200;
+            return;
+        default:
+            *p1 = kKindDisk;
+            return;
+        }
+    default:
+        *sub = kSubOtherKind;
+        *p1 = kind;
+        return;
+    }
+}
+
+}  // namespace
+
+void CEventListener::SetSettings(const Settings& settings)
+{
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    g_settings = settings;
+}
+
+CEventListener::Settings CEventListener::GetSettings()
+{
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    return g_settings;
+}
+
+CEventListener::CEventListener(CDvrSession* session) : m_session(session) {}
+
+CEventListener::~CEventListener()
+{
+    CAutoLock lock(m_lock);
+    KillTimer(kIdleTimer);
+    if (m_listenSocket) {
+        m_listenSocket->SelectEvents(GetSafeHwnd(), UM_LISTEN_ACCEPT, 0);
+        m_listenSocket->Close();
+    }
+    CloseClients();
+}
+
+BOOL CEventListener::StartListening()
+{
+    CAutoLock lock(m_lock);
+    m_session->ClearFlags(DSF_LISTENING);
+    m_settings = GetSettings();
+    // A socket is bound once: every attempt starts on a new one.
+    if (m_listenSocket)
+        m_listenSocket->Close();
+    m_listening = false;
+    m_listenSocket = std::make_unique<CAsyncSocket>();
+    if (!m_listenSocket->Create()) {
+        qCWarning(lcDvrLib) << "event listener: socket not created, error" << m_listenSocket->LastError();
+        return FALSE;
+    }
+    // Listening on an unbound socket would take a port the system picks,
+    // where no DVR would find it: a failed bind is a failed start.
+    if (!m_listenSocket->Bind(m_settings.address, m_settings.port)) {
+        qCWarning(lcDvrLib) << "event listener: port" << m_settings.port << "not bound, error" << m_listenSocket->LastError();
+        m_listenSocket->Close();
+        return FALSE;
+    }
+    if (!m_listenSocket->Listen(kBacklog)) {
+        qCWarning(lcDvrLib) << "event listener: listen on port" << m_settings.port << "failed, error" << m_listenSocket->LastError();
+        m_listenSocket->Close();
+        return FALSE;
+    }
+    CloseClients();
+    m_listening = true;
+    m_session->SetFlags(DSF_LISTENING);
+    m_listenSocket->SelectEvents(GetSafeHwnd(), UM_LISTEN_ACCEPT, FD_ACCEPT);
+    SetTimer(kIdleTimer, std::clamp<DWORD>(m_settings.idleMs / 4, 50, 5000));
+    qCInfo(lcDvrLib) << "event listener: listening on port" << GetPort();
+    return TRUE;
+}
+
+WORD CEventListener::GetPort() const
+{
+    WORD port = 0;
+    if (m_listening && m_listenSocket)
+        m_listenSocket->GetSockName(nullptr, &port);
+    return port;
+}
+
+int CEventListener::GetClientCount()
+{
+    CAutoLock lock(m_lock);
+    return static_cast<int>(m_clients.size());
+}
+
+LRESULT CEventListener::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const long event = LOWORD(static_cast<std::uintptr_t>(lParam));
+    if (msg == UM_LISTEN_ACCEPT) {
+        if (event == FD_ACCEPT && m_listenSocket && wParam == m_listenSocket->Id())
+            OnAccept();
+    } else if (msg == UM_LISTEN_CLIENT) {
+        OnClientEvent(wParam, event);
+    } else if (msg == WM_TIMER && wParam == kIdleTimer) {
+        DropIdleClients();
+    }
+    return 0;
+}
+
+void CEventListener::OnAccept()
+{
+    CAutoLock lock(m_lock);
+    ListenerClient client;
+    client.socket = std::make_unique<CAsyncSocket>();
+    if (!m_listenSocket->Accept(client.socket.get(), &client.peer))
+        return;
+    if (static_cast<int>(m_clients.size()) >= m_settings.maxClients) {
+        qCWarning(lcDvrLib) << "event listener:" << m_clients.size() << "DVR connections open; one more refused";
+        client.socket->Close();
+        return;
+    }
+    client.lastActivity = DvrTickCount();
+    client.socket->SelectEvents(GetSafeHwnd(), UM_LISTEN_CLIENT, FD_READ | FD_CLOSE);
+    m_clients.push_back(std::move(client));
+}
+
+void CEventListener::OnClientEvent(WPARAM socketId, long event)
+{
+    CAutoLock lock(m_lock);
+    const auto found = std::find_if(m_clients.begin(), m_clients.end(),
+                                    [socketId](const ListenerClient& c) { return c.socket->Id() == socketId; });
+    if (found == m_clients.end())
+        return;
+    const std::size_t index = static_cast<std::size_t>(found - m_clients.begin());
+    ListenerClient& client = *found;
+    const HWND hwnd = GetSafeHwnd();
+    client.socket->SelectEvents(hwnd, UM_LISTEN_CLIENT, 0);
+    if (event == FD_READ && Read(client)) {
+        // The callback may have changed the table: find the client again.
+        if (index < m_clients.size() && m_clients[index].socket->Id() == socketId)
+            m_clients[index].socket->SelectEvents(hwnd, UM_LISTEN_CLIENT, FD_READ | FD_CLOSE);
+        return;
+    }
+    const auto again = std::find_if(m_clients.begin(), m_clients.end(),
+                                    [socketId](const ListenerClient& c) { return c.socket->Id() == socketId; });
+    if (again != m_clients.end()) {
+        again->socket->Close();
+        m_clients.erase(again);
+    }
+}
+
+bool CEventListener::Read(ListenerClient& client)
+{
+    if (client.received < ListenerClient::kHeaderSize) {
+        // A receive that yields nothing changes no count.
+        const int n = client.socket->Receive(client.buffer + client.received,
+                                             static_cast<int>(ListenerClient::kHeaderSize - client.received));
+        if (n <= 0)
+            return true;
+        client.received += static_cast<DWORD>(n);
+        client.lastActivity = DvrTickCount();
+        if (client.received < ListenerClient::kHeaderSize)
+            return true;
+        const DWORD payload = ReadBE32(client.buffer + 4);
+        if (payload > kMaxPayload) {
+            // The buffer holds one push; this one would not fit.
+            qCWarning(lcDvrLib) << "event listener: push of" << payload << "bytes from" << Qt::hex << client.peer << Qt::dec
+                                << "is longer than any event; connection closed";
+            return false;
+        }
+        client.expected = ListenerClient::kHeaderSize + payload;
+    }
+    if (client.received < client.expected) {
+        const int n = client.socket->Receive(client.buffer + client.received, static_cast<int>(client.expected - client.received));
+        if (n > 0) {
+            client.received += static_cast<DWORD>(n);
+            client.lastActivity = DvrTickCount();
+        }
+    }
+    if (client.received == client.expected) {
+        client.received = 0;
+        client.expected = 0;
+        Dispatch(client);
+    }
+    return true;
+}
+
+void CEventListener::Dispatch(ListenerClient& client)
+{
+    const BYTE kind = client.buffer[0];
+    const BYTE subKind = client.buffer[1];
+    const DWORD payload = ReadBE32(client.buffer + 4);
+    if (payload < kDvrStatusRecordSize) {
+        qCWarning(lcDvrLib) << "event listener: push of kind" << int(kind) << "carries" << payload << "bytes, no status record; ignored";
+        return;
+    }
+    DvrStatusRecord record;
+    std::memcpy(&record, client.buffer + ListenerClient::kHeaderSize, sizeof(record));
+    ProtocolCrypt(&record, sizeof(record));
+    // The u32 at 124 stays in wire order here.
+    TurnStatusRecord(&record, false);
+    int sub;
+    int p1;
+    MapPushedEvent(kind, subKind, record, &sub, &p1);
+    m_session->UserDefine(static_cast<int>(client.peer), SEV_PUSHED_EVENT, sub, p1, 0, reinterpret_cast<LPARAM>(&record));
+}
+
+void CEventListener::DropIdleClients()
+{
+    CAutoLock lock(m_lock);
+    const DWORD now = DvrTickCount();
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+        if (now - it->lastActivity > m_settings.idleMs) {
+            qCInfo(lcDvrLib) << "event listener: connection from" << Qt::hex << it->peer << Qt::dec << "idle; closed";
+            it->socket->Close();
+            it = m_clients.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CEventListener::CloseClients()
+{
+    for (ListenerClient& client : m_clients)
+        client.socket->Close();
+    m_clients.clear();
+}

@@ -1,0 +1,85 @@
+// The TCP server that DVRs push their events to, without a login: each
+// push is an 8-byte header (event kind, sub-kind, two unused bytes, the
+// big-endian payload length) and a payload whose first 132 bytes are an
+// enciphered DvrStatusRecord. Every complete push is reported through the
+// owning session's UserDefine as SEV_PUSHED_EVENT, with the sender's IPv4
+// address in place of the session id. One session of the application runs
+// the listener for all DVRs.
+//
+// Everything runs on the thread of the listener's window (the thread that
+// created the session); the lock guards the client table against the
+// destructor, and UserDefine is called inside it.
+#pragma once
+
+#include "dvrlib/DvrRecords.h"
+#include "platform/CAsyncSocket.h"
+#include "platform/CLock.h"
+#include "platform/CMessageTarget.h"
+#include "platform/WinTypes.h"
+
+#include <memory>
+#include <vector>
+
+class CDvrSession;
+
+// One accepted connection.
+struct ListenerClient {
+    static constexpr DWORD kHeaderSize = 8;
+    static constexpr DWORD kBufferSize = 256;
+
+    std::unique_ptr<CAsyncSocket> socket;
+    DWORD peer = 0;          // the sender's IPv4 address, host order
+    DWORD expected = 0;      // header + payload length of the push being received
+    DWORD received = 0;      // bytes of the current push so far
+    DWORD lastActivity = 0;  // DvrTickCount of the last bytes (or of the accept)
+    BYTE buffer[kBufferSize] = {};
+};
+
+class CEventListener : public CMessageTarget {
+public:
+    static constexpr UINT UM_LISTEN_ACCEPT = WM_USER + 8;
+    static constexpr UINT UM_LISTEN_CLIENT = WM_USER + 12;
+    static constexpr UINT kIdleTimer = 1;
+    static constexpr WORD kDefaultPort = 2712;
+    static constexpr DWORD kMaxPayload = ListenerClient::kBufferSize - ListenerClient::kHeaderSize;
+
+    // Where the listener listens and how many DVR connections it keeps; one
+    // set for the process, read by StartListening.
+    struct Settings {
+        DWORD address = INADDR_ANY_HOST;  // host order
+        WORD port = kDefaultPort;         // 0: a port the system picks
+        int maxClients = 256;             // connections beyond are closed at once
+        DWORD idleMs = 5 * 60 * 1000;     // a connection silent this long is closed
+    };
+    static void SetSettings(const Settings& settings);
+    static Settings GetSettings();
+
+    explicit CEventListener(CDvrSession* session);
+    // Closes the listening socket and every client connection.
+    ~CEventListener() override;
+
+    // Binds, listens, empties the client table and sets the session's
+    // listening flag. False (flag clear) when the port cannot be bound or
+    // listened on; a later call tries again.
+    BOOL StartListening();
+    // The port listened on (host order), 0 while not listening.
+    WORD GetPort() const;
+    int GetClientCount();
+
+protected:
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnAccept();
+    void OnClientEvent(WPARAM socketId, long event);
+    // One read notification. False when the client must be dropped.
+    bool Read(ListenerClient& client);
+    void Dispatch(ListenerClient& client);
+    void DropIdleClients();
+    void CloseClients();
+
+    CDvrSession* m_session;
+    std::unique_ptr<CAsyncSocket> m_listenSocket;
+    bool m_listening = false;
+    CLock m_lock;
+    std::vector<ListenerClient> m_clients;
+    Settings m_settings;
+};

@@ -1,0 +1,194 @@
+// The DVR's recorded-file list: paging, the ready event, bad pages, and the
+// file-at-a-time query.
+#include "DvrTestSupport.h"
+#include "SimRecordings.h"
+
+#include "dvrlib/DvrProtocol.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Keeps a copy of every text the events point at.
+class TextSession : public RecordingSession {
+public:
+    int UserDefine(int id, int group, int sub, int p1, int p2, LPARAM p3) override
+    {
+        if (group == SEV_PLAYBACK && sub == SES_FOUND_FILE)
+            texts.push_back(p3 ? std::string(reinterpret_cast<const char*>(p3)) : std::string("(none)"));
+        return RecordingSession::UserDefine(id, group, sub, p1, p2, p3);
+    }
+    std::vector<std::string> texts;
+};
+
+class FileListTest : public ::testing::Test {
+protected:
+    void Start(DWORD files)
+    {
+        DvrSimConfig config;
+        config.fileCount = files;
+        simulator = std::make_unique<CDvrSimulator>(config);
+        ASSERT_TRUE(simulator->Start());
+        ASSERT_TRUE(ConnectAndLogin(session, *simulator));
+        session.events.clear();
+    }
+
+    std::vector<std::pair<DWORD, DWORD>> PageRequests() const
+    {
+        std::vector<std::pair<DWORD, DWORD>> requests;
+        for (const CDvrSimulator::Packet& packet : simulator->Received()) {
+            if (packet.command == CMD_FILE_LIST_PAGE)
+                requests.emplace_back(ReadBE32(&packet.payload[0]), ReadBE32(&packet.payload[4]));
+        }
+        return requests;
+    }
+
+    std::unique_ptr<CDvrSimulator> simulator;
+    TextSession session;
+};
+
+std::vector<BYTE> Count(DWORD count)
+{
+    std::vector<BYTE> payload(4);
+    WriteBE32(payload.data(), count);
+    return payload;
+}
+
+// A page {first, n} carrying `present` entries.
+std::vector<BYTE> Page(DWORD first, DWORD n, DWORD present)
+{
+    std::vector<BYTE> payload(8 + present * sizeof(RemoteFileEntry));
+    WriteBE32(&payload[0], first);
+    WriteBE32(&payload[4], n);
+    for (DWORD i = 0; i < present; ++i) {
+        const RemoteFileEntry entry = SimRecordings::Entry(first + i);
+        std::memcpy(&payload[8 + i * sizeof(entry)], &entry, sizeof(entry));
+    }
+    return payload;
+}
+
+}  // namespace
+
+TEST_F(FileListTest, ListOf2500ArrivesInThreePagesAndIsReadyOnce)
+{
+    Start(2500);
+    EXPECT_EQ(session.GetRemoteFileList(), nullptr);
+    ASSERT_TRUE(session.RequestRemoteFileList());
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, SES_FILE_LIST_READY, 0) > 0; }));
+    PumpFor(30);
+    EXPECT_EQ(session.events.size(), 1u);
+    EXPECT_EQ(PageRequests(), (std::vector<std::pair<DWORD, DWORD>>{{0, 1024}, {1024, 1024}, {2048, 1024}}));
+    EXPECT_TRUE(session.GetStateFlags() & DSF_FILE_LIST_READY);
+
+    const RemoteFileList* list = session.GetRemoteFileList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 2500u);
+    for (const DWORD i : {0u, 1023u, 1024u, 2047u, 2048u, 2499u}) {
+        SCOPED_TRACE(i);
+        const RemoteFileEntry& entry = list->entries[i];
+        EXPECT_EQ(std::string(entry.name), SimRecordings::FileName(i));
+        EXPECT_EQ(entry.value18, static_cast<WORD>(i * 7));
+        EXPECT_EQ(entry.value20, 0x00010000u + i);
+        EXPECT_EQ(entry.fileSize, 1000000u + i);
+        EXPECT_EQ(entry.diskNumber, i % 4);
+        // The hour of file i, start and end interleaved.
+        EXPECT_EQ(entry.hour[0], i % 24);
+        EXPECT_EQ(entry.hour[1], i % 24);
+        EXPECT_EQ(entry.minute[0], 0);
+        EXPECT_EQ(entry.minute[1], 59);
+        EXPECT_EQ(entry.year1970[0], 2024 - 1970);
+    }
+
+    // Asking again hides the old list until the new one is complete.
+    ASSERT_TRUE(session.RequestRemoteFileList());
+    EXPECT_EQ(session.GetRemoteFileList(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, SES_FILE_LIST_READY, 0) == 2; }));
+    EXPECT_NE(session.GetRemoteFileList(), nullptr);
+}
+
+TEST_F(FileListTest, EmptyAndRefusedListsAreReported)
+{
+    Start(0);
+    ASSERT_TRUE(session.RequestRemoteFileList());
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, 0, SR_EMPTY_LIST) == 1; }));
+    simulator->SetReply(CMD_FILE_LIST, DVR_STATUS_NOT_AUTHORIZED, {});
+    ASSERT_TRUE(session.RequestRemoteFileList());
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, 0, SR_NOT_AUTHORIZED) == 1; }));
+    EXPECT_EQ(simulator->CountReceived(CMD_FILE_LIST_PAGE), 0);
+    EXPECT_EQ(session.GetRemoteFileList(), nullptr);
+}
+
+TEST_F(FileListTest, PagesThatDoNotFitTheListAreDroppedAndReported)
+{
+    struct Case {
+        const char* what;
+        std::vector<BYTE> count;
+        std::vector<BYTE> page;
+    };
+    const Case cases[] = {
+        {"page beyond the count", Count(10), Page(8, 5, 5)},
+        {"page starting past the end", Count(10), Page(0xFFFFFFF0u, 32, 0)},
+        {"fewer entries than announced", Count(10), Page(0, 3, 2)},
+        {"no entries short of the end", Count(10), Page(0, 0, 0)},
+        {"the same page again and again", Count(10), Page(0, 3, 3)},
+        {"no head", Count(10), std::vector<BYTE>(5)},
+        {"count without its u32", std::vector<BYTE>(3), Page(0, 3, 3)},
+        {"count beyond any list", Count(0xFFFFFFFFu), Page(0, 3, 3)},
+    };
+    Start(10);
+    int reported = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        simulator->SetReply(CMD_FILE_LIST, 0, c.count);
+        simulator->SetReply(CMD_FILE_LIST_PAGE, 0, c.page);
+        ASSERT_TRUE(session.RequestRemoteFileList());
+        ++reported;
+        ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, 0, SR_EMPTY_LIST) == reported; }));
+        PumpFor(20);
+        EXPECT_EQ(session.Count(SEV_PLAYBACK, SES_FILE_LIST_READY, 0), 0);
+        EXPECT_EQ(session.GetRemoteFileList(), nullptr);
+        EXPECT_TRUE(session.LoggedIn());
+    }
+    // A page that arrives with no fetch under way changes nothing.
+    simulator->SendPacket(CMD_FILE_LIST_PAGE, 0, Page(0, 3, 3));
+    PumpFor(30);
+    EXPECT_EQ(session.Count(SEV_PLAYBACK, 0, SR_EMPTY_LIST), reported);
+    // And a good list still comes through afterwards.
+    simulator->ClearReply(CMD_FILE_LIST);
+    simulator->ClearReply(CMD_FILE_LIST_PAGE);
+    ASSERT_TRUE(session.RequestRemoteFileList());
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, SES_FILE_LIST_READY, 0) == 1; }));
+    EXPECT_EQ(session.GetRemoteFileList()->count, 10u);
+}
+
+TEST_F(FileListTest, FileAtATimeAnswersWithTheFileNameOrNothing)
+{
+    Start(100);
+    ASSERT_TRUE(session.FindRemoteFileAt(QDateTime(QDate(2024, 1, 2), QTime(3, 30, 15)), 0x01020304));
+    ASSERT_TRUE(WaitUntil([&] { return session.texts.size() == 1; }));
+    EXPECT_EQ(session.texts[0], "REC00027");
+    std::vector<BYTE> sent;
+    for (const CDvrSimulator::Packet& packet : simulator->Received()) {
+        if (packet.command == CMD_FIND_FILE_AT)
+            sent = packet.payload;
+    }
+    std::vector<BYTE> expected = {0x07, 0xE8, 0, 1, 0, 2, 0, 3, 0, 30, 0, 15, 1, 2, 3, 4};
+    expected.resize(32, 0);
+    EXPECT_EQ(sent, expected);
+
+    ASSERT_TRUE(session.FindRemoteFileAt(QDateTime(QDate(2023, 12, 31), QTime(23, 0)), 0));
+    ASSERT_TRUE(WaitUntil([&] { return session.texts.size() == 2; }));
+    EXPECT_EQ(session.texts[1], "(none)");
+
+    // A name without its terminator ends at the payload.
+    std::vector<BYTE> reply(20, 0);
+    std::memcpy(&reply[16], "REC9", 4);
+    simulator->SendPacket(CMD_FIND_FILE_AT, 0, reply);
+    ASSERT_TRUE(WaitUntil([&] { return session.texts.size() == 3; }));
+    EXPECT_EQ(session.texts[2], "REC9");
+}

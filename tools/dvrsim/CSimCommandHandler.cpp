@@ -1,0 +1,324 @@
+#include "CSimCommandHandler.h"
+
+#include "SimDvrLog.h"
+
+#include "dvrlib/DvrByteOrder.h"
+#include "dvrlib/DvrProtocol.h"
+#include "dvrlib/DvrUtilities.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::vector<BYTE> Value32(DWORD value)
+{
+    std::vector<BYTE> bytes(4);
+    WriteBE32(bytes.data(), value);
+    return bytes;
+}
+
+// A data reply: u32 offset, u32 length, the bytes.
+std::vector<BYTE> DataReply(DWORD offset, const std::vector<BYTE>& data)
+{
+    std::vector<BYTE> reply(8);
+    WriteBE32(&reply[0], offset);
+    WriteBE32(&reply[4], static_cast<DWORD>(data.size()));
+    reply.insert(reply.end(), data.begin(), data.end());
+    return reply;
+}
+
+}  // namespace
+
+CSimCommandHandler::CSimCommandHandler(const DvrSimConfig& config) : m_store(config) {}
+
+bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config,
+                                const DvrSimUser& user, const ReplyFunction& reply)
+{
+    switch (command) {
+    case CMD_CONFIG_SYSTEM_READ:
+    case CMD_CONFIG_CAMERA_READ:
+    case CMD_STATUS_RECORD:
+    case CMD_CONFIG_SYSTEM_WRITE:
+    case CMD_CONFIG_CAMERA_WRITE:
+        HandleConfig(command, payload, config, user, reply);
+        return true;
+    case CMD_FILE_LIST:
+        reply(command, 0, Value32(config.fileCount));
+        return true;
+    case CMD_FILE_LIST_PAGE: {
+        if (payload.size() < 8)
+            return true;
+        const DWORD first = ReadBE32(&payload[0]);
+        const DWORD asked = std::min<DWORD>(ReadBE32(&payload[4]), kFileListPageEntries);
+        const DWORD n = first < config.fileCount ? std::min(asked, config.fileCount - first) : 0;
+        std::vector<BYTE> page(8 + static_cast<std::size_t>(n) * sizeof(RemoteFileEntry));
+        WriteBE32(&page[0], first);
+        WriteBE32(&page[4], n);
+        for (DWORD i = 0; i < n; ++i) {
+            const RemoteFileEntry entry = SimRecordings::Entry(first + i);
+            std::memcpy(&page[8 + i * sizeof(entry)], &entry, sizeof(entry));
+        }
+        reply(command, 0, page);
+        return true;
+    }
+    case CMD_FIND_FILE_AT: {
+        if (payload.size() < 32)
+            return true;
+        int fields[6];
+        for (int n = 0; n < 6; ++n)
+            fields[n] = ReadBE16(&payload[2 * n]);
+        const long file = SimRecordings::FileAt(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], config.fileCount);
+        std::vector<BYTE> answer(payload.begin(), payload.begin() + 16);
+        if (file >= 0) {
+            const std::string name = SimRecordings::FileName(static_cast<DWORD>(file));
+            answer.insert(answer.end(), name.begin(), name.end());
+            answer.push_back(0);
+        }
+        reply(command, 0, answer);
+        return true;
+    }
+    case CMD_OPEN_FILE:
+    case CMD_INDEX_BLOCK:
+    case CMD_PLAYBACK_DATA:
+    case CMD_SAVE_DATA:
+    case CMD_STOP_PLAYBACK:
+    case CMD_TRANSFER_OPEN:
+    case CMD_TRANSFER_READ:
+        HandleRecording(client, command, payload, config, reply);
+        return true;
+    case CMD_LOG_PAGE:
+    case CMD_LOG_PAGE_EXT: {
+        if (!(user.rights & DVR_RIGHT_LOGS) || payload.size() < 8) {
+            reply(command, DVR_STATUS_NOT_AUTHORIZED, {});
+            return true;
+        }
+        const bool eventLog = command == CMD_LOG_PAGE_EXT;
+        reply(command, 0,
+              SimDvrLog::PageReply(eventLog, ReadBE32(&payload[0]), ReadBE32(&payload[4]),
+                                   eventLog ? config.eventLogCount : config.systemLogCount, config.logWrapped));
+        return true;
+    }
+    case CMD_SENSOR_MASK:
+    case CMD_ALARM_OUTPUTS:
+        // The DVR answers with the mask in force: the one just set.
+        reply(command, 0, payload.size() >= 4 ? Value32(ReadBE32(payload.data())) : Value32(0));
+        return true;
+    case CMD_SETUP_COMMAND:
+        reply(command, config.systemLocked ? DVR_STATUS_NOT_AUTHORIZED : 0, {});
+        return true;
+    case CMD_CAMERA_CONTROL:
+        reply(command, 0, {});
+        return true;
+    case CMD_PTZ:
+        if (payload.size() >= 4) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ptz.push_back(PtzCommand{payload[0], payload[1], payload[2]});
+        }
+        return true;
+    case CMD_TEXT_MESSAGE:
+        if (payload.size() == 64) {
+            std::vector<BYTE> text = payload;
+            const std::vector<BYTE> key = config.Key();
+            Rc4State state;
+            Rc4SetKey(&state, key.data(), static_cast<int>(key.size()));
+            Rc4Crypt(&state, text.data(), text.size());
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_texts.emplace_back(reinterpret_cast<const char*>(text.data()), strnlen(reinterpret_cast<const char*>(text.data()), 64));
+        }
+        return true;
+    case CMD_CONTROL_RECORD:
+    case CMD_CONTROL_DATA:
+        reply(command, 0, {});
+        return true;
+    case CMD_REMOTE_KEY:
+        reply(command, (user.rights & DVR_RIGHT_REMOTE_KEYS) ? 0 : DVR_STATUS_NOT_AUTHORIZED, {});
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CSimCommandHandler::HandleConfig(WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config,
+                                      const DvrSimUser& user, const ReplyFunction& reply)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool setup = (user.rights & DVR_RIGHT_REMOTE_SETUP) != 0;
+    switch (command) {
+    case CMD_CONFIG_SYSTEM_READ: {
+        const std::vector<BYTE> part = m_store.SystemPart(config);
+        lock.unlock();
+        reply(command, setup ? 0 : DVR_STATUS_NOT_AUTHORIZED, setup ? part : std::vector<BYTE>());
+        break;
+    }
+    case CMD_CONFIG_CAMERA_READ: {
+        if (payload.size() >= 4)
+            m_setupIds.push_back(ReadBE32(payload.data()));
+        const std::vector<BYTE> part = m_store.CameraPart(config);
+        lock.unlock();
+        reply(command, setup ? 0 : DVR_STATUS_NOT_AUTHORIZED, setup ? part : std::vector<BYTE>());
+        break;
+    }
+    case CMD_STATUS_RECORD: {
+        const std::vector<BYTE> part = m_store.StatusPart(config);
+        lock.unlock();
+        reply(command, setup ? 0 : DVR_STATUS_NOT_AUTHORIZED, setup ? part : std::vector<BYTE>());
+        break;
+    }
+    case CMD_CONFIG_SYSTEM_WRITE: {
+        WORD status = 0;
+        if (!(user.rights & DVR_RIGHT_CONFIG_WRITE) || config.systemLocked)
+            status = DVR_STATUS_NOT_AUTHORIZED;
+        else if (payload.size() != DvrConfigBlock::kSystemSize || !m_store.WriteSystemPart(payload.data(), config))
+            status = CMD_CONFIG_SYSTEM_WRITE;  // the data do not check out
+        else
+            ++m_systemWrites;
+        lock.unlock();
+        reply(command, status, {});
+        break;
+    }
+    case CMD_CONFIG_CAMERA_WRITE: {
+        constexpr std::size_t kExpected = 4 + DvrConfigBlock::kCameraSize + 4;
+        WORD status = 0;
+        if (!(user.rights & DVR_RIGHT_CONFIG_WRITE)) {
+            status = DVR_STATUS_NOT_AUTHORIZED;
+        } else if (payload.size() != kExpected || !m_store.WriteCameraPart(payload.data() + 4, config)) {
+            status = CMD_CONFIG_CAMERA_WRITE;
+        } else {
+            ++m_cameraWrites;
+            m_setupIds.push_back(ReadBE32(payload.data()));
+            m_cameraWriteTail.assign(payload.end() - 4, payload.end());
+        }
+        lock.unlock();
+        reply(command, status, {});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+const SimRecordings::Recording& CSimCommandHandler::RecordingOf(DWORD index, const DvrSimConfig& config)
+{
+    auto found = m_recordings.find(index);
+    if (found == m_recordings.end())
+        found = m_recordings.emplace(index, SimRecordings::MakeRecording(index, config)).first;
+    return found->second;
+}
+
+void CSimCommandHandler::HandleRecording(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config,
+                                         const ReplyFunction& reply)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    switch (command) {
+    case CMD_OPEN_FILE: {
+        const long file = payload.size() >= 16 ? SimRecordings::FindFile(payload.data(), config.fileCount) : -1;
+        if (file < 0) {
+            m_openFile.erase(client);
+            lock.unlock();
+            reply(command, CMD_OPEN_FILE, {});
+            break;
+        }
+        m_openFile[client] = file;
+        const SimRecordings::Recording& recording = RecordingOf(static_cast<DWORD>(file), config);
+        std::vector<BYTE> answer(12);
+        WriteBE32(&answer[0], recording.DataEnd());
+        WriteBE32(&answer[4], recording.entryCount);
+        WriteBE32(&answer[8], recording.lastBlock);
+        answer.insert(answer.end(), recording.bytes.begin(), recording.bytes.begin() + 512);
+        lock.unlock();
+        reply(command, 0, answer);
+        break;
+    }
+    case CMD_STOP_PLAYBACK:
+        m_openFile.erase(client);
+        lock.unlock();
+        reply(command, 0, {});
+        break;
+    case CMD_TRANSFER_OPEN: {
+        const long file = payload.size() >= 16 ? SimRecordings::FindFile(payload.data(), config.fileCount) : -1;
+        if (file < 0) {
+            lock.unlock();
+            reply(command, CMD_TRANSFER_OPEN, {});
+            break;
+        }
+        m_transferFile[client] = file;
+        std::vector<BYTE> answer(8);
+        WriteBE32(&answer[4], RecordingOf(static_cast<DWORD>(file), config).DataEnd());
+        lock.unlock();
+        reply(command, 0, answer);
+        break;
+    }
+    default: {
+        // Ranges of the opened recording (or the transfer file).
+        const std::map<int, long>& files = command == CMD_TRANSFER_READ ? m_transferFile : m_openFile;
+        const auto file = files.find(client);
+        if (file == files.end() || payload.size() < 4) {
+            lock.unlock();
+            reply(command, command, {});
+            break;
+        }
+        const SimRecordings::Recording& recording = RecordingOf(static_cast<DWORD>(file->second), config);
+        const DWORD offset = ReadBE32(payload.data());
+        std::vector<BYTE> data;
+        if (command == CMD_INDEX_BLOCK)
+            data = recording.BlockAt(offset);
+        else if (payload.size() >= 8)
+            data = recording.Range(offset, ReadBE32(&payload[4]));
+        lock.unlock();
+        if (data.empty())
+            reply(command, command, {});
+        else
+            reply(command, 0, DataReply(offset, data));
+        break;
+    }
+    }
+}
+
+DvrConfigBlock CSimCommandHandler::StoredConfig() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_store.Block();
+}
+
+void CSimCommandHandler::SetStoredConfig(const DvrConfigBlock& block)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_store.SetBlock(block);
+}
+
+int CSimCommandHandler::SystemWrites() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_systemWrites;
+}
+
+int CSimCommandHandler::CameraWrites() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cameraWrites;
+}
+
+std::vector<DWORD> CSimCommandHandler::SetupIds() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_setupIds;
+}
+
+std::vector<BYTE> CSimCommandHandler::CameraWriteTail() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cameraWriteTail;
+}
+
+std::vector<std::string> CSimCommandHandler::TextMessages() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_texts;
+}
+
+std::vector<CSimCommandHandler::PtzCommand> CSimCommandHandler::PtzCommands() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ptz;
+}

@@ -1,0 +1,73 @@
+// The control commands the simulated DVR answers beyond login, information
+// and keep-alive: file list, recorded files and their index, playback and
+// segment-save data, file transfer, configuration read and write, status
+// records, logs, sensor and alarm masks, camera control, PTZ, text messages
+// and the remote controller. It runs on the simulator's thread; the
+// observations may be read from any thread.
+#pragma once
+
+#include "CSimConfigStore.h"
+#include "DvrSimConfig.h"
+#include "SimRecordings.h"
+
+#include "platform/WinTypes.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CSimCommandHandler {
+public:
+    using ReplyFunction = std::function<void(WORD command, WORD status, const std::vector<BYTE>& payload)>;
+
+    struct PtzCommand {
+        BYTE camera;
+        BYTE command;
+        BYTE value;
+    };
+
+    explicit CSimCommandHandler(const DvrSimConfig& config);
+
+    // Answers a command of a logged-in client with the rights of user; false
+    // when the command is not one of these.
+    bool Handle(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config, const DvrSimUser& user,
+                const ReplyFunction& reply);
+
+    // ---- observations and script
+    // The configuration as stored now (host order).
+    DvrConfigBlock StoredConfig() const;
+    void SetStoredConfig(const DvrConfigBlock& block);
+    // Parts written and taken (a part with a bad checksum is not counted).
+    int SystemWrites() const;
+    int CameraWrites() const;
+    // Setup ids of the reads (0x0108) and camera writes (0x0208), in order.
+    std::vector<DWORD> SetupIds() const;
+    // The bytes that followed the camera part of the last camera write.
+    std::vector<BYTE> CameraWriteTail() const;
+    // Text messages as deciphered (up to the first zero), and PTZ commands.
+    std::vector<std::string> TextMessages() const;
+    std::vector<PtzCommand> PtzCommands() const;
+
+private:
+    void HandleConfig(WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config, const DvrSimUser& user,
+                      const ReplyFunction& reply);
+    void HandleRecording(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config,
+                         const ReplyFunction& reply);
+    // The recording of list entry index, made once and kept.
+    const SimRecordings::Recording& RecordingOf(DWORD index, const DvrSimConfig& config);
+
+    mutable std::mutex m_mutex;
+    CSimConfigStore m_store;
+    int m_systemWrites = 0;
+    int m_cameraWrites = 0;
+    std::vector<DWORD> m_setupIds;
+    std::vector<BYTE> m_cameraWriteTail;
+    std::vector<std::string> m_texts;
+    std::vector<PtzCommand> m_ptz;
+    // Per client: the opened recording (0x0801) and transfer file (0x0D01).
+    std::map<int, long> m_openFile;
+    std::map<int, long> m_transferFile;
+    std::map<DWORD, SimRecordings::Recording> m_recordings;
+};

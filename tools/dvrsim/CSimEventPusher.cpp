@@ -1,0 +1,122 @@
+#include "CSimEventPusher.h"
+
+#include "dvrlib/DvrByteOrder.h"
+#include "dvrlib/DvrConfigCodec.h"
+#include "dvrlib/DvrProtocolKey.h"
+#include "dvrlib/DvrUtilities.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+CSimEventPusher::CSimEventPusher(std::vector<BYTE> key) : m_key(key.empty() ? DefaultProtocolKey() : std::move(key)) {}
+
+CSimEventPusher::~CSimEventPusher()
+{
+    Close();
+}
+
+bool CSimEventPusher::Connect(WORD port, DWORD address)
+{
+    Close();
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0)
+        return false;
+    const int one = 1;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(address);
+    to.sin_port = htons(port);
+    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void CSimEventPusher::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool CSimEventPusher::Send(const std::vector<BYTE>& bytes)
+{
+    std::size_t sent = 0;
+    while (m_fd >= 0 && sent < bytes.size()) {
+        const ssize_t n = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return m_fd >= 0;
+}
+
+bool CSimEventPusher::Push(BYTE kind, BYTE subKind, const DvrStatusRecord& record, std::size_t extraPayload)
+{
+    return Send(MakePush(kind, subKind, record, extraPayload));
+}
+
+bool CSimEventPusher::WaitForPeerClose(unsigned timeoutMs)
+{
+    if (m_fd < 0)
+        return true;
+    pollfd fd{m_fd, POLLIN, 0};
+    if (::poll(&fd, 1, static_cast<int>(timeoutMs)) <= 0)
+        return false;
+    BYTE scratch[64];
+    const ssize_t n = ::recv(m_fd, scratch, sizeof(scratch), MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN);
+}
+
+std::vector<BYTE> CSimEventPusher::MakePushHeader(BYTE kind, BYTE subKind, DWORD payloadLength)
+{
+    std::vector<BYTE> header(8, 0);
+    header[0] = kind;
+    header[1] = subKind;
+    WriteBE32(header.data() + 4, payloadLength);
+    return header;
+}
+
+std::vector<BYTE> CSimEventPusher::MakePush(BYTE kind, BYTE subKind, const DvrStatusRecord& record, std::size_t extraPayload) const
+{
+    std::vector<BYTE> push = MakePushHeader(kind, subKind, static_cast<DWORD>(sizeof(record) + extraPayload));
+    DvrStatusRecord wire = record;
+    // Wire order: every turned field big-endian, the u32 at 124 included.
+    TurnStatusRecord(&wire, true);
+    Rc4State state;
+    Rc4SetKey(&state, m_key.data(), static_cast<int>(m_key.size()));
+    Rc4Crypt(&state, &wire, sizeof(wire));
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&wire);
+    push.insert(push.end(), bytes, bytes + sizeof(wire));
+    push.resize(push.size() + extraPayload, 0);
+    return push;
+}
+
+DvrStatusRecord CSimEventPusher::SampleRecord(const DvrSimConfig& config)
+{
+    DvrStatusRecord record;
+    std::memset(&record, 0, sizeof(record));
+    std::memcpy(record.mac, config.mac, sizeof(record.mac));
+    record.systemRevision = 2;
+    record.softwareVersion = config.version;
+    for (int disk = 0; disk < 2; ++disk) {
+        record.diskSize[disk] = 500000000u * static_cast<DWORD>(disk + 1);
+        record.diskFree[disk] = 120000000u;
+    }
+    record.cameraStatus = config.signalMask;
+    record.recordVideo = config.installedMask;
+    record.hardwareModel = config.modelCode;
+    record.temperature[0] = 41;
+    record.value124 = 0x01020304u;
+    return record;
+}

@@ -1,0 +1,49 @@
+// How the simulator pushes its events to a client's event listener: it
+// connects to the listener's address and sends pushes, each an 8-byte
+// header (event kind, sub-kind, two zero bytes, the big-endian payload
+// length) and a payload whose first 132 bytes are the DVR's status record,
+// RC4-enciphered under the protocol key. Tests can also send any bytes, in
+// parts of their choosing.
+//
+// Blocking and single-threaded: each call returns when the bytes are sent.
+#pragma once
+
+#include "DvrSimConfig.h"
+
+#include "dvrlib/DvrRecords.h"
+#include "platform/WinTypes.h"
+
+#include <cstddef>
+#include <vector>
+
+class CSimEventPusher {
+public:
+    // key: the protocol key (empty: the built-in key).
+    explicit CSimEventPusher(std::vector<BYTE> key = {});
+    ~CSimEventPusher();
+    CSimEventPusher(const CSimEventPusher&) = delete;
+    CSimEventPusher& operator=(const CSimEventPusher&) = delete;
+
+    // address in host order.
+    bool Connect(WORD port, DWORD address = 0x7F000001u);
+    bool IsConnected() const { return m_fd >= 0; }
+    void Close();
+
+    // One push of the record (host order) behind a header of this kind;
+    // extraPayload zero bytes follow the record.
+    bool Push(BYTE kind, BYTE subKind, const DvrStatusRecord& record, std::size_t extraPayload = 0);
+    bool Send(const std::vector<BYTE>& bytes);
+    // True when the listener has closed the connection within the time.
+    bool WaitForPeerClose(unsigned timeoutMs);
+
+    // The bytes of one push.
+    std::vector<BYTE> MakePush(BYTE kind, BYTE subKind, const DvrStatusRecord& record, std::size_t extraPayload = 0) const;
+    // A push header announcing payloadLength bytes.
+    static std::vector<BYTE> MakePushHeader(BYTE kind, BYTE subKind, DWORD payloadLength);
+    // A plausible status record (host order) for this DVR.
+    static DvrStatusRecord SampleRecord(const DvrSimConfig& config);
+
+private:
+    std::vector<BYTE> m_key;
+    int m_fd = -1;
+};

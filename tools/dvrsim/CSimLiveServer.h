@@ -1,0 +1,171 @@
+// The live data side of the DVR simulator. It listens on the control port
+// + 1; a client that announced its local port with 0x0C01 connects from
+// that port and is matched to its control connection, whose stream mask
+// (0x0601) and audio channel (0x0F01) decide what it is sent: per camera an
+// MPEG-4 picture stream of the moving test picture at the chosen rate, now
+// and then a text record, and the DVR's ADPCM sound of the selected camera.
+// Tests can also stop the automatic stream and send records of their own,
+// cut at chosen byte counts, corrupt, oversize or truncated.
+//
+// It runs on a thread of its own (plain sockets and poll). Actions are
+// queued to that thread in order; observations read a snapshot.
+#pragma once
+
+#include "DvrSimConfig.h"
+#include "SimAdpcm.h"
+
+#include "platform/WinTypes.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CSimVideoEncoder;
+
+struct SimLiveConfig {
+    BYTE format = 18;              // picture format code (18: 352 x 240)
+    int framesPerSecond = 30;      // 1-30 pictures a second per camera
+    int keyInterval = 30;          // pictures from one key picture to the next
+    WORD audioMask = 0x000F;       // cameras with sound (the answer to 0x0601 and 0x0F01)
+    bool autoStream = true;        // send pictures, sound and texts unasked
+    int textSeconds = 10;          // a text record per streamed camera this often; 0: none
+    BYTE textDisplayUnits = 1;     // how long a text shows, in 15-second units
+    int paddingWords = 1;          // zero words behind each picture
+    std::size_t queueLimit = 8u << 20;  // bytes waiting per client before records are dropped
+};
+
+class CSimLiveServer {
+public:
+    struct Counts {
+        std::uint64_t video = 0;
+        std::uint64_t audio = 0;
+        std::uint64_t text = 0;
+        std::uint64_t other = 0;    // raw bytes and records that are none of these
+        std::uint64_t bytes = 0;
+        std::uint64_t dropped = 0;  // records not queued: the client was too far behind
+        std::uint64_t videoPerChannel[16] = {};
+    };
+
+    // deviceConfig gives the DVR's model and audio coding when sound starts.
+    explicit CSimLiveServer(std::function<DvrSimConfig()> deviceConfig);
+    ~CSimLiveServer();
+    CSimLiveServer(const CSimLiveServer&) = delete;
+    CSimLiveServer& operator=(const CSimLiveServer&) = delete;
+
+    // Listens on 127.0.0.1:port. False when the port cannot be bound.
+    bool Listen(WORD port);
+    void Stop();
+    WORD Port() const { return m_port; }
+
+    // ---- from the control side (any thread)
+    void OnLivePort(int controlClient, WORD port);
+    // Both return the audio mask the DVR answers with.
+    WORD OnStreamMask(int controlClient, WORD mask);
+    WORD OnAudioChannel(int controlClient, DWORD channel);
+    // The control connection ended: its live connection is closed too.
+    void OnControlClosed(int controlClient);
+
+    // ---- script
+    void SetConfig(const SimLiveConfig& config);
+    SimLiveConfig Config() const;
+    // Every record queued from now on is cut at these byte counts, with a
+    // pause between the parts; an empty list sends records whole.
+    void SetSplit(std::vector<std::size_t> cuts, unsigned pauseMs = 30);
+    // Queues bytes to a live client (-1 = the newest), in order with the
+    // stream. A record is counted by its type byte; raw bytes as other.
+    void SendRecord(const std::vector<BYTE>& record, int liveClient = -1);
+    void SendRaw(const std::vector<BYTE>& bytes, int liveClient = -1);
+    void CloseLiveClients();
+    // Blocks until queued actions are done and every byte is written (at
+    // most timeoutMs).
+    bool Flush(unsigned timeoutMs = 5000);
+
+    // ---- observations
+    int LiveClientCount() const;  // live connections accepted so far
+    int NewestLiveClient() const;
+    bool LiveClientClosed(int liveClient = -1) const;
+    // The control connection a live client belongs to (-1: none).
+    int ControlOf(int liveClient = -1) const;
+    WORD PeerPort(int liveClient = -1) const;
+    WORD AnnouncedPort(int controlClient) const;
+    WORD StreamMask(int controlClient) const;
+    int AudioChannel(int controlClient) const;
+    Counts SentCounts(int liveClient = -1) const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Chunk {
+        std::vector<BYTE> bytes;
+        std::size_t offset = 0;
+        unsigned pauseAfterMs = 0;
+    };
+    struct LiveClient {
+        int id = 0;
+        int fd = -1;
+        int control = -1;
+        WORD peerPort = 0;
+        bool closed = false;
+        std::deque<Chunk> out;
+        std::size_t queued = 0;
+        Clock::time_point notBefore{};
+        Counts counts;
+        WORD keyed = 0;  // cameras that had a key picture since they were asked for
+        int audioChannel = -1;
+        SimAdpcmState audioState;
+        std::uint64_t audioSample = 0;
+    };
+    struct ControlState {
+        WORD port = 0;
+        WORD streamMask = 0;
+        int audioChannel = -1;
+    };
+
+    void Run();
+    void Post(std::function<void()> task);
+    void RunTasks();
+    void AcceptClient();
+    void ReadClient(LiveClient& client);
+    void WriteClient(LiveClient& client, Clock::time_point now);
+    void CloseClient(LiveClient& client);
+    void StreamPictures(const SimLiveConfig& config);
+    void StreamSound(const SimLiveConfig& config, int samples);
+    void StreamTexts(const SimLiveConfig& config);
+    // Queues a record or raw bytes (m_mutex held).
+    void Enqueue(LiveClient& client, const std::vector<BYTE>& bytes, bool isRecord);
+    // A value read from a client or a control connection under the lock;
+    // absent when there is none.
+    template <typename T, typename Field>
+    T ClientField(int liveClient, T absent, Field field) const;
+    template <typename T, typename Field>
+    T ControlField(int controlClient, T absent, Field field) const;
+    LiveClient* FindClientLocked(int id);
+    const LiveClient* FindClientLocked(int id) const;
+    const ControlState* ControlOfLocked(const LiveClient& client) const;
+
+    std::function<DvrSimConfig()> m_deviceConfig;
+    WORD m_port = 0;
+    int m_listenFd = -1;
+    int m_wakeFd = -1;
+    std::thread m_thread;
+    std::unique_ptr<CSimVideoEncoder> m_encoders[16];
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_idle;
+    bool m_stop = false;
+    bool m_busy = false;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::unique_ptr<LiveClient>> m_clients;
+    std::map<int, ControlState> m_controls;
+    SimLiveConfig m_config;
+    std::vector<std::size_t> m_split;
+    unsigned m_splitPauseMs = 30;
+};

@@ -1,0 +1,26 @@
+// The logs of the simulated DVR: records made on demand from their number,
+// so a log of any length costs nothing. Every fifth record of the system
+// log is a login record (code 0x2113) whose text carries a 0x10 escape.
+#pragma once
+
+#include "dvrlib/DvrRecords.h"
+
+#include <vector>
+
+namespace SimDvrLog {
+
+// Ring sizes in records: 1,024 pages of 16 (system log, 0x0A01) and 32,768
+// pages (event log, 0x0B01).
+constexpr DWORD kRingRecords = 1024 * 16;
+constexpr DWORD kRingRecordsExt = 32768 * 16;
+
+// Record number (counted from the log's start) of a log, in wire order.
+// wrapped sets bit 7 of byte 16, as a DVR marks a wrapped log.
+DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped);
+
+// The reply to a page request {first unit, unit count} for a log of total
+// records: the size answer for {0, 0}, else the asked records (records past
+// the end are zero).
+std::vector<BYTE> PageReply(bool eventLog, DWORD firstUnit, DWORD units, DWORD total, bool wrapped);
+
+}  // namespace SimDvrLog

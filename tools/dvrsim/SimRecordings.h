@@ -1,0 +1,47 @@
+// The recorded files of the simulated DVR: a list of any length, one file an
+// hour from 2024-01-01 00:00, and for each file a small recording made on
+// demand (header, frame records of four channels, index blocks), so that
+// opening, index download, playback data, segment save and file transfer
+// all have real bytes to serve.
+#pragma once
+
+#include "DvrSimConfig.h"
+
+#include "dvrlib/DvrRecords.h"
+
+#include <string>
+#include <vector>
+
+namespace SimRecordings {
+
+constexpr int kBlocks = 3;           // index blocks per recording
+constexpr int kFramesPerBlock = 8;   // frame records per block
+constexpr int kChannels = 4;         // channels 0-3 carry video
+constexpr int kFirstYear = 2024;
+
+// "REC00000", "REC00001", ...
+std::string FileName(DWORD index);
+// Entry index of the list in wire order.
+RemoteFileEntry Entry(DWORD index);
+// The list entry with this 16-byte name, or -1.
+long FindFile(const BYTE* name16, DWORD fileCount);
+// The list entry recorded at this time, or -1.
+long FileAt(int year, int month, int day, int hour, int minute, int second, DWORD fileCount);
+
+// One recording as its bytes and where its parts lie.
+struct Recording {
+    std::vector<BYTE> bytes;   // header, frame records and index blocks
+    DWORD entryCount = 0;      // entries of all blocks, the end entries included
+    DWORD lastBlock = 0;       // clip offset of the last index block
+    std::vector<DWORD> blocks; // clip offsets of all index blocks, first to last
+
+    DWORD DataEnd() const { return static_cast<DWORD>(bytes.size()); }
+    // The index block starting at offset (head and entries), or empty.
+    std::vector<BYTE> BlockAt(DWORD offset) const;
+    // Up to length bytes from offset.
+    std::vector<BYTE> Range(DWORD offset, DWORD length) const;
+};
+
+Recording MakeRecording(DWORD index, const DvrSimConfig& config);
+
+}  // namespace SimRecordings
