@@ -1,63 +1,36 @@
 #include "controls/DrawOutlinedText.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPainterPathStroker>
+#include "dvrlib/CGlyphPathDC.h"
+#include "dvrlib/CTextPath.h"
+
 #include <QStringList>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Coverage of a path over the target, 0-255 per pixel.
-QImage Coverage(QSize size, const QPainterPath& path, qreal penWidth)
+// Glyph outlines are captured at 64 times the pixel size: 1/64 pixel per unit.
+constexpr int kPathScale = 64;
+// Blend positions are in 1/8 pixel.
+constexpr int kSubpixel = 8;
+
+// A COLORREF (0x00BBGGRR) as a blend colour of the picture's pixel order
+// (0xAARRGGBB) with the opacity in the top byte.
+DWORD BlendColour(COLORREF colour, int opacity)
 {
-    QImage mask(size, QImage::Format_Alpha8);
-    mask.fill(0);
-    QPainter painter(&mask);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    painter.drawPath(path);
-    if (penWidth > 0) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(penWidth);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        stroker.setCapStyle(Qt::RoundCap);
-        painter.drawPath(stroker.createStroke(path));
-    }
-    return mask;
+    return (static_cast<DWORD>(opacity) << 24) | (static_cast<DWORD>(GetRValue(colour)) << 16) |
+           (static_cast<DWORD>(GetGValue(colour)) << 8) | static_cast<DWORD>(GetBValue(colour));
 }
 
-// Blends colour into target where coverage says, with the layer's opacity:
-// a = opacity x coverage / 255, each channel (dst x (256 - a) + c x a) >> 8.
-// With subtract, the coverage is (cover - subtract), the ring only.
-void Blend(QImage& target, const QImage& cover, const QImage* subtract, QPoint offset, COLORREF colour, int opacity)
+// The blend leaves in the fourth byte how much of the picture still shows;
+// an RGB32 picture keeps that byte at 0xFF.
+void MakeOpaque(QImage& target, const BlendRect& area)
 {
-    const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
-    for (int y = 0; y < target.height(); ++y) {
-        const int sy = y - offset.y();
-        if (sy < 0 || sy >= cover.height())
-            continue;
+    for (int y = area.top; y < area.bottom; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(target.scanLine(y));
-        const uchar* c = cover.constScanLine(sy);
-        const uchar* s = subtract ? subtract->constScanLine(sy) : nullptr;
-        for (int x = 0; x < target.width(); ++x) {
-            const int sx = x - offset.x();
-            if (sx < 0 || sx >= cover.width())
-                continue;
-            const int coverage = s ? std::max(0, c[sx] - s[sx]) : c[sx];
-            const int a = opacity * coverage / 255;
-            if (a == 0)
-                continue;
-            const QRgb d = line[x];
-            line[x] = qRgb((qRed(d) * (256 - a) + r * a) >> 8, (qGreen(d) * (256 - a) + g * a) >> 8,
-                           (qBlue(d) * (256 - a) + b * a) >> 8);
-        }
+        for (int x = area.left; x < area.right; ++x)
+            line[x] |= 0xFF000000u;
     }
 }
 
@@ -74,7 +47,7 @@ int OutlinedTextOpacity(int transparency)
 }
 
 void DrawOutlinedText(QImage& target, int x, int y, COLORREF fillColor, COLORREF outlineColor, COLORREF shadowColor,
-                      const QString& text, const QString& face, int size, int /*charSet*/, bool vertical, int extent,
+                      const QString& text, const QString& face, int size, int charSet, bool vertical, int extent,
                       int fillTransparency, int outlineTransparency, int shadowTransparency, int outlineRadius,
                       int shadowOffset)
 {
@@ -83,45 +56,53 @@ void DrawOutlinedText(QImage& target, int x, int y, COLORREF fillColor, COLORREF
     if (target.format() != QImage::Format_RGB32)
         target = target.convertToFormat(QImage::Format_RGB32);
 
-    QFont font(face);
-    font.setPixelSize(size);
-    font.setWeight(QFont::Bold);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    const QFontMetricsF metrics(font);
-
-    // Glyph outlines, one line under the other from (0, 0).
-    QPainterPath path;
-    qreal lineTop = 0;
-    qreal widest = 0;
+    // Bold glyph outlines, one line under the other from (0, 0).
+    CGlyphPathDC dc;
+    dc.SelectFont(face, -(size * kPathScale), FW_BOLD, charSet);
+    CTextPath path;
+    if (!path.BeginGlyph(dc, true))
+        return;
+    int lineTop = 0;
+    int widest = 0;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        path.addText(0, lineTop + metrics.ascent(), font, line);
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-        lineTop += metrics.height();
+        dc.TextOut(0, lineTop, line);
+        const QSize lineExtent = dc.GetTextExtent(line);
+        widest = std::max(widest, lineExtent.width());
+        lineTop += lineExtent.height();
     }
-    const int widestPixels = static_cast<int>(widest);
+    if (!path.EndGlyph(dc))
+        return;
 
-    QTransform place;
+    // Horizontal text is centred across the extent; vertical text is turned a
+    // quarter to the left (it reads upwards) and centred along the extent.
+    int left = x;
+    int top = y;
     if (vertical) {
-        // Turned a quarter to the left: the text runs upwards, centred along
-        // the height.
-        place.translate(x, y + (extent + widestPixels) / 2);
-        place.rotate(-90);
+        path.SetTransform(0, 0, 100, 100, 0, 0, 90);
+        top += (extent + widest / kPathScale) / 2;
     } else {
-        place.translate(x + (extent - widestPixels) / 2, y);
+        left += (extent - widest / kPathScale) / 2;
     }
-    path = place.map(path);
+    const int posX = left * kSubpixel;
+    const int posY = top * kSubpixel;
 
-    const qreal penWidth = std::max(0, outlineRadius) * 2 / 8.0;
-    const QImage fill = Coverage(target.size(), path, 0);
-    const QImage whole = Coverage(target.size(), path, penWidth);
+    if (!path.BuildEdges())
+        return;  // nothing but blanks
+    path.SetOutlineWidth(outlineRadius);
+    if (!path.Rasterize(posX, posY, true, false))
+        return;
 
-    const int shadowOpacity = OutlinedTextOpacity(shadowTransparency);
-    if (shadowOpacity >= 0)
-        Blend(target, whole, nullptr, QPoint(shadowOffset, shadowOffset), shadowColor, shadowOpacity);
-    const int outlineOpacity = OutlinedTextOpacity(outlineTransparency);
-    if (outlineOpacity >= 0)
-        Blend(target, whole, &fill, QPoint(0, 0), outlineColor, outlineOpacity);
-    const int fillOpacity = OutlinedTextOpacity(fillTransparency);
-    if (fillOpacity >= 0)
-        Blend(target, fill, nullptr, QPoint(0, 0), fillColor, fillOpacity);
+    const TextBitmap bitmap{target.width(), target.height(), static_cast<int>(target.bytesPerLine()), target.bits()};
+    auto blend = [&](COLORREF colour, int transparency, int dx, int dy, bool body, bool border) {
+        const int opacity = OutlinedTextOpacity(transparency);
+        if (opacity < 0)
+            return;
+        const TextColourStop stop{BlendColour(colour, opacity), -1};
+        MakeOpaque(target, path.BlendToBitmap(bitmap, nullptr, nullptr, posX + dx, posY + dy, &stop, 1, body, border));
+    };
+    // Shadow (the whole outlined shape, moved right and down), outline ring,
+    // glyph bodies.
+    blend(shadowColor, shadowTransparency, shadowOffset * kSubpixel, shadowOffset * kSubpixel, true, true);
+    blend(outlineColor, outlineTransparency, 0, 0, false, true);
+    blend(fillColor, fillTransparency, 0, 0, true, false);
 }

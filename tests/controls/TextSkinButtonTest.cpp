@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 namespace {
 
 RecordedMessage Posted(UINT msg, WPARAM id, LPARAM event) { return {msg, id, event, false}; }
@@ -185,6 +188,81 @@ TEST(DrawOutlinedTextTest, OutlineRingsTheFillAndTheShadowLiesBelowRight)
     const QRect s = InkBox(shadowed, qRgb(0, 0, 0));
     EXPECT_EQ(s.right(), f.right() + 3);
     EXPECT_EQ(s.bottom(), f.bottom() + 3);
+}
+
+// Coverage counts 64 subsamples per pixel and a layer of opacity A blends
+// with a = A x coverage / 64, each channel (dst x (256 - a) + c x a) >> 8:
+// white over black takes only these values.
+std::set<int> WhiteOverBlack(int opacity)
+{
+    std::set<int> values;
+    for (int coverage = 0; coverage <= 64; ++coverage)
+        values.insert((255 * (opacity * coverage / 64)) >> 8);
+    return values;
+}
+
+TEST(DrawOutlinedTextTest, BlendsSubsampleCoverageWithTheLayerOpacity)
+{
+    const QString face = QString::fromLatin1(CTextSkinButton::kFace);
+    struct Case {
+        const char* what;
+        int fillTransparency;
+        int outlineTransparency;
+        int opacity;  // of the one layer drawn
+    };
+    const Case cases[] = {
+        {"opaque fill", 0, 255, 255},
+        {"outline ring at transparency 140", 255, 140, 52},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image(48, 40, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        DrawOutlinedText(image, 0, 4, RGB(255, 255, 255), RGB(255, 255, 255), 0, QStringLiteral("I"), face, 24, 1,
+                         false, 48, c.fillTransparency, c.outlineTransparency, 255, 24, 0);
+        const std::set<int> allowed = WhiteOverBlack(c.opacity);
+        int brightest = 0;
+        bool opaque = true;
+        std::set<int> unexpected;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                opaque = opaque && qAlpha(p) == 255;
+                for (int v : {qRed(p), qGreen(p), qBlue(p)})
+                    if (!allowed.count(v))
+                        unexpected.insert(v);
+                brightest = std::max(brightest, qRed(p));
+            }
+        }
+        EXPECT_TRUE(unexpected.empty()) << "first value off the 64 steps: " << *unexpected.begin();
+        // A fully covered pixel: opaque white over black gives FE FE FE.
+        EXPECT_EQ(brightest, (255 * c.opacity) >> 8);
+        EXPECT_TRUE(opaque);  // the picture stays RGB32
+    }
+
+    // Only the ring: the middle of the stem, fully inside the glyph, keeps
+    // the background when the fill layer is left out.
+    QImage fill(48, 40, QImage::Format_RGB32), ring(48, 40, QImage::Format_RGB32);
+    fill.fill(Qt::black);
+    ring.fill(Qt::black);
+    DrawOutlinedText(fill, 0, 4, RGB(255, 255, 255), 0, 0, QStringLiteral("I"), face, 24, 1, false, 48, 0, 255, 255, 24,
+                     0);
+    DrawOutlinedText(ring, 0, 4, 0, RGB(255, 255, 255), 0, QStringLiteral("I"), face, 24, 1, false, 48, 255, 0, 255, 24,
+                     0);
+    int inside = 0;
+    for (int y = 0; y < fill.height(); ++y)
+        for (int x = 0; x < fill.width(); ++x)
+            if (fill.pixel(x, y) == qRgb(254, 254, 254)) {
+                ++inside;
+                EXPECT_EQ(ring.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
+            }
+    EXPECT_GT(inside, 10);
+
+    // A caption of blanks has no outline and draws nothing.
+    QImage blank(40, 20, QImage::Format_RGB32);
+    blank.fill(Qt::black);
+    DrawOutlinedText(blank, 0, 0, RGB(255, 255, 255), 0, 0, QStringLiteral(" "), face, 12, 1, false, 40, 0, 0, 0, 10, 1);
+    EXPECT_TRUE(InkBox(blank, qRgb(0, 0, 0)).isEmpty());
 }
 
 }  // namespace
