@@ -1,5 +1,7 @@
 #include "dvrlib/CDvrSession.h"
 
+#include "dvrlib/CChannelDecoder.h"
+#include "dvrlib/ChannelLayout.h"
 #include "dvrlib/CControlConnection.h"
 #include "dvrlib/CEventListener.h"
 #include "dvrlib/CLiveDataConnection.h"
@@ -15,7 +17,10 @@
 #include "platform/CPrompt.h"
 
 #include <QDateTime>
+#include <QRect>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -147,12 +152,18 @@ void CDvrSession::SetBankTitles(int bank, const char* name, const char (*titles)
     if (!ValidBank(bank))
         return;
     CAutoLock lock(m_decoderLock);
+    // Render calls read the titles and their measures.
+    CAutoLock compose(CChannelDecoder::CompositionLock());
     for (int channel = 0; channel < kChannels; ++channel) {
         std::memcpy(m_titles[bank][channel], titles[channel], kTitleChars);
         m_titles[bank][channel][kTitleChars] = 0;
     }
     std::memcpy(m_titles[bank][kChannels], name, kTitleChars);
     m_titles[bank][kChannels][kTitleChars] = 0;
+    for (const std::unique_ptr<ChannelLayout>& layout : m_osdMeasures) {
+        if (layout->bank == bank)
+            MeasureChannelLayoutTitles(*layout, m_titles[bank]);
+    }
 }
 
 const char* CDvrSession::GetTitle(int bank, int index) const
@@ -171,6 +182,13 @@ DWORD CDvrSession::SetOpenChannels(WORD mask, int bank)
     CAutoLock lock(m_decoderLock);
     const WORD open = mask & m_availableMask[bank];
     DeleteDecoders(bank, m_openMask[bank] & ~open);
+    for (int channel = 0; channel < kChannels; ++channel) {
+        if ((open & (1u << channel)) && !m_decoders[bank][channel]) {
+            auto* decoder = new CChannelDecoder(this, channel, bank);
+            CAutoLock compose(CChannelDecoder::CompositionLock());
+            m_decoders[bank][channel] = decoder;
+        }
+    }
     m_openMask[bank] = open;
     m_streamMask[bank] &= open;
     if (bank == 0)
@@ -244,12 +262,67 @@ void CDvrSession::SelectAudioChannel(int channel, int bank, int volume)
 void CDvrSession::DeleteDecoders(int bank, WORD mask)
 {
     CAutoLock lock(m_decoderLock);
+    // No render call is using a decoder or layout while they go.
+    CAutoLock compose(CChannelDecoder::CompositionLock());
+    bool left = false;
     for (int channel = 0; channel < kChannels; ++channel) {
         if ((mask & (1u << channel)) && m_decoders[bank][channel]) {
             delete m_decoders[bank][channel];
             m_decoders[bank][channel] = nullptr;
         }
+        left = left || m_decoders[bank][channel];
     }
+    if (!left) {
+        std::erase_if(m_osdMeasures, [bank](const std::unique_ptr<ChannelLayout>& layout) { return layout->bank == bank; });
+    }
+}
+
+// ----------------------------------------------------- picture composition
+
+CChannelDecoder* CDvrSession::RenderDecoder(int channel, int bank, const PictureOptions* options)
+{
+    if (!ValidBank(bank) || channel < 0 || channel >= kChannels)
+        return nullptr;
+    auto* decoder = dynamic_cast<CChannelDecoder*>(m_decoders[bank][channel]);
+    if (decoder && options) {
+        // The decode threads read the level for the next picture.
+        std::atomic_ref<BYTE>(m_pictureOptions.postprocessLevel).store(options->postprocessLevel, std::memory_order_relaxed);
+    }
+    return decoder;
+}
+
+int CDvrSession::RenderChannel(int channel, int width, int height, BYTE* buffer, int bank, int layoutHint,
+                               const PictureOptions* options)
+{
+    if (!buffer || width <= 0 || height <= 0)
+        return -1;
+    CAutoLock compose(CChannelDecoder::CompositionLock());
+    CChannelDecoder* decoder = RenderDecoder(channel, bank, options);
+    if (!decoder) {
+        std::fill_n(reinterpret_cast<DWORD*>(buffer), static_cast<std::size_t>(width) * height, PictureFillColour(options));
+        return -1;
+    }
+    return decoder->Render(width, height, buffer, layoutHint, options ? *options : m_pictureOptions);
+}
+
+int CDvrSession::RenderChannelOverlay(int channel, int width, int height, QRect* place, BYTE* buffer, int bank,
+                                      int layoutHint, const PictureOptions* options)
+{
+    if (!buffer || width <= 0 || height <= 0)
+        return -1;
+    CAutoLock compose(CChannelDecoder::CompositionLock());
+    CChannelDecoder* decoder = RenderDecoder(channel, bank, options);
+    if (!decoder)
+        return -1;
+    return decoder->RenderOverlay(width, height, buffer, layoutHint, options ? *options : m_pictureOptions, place);
+}
+
+int CDvrSession::GetChannelFrameInfo(int channel, int* stride, int* width, int* height, const BYTE** y, const BYTE** u,
+                                     const BYTE** v, int bank)
+{
+    CAutoLock compose(CChannelDecoder::CompositionLock());
+    CChannelDecoder* decoder = RenderDecoder(channel, bank, nullptr);
+    return decoder ? decoder->GetFrameInfo(stride, width, height, y, u, v) : -1;
 }
 
 // ------------------------------------------------------------ live video

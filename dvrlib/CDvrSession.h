@@ -5,12 +5,14 @@
 #pragma once
 
 #include "dvrlib/DvrRecords.h"
+#include "dvrlib/PictureOptions.h"
 #include "platform/CLock.h"
 #include "platform/CMessageTarget.h"
 #include "platform/WinTypes.h"
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class CControlConnection;
 class CLiveDataConnection;
@@ -26,6 +28,7 @@ class CAudioPlayer;
 class IChannelDecoder;
 class IAudioPlayer;
 struct PictureOptions;
+struct ChannelLayout;
 class IRecordedIndex;
 class IRecordedDataConsumer;
 class QDateTime;
@@ -142,33 +145,24 @@ public:
     // The bank's DVR name (index 16) or camera title (0-15), zero-terminated.
     const char* GetTitle(int bank, int index) const;
 
-    // Picture composition from the channel decoders. Every render call must
-    // be serialised by the caller (the decoders share one scratch area).
-    // Renders the channel into a width x height BGRA buffer; the layout
-    // index, or -1 without a decoder (the buffer then holds the background).
-    // Until the channel decoders exist no channel has one.
+    // Picture composition from the channel decoders. Render calls of every
+    // session run one at a time (the decoders share one scratch area); they
+    // take no session lock, so a decode thread may call them from UserDefine.
+    // Renders the channel into a width x height BGRA buffer (top-down, row
+    // pitch width x 4); the layout index to pass as the next call's hint, or
+    // -1 without a decoder (the buffer then holds the background colour).
+    // Options null: the session's own. Their postprocessing level becomes
+    // the session's from the next decoded picture on.
     virtual int RenderChannel(int channel, int width, int height, BYTE* buffer, int bank, int layoutHint,
-                              const PictureOptions* options)
-    {
-        (void)channel, (void)width, (void)height, (void)buffer, (void)bank, (void)layoutHint, (void)options;
-        return -1;
-    }
+                              const PictureOptions* options);
     // Borders, texts and marks only, at the target size; place receives the
     // picture's rectangle inside the target.
     virtual int RenderChannelOverlay(int channel, int width, int height, QRect* place, BYTE* buffer, int bank,
-                                     int layoutHint, const PictureOptions* options)
-    {
-        (void)channel, (void)width, (void)height, (void)place, (void)buffer, (void)bank, (void)layoutHint, (void)options;
-        return -1;
-    }
+                                     int layoutHint, const PictureOptions* options);
     // The current YV12 planes of the channel (chroma stride = stride / 2);
     // the second (0-59) of the picture, or -1 without a decoder.
     virtual int GetChannelFrameInfo(int channel, int* stride, int* width, int* height, const BYTE** y, const BYTE** u,
-                                    const BYTE** v, int bank)
-    {
-        (void)channel, (void)stride, (void)width, (void)height, (void)y, (void)u, (void)v, (void)bank;
-        return -1;
-    }
+                                    const BYTE** v, int bank);
 
     // Live video (live data connection and decode thread).
     BOOL StartLive(int skipVideoLoss);
@@ -227,6 +221,7 @@ protected:
     friend class CClipSignature;
     friend class CClipReader;
     friend class CPlaybackIndex;
+    friend class CChannelDecoder;
 
     // The session's window receives no messages of its own.
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -253,13 +248,19 @@ protected:
     void OnLivePortReply(WORD status);
     // Deletes the live decode thread, then the live data connection.
     void DeleteLiveObjects();
-    // Deletes the decoders of the bank's channels in mask.
+    // Deletes the decoders of the bank's channels in mask, and the bank's
+    // layouts once it has no decoder left.
     void DeleteDecoders(int bank, WORD mask);
+    // The bank's decoder of a channel for a render call, null when none;
+    // takes the postprocessing level of the options.
+    CChannelDecoder* RenderDecoder(int channel, int bank, const PictureOptions* options);
 
     int m_id = 0;
     bool m_hasWindow = false;
     ConnectionRecord m_connection;
-    PictureOptions* m_pictureOptions = nullptr;  // owned
+    // The options of render calls that pass none; the postprocessing level
+    // of the last render call's options.
+    PictureOptions m_pictureOptions;
     std::atomic<DWORD> m_flags{0};
     WORD m_openMask[kBanks] = {};
     WORD m_availableMask[kBanks] = {};
@@ -291,6 +292,9 @@ protected:
     IRecordedDataConsumer* m_recordedConsumer = nullptr;
     // Per bank: camera titles 0-15 and the DVR name (16), each zero-terminated.
     char m_titles[kBanks][kChannels + 1][kTitleChars + 1] = {};
+    // Where pictures go in the render targets, shared by the decoders of
+    // both banks; guarded by CChannelDecoder::CompositionLock().
+    std::vector<std::unique_ptr<ChannelLayout>> m_osdMeasures;
     std::atomic<int> m_receivedBytes{0};
     UINT m_keepAlivePeriodMs = kDefaultKeepAliveMs;
 };
