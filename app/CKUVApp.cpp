@@ -11,6 +11,7 @@
 #include "db/DbRecords.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
+#include "live/CKUVView.h"
 #include "live/MonitorTable.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
@@ -120,6 +121,10 @@ bool CKUVApp::InitInstance()
     m_document = std::make_unique<CKUVDoc>();
     m_document->OnNewDocument();
     m_frame = std::make_unique<CMainFrame>(m_document.get());
+    // The view fills the frame and is deleted with it.
+    auto* view = new CKUVView(m_frame.get());
+    m_frame->SetView(view);
+    view->OnInitialUpdate();
     m_instance->SetActivateHandler([frame = m_frame.get()] {
         frame->raise();
         frame->activateWindow();

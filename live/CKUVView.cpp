@@ -1,0 +1,569 @@
+#include "live/CKUVView.h"
+
+#include "live/LiveLog.h"
+#include "live/MonitorTable.h"
+#include "live/ViewGlobals.h"
+#include "live/ViewMessages.h"
+
+#include "app/AppGlobals.h"
+#include "controls/ControlDefs.h"
+#include "controls/ControlStrings.h"
+#include "controls/ControlWindows.h"
+#include "controls/SkinResources.h"
+#include "lang/LanguageFile.h"
+#include "platform/AppFolder.h"
+#include "platform/CProfile.h"
+#include "platform/Picture.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace view_layout;
+
+CKUVView::CKUVView(QWidget* parent) : QWidget(parent), m_paneLock(CVideoPane::PaneLock())
+{
+    m_clockDate = QDateTime::currentDateTime();
+    std::memset(m_paneOrder, 255, sizeof m_paneOrder);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(kViewWidth, kViewHeight);
+    setFocusPolicy(Qt::StrongFocus);
+
+    GlobalOptions = OptionRecord{};
+    std::memset(ImageOptions, 0, sizeof ImageOptions);
+    ClearTargetSessionLists();
+    GlobalView = this;
+}
+
+CKUVView::~CKUVView()
+{
+    KillTimer(kClockTimer);
+    KillTimer(kBitRateTimer);
+    CloseJoystick();
+    m_eventListTable.Close();
+    m_userModeTable.Close();
+    if (CSkinSliderCtrl::GetViewWindow() == GetSafeHwnd())
+        CSkinSliderCtrl::SetViewWindow(0);
+    if (GlobalView == this)
+        GlobalView = nullptr;
+}
+
+void CKUVView::OnInitialUpdate()
+{
+    LoadGlobalOptions(ImageOptions);
+
+    m_tip.Create(this);
+    m_tip.SetNotifyWindow(GetSafeHwnd());
+    setCursor(LoadSkinCursor(kViewCursor));
+    m_frameTopBottom = LoadSkinBitmap(kFrameTopBottomBitmap);
+    m_frameSides = LoadSkinBitmap(kFrameSidesBitmap);
+
+    // The panes share one picture header; their size follows the split level.
+    m_paneHeader = BITMAPINFOHEADER{};
+    for (int k = 0; k < kPaneCount; ++k)
+        m_panes[k].Create(UINT(k), this, &m_paneHeader);
+
+    // View buttons, split, pane and camera buttons; panel tabs; tree tabs;
+    // the volume slider; the provider logo.
+    CSkinSliderCtrl::SetViewWindow(GetSafeHwnd());
+    CreateSkinButtons(false);
+    for (size_t k = 0; k < PanelTabs().size(); ++k) {
+        const TabSpec& tab = PanelTabs()[k];
+        m_panelTabs[k].Create(tab.rect, this, tab.bitmap, tab.message);
+        m_panelTabs[k].Vertical = tab.vertical;
+        m_panelTabs[k].SetCheck(int(k) == m_panelMode);
+    }
+    for (size_t k = 0; k < TreeTabs().size(); ++k) {
+        const TabSpec& tab = TreeTabs()[k];
+        m_treeTabs[k].Create(tab.rect, this, tab.bitmap, tab.message);
+        m_treeTabs[k].SetCaption(LoadLangString(tab.captionId));
+    }
+    m_volume = CProfile().GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Volume"), 50);
+    CreateSliders(false);
+    LoadLogo();
+
+    // The mode panels with their tabs, buttons and sliders.
+    for (int k = 0; k < 4; ++k)
+        m_modePanels[k].Create(kModePanelRect, this, kModePanelBitmaps[k]);
+    for (size_t k = 0; k < FunctionTabs().size(); ++k) {
+        const TabSpec& tab = FunctionTabs()[k];
+        m_functionTabs[k].Create(tab.rect, this, tab.bitmap, tab.message);
+    }
+    CreateSkinButtons(true);
+    CreateSliders(true);
+
+    RefreshTexts();
+    m_functionTabs[0].Enable(true);
+    m_functionTabs[1].Enable(true);
+    m_functionTabs[2].Enable(false);
+    m_functionTabs[3].Enable(true);
+    for (CSkinButton* button : {&m_btnMaximize, &m_btnPrint, &m_btnSnapshot, &m_btnRemoteController, &m_btnMessage})
+        button->Enable(false);
+
+    CreateTreePanel();
+    EnableUserControls(false);
+    if (GlobalOptions.m_AutoLogon & (kAutoLogonLoginBit | kAutoLogonAbnormalBit))
+        PostMessage(3014, 3014, kSkinButtonClicked);
+
+    m_eventSeekPosition = 0;
+    m_eventCameraMask = 0;
+    setAcceptDrops(true);
+
+    for (CColorStatic* label : {&m_clockLabel, &m_bitRateLabel}) {
+        label->Create(QString(), SS_CENTER, label == &m_clockLabel ? kClockLabelRect : kBitRateLabelRect, this, kLabelControlId);
+        label->SetColors(kLabelTextColor, kLabelBackColor);
+        label->SetTextFont(QString::fromLatin1(kLabelFace), kLabelFontHeight);
+        label->show();
+    }
+    m_tip.SetTipFont(m_clockLabel.GetTextFont());
+    m_tip.update();
+
+    SetTimer(kClockTimer, kClockTimerMs);
+    SetTimer(kBitRateTimer, kBitRateTimerMs);
+    OpenEventTable();
+    OpenJoystick();
+}
+
+QWidget* CKUVView::ControlParent(Parent parent)
+{
+    switch (parent) {
+    case Parent::View:
+        return this;
+    case Parent::LivePanel:
+        return &m_modePanels[0];
+    case Parent::PlaybackPanel:
+        return &m_modePanels[1];
+    case Parent::ControlPanel:
+        return &m_modePanels[2];
+    case Parent::EventPanel:
+        return &m_modePanels[3];
+    }
+    return this;
+}
+
+CSkinButton* CKUVView::SkinButton(UINT id)
+{
+    switch (id) {
+    case 3002: return &m_btnAbout;
+    case 3003: return &m_btnExit;
+    case 3004: return &m_btnMaximize;
+    case 3005: return &m_btnMinimize;
+    case 3010: return &m_btnConfig;
+    case 3011: return &m_btnPrint;
+    case 3012: return &m_btnSnapshot;
+    case 3013: return &m_btnRotationView;
+    case 3014: return &m_btnLogin;
+    case 3083: return &m_btnRemoteController;
+    case 3101: return &m_btnPlayPause;
+    case 3102: return &m_btnMessage;
+    case 3212: return &m_playbackButtons[kFileList];
+    case 3320: return &m_playbackButtons[kFileInformation];
+    case 3213: return &m_playbackButtons[kDigitalSignature];
+    case 3214: return &m_playbackButtons[kSegmentSave];
+    case 3319: return &m_controlButtons[kLogViewer];
+    case 3318: return &m_controlButtons[kConfigApply];
+    case 3317: return &m_controlButtons[kConfigLoadSave];
+    default: break;
+    }
+    if (id >= 3015 && id <= 3020)
+        return &m_splitButtons[id - 3015];
+    if (id >= 3021 && id <= 3036)
+        return &m_cameraButtons[id - 3021];
+    if (id >= 3041 && id <= 3065)
+        return &m_paneButtons[id - 3041];
+    if (id >= 3103 && id <= 3108)
+        return &m_ptzFunctionButtons[id - 3103];
+    if (id >= 3110 && id <= 3117)
+        return &m_ptzPad[id - 3110];
+    if (id >= 3204 && id <= 3211)
+        return &m_playbackButtons[kFirstTransport + (id - 3204)];
+    if (id >= 3310 && id <= 3316)
+        return &m_controlButtons[kFirstSetupTab + (id - 3310)];
+    return nullptr;
+}
+
+void CKUVView::CreateSkinButtons(bool panelButtons)
+{
+    for (const SkinButtonSpec& spec : SkinButtons()) {
+        if ((spec.parent != Parent::View) != panelButtons)
+            continue;
+        CSkinButton* button = SkinButton(spec.id);
+        if (!button)
+            continue;
+        button->Create(spec.rect, ControlParent(spec.parent), spec.id, spec.message, GetSafeHwnd(), &m_tip);
+        if (!spec.enabled)
+            button->Enable(false);
+        if (!spec.visible)
+            button->hide();
+    }
+    // The held-button repeat of the playback bar needs the shift presses.
+    if (panelButtons)
+        for (UINT id : {3206u, 3207u})
+            SkinButton(id)->SendPressForToggle = true;
+}
+
+void CKUVView::CreateSliders(bool panelSliders)
+{
+    for (const SliderSpec& spec : Sliders()) {
+        if ((spec.parent != Parent::View) != panelSliders)
+            continue;
+        CSkinSliderCtrl* slider = spec.id == 3082 ? &m_volumeSlider : spec.id == 3201 ? &m_timeSlider : &m_speedSlider;
+        slider->Create(spec.id, spec.size, spec.position, ControlParent(spec.parent), SW_SHOW);
+        slider->SetRange(spec.minimum, spec.maximum);
+        slider->SetPos(spec.id == 3082 ? m_volume : spec.id == 3201 ? 80 : m_playbackSpeed, true);
+        m_tip.AddTool(slider, LoadControlString(spec.id), spec.id);
+    }
+}
+
+void CKUVView::LoadLogo()
+{
+    const QString path = GetAppFolder() + QStringLiteral("Language/provider.bmp");
+    if (QFile::exists(path))
+        m_logo = LoadBitmapResource(path);
+}
+
+void CKUVView::RefreshTexts()
+{
+    for (size_t k = 0; k < PanelTabs().size(); ++k)
+        m_panelTabs[k].SetCaption(LoadLangString(PanelTabs()[k].captionId));
+    for (size_t k = 0; k < FunctionTabs().size(); ++k)
+        m_functionTabs[k].SetCaption(LoadLangString(FunctionTabs()[k].captionId));
+}
+
+void CKUVView::CreateTreePanel()
+{
+    // The tree panel takes this place; until it exists an empty window keeps it.
+    if (!m_treePanelWindow) {
+        m_treePanelWindow = new QWidget(this);
+        m_treePanelWindow->setObjectName(QStringLiteral("TreePanelPlace"));
+        m_treePanelWindow->setAttribute(Qt::WA_NoMousePropagation);
+        m_treePanelWindow->setAutoFillBackground(true);
+        QPalette palette = m_treePanelWindow->palette();
+        palette.setColor(QPalette::Window, QColor(0x11, 0x38, 0x62));
+        m_treePanelWindow->setPalette(palette);
+    }
+    m_treePanelWindow->setGeometry(kTreePanelRect);
+    m_treePanelWindow->show();
+}
+
+void CKUVView::EnableUserControls(bool enable)
+{
+    if (m_treePanelWindow)
+        m_treePanelWindow->setEnabled(enable);
+    LockControls(!enable);
+    if (enable) {
+        m_functionTabs[0].Enable(true);
+        m_functionTabs[1].Enable(true);
+        m_functionTabs[2].Enable(false);
+        m_functionTabs[3].Enable(true);
+        for (CSkinButton* button : {&m_btnMaximize, &m_btnPrint, &m_btnSnapshot, &m_btnRemoteController})
+            button->Enable(false);
+    }
+    m_functionMode = -1;
+    m_splitLevelIndex = -1;
+    m_splitSide = 0;
+    m_btnRemoteController.Enable(false);
+}
+
+void CKUVView::LockControls(bool lock)
+{
+    if (!lock) {
+        for (const ControlStateEntry& entry : m_controlStates) {
+            switch (entry.kind) {
+            case ControlStateEntry::TextSkinButton:
+            case ControlStateEntry::SkinButton: {
+                auto* button = static_cast<CSkinButtonBase*>(entry.control);
+                button->Enable(true);
+                button->SetCheck(entry.checked);
+                break;
+            }
+            case ControlStateEntry::Slider:
+                static_cast<CSkinSliderCtrl*>(entry.control)->Enable(true);
+                break;
+            case ControlStateEntry::PlainWindow:
+                entry.control->setEnabled(true);
+                break;
+            }
+        }
+        m_controlStates.clear();
+        return;
+    }
+
+    m_controlStates.clear();
+    auto button = [&](CSkinButtonBase& b, ControlStateEntry::Kind kind) {
+        m_controlStates.push_back({&b, kind, b.GetCheck() != 0});
+        b.Enable(false);
+    };
+    for (CTextSkinButton& tab : m_treeTabs)
+        button(tab, ControlStateEntry::TextSkinButton);
+    for (CTextSkinButton& tab : m_panelTabs)
+        button(tab, ControlStateEntry::TextSkinButton);
+    for (CTextSkinButton& tab : m_functionTabs)
+        button(tab, ControlStateEntry::TextSkinButton);
+    for (CSkinButton* b : {&m_btnMaximize, &m_btnConfig, &m_btnPrint, &m_btnSnapshot, &m_btnRotationView})
+        button(*b, ControlStateEntry::SkinButton);
+    for (CSkinButton& b : m_splitButtons)
+        button(b, ControlStateEntry::SkinButton);
+    for (CSkinButton& b : m_paneButtons)
+        button(b, ControlStateEntry::SkinButton);
+    for (CSkinButton& b : m_cameraButtons)
+        button(b, ControlStateEntry::SkinButton);
+    for (CSkinButton* b : {&m_btnRemoteController, &m_btnPlayPause, &m_btnMessage})
+        button(*b, ControlStateEntry::SkinButton);
+    for (CSkinButton& b : m_ptzFunctionButtons)
+        button(b, ControlStateEntry::SkinButton);
+    for (CSkinButton& b : m_ptzPad)
+        button(b, ControlStateEntry::SkinButton);
+    for (CSkinButton& b : m_playbackButtons)
+        button(b, ControlStateEntry::SkinButton);
+    for (CSkinButton& b : m_controlButtons)
+        button(b, ControlStateEntry::SkinButton);
+    for (CSkinSliderCtrl* slider : {&m_timeSlider, &m_speedSlider, &m_volumeSlider}) {
+        m_controlStates.push_back({slider, ControlStateEntry::Slider, false});
+        slider->Enable(false);
+    }
+    for (CVideoPane& pane : m_panes) {
+        m_controlStates.push_back({&pane, ControlStateEntry::PlainWindow, false});
+        pane.setEnabled(false);
+    }
+}
+
+void CKUVView::OpenEventTable()
+{
+    const HRESULT hr = m_eventListTable.Open();
+    if (FAILED(hr))
+        qCWarning(lcLive, "the event list of %s cannot be opened (0x%08x); events are not listed", EVENT_DB_FILE, unsigned(hr));
+    StartEventReceiver();
+}
+
+void CKUVView::OpenJoystick()
+{
+    // SDL must leave the process's signals alone (the program handles its own).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+        return;
+    m_joystickSubsystem = true;
+    // The first joystick that opens; its axes read -32768..32767, which the
+    // poll scales to -1000..1000.
+    for (int i = 0; i < SDL_NumJoysticks() && !m_joystick; ++i)
+        m_joystick = SDL_JoystickOpen(i);
+    if (!m_joystick) {
+        CloseJoystick();
+        return;
+    }
+    SetTimer(kJoystickTimer, kJoystickTimerMs);
+}
+
+void CKUVView::CloseJoystick()
+{
+    if (m_joystick) {
+        KillTimer(kJoystickTimer);
+        SDL_JoystickClose(m_joystick);
+        m_joystick = nullptr;
+    }
+    if (m_joystickSubsystem) {
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        m_joystickSubsystem = false;
+    }
+}
+
+void CKUVView::CloseUserModeTable()
+{
+    m_userModeTable.Close();
+    m_remembered = RememberedMode{};
+}
+
+void CKUVView::RepaintExitButton()
+{
+    m_btnExit.update();
+}
+
+void CKUVView::LogoutForExit()
+{
+    SetLoginUser(m_userIndex, false);
+}
+
+void CKUVView::OnAbout(LPARAM event)
+{
+    if (event != kSkinButtonClicked)
+        return;
+    RunAboutDialog();
+    m_btnAbout.SetCheck(false);
+}
+
+void CKUVView::OnExit(LPARAM event)
+{
+    // The button also reports its press; the window closes on the click.
+    if (event != kSkinButtonClicked)
+        return;
+    QWidget* frame = window();
+    if (frame != this)
+        ::PostMessage(HwndOf(frame), WM_CLOSE, 0, 0);
+}
+
+LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_TIMER:
+        OnTimer(UINT(wParam));
+        return 0;
+    case WM_NOTIFY:
+        return 0;
+    case UM_PTZ_CONTROLS:
+        OnPtzControls(wParam != 0);
+        return 0;
+    case 3002: OnAbout(lParam); return 0;
+    case 3003: OnExit(lParam); return 0;
+    case 3004: OnMaximize(lParam); return 0;
+    case 3005: OnMinimize(lParam); return 0;
+    case 3010: OnSetupButton(); return 0;
+    case 3011: OnPrint(lParam); return 0;
+    case 3012: OnSnapshot(lParam); return 0;
+    case 3013: OnRotationView(lParam); return 0;
+    case 3014: OnLoginButton(); return 0;
+    case 3082: OnVolumeSlider(); return 0;
+    case 3083: OnRemoteController(lParam); return 0;
+    case 3090: OnViewScreen(); return 0;
+    case 3091: OnEMapScreen(); return 0;
+    case 3092: OnEventInformation(); return 0;
+    case 3101: OnPlayPause(lParam); return 0;
+    case 3102: OnMessageButton(lParam); return 0;
+    case 3110: OnPtzPad(UINT(wParam), lParam); return 0;
+    case 3201: OnTimeSlider(); return 0;
+    case 3202: OnSpeedSlider(); return 0;
+    case 3208: OnPlaybackBarButton(UINT(wParam), lParam); return 0;
+    case 3212: OnFileList(lParam); return 0;
+    case 3317: OnConfigLoadSave(lParam); return 0;
+    case 3318: OnConfigApply(lParam); return 0;
+    case 3319: OnSetupTab(msg); return 0;
+    case 3401:
+    case 3402: OnTreeTab(msg); return 0;
+    default: break;
+    }
+    if (msg >= 3015 && msg <= 3020)
+        OnSplitButton(msg);
+    else if (msg >= 3021 && msg <= 3036)
+        OnCameraButton(int(msg - 3021));
+    else if (msg >= 3041 && msg <= 3065)
+        OnPaneButton(int(msg - 3041));
+    else if (msg >= 3071 && msg <= 3074)
+        OnFunctionTab(int(msg - 3071));
+    else if (msg >= 3103 && msg <= 3108)
+        OnPtzFunction(msg, lParam);
+    else if (msg >= 3310 && msg <= 3316)
+        OnSetupTab(msg);
+    return 0;
+}
+
+void CKUVView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    OnDraw(painter);
+}
+
+void CKUVView::OnDraw(QPainter& painter)
+{
+    painter.drawImage(kLeftStripAt, m_frameSides, kLeftStripSource);
+    painter.drawImage(kRightStripAt, m_frameSides, kRightStripSource);
+    painter.drawImage(kTopStripAt, m_frameTopBottom, kTopStripSource);
+    painter.drawImage(kBottomStripAt, m_frameTopBottom, kBottomStripSource);
+    if (!m_logo.isNull())
+        painter.drawImage(kLogoRect.topLeft(), m_logo, QRect(QPoint(0, 0), kLogoRect.size()));
+
+    painter.fillRect(kPaneArea, ColorFromRef(kPaneAreaColor));
+    const int s = m_splitSide;
+    if (s < 1 || s > 5)
+        return;
+    const PaneGrid& g = PaneLayoutTable(s);
+    QPen pen(ColorFromRef(kGridColor), kGridPenWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    for (int k = 0; k <= s; ++k) {
+        const int y = g.y + 1 + k * (g.height + 2);
+        painter.drawLine(g.x, y, g.x + 1 + s * (g.width + 2), y);
+        const int x = g.x + 1 + k * (g.width + 2);
+        painter.drawLine(x, g.y + 1, x, g.y + 1 + s * (g.height + 2));
+    }
+}
+
+QRect CKUVView::SnapToMonitors(QRect rect)
+{
+    // Each edge in turn, left, top, right, bottom, shifting the whole window.
+    auto snap = [&rect](const QRect& area) {
+        if (std::abs(rect.left() - area.left()) < kSnapDistance)
+            rect.moveLeft(area.left());
+        if (std::abs(rect.top() - area.top()) < kSnapDistance)
+            rect.moveTop(area.top());
+        const int right = rect.x() + rect.width(), areaRight = area.x() + area.width();
+        if (std::abs(right - areaRight) < kSnapDistance)
+            rect.translate(areaRight - right, 0);
+        const int bottom = rect.y() + rect.height(), areaBottom = area.y() + area.height();
+        if (std::abs(bottom - areaBottom) < kSnapDistance)
+            rect.translate(0, areaBottom - bottom);
+    };
+    for (int i = 0; i < MonitorTable.count; ++i) {
+        if (!MonitorTable.rects[i].contains(rect.topLeft()))
+            continue;
+        snap(MonitorTable.workAreas[i]);
+        snap(MonitorTable.rects[i]);
+    }
+    return rect;
+}
+
+void CKUVView::mousePressEvent(QMouseEvent* event)
+{
+    // Presses on the skin or on a label reach here; controls keep their own.
+    if (event->button() != Qt::LeftButton || m_dragging)
+        return;
+    m_dragOrigin = event->globalPosition().toPoint();
+    m_dragFrameOrigin = window()->frameGeometry().topLeft();
+    m_dragging = 1;
+    grabMouse();
+}
+
+void CKUVView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging)
+        return;
+    QWidget* frame = window();
+    QRect moved = frame->frameGeometry();
+    moved.moveTopLeft(m_dragFrameOrigin + (event->globalPosition().toPoint() - m_dragOrigin));
+    moved = SnapToMonitors(moved);
+    frame->move(moved.topLeft());
+    frame->update();
+}
+
+void CKUVView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_dragging)
+        return;
+    m_dragging = 0;
+    releaseMouse();
+}
+
+void CKUVView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CKUVView::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (!paths.isEmpty()) {
+        event->acceptProposedAction();
+        OnDropFiles(paths);
+    }
+}

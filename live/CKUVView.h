@@ -1,0 +1,302 @@
+// The main view: the fixed 1024 x 768 skinned surface that fills the main
+// frame and is the hub of the program. Its left part is the pane area with
+// 25 video panes, below it the four mode panels with their tabs, at the right
+// the tree panel, the clock and bit-rate labels and the skin buttons. Every
+// skin button posts the message numbered like its id to the view; the view's
+// message handler sends each one to its handler. Other subsystems reach the
+// view through GlobalView (live/ViewGlobals.h).
+//
+// While nobody is logged in (and while locked) every control except About,
+// Minimize, Exit and Login/Logout is disabled; LockControls saves and
+// restores the enable and check states as a whole.
+//
+// The view lives on the user-interface thread. Its state is read and changed
+// by the panes, the sessions and the panels, hence public; only the pane
+// lock (CVideoPane::PaneLock) and the event lock guard anything against the
+// decoding threads.
+#pragma once
+
+#include "live/CVideoPane.h"
+#include "live/KUVViewLayout.h"
+
+#include "app/CMainFrame.h"
+#include "controls/CBalloonTip.h"
+#include "controls/CBitmapStatic.h"
+#include "controls/CColorStatic.h"
+#include "controls/CSkinButton.h"
+#include "controls/CSkinSliderCtrl.h"
+#include "controls/CTextSkinButton.h"
+#include "db/DbTables.h"
+#include "dvrlib/DvrRecords.h"
+#include "platform/CLock.h"
+#include "platform/CMessageTarget.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class CAppDvrSession;
+class CDvrSession;
+class CEventReceiver;
+class CFavoriteLoader;
+class CLogDownloadScheduler;
+class CMonitorWindow;
+class CTreePanel;
+class QThread;
+struct SessionEntry;
+struct _SDL_Joystick;
+
+// A control disabled by LockControls, with what it showed before.
+struct ControlStateEntry {
+    enum Kind { TextSkinButton = 0, SkinButton = 1, Slider = 2, PlainWindow = 3 };
+    QWidget* control = nullptr;
+    Kind kind = PlainWindow;
+    bool checked = false;  // kinds 0 and 1
+};
+
+// The user's last view mode as the user-mode table remembers it.
+struct RememberedMode {
+    int selectScreen = 0;
+    int splitMode = -1;
+    int splitScreen = 0;
+    int nodeIndex = -1;
+    int nodeKind = 2;  // 0 DVR, 1 favourite, 2 none
+    int functionMode = -1;
+};
+
+class CKUVView : public QWidget, public CMessageTarget, public IMainFrameView {
+public:
+    static constexpr int kPaneCount = 25;
+    static constexpr int kCameraCount = 16;
+    // Timers: the clock, the bit rate and the joystick poll.
+    static constexpr UINT kClockTimer = 10;
+    static constexpr UINT kClockTimerMs = 500;
+    static constexpr UINT kBitRateTimer = 300;
+    static constexpr UINT kBitRateTimerMs = 2000;
+    static constexpr UINT kJoystickTimer = 2000;
+    static constexpr UINT kJoystickTimerMs = 200;
+    // Window drag: an edge closer than this to a monitor edge snaps to it.
+    static constexpr int kSnapDistance = 12;
+
+    // Indexes into m_playbackButtons and m_controlButtons.
+    enum PlaybackButton { kFileList, kFileInformation, kDigitalSignature, kSegmentSave, kFirstTransport };
+    enum ControlButton { kFirstSetupTab = 0, kLogViewer = 7, kConfigApply = 8, kConfigLoadSave = 9 };
+
+    // Builds every member with its start value and publishes GlobalView.
+    explicit CKUVView(QWidget* parent = nullptr);
+    ~CKUVView() override;
+
+    // Starts the view: options, skin, panes, controls, tree panel, labels,
+    // timers, the event table and the joystick; everything stays locked.
+    void OnInitialUpdate();
+
+    // Re-reads the captions of the panel and function tabs.
+    void RefreshTexts();
+    // Locks (false) or restores (true) every control and the tree panel;
+    // resets the function mode and split level either way.
+    void EnableUserControls(bool enable);
+    void LockControls(bool lock);
+    void CreateTreePanel();
+    // Opens the event list for the program's life and starts the event
+    // receiver.
+    void OpenEventTable();
+
+    // The skin button of an id (view and panel buttons), null for none.
+    CSkinButton* SkinButton(UINT id);
+    // A window moved to rect, snapped to the edges of the monitors of the
+    // monitor table whose rectangle holds its top-left corner.
+    static QRect SnapToMonitors(QRect rect);
+
+    // IMainFrameView.
+    bool IsLoggedInOrLocked() const override { return m_loginState == 1 || m_loginState == 2; }
+    bool ConfirmExitWithPassword(QWidget* frame) override;
+    void LogoutForExit() override;
+    void CloseUserModeTable() override;
+    void RepaintExitButton() override;
+
+    // Provided by the parts that follow; each tells when it is not there yet.
+    bool LoadGlobalOptions(BYTE* imageOptions);
+    void StartEventReceiver();
+    void RunAboutDialog();
+    void SetLoginUser(int user, bool loggingIn);
+    void SetAudioSource(CDvrSession* session, int channel);
+    void ShowSingleCamera(int camera);
+    void OnDropFiles(const QStringList& paths);
+    void OnTimer(UINT id);
+    void OnPtzControls(bool enable);
+
+    // Handlers of the skin controls (message = id unless told).
+    void OnAbout(LPARAM event);
+    void OnExit(LPARAM event);
+    void OnMaximize(LPARAM event);
+    void OnMinimize(LPARAM event);
+    void OnRotationView(LPARAM event);
+    void OnSetupButton();
+    void OnLoginButton();
+    void OnPrint(LPARAM event);
+    void OnSnapshot(LPARAM event);
+    void OnSplitButton(UINT id);
+    void OnCameraButton(int camera);
+    void OnPaneButton(int pane);
+    void OnTreeTab(UINT id);
+    void OnFunctionTab(int mode);
+    void OnFileList(LPARAM event);
+    void OnViewScreen();
+    void OnEMapScreen();
+    void OnEventInformation();
+    void OnVolumeSlider();
+    void OnTimeSlider();
+    void OnSpeedSlider();
+    void OnRemoteController(LPARAM event);
+    void OnPlayPause(LPARAM event);
+    void OnMessageButton(LPARAM event);
+    void OnPtzFunction(UINT id, LPARAM event);
+    void OnPtzPad(UINT id, LPARAM event);  // message 3110
+    void OnPlaybackBarButton(UINT id, LPARAM event);  // message 3208
+    void OnSetupTab(UINT id);
+    void OnConfigLoadSave(LPARAM event);
+    void OnConfigApply(LPARAM event);
+
+    // ---- State, in the order of construction ----
+    QDateTime m_clockDate;
+    int m_eventViewSecondsLeft = 0;
+    bool m_eventViewActive = false;
+    // 0 nobody has logged in since start, 1 logged in, 2 locked, 3 logged out.
+    int m_loginState = 0;
+    int m_userIndex = -1;
+    QString m_userId;
+    QString m_userName;
+    int m_userRights = 0;
+    int m_unlockUser = -1;
+    std::vector<SessionEntry*> m_sessions;
+    CTreePanel* m_treePanel = nullptr;
+    // The tree panel's window (until the panel exists, an empty child in its place).
+    QWidget* m_treePanelWindow = nullptr;
+    QImage m_frameTopBottom;  // 3000
+    QImage m_frameSides;      // 3001
+    CBitmapStatic m_modePanels[4];
+    CTextSkinButton m_treeTabs[2];
+    CTextSkinButton m_panelTabs[3];
+    CTextSkinButton m_functionTabs[4];
+    CSkinButton m_btnAbout;
+    CSkinButton m_btnMaximize;
+    CSkinButton m_btnMinimize;
+    CSkinButton m_btnExit;
+    CSkinButton m_btnConfig;
+    CSkinButton m_btnPrint;
+    CSkinButton m_btnSnapshot;
+    CSkinButton m_btnRotationView;
+    CSkinButton m_btnLogin;
+    CSkinButton m_splitButtons[6];   // 3015-3020
+    CSkinButton m_paneButtons[25];   // 3041-3065
+    CSkinButton m_cameraButtons[16]; // 3021-3036
+    CSkinButton m_btnRemoteController;
+    CSkinButton m_btnPlayPause;
+    CSkinButton m_btnMessage;
+    CSkinButton m_ptzFunctionButtons[6];  // 3103-3108
+    CSkinButton m_ptzPad[8];              // 3110-3117
+    CSkinButton m_playbackButtons[12];    // 3212, 3320, 3213, 3214, 3204-3211
+    CSkinButton m_controlButtons[10];     // 3310-3316, 3319, 3318, 3317
+    CSkinSliderCtrl m_timeSlider;
+    CSkinSliderCtrl m_speedSlider;
+    CSkinSliderCtrl m_volumeSlider;
+    QWidget* m_configLoadSaveWindow = nullptr;
+    // -1 none, 0 Live View, 1 Playback, 2 Control, 3 Event.
+    int m_functionMode = -1;
+    // 0 custom layout, 1-5 for 1, 4, 9, 16, 25 panes, -1 none.
+    int m_splitLevelIndex = 0;
+    int m_splitSide = 0;
+    QPoint m_dragOrigin;      // global pointer position at the start of a drag
+    QPoint m_dragFrameOrigin; // where the main window was then
+    int m_dragging = 0;
+    DWORD m_paneMask = 0;
+    DWORD m_availableMask = 0;
+    DWORD m_selectedMask = 0;
+    DWORD m_shownMask = 0;
+    BYTE m_paneOrder[25];
+    BYTE m_paneOrderCount = 0;
+    int m_selectedPane = -1;
+    DWORD m_secondChannelMask = 0;
+    CLock& m_paneLock;
+    CLock m_eventLock;
+    BITMAPINFOHEADER m_paneHeader;
+    CVideoPane m_panes[kPaneCount];
+    int m_targetIsFavorite = 0;
+    CFavoriteLoader* m_favoriteLoader = nullptr;
+    CBalloonTip m_tip;
+    int m_ptzFunction = -1;
+    CMonitorWindow* m_monitorWindows[4] = {};  // rotation screens 1-3, event screen
+    std::unique_ptr<QByteArray> m_eventObject;
+    int m_eventMonitor = -1;
+    QImage m_logo;
+    CLogDownloadScheduler* m_logScheduler = nullptr;
+    CUserModeTable m_userModeTable;
+    RememberedMode m_remembered;
+    CAppDvrSession* m_playbackSession = nullptr;
+    BYTE m_remoteFile = 0;
+    int m_playbackSpeed = 5;
+    int m_eventSeekPosition = 0;
+    int m_eventCameraMask = 0;
+    QWidget* m_rightPanel = nullptr;
+    int m_playState = -1;
+    BYTE m_paused = 0;
+    int m_openFileTab = 0;
+    int m_shiftRepeatCount = 0;
+    QWidget* m_fileInfoPanel = nullptr;
+    QWidget* m_signatureDialog = nullptr;
+    QWidget* m_segmentSaveDialog = nullptr;
+    QWidget* m_openPage = nullptr;
+    int m_openPageIndex = -1;
+    CAppDvrSession* m_setupSession = nullptr;
+    DvrConfigBlock m_configBlock{};
+    // 0 View Screen, 1 E-Map Screen, 2 Event Information.
+    int m_panelMode = 0;
+    std::vector<ControlStateEntry> m_controlStates;
+    CColorStatic m_clockLabel;
+    CColorStatic m_bitRateLabel;
+    QString m_printTexts[7];
+    QWidget* m_openFileDialog = nullptr;
+    BYTE m_printData[600] = {};
+    DWORD m_bitRateTick = 0;
+    DWORD m_bitRates[2] = {};
+    QThread* m_updateThread = nullptr;
+    QWidget* m_fullScreen = nullptr;
+    _SDL_Joystick* m_joystick = nullptr;
+    bool m_joystickSubsystem = false;
+    DWORD m_uniformSettingsFlags = 0;
+    CEventReceiver* m_eventReceiver = nullptr;
+    QWidget* m_presetPopup = nullptr;
+    QWidget* m_ptzKeypad = nullptr;
+    QWidget* m_remoteController = nullptr;
+    CEventListTable m_eventListTable;
+    CAppDvrSession* m_audioSession = nullptr;
+    int m_audioChannel = -1;
+    int m_audioBank = 0;
+    QString m_recordedFilePath;
+    int m_volume = 50;
+
+protected:
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void OnDraw(QPainter& painter);
+    QWidget* ControlParent(view_layout::Parent parent);
+    void CreateSkinButtons(bool panelButtons);
+    void CreateSliders(bool panelSliders);
+    void LoadLogo();
+    void OpenJoystick();
+    void CloseJoystick();
+};

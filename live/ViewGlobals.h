@@ -1,0 +1,28 @@
+// Program-wide values of the live view: the one main view every subsystem
+// reaches it through, the image options the panes render with, and the
+// sessions each function mode targets.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+class CKUVView;
+struct PictureOptions;
+
+// Set by the view's constructor, cleared when it goes.
+extern CKUVView* GlobalView;
+
+// The 16-byte image options (the rendering options of every pane): cleared
+// by the view's constructor, filled when the options are loaded.
+alignas(4) extern BYTE ImageOptions[16];
+// The image options as the library's render calls take them (the two share
+// one 16-byte layout).
+const PictureOptions* AppPictureOptions();
+
+// For each of the function modes 0-2 (Live View, Playback, Control): how
+// many sessions the mode targets and their ids; every word -1 when cleared.
+struct TargetSessionList {
+    int count = -1;
+    int ids[25] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+extern TargetSessionList TargetSessionLists[3];
+void ClearTargetSessionLists();
