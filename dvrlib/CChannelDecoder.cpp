@@ -483,6 +483,18 @@ int CChannelDecoder::GetFrameInfo(int* stride, int* width, int* height, const BY
 
 // ------------------------------------------------------------ composition
 
+const QString& CChannelDecoder::ConvertedText(DrawnText& cache, const char* bytes, int maxLength)
+{
+    const std::size_t length = strnlen(bytes, static_cast<std::size_t>(maxLength));
+    const QByteArray codePage = CodePageName();
+    if (cache.bytes.size() != length || cache.bytes.compare(0, length, bytes, length) != 0 || cache.codePage != codePage) {
+        cache.bytes.assign(bytes, length);
+        cache.codePage = codePage;
+        cache.text = FromCodePage(bytes, maxLength);
+    }
+    return cache.text;
+}
+
 ChannelLayout* CChannelDecoder::LayoutAt(int index)
 {
     if (!m_session || index < 0 || index >= static_cast<int>(m_session->m_osdMeasures.size()))
@@ -537,19 +549,33 @@ int CChannelDecoder::Render(int width, int height, BYTE* buffer, int layoutHint,
     if (layout->HasPicture() && layout->scaler.IsReady()) {
         const int sw = layout->scaledWidth;
         const int sh = layout->scaledHeight;
-        const int stride = layout->scaledStride;
-        const int chromaStride = stride / 2;
-        BYTE* y = Scratch().Get(PlaneBytes(stride, sh));
-        if (y) {
-            BYTE* u = y + static_cast<std::size_t>(stride) * sh;
-            BYTE* v = u + static_cast<std::size_t>(chromaStride) * (sh / 2);
-            if (layout->scaler.Scale(m_y, m_u, m_v, m_stride, m_pictureHeight, y, u, v, stride)) {
-                // From the last rows upwards: the converter fills bottom-up,
-                // so the picture lands top-down in the buffer.
-                Yv12ToBgra(y + static_cast<std::size_t>(sh - 1) * stride, u + static_cast<std::size_t>(sh / 2 - 1) * chromaStride,
-                           v + static_cast<std::size_t>(sh / 2 - 1) * chromaStride, sw, sh, -stride, -chromaStride,
-                           buffer + layout->pictureOffset, width * 4);
+        const BYTE* y = m_y;
+        const BYTE* u = m_u;
+        const BYTE* v = m_v;
+        int stride = m_stride;
+        // A picture shown at its own size needs no scaling (the scaler would
+        // copy it unchanged).
+        if (layout->scalerWidth != m_pictureWidth || sh != m_pictureHeight) {
+            stride = layout->scaledStride;
+            BYTE* scaled = Scratch().Get(PlaneBytes(stride, sh));
+            y = u = v = nullptr;
+            if (scaled) {
+                BYTE* scaledU = scaled + static_cast<std::size_t>(stride) * sh;
+                BYTE* scaledV = scaledU + static_cast<std::size_t>(stride / 2) * (sh / 2);
+                if (layout->scaler.Scale(m_y, m_u, m_v, m_stride, m_pictureHeight, scaled, scaledU, scaledV, stride)) {
+                    y = scaled;
+                    u = scaledU;
+                    v = scaledV;
+                }
             }
+        }
+        if (y) {
+            // From the last rows upwards: the converter fills bottom-up, so
+            // the picture lands top-down in the buffer.
+            const int chromaStride = stride / 2;
+            Yv12ToBgra(y + static_cast<std::size_t>(sh - 1) * stride, u + static_cast<std::size_t>(sh / 2 - 1) * chromaStride,
+                       v + static_cast<std::size_t>(sh / 2 - 1) * chromaStride, sw, sh, -stride, -chromaStride,
+                       buffer + layout->pictureOffset, width * 4);
         }
     }
     RenderOverlayLocked(*layout, buffer, options);
@@ -610,10 +636,10 @@ void CChannelDecoder::DrawOsdTexts(const ChannelLayout& layout, BYTE* buffer, co
     if (options.timePlace)
         draw(options.timePlace, FormatPictureTime("%H:%M:%S", m_time), layout.timeWidth, kOsdSlotTime);
     if (m_session && options.titlePlace)
-        draw(options.titlePlace, FromCodePage(m_session->m_titles[m_bank][m_channel], CDvrSession::kTitleChars),
+        draw(options.titlePlace, ConvertedText(m_drawnTitle, m_session->m_titles[m_bank][m_channel], CDvrSession::kTitleChars),
              layout.titleWidths[m_channel], kOsdSlotTitle);
     if (m_session && options.namePlace)
-        draw(options.namePlace, FromCodePage(m_session->m_titles[m_bank][CDvrSession::kChannels], CDvrSession::kTitleChars),
+        draw(options.namePlace, ConvertedText(m_drawnName, m_session->m_titles[m_bank][CDvrSession::kChannels], CDvrSession::kTitleChars),
              layout.titleWidths[CDvrSession::kChannels], kOsdSlotName);
 }
 
@@ -627,7 +653,7 @@ void CChannelDecoder::DrawTextRecord(const ChannelLayout& layout, BYTE* buffer, 
     }
     if (options.textRecordDisplay && layout.width > 175) {
         m_processor.DrawTextBgra(buffer, layout.width, layout.height, layout.textPosition.x(), layout.textPosition.y(),
-                                 FromCodePage(m_text, kTextRecordMaxBytes), QString::fromLatin1(kOsdFace),
+                                 ConvertedText(m_drawnRecord, m_text, kTextRecordMaxBytes), QString::fromLatin1(kOsdFace),
                                  layout.fontHeight - 2, WithOpacity(0xFFFFFF, 80), WithOpacity(0x000000, 100),
                                  kOsdSlotTextRecord);
     } else {

@@ -18,6 +18,9 @@
 #include "platform/CLock.h"
 #include "platform/WinTypes.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -120,6 +123,15 @@ private:
     // Planes of at least this stride (chroma: stride / 2) for height rows;
     // old planes are kept, not freed.
     bool EnsurePlanes(int stride, int height);
+    // A text of the DVR's code page as drawn: converted again only when its
+    // bytes or the code page change.
+    struct DrawnText {
+        std::string bytes;
+        QByteArray codePage;
+        QString text;
+    };
+    static const QString& ConvertedText(DrawnText& cache, const char* bytes, int maxLength);
+
     ChannelLayout* LayoutAt(int index);
     void RenderOverlayLocked(const ChannelLayout& layout, BYTE* buffer, const PictureOptions& options);
     void DrawOsdTexts(const ChannelLayout& layout, BYTE* buffer, const PictureOptions& options);
@@ -167,4 +179,8 @@ private:
     int m_textStart = 0;
     int m_textEnd = 0;
     char m_text[512] = {};
+    // The camera title, DVR name and text record as last drawn.
+    DrawnText m_drawnTitle;
+    DrawnText m_drawnName;
+    DrawnText m_drawnRecord;
 };

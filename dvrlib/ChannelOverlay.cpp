@@ -171,26 +171,36 @@ void FillPictureBorders(BYTE* bits, int width, int height, DWORD colour, int px,
     DWORD* pixels = reinterpret_cast<DWORD*>(bits);
     const bool gradient = (colour & 0x00FFFFFF) == 0x00FFFFFF;
     const DWORD plain = gradient ? PICTURE_DEFAULT_BACKGROUND : (colour | 0xFF000000);
-    const auto fillRow = [&](int row, int from, int to, DWORD value) {
-        if (row < 0 || row >= height)
-            return;
-        from = std::max(from, 0);
-        to = std::min(to, width);
-        if (to > from)
-            std::fill(pixels + static_cast<std::ptrdiff_t>(row) * width + from, pixels + static_cast<std::ptrdiff_t>(row) * width + to, value);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    // Whole rows: a row of the same colour as the row filled before it is a
+    // copy of that row.
+    const DWORD* lastRow = nullptr;
+    DWORD lastValue = 0;
+    const auto fillWholeRow = [&](int row, DWORD value) {
+        DWORD* line = pixels + static_cast<std::ptrdiff_t>(row) * width;
+        if (lastRow && lastValue == value)
+            std::memcpy(line, lastRow, rowBytes);
+        else
+            std::fill(line, line + width, value);
+        lastRow = line;
+        lastValue = value;
     };
     const int top = std::clamp(py, 0, height);
     const int bottom = std::clamp(py + ph, top, height);
     if (py > 0) {
         for (int row = 0; row < top; ++row)
-            fillRow(row, 0, width, gradient ? BorderGradientColour(row, py) : plain);
+            fillWholeRow(row, gradient ? BorderGradientColour(row, py) : plain);
+        lastRow = nullptr;
         for (int row = height - 1; row >= bottom; --row)
-            fillRow(row, 0, width, gradient ? BorderGradientColour(height - 1 - row, py) : plain);
+            fillWholeRow(row, gradient ? BorderGradientColour(height - 1 - row, py) : plain);
     }
     if (px > 0) {
+        const int left = std::min(px, width);
+        const int right = std::clamp(px + pw, left, width);
         for (int row = top; row < bottom; ++row) {
-            fillRow(row, 0, px, plain);
-            fillRow(row, px + pw, width, plain);
+            DWORD* line = pixels + static_cast<std::ptrdiff_t>(row) * width;
+            std::fill(line, line + left, plain);
+            std::fill(line + right, line + width, plain);
         }
     }
 }

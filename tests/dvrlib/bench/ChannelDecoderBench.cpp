@@ -1,0 +1,232 @@
+// The live picture path: a 20-second 704 x 480 stream at 30 pictures a
+// second (libavcodec's mpeg4 encoder, a key picture a second) decoded and
+// rendered by a channel decoder (decode, postprocessing at the chosen
+// level, YV12 to 32-bit, scaling to the pane, captions), next to
+// libavcodec's own decode plus libswscale's BGRA conversion of the same
+// stream, one thread each. At the end the ratio of the figures and the
+// steady memory of an open channel.
+#include "../DecoderTestSupport.h"
+
+#include "dvrlib/PictureOptions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+constexpr BYTE kFormat = 20;  // 704 x 480
+constexpr int kWidth = 704;
+constexpr int kHeight = 480;
+constexpr int kSeconds = 20;
+constexpr int kRate = 30;
+
+struct Stream {
+    std::vector<CodedPicture> pictures;
+    std::vector<std::vector<BYTE>> records;
+};
+
+// Pictures of the stream; KUV_BENCH_SECONDS shortens it (smoke runs).
+const Stream& TheStream()
+{
+    static const Stream stream = [] {
+        int seconds = kSeconds;
+        if (const char* text = std::getenv("KUV_BENCH_SECONDS"))
+            seconds = std::max(1, std::atoi(text));
+        Stream s;
+        s.pictures = EncodePictures(kFormat, seconds * kRate, kRate);
+        for (std::size_t n = 0; n < s.pictures.size(); ++n) {
+            const int second = static_cast<int>(n) / kRate;
+            s.records.push_back(MakeVideoRecord(0, s.pictures[n].key, s.pictures[n].stream, kFormat, 1,
+                                                RecordTime(second / 60, second % 60)));
+        }
+        return s;
+    }();
+    return stream;
+}
+
+// Pictures a second of the last run of each benchmark, for the summary.
+std::map<std::string, double>& Rates()
+{
+    static std::map<std::string, double> rates;
+    return rates;
+}
+
+template <typename Body>
+void TimedRun(benchmark::State& state, const std::string& key, Body body)
+{
+    const Stream& stream = TheStream();
+    double seconds = 0;
+    long long pictures = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body(stream);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        pictures += static_cast<long long>(stream.records.size());
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
+    Rates()[key] = pictures / seconds;
+}
+
+// Ours: every record decoded by the channel decoder and rendered into a
+// pane with the library's default captions (date, time, title, DVR name).
+void BM_ChannelDecoderRender(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    const int paneWidth = static_cast<int>(state.range(1));
+    const int paneHeight = static_cast<int>(state.range(2));
+    const bool captions = state.range(3) != 0;
+    DecoderSession session;
+    session.Open(0x0001, 0, level);
+    char titles[16][16] = {"ENTRANCE"};
+    session.SetTitles(0, "STORE 12", titles);
+    PictureOptions options;
+    options.postprocessLevel = static_cast<BYTE>(level);
+    if (!captions)
+        options.datePlace = options.timePlace = options.titlePlace = options.namePlace = 0;
+    std::vector<DWORD> pane(static_cast<std::size_t>(paneWidth) * paneHeight);
+    int hint = -1;
+    const std::string key = "KUV level " + std::to_string(level) +
+                            (paneWidth ? ", pane " + std::to_string(paneWidth) + "x" + std::to_string(paneHeight) : ", decode only") +
+                            (paneWidth && !captions ? ", no captions" : "");
+    TimedRun(state, key, [&](const Stream& stream) {
+        for (const std::vector<BYTE>& record : stream.records) {
+            session.Feed(record);
+            if (paneWidth > 0)
+                hint = session.RenderChannel(0, paneWidth, paneHeight, reinterpret_cast<BYTE*>(pane.data()), 0, hint, &options);
+        }
+        benchmark::DoNotOptimize(pane.data());
+    });
+    if (session.FrameCount() != static_cast<std::size_t>(state.iterations()) * TheStream().records.size())
+        state.SkipWithError("not every picture was decoded");
+}
+BENCHMARK(BM_ChannelDecoderRender)
+    ->ArgNames({"level", "paneW", "paneH", "captions"})
+    ->Args({0, 704, 576, 1})  // the picture at its size between bars
+    ->Args({6, 704, 576, 1})  // with the library's default postprocessing
+    ->Args({0, 352, 288, 1})  // a quarter pane
+    ->Args({0, 704, 576, 0})  // no captions
+    ->Args({0, 0, 0, 0})      // decoding alone
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// FFmpeg's own: libavcodec's decoder and libswscale's YUV420P to BGRA
+// conversion of every picture at its size.
+void BM_FfmpegDecodeBgra(benchmark::State& state)
+{
+    ReferenceDecoder decoder(kFormat);
+    SwsContext* sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+                                     nullptr, nullptr, nullptr);
+    std::vector<DWORD> picture(static_cast<std::size_t>(kWidth) * kHeight);
+    BYTE* const dst[4] = {reinterpret_cast<BYTE*>(picture.data()), nullptr, nullptr, nullptr};
+    const int dstStrides[4] = {kWidth * 4, 0, 0, 0};
+    std::size_t decoded = 0;
+    TimedRun(state, "FFmpeg decode + libswscale BGRA", [&](const Stream& stream) {
+        for (const CodedPicture& coded : stream.pictures) {
+            if (!decoder.Decode(coded.stream))
+                continue;
+            const AVFrame* f = decoder.Frame();
+            sws_scale(sws, f->data, f->linesize, 0, kHeight, dst, dstStrides);
+            ++decoded;
+        }
+        benchmark::DoNotOptimize(picture.data());
+    });
+    sws_freeContext(sws);
+    if (decoded != static_cast<std::size_t>(state.iterations()) * TheStream().pictures.size())
+        state.SkipWithError("not every picture was decoded");
+}
+BENCHMARK(BM_FfmpegDecodeBgra)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// libavcodec's decoder alone.
+void BM_FfmpegDecode(benchmark::State& state)
+{
+    ReferenceDecoder decoder(kFormat);
+    TimedRun(state, "FFmpeg decode only", [&](const Stream& stream) {
+        for (const CodedPicture& coded : stream.pictures)
+            benchmark::DoNotOptimize(decoder.Decode(coded.stream));
+    });
+}
+BENCHMARK(BM_FfmpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Heap in use (small blocks and mapped large ones).
+std::size_t HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The steady memory of open channels: a session opens 1 and then 16 live
+// channels, each decodes a second of the stream and is rendered into a
+// 352 x 288 pane; the heap growth is reported per channel.
+void BM_OpenChannelMemory(benchmark::State& state)
+{
+    const Stream& stream = TheStream();
+    double perChannel = 0;
+    double marginal = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const std::size_t before = HeapBytes();
+        std::size_t one = 0;
+        {
+            DecoderSession session;
+            std::vector<DWORD> pane(352 * 288);
+            for (int channels = 1; channels <= 16; channels *= 16) {
+                session.Open(static_cast<WORD>((1u << channels) - 1), 0, 6);
+                for (int channel = 0; channel < channels; ++channel) {
+                    for (std::size_t n = 0; n < kRate && n < stream.records.size(); ++n) {
+                        std::vector<BYTE> record = stream.records[n];
+                        reinterpret_cast<FrameHeader*>(record.data())->channel = static_cast<BYTE>(channel);
+                        session.Feed(record);
+                    }
+                    session.RenderChannel(channel, 352, 288, reinterpret_cast<BYTE*>(pane.data()), 0, -1, nullptr);
+                }
+                malloc_trim(0);
+                if (channels == 1)
+                    one = HeapBytes();
+            }
+            const std::size_t all = HeapBytes();
+            perChannel = (static_cast<double>(all) - static_cast<double>(before)) / 16;
+            marginal = (static_cast<double>(all) - static_cast<double>(one)) / 15;
+        }
+    }
+    state.counters["bytes_per_channel"] = perChannel;
+    state.counters["bytes_per_further_channel"] = marginal;
+    Rates()["memory per channel"] = perChannel;
+    Rates()["memory per further channel"] = marginal;
+}
+BENCHMARK(BM_OpenChannelMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    // Ours against FFmpeg's own decode and conversion.
+    const auto& rates = Rates();
+    const auto ffmpeg = rates.find("FFmpeg decode + libswscale BGRA");
+    for (const auto& [name, rate] : rates) {
+        if (name.rfind("memory", 0) == 0)
+            std::printf("%-50s %10.0f bytes\n", name.c_str(), rate);
+        else if (ffmpeg != rates.end() && ffmpeg->second > 0)
+            std::printf("%-50s %8.1f pictures/s  %.2f x FFmpeg\n", name.c_str(), rate, rate / ffmpeg->second);
+    }
+    return 0;
+}
