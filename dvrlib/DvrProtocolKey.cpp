@@ -1,8 +1,11 @@
 #include "dvrlib/DvrProtocolKey.h"
 
+#include "dvrlib/DvrLog.h"
 #include "dvrlib/DvrUtilities.h"
 
+#include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -10,7 +13,7 @@ std::mutex g_keyMutex;
 
 std::vector<BYTE>& KeyInForce()
 {
-    static std::vector<BYTE> key = DefaultProtocolKey();
+    static std::vector<BYTE> key = ProtocolKeySetting();
     return key;
 }
 
@@ -23,6 +26,18 @@ std::vector<BYTE> DefaultProtocolKey()
     static_assert(sizeof(kDefault) == 28);
     const BYTE* bytes = reinterpret_cast<const BYTE*>(kDefault);
     return std::vector<BYTE>(bytes, bytes + sizeof(kDefault));
+}
+
+std::vector<BYTE> ProtocolKeySetting()
+{
+    const char* text = std::getenv("KUV_PROTOCOL_KEY");
+    if (!text || !*text)
+        return DefaultProtocolKey();
+    std::vector<BYTE> key;
+    if (ParseHexBytes(text, &key) && key.size() <= 256)
+        return key;
+    qCWarning(lcDvrLib) << "KUV_PROTOCOL_KEY is not 1 to 256 bytes in hex digits; the built-in protocol key is used";
+    return DefaultProtocolKey();
 }
 
 std::vector<BYTE> GetProtocolKey()
@@ -44,7 +59,7 @@ bool SetProtocolKey(const void* key, std::size_t length)
 void ResetProtocolKey()
 {
     std::lock_guard<std::mutex> lock(g_keyMutex);
-    KeyInForce() = DefaultProtocolKey();
+    KeyInForce() = ProtocolKeySetting();
 }
 
 void ProtocolCrypt(void* buffer, std::size_t length)

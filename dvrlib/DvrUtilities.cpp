@@ -1,5 +1,6 @@
 #include "dvrlib/DvrUtilities.h"
 
+#include <cctype>
 #include <utility>
 
 void Rc4SetKey(Rc4State* state, const void* key, int keyLength)
@@ -59,4 +60,27 @@ void FillWords(WORD* destination, WORD value, std::size_t count)
 {
     for (std::size_t n = 0; n < count; ++n)
         destination[n] = value;
+}
+
+bool ParseHexBytes(const std::string& text, std::vector<BYTE>* bytes)
+{
+    std::vector<BYTE> out;
+    int high = -1;
+    for (const char c : text) {
+        if (c == ':' || c == ' ')
+            continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+        if (high < 0) {
+            high = digit;
+        } else {
+            out.push_back(static_cast<BYTE>(high << 4 | digit));
+            high = -1;
+        }
+    }
+    if (out.empty() || high >= 0)
+        return false;
+    *bytes = std::move(out);
+    return true;
 }

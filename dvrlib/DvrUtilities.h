@@ -1,10 +1,12 @@
 // Small shared routines of the DVR library: RC4, Adler-32 with a caller's
-// start value, and a 16-bit fill.
+// start value, a 16-bit fill and bytes written as hex text.
 #pragma once
 
 #include "platform/WinTypes.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // RC4 state: the 256-byte permutation followed by the indices i and j.
 struct Rc4State {
@@ -26,3 +28,8 @@ DWORD Adler32(const void* buffer, std::size_t length, DWORD start);
 
 // Writes count copies of value.
 void FillWords(WORD* destination, WORD value, std::size_t count);
+
+// Bytes written as hex digits, two a byte; spaces and colons between them
+// are allowed ("54:55 56"). False (bytes untouched) for any other character,
+// an odd digit count or no digits at all.
+bool ParseHexBytes(const std::string& text, std::vector<BYTE>* bytes);

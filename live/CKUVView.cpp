@@ -421,6 +421,12 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case UM_PTZ_CONTROLS:
         OnPtzControls(wParam != 0);
         return 0;
+    case UM_RESTORE_SPLIT:
+        OnRestoreSplit(int(wParam));
+        return 0;
+    case UM_SHOW_SINGLE_CAMERA:
+        ShowSingleCamera(int(wParam));
+        return 0;
     case 3002: OnAbout(lParam); return 0;
     case 3003: OnExit(lParam); return 0;
     case 3004: OnMaximize(lParam); return 0;

@@ -51,6 +51,8 @@ class CMonitorWindow;
 class CTreePanel;
 class QThread;
 struct SessionEntry;
+struct FavoriteLayout;
+struct TreeItemData;
 struct _SDL_Joystick;
 
 // A control disabled by LockControls, with what it showed before.
@@ -281,6 +283,53 @@ public:
     int m_audioBank = 0;
     QString m_recordedFilePath;
     int m_volume = 50;
+
+    // ---- Live targets (CKUVViewLiveTarget.cpp): what the view does with
+    // the DVR or favourite the trees chose, the panes' channels, the audio
+    // source, one camera alone, a dropped clip file.
+    // code 16 select DVR, 17 deselect DVR, 48 select favourite, 49
+    // deselect favourite, 80 a target DVR lost its connection; fresh asks
+    // for a fresh live layout (double click, automatic selection).
+    void OpenLiveTarget(TreeItemData* node, int code, bool fresh);
+    // The Live View target list from the current node.
+    void SetTargetSessions();
+    // Lends the target sessions' channels to a consumer (the view's is 1).
+    void AssignLiveChannels(int consumer);
+    // Takes every channel back from a consumer.
+    void ReleaseConsumer(int consumer);
+    // UM_RESTORE_SPLIT: 0/100 playback, 1 the remembered layout after
+    // login, 2 and 3 the current split level again, 1000 Control, 10000 Event.
+    void OnRestoreSplit(int action);
+    void SelectAudioNode(CAppDvrSession* session, int channel);
+    // The tree panel's selected node and, for a favourite, its layout (set
+    // by the tree panel; null when nothing is selected).
+    void SetCurrentNode(TreeItemData* node, FavoriteLayout* layout);
+    TreeItemData* m_currentNode = nullptr;
+    FavoriteLayout* m_currentLayout = nullptr;
+    // The tree panel's message target, 0 until the panel exists.
+    HWND m_treePanelTarget = 0;
+    // Provided by other parts of the view; called by the live target
+    // opening and the sessions.
+    void OnActiveSessionConnected(int sessionId);
+    void SwitchFunctionMode(int mode);
+    void SetPanelMode(int mode);
+    void UpdateCameraButtons();
+    void LayoutPanes();
+    void HideAllPanes();
+    void StopViewPlayback();
+    void OpenFileDialog();
+    void StartPlayback(const QString& path, bool remote);
+    void CloseParentDialog();
+    void CloseQuestionBox();
+    void RouteEventLiveView(SessionEntry* entry, const char* text, int seconds);
+    QString GetSessionLabel(const CAppDvrSession* session);
+    void OnStatusPart(const DvrStatusRecord* status);
+    void OnConfigBlock(const DvrConfigBlock* block);
+    void ResetPlaybackState();
+    void SetSignatureProgress(int percent);
+    // The event receiver as the local clip player, null while there is none.
+    CAppDvrSession* LocalPlayer();
+    // ---- end of live targets
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -36,24 +36,6 @@ void CKUVView::SetLoginUser(int user, bool loggingIn)
     LogNotAvailableYet("marking the logged-in user");
 }
 
-void CKUVView::SetAudioSource(CDvrSession* session, int channel)
-{
-    (void)session, (void)channel;
-    LogNotAvailableYet("the view's audio");
-}
-
-void CKUVView::ShowSingleCamera(int camera)
-{
-    (void)camera;
-    LogNotAvailableYet("showing one camera");
-}
-
-void CKUVView::OnDropFiles(const QStringList& paths)
-{
-    (void)paths;
-    LogNotAvailableYet("playing a dropped file");
-}
-
 void CKUVView::OnTimer(UINT id)
 {
     switch (id) {
@@ -235,4 +217,207 @@ void CKUVView::OnConfigApply(LPARAM event)
 {
     (void)event;
     LogNotAvailableYet("Configuration Apply");
+}
+
+// ---- Called by the live target opening and the sessions.
+
+void CKUVView::OnActiveSessionConnected(int sessionId)
+{
+    (void)sessionId;
+    LogNotAvailableYet("requesting a reconnected session's live channels");
+}
+
+void CKUVView::SwitchFunctionMode(int mode)
+{
+    (void)mode;
+    LogNotAvailableYet("switching the function mode");
+}
+
+void CKUVView::SetPanelMode(int mode)
+{
+    (void)mode;
+    LogNotAvailableYet("the panel modes");
+}
+
+void CKUVView::UpdateCameraButtons()
+{
+    LogNotAvailableYet("refreshing the camera and pane buttons");
+}
+
+void CKUVView::LayoutPanes()
+{
+    LogNotAvailableYet("laying out the panes");
+}
+
+void CKUVView::HideAllPanes()
+{
+    LogNotAvailableYet("hiding the panes");
+}
+
+void CKUVView::StopViewPlayback()
+{
+    LogNotAvailableYet("stopping the view's playback");
+}
+
+void CKUVView::OpenFileDialog()
+{
+    LogNotAvailableYet("the Open File dialog");
+}
+
+void CKUVView::StartPlayback(const QString& path, bool remote)
+{
+    (void)path, (void)remote;
+    LogNotAvailableYet("playback in the view");
+}
+
+void CKUVView::CloseParentDialog()
+{
+    LogNotAvailableYet("closing a setup page's file dialog");
+}
+
+void CKUVView::CloseQuestionBox()
+{
+    LogNotAvailableYet("closing an open question box");
+}
+
+void CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int seconds)
+{
+    (void)entry, (void)text, (void)seconds;
+    LogNotAvailableYet("the event live view");
+}
+
+QString CKUVView::GetSessionLabel(const CAppDvrSession* session)
+{
+    (void)session;
+    LogNotAvailableYet("session labels");
+    return QString();
+}
+
+void CKUVView::OnStatusPart(const DvrStatusRecord* status)
+{
+    (void)status;
+    LogNotAvailableYet("the Control mode's status part");
+}
+
+void CKUVView::OnConfigBlock(const DvrConfigBlock* block)
+{
+    (void)block;
+    LogNotAvailableYet("the Control mode's configuration");
+}
+
+void CKUVView::ResetPlaybackState()
+{
+    LogNotAvailableYet("resetting the playback state");
+}
+
+void CKUVView::SetSignatureProgress(int percent)
+{
+    (void)percent;
+    LogNotAvailableYet("the signature dialog");
+}
+
+CAppDvrSession* CKUVView::LocalPlayer()
+{
+    // The event receiver plays local clips; until it exists there is none.
+    return nullptr;
+}
+
+int CKUVView::RunSetupDialog()
+{
+    // Until the setup dialog is part of the program the work copy is made and
+    // dropped around a note.
+    LogNotAvailableYet("the setup dialog");
+    CPrompt::MessageBox(this, LoadLangString(61912), QStringLiteral("Information"), MB_ICONINFORMATION);
+    QFile::remove(DatabasePath(QString::fromLatin1(WORK_DB_FILE)));
+    return IDCANCEL;
+}
+
+void CKUVView::OnSaveUserMode(LPARAM action)
+{
+    if (action == 0) {
+        // Closing needs nothing of what comes later.
+        CloseUserModeTable();
+        return;
+    }
+    LogNotAvailableYet("the user mode");
+}
+
+void CKUVView::StartFavoriteLoader(int user)
+{
+    (void)user;
+    LogNotAvailableYet("the favourite loader");
+}
+
+void CKUVView::StopFavoriteLoader()
+{
+    LogNotAvailableYet("stopping the favourite loader");
+}
+
+void CKUVView::CreateLogScheduler()
+{
+    LogNotAvailableYet("the log download scheduler");
+}
+
+void CKUVView::DeleteLogScheduler()
+{
+    LogNotAvailableYet("deleting the log download scheduler");
+}
+
+void CKUVView::QueueLogDownload(int sessionId)
+{
+    (void)sessionId;
+    LogNotAvailableYet("queueing a log download");
+}
+
+void CKUVView::DestroyMonitorWindows()
+{
+    LogNotAvailableYet("the monitor windows");
+}
+
+void CKUVView::FreeTreeLayouts()
+{
+    LogNotAvailableYet("the tree layouts");
+}
+
+void CKUVView::ClearTrees()
+{
+    LogNotAvailableYet("clearing the trees");
+}
+
+void CKUVView::ShowDvrTreeTab()
+{
+    LogNotAvailableYet("the DVR tree tab");
+}
+
+void CKUVView::SetDvrConnectionState(int dvrIndex, int state)
+{
+    (void)dvrIndex, (void)state;
+    LogNotAvailableYet("the DVR tree's connection states");
+}
+
+CDvrSession* CKUVView::CurrentNodeSession()
+{
+    LogNotAvailableYet("the current tree node");
+    return nullptr;
+}
+
+void CKUVView::RequestLiveChannelsAgain()
+{
+    LogNotAvailableYet("requesting the live channels again");
+}
+
+void CKUVView::ReloadEventReceiverMacs()
+{
+    LogNotAvailableYet("reloading the event receiver's DVR list");
+}
+
+void CKUVView::FlushEventReceiver(bool compact)
+{
+    (void)compact;
+    LogNotAvailableYet("flushing the event receiver");
+}
+
+void CKUVView::StartUpdateCheck()
+{
+    LogNotAvailableYet("the update check");
 }

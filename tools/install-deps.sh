@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config dbus-daemon
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-multimedia-dev qt6-image-formats-plugins
   libgl-dev libegl-dev
-  libsqlcipher-dev sqlcipher
+  libsqlcipher-dev sqlcipher zlib1g-dev
   libavcodec-dev libavutil-dev libswscale-dev libpostproc-dev
   libsdl2-dev libssl-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,6 +1,8 @@
 #include "dvrlib/DvrProtocolKey.h"
 #include "dvrlib/DvrUtilities.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -147,4 +149,44 @@ TEST(ProtocolKeyTest, DefaultIsTheSharedKeyAndCanBeReplaced)
     EXPECT_EQ(GetProtocolKey(), std::vector<BYTE>(std::begin(other), std::end(other)));
     ResetProtocolKey();
     EXPECT_EQ(GetProtocolKey(), DefaultProtocolKey());
+}
+
+TEST(ProtocolKeyTest, InstallationSettingReplacesTheBuiltInKey)
+{
+    struct Case {
+        const char* text;  // null: not set
+        std::vector<BYTE> key;  // empty: the built-in key
+    };
+    const std::string tooLong(2 * 257, 'a');
+    const Case cases[] = {
+        {nullptr, {}},
+        {"", {}},
+        {"0102ab", {0x01, 0x02, 0xAB}},
+        {"54:55 56", {0x54, 0x55, 0x56}},
+        {"012", {}},             // odd digit count
+        {"01zz", {}},            // not hex
+        {": ", {}},              // no digits
+        {tooLong.c_str(), {}},   // 257 bytes
+    };
+    const QByteArray saved = qgetenv("KUV_PROTOCOL_KEY");
+    const bool wasSet = qEnvironmentVariableIsSet("KUV_PROTOCOL_KEY");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(unset)");
+        if (c.text)
+            qputenv("KUV_PROTOCOL_KEY", c.text);
+        else
+            qunsetenv("KUV_PROTOCOL_KEY");
+        const std::vector<BYTE> expected = c.key.empty() ? DefaultProtocolKey() : c.key;
+        EXPECT_EQ(ProtocolKeySetting(), expected);
+        // A reset goes back to the installation's key.
+        const BYTE other[2] = {9, 9};
+        ASSERT_TRUE(SetProtocolKey(other, sizeof(other)));
+        ResetProtocolKey();
+        EXPECT_EQ(GetProtocolKey(), expected);
+    }
+    if (wasSet)
+        qputenv("KUV_PROTOCOL_KEY", saved);
+    else
+        qunsetenv("KUV_PROTOCOL_KEY");
+    ResetProtocolKey();
 }

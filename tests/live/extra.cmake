@@ -1,6 +1,10 @@
 # The view tests drive real widgets with QTest's window-system mouse.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(kuv_test_live PRIVATE Qt6::Test)
+# The sessions' tests talk to the DVR simulator on loopback and share the
+# DVR library tests' session helpers.
+target_link_libraries(kuv_test_live PRIVATE kuv_dvrsim)
+target_include_directories(kuv_test_live PRIVATE ${PROJECT_SOURCE_DIR}/tests/dvrlib)
 
 # The pane drawn from 25 threads at once, with the pane and the view's
 # globals compiled under ThreadSanitizer (these objects take the place of the

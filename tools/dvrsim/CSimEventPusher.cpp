@@ -14,7 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-CSimEventPusher::CSimEventPusher(std::vector<BYTE> key) : m_key(key.empty() ? DefaultProtocolKey() : std::move(key)) {}
+CSimEventPusher::CSimEventPusher(std::vector<BYTE> key) : m_key(key.empty() ? ProtocolKeySetting() : std::move(key)) {}
 
 CSimEventPusher::~CSimEventPusher()
 {

@@ -18,7 +18,7 @@
 
 class CSimEventPusher {
 public:
-    // key: the protocol key (empty: the built-in key).
+    // key: the protocol key (empty: the installation's key).
     explicit CSimEventPusher(std::vector<BYTE> key = {});
     ~CSimEventPusher();
     CSimEventPusher(const CSimEventPusher&) = delete;

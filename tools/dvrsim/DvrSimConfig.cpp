@@ -2,6 +2,7 @@
 
 #include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrProtocolKey.h"
+#include "dvrlib/DvrUtilities.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,25 +29,6 @@ bool ParseNumber(const std::string& text, unsigned long max, unsigned long* valu
     if (*end != 0 || v > max)
         return false;
     *value = v;
-    return true;
-}
-
-bool ParseHexBytes(const std::string& text, std::vector<BYTE>* bytes)
-{
-    std::vector<BYTE> out;
-    std::string digits;
-    for (char c : text) {
-        if (c == ':' || c == ' ')
-            continue;
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-        digits += c;
-    }
-    if (digits.empty() || digits.size() % 2)
-        return false;
-    for (std::size_t n = 0; n < digits.size(); n += 2)
-        out.push_back(static_cast<BYTE>(std::stoul(digits.substr(n, 2), nullptr, 16)));
-    *bytes = std::move(out);
     return true;
 }
 
@@ -208,5 +190,5 @@ std::vector<BYTE> DvrSimConfig::BuildInfoRecord(const DvrSimUser& user) const
 
 std::vector<BYTE> DvrSimConfig::Key() const
 {
-    return protocolKey.empty() ? DefaultProtocolKey() : protocolKey;
+    return protocolKey.empty() ? ProtocolKeySetting() : protocolKey;
 }

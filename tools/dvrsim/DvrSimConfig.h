@@ -14,7 +14,8 @@
 //   signal = 0xFFFF         cameras with a video signal
 //   locked = 0              system part locked
 //   user = admin:1234:0xE5:0xFFFF   id:password[:rights[:permitted mask]], repeatable
-//   key = 54555641...       protocol key in hex (default: the built-in key)
+//   key = 54555641...       protocol key in hex (default: the installation's key,
+//                           KUV_PROTOCOL_KEY or the built-in one)
 //   files = 40              recorded files in the file list
 //   syslog = 40             records of the system log
 //   eventlog = 100          records of the event log
@@ -47,7 +48,7 @@ struct DvrSimConfig {
     WORD signalMask = 0xFFFF;
     BYTE systemLocked = 0;
     std::vector<DvrSimUser> users = {DvrSimUser{"admin", "1234", 0x00E5, 0xFFFF}};
-    std::vector<BYTE> protocolKey;  // empty: the built-in key
+    std::vector<BYTE> protocolKey;  // empty: the installation's key
     DWORD fileCount = 40;
     DWORD systemLogCount = 40;
     DWORD eventLogCount = 100;

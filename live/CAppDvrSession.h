@@ -1,0 +1,197 @@
+// The application's session of one DVR: connects it from its DVR_TABLE row,
+// reconnects while it is away, starts live video and the periodic status
+// and information requests after a login, keeps the DVR's camera rows in
+// step with its model, runs the local event actions of the DVR's event
+// texts and turns every library event into messages, boxes and calls on the
+// user-interface objects.
+//
+// It also lends its channels to eight consumers (ChannelConsumer.h): which
+// pane shows each channel for each place that shows the DVR. The consumer
+// table is guarded by the session's consumer lock, which is held only to
+// read or change the table, never while a pane is bound or draws (the pane
+// takes the pane lock itself, and decoded frames arrive on the live decode
+// and frame threads with the library's decoder lock held).
+#pragma once
+
+#include "live/ChannelConsumer.h"
+
+#include "db/DbRecords.h"
+#include "dvrlib/CDvrSession.h"
+#include "platform/CLock.h"
+
+#include <QString>
+
+#include <atomic>
+
+struct FavoriteLayout;
+struct TreeItemData;
+
+class CAppDvrSession : public CDvrSession {
+public:
+    // Timers.
+    static constexpr UINT kStatusTimer = 1000;  // status record
+    static constexpr UINT kStatusTimerMs = 20000;
+    static constexpr UINT kReconnectTimer = 1278;
+    static constexpr UINT kReconnectTimerMs = 60000;
+    static constexpr UINT kInfoTimer = 1287;  // DVR information
+    static constexpr UINT kInfoTimerMs = 600000;
+    // wParam of UM_SESSION_CONNECT for the DVR page's connection test: the
+    // caller has filled the connection record itself.
+    static constexpr WPARAM kConnectionTest = 0x0FFFFFFF;
+    // lParam of UM_SESSION_CONNECT for the connect of the login sequence,
+    // to which the Auto Login rule applies.
+    static constexpr LPARAM kLoginTrigger = 1;
+    // DVR_CONFIG bits of the DVR row.
+    static constexpr int kConfigNoAutoLogin = 0x2;
+    static constexpr int kConfigManualLogBackup = 0x4;
+    static constexpr int kConfigNoEventSave = 0x8;
+    // Bit 31 of UM_SESSION_RESULT's wParam: the session logged in.
+    static constexpr WPARAM kResultLoggedIn = 0x80000000u;
+    // UM_SESSION_RESULT failure code of a DVR that another session of the
+    // view already has connected (outside the library's result codes).
+    static constexpr LPARAM kResultDuplicateDvr = 0x101;
+    // The favourite channel order slots.
+    static constexpr int kOrderSlots = 3;
+    // Longest wait for a freshly created camera table to show.
+    static constexpr int kCameraTableWaitMs = 2000;
+
+    // A session with its window, for the DVR of that INDEX; owner receives
+    // UM_SESSION_RESULT and the playback messages (the main view, or the
+    // DVR page for a connection test).
+    CAppDvrSession(int id, int dvrIndex, HWND owner);
+    // The data only, without window.
+    CAppDvrSession();
+    ~CAppDvrSession() override;
+
+    int UserDefine(int id, int group, int sub, int p1, int p2, LPARAM p3) override;
+
+    // UM_SESSION_CONNECT: connects unless a connect is under way. wParam
+    // kConnectionTest keeps the connection record as the caller filled it;
+    // anything else reads the DVR row first (lParam kLoginTrigger applies
+    // the Auto Login rule).
+    void OnConnectMessage(WPARAM wParam, LPARAM lParam);
+    // Fills the connection record from the DVR row; false when the row is
+    // missing or the Auto Login rule keeps this DVR unconnected.
+    bool LoadConnectionRecord(LPARAM trigger);
+    // After the login: MAC text, camera count, timers, camera rows, event
+    // actions, configuration request, log download queue, operation log.
+    void OnLoginAccepted(const DvrInfoRecord& info);
+    // The DVR row's MAC and sensor count, the camera table and its rows.
+    void SyncCameraCount(const DvrInfoRecord& info);
+    void ReconcileCameraRows(const DvrInfoRecord& info);
+    // The DVR went away or was disconnected by hand: everything is closed,
+    // and unless disconnected by hand the reconnect timer runs.
+    void OnDisconnected();
+    // Reads the DVR's DVREVENT_TABLE row into the event actions.
+    void LoadEventActions();
+
+    // The recorded-file list for a window; non-zero without sending while
+    // a request is outstanding.
+    BOOL RequestFileList(HWND requester);
+    // Background DVR log download (0 system log, 1 event log).
+    void StartLogDownload(int kind);
+    void StopLogDownload(bool deleteImporters, bool keepQueued);
+    void OnLogDownloadDone(bool success, int kind);
+
+    // ---- Consumers (CAppDvrSessionConsumers.cpp)
+    // Gives consumer k its panes for a DVR node or a favourite node with
+    // its layout; no node gives every channel (0xFFFF) without panes.
+    DWORD SetConsumerChannels(const TreeItemData* node, int k, FavoriteLayout* layout);
+    void ClearConsumerChannels(int k, DWORD mask);
+    BOOL SetConsumerMask(int k, DWORD mask);
+    void PushChannelMasks(int k);
+    DWORD ConsumerMaskUnion();
+    // Slot 0-2, or every slot for a negative value.
+    void ResetChannelOrder(int slot);
+    // A copy of consumer k under the lock.
+    ChannelConsumer GetConsumer(int k);
+    // Every consumer emptied (the channels stay open).
+    void ClearAllConsumers();
+    // Channels of this DVR that can show live video: installed and
+    // permitted, and with a signal when the image option Skip Video-Loss is
+    // on (not for the event monitor, consumer 3); every channel (0xFFFF)
+    // without the DVR's information.
+    DWORD PermittedChannels(int k);
+
+    // ---- State
+    int GetDvrIndex() const { return m_dvrIndex; }
+    HWND GetOwner() const { return m_owner; }
+    bool IsOwnerView() const;
+    const QString& GetMacText() const { return m_macText; }
+    int GetCameraCount() const { return m_cameraCount; }
+    bool IsConnecting() const { return m_connecting != 0; }
+    bool IsReconnectArmed() const { return m_reconnectArmed != 0; }
+    bool IsLiveRunning() const { return m_liveRunning.load() != 0; }
+    const ConnectionRecord& GetConnectionRecord() const { return m_connection; }
+    // The connection record filled by the caller (connection test).
+    void SetConnectionRecord(const ConnectionRecord& record) { m_connection = record; }
+    const DvrEventRecord& GetEventActions() const { return m_eventActions; }
+    const QString& GetStatusText() const { return m_statusText; }
+    // The reconnect period (tests shorten it).
+    void SetReconnectPeriod(UINT ms) { m_reconnectMs = ms ? ms : kReconnectTimerMs; }
+
+    // Filled by the view from the DVR row (name, address text and group).
+    QString m_name;
+    QString m_address;
+    QString m_group;
+    // The DVR is the user's remembered target: connected even when its
+    // Auto Login property is No.
+    bool m_rememberedTarget = false;
+    // Set by the DVR tree's disconnect command: no reconnect timer.
+    BYTE m_manualDisconnect = 0;
+    // Key code of the last remote-controller key.
+    BYTE m_lastRemoteKey = 0;
+    // Receives UM_RECORD_LIST_READY.
+    HWND m_fileListRequester = 0;
+    // The DVR row's DVR_CONFIG bits.
+    int m_dvrConfig = 0;
+    // Favourite channel order slots, 0xFF = no channel.
+    BYTE m_channelOrder[kOrderSlots][16];
+    // The last configuration or status received, when configValid.
+    DvrConfigBlock m_configCopy{};
+    BYTE m_configValid = 0;
+
+protected:
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // Posted to itself: disconnect once the current library callback is over.
+    static constexpr UINT kDropMessage = WM_USER + 269;
+
+    void Init();
+    // The frame paths (decode thread and frame thread).
+    void RouteLiveFrame(int channel);
+    void RoutePlaybackFrame(int channel, int position);
+    // Group handlers of UserDefine.
+    void OnConnectionEvent(int sub, LPARAM p3);
+    void OnSetupEvent(int sub, int p1, int p2, LPARAM p3);
+    void OnPlaybackEvent(int sub, int p1, int p2, LPARAM p3);
+    void OnBackupEvent(int group, int sub, LPARAM p3);
+    int AskSegmentSave(LPARAM question);
+    void RunEventActions(int sub, const char* text);
+    // Another session of the view's list has this MAC text.
+    bool MacUsedElsewhere(const QString& macText) const;
+    // The view's tree panel target (0 when there is none).
+    static HWND TreePanel();
+    void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam);
+    void ArmReconnect();
+    void SetStatusFromResult(LPARAM result);
+    // Operation-log row of a DVR login or logout.
+    void WriteSessionLog(int severity, int user, UINT description, const QString& mac, const QString& remark);
+
+    int m_dvrIndex = -1;
+    HWND m_owner = 0;
+    DvrEventRecord m_eventActions{};
+    BYTE m_connecting = 0;
+    BYTE m_reconnectArmed = 0;
+    std::atomic<BYTE> m_liveRunning{0};
+    BYTE m_fileListPending = 0;
+    BYTE m_logDownloadActive = 0;
+    WORD m_cameraCount = 0;
+    QString m_macText;
+    QString m_statusText;
+    UINT m_reconnectMs = kReconnectTimerMs;
+    // Guards m_consumers.
+    CLock m_lock;
+    ChannelConsumer m_consumers[kConsumerCount];
+};

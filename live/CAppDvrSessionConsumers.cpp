@@ -1,0 +1,179 @@
+// The consumer table of a session: which pane shows each channel for each
+// place that shows the DVR, which channels are open on the DVR and which are
+// streamed. The consumer lock is held only while the table is read or
+// changed: panes are bound and draw outside it, and the library's decoder
+// lock (taken by SetOpenChannels and SetLiveStreamMask) is never taken
+// while it is held.
+#include "live/CAppDvrSession.h"
+
+#include "live/CKUVView.h"
+#include "live/FavoriteLayout.h"
+#include "live/ViewGlobals.h"
+
+#include "controls/TreeItemData.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The panes' background while they wait for a picture.
+constexpr COLORREF kPaneBackground = 0x8E7154;
+// Byte of the image options: leave out cameras without a video signal.
+constexpr int kSkipVideoLossOption = 2;
+
+}  // namespace
+
+DWORD CAppDvrSession::PermittedChannels(int k)
+{
+    const DvrInfoRecord* info = GetDvrInfo();
+    if (!info)
+        return 0xFFFF;
+    DWORD permitted = DWORD(info->permittedMask & info->installedMask);
+    if (ImageOptions[kSkipVideoLossOption] && k != kConsumerEventMonitor)
+        permitted &= info->signalMask;
+    return permitted;
+}
+
+DWORD CAppDvrSession::SetConsumerChannels(const TreeItemData* node, int k, FavoriteLayout* layout)
+{
+    if (k < 0 || k >= kConsumerCount)
+        return 0;
+    if (!node) {
+        CAutoLock lock(m_lock);
+        m_consumers[k].assignedMask = 0xFFFF;
+        return 0xFFFF;
+    }
+    {
+        CAutoLock lock(m_lock);
+        m_consumers[k].Clear();
+    }
+    const DWORD permitted = PermittedChannels(k);
+
+    // The panes to bind, bound once the lock is left.
+    std::vector<std::pair<CVideoPane*, int>> bind;
+    DWORD assigned = 0;
+    {
+        CAutoLock lock(m_lock);
+        ChannelConsumer& consumer = m_consumers[k];
+        if (node->IsDvr()) {
+            for (int c = 0; c < ChannelConsumer::kChannels; ++c) {
+                if (!(permitted & (1u << c)))
+                    continue;
+                CVideoPane* pane = layout ? layout->panes[c] : (GlobalView ? &GlobalView->m_panes[c] : nullptr);
+                if (!pane)
+                    continue;
+                consumer.panes[c] = pane;
+                if (k != kConsumerPlayback && k != kConsumerSetup)
+                    bind.emplace_back(pane, c);
+            }
+        } else if (node->IsFavorite() && layout) {
+            for (int p = 0; p < FavoriteLayout::kPositions; ++p) {
+                if (layout->sessions[p] != this)
+                    continue;
+                const int c = layout->channels[p];
+                if (c < 0 || c >= ChannelConsumer::kChannels || !layout->panes[p])
+                    continue;
+                consumer.panes[c] = layout->panes[p];
+                bind.emplace_back(layout->panes[p], c);
+            }
+            consumer.Release(~permitted);
+        } else {
+            return 0;
+        }
+        consumer.assignedMask = consumer.PaneMask();
+        consumer.wantedMask &= consumer.assignedMask;
+        assigned = consumer.assignedMask;
+    }
+    for (const auto& [pane, channel] : bind)
+        pane->SetSource(this, channel, CVideoPane::kLiveBank, k == kConsumerView, kPaneBackground);
+    PushChannelMasks(k);
+    return assigned;
+}
+
+void CAppDvrSession::ClearConsumerChannels(int k, DWORD mask)
+{
+    if (k < 0 || k >= kConsumerCount)
+        return;
+    {
+        CAutoLock lock(m_lock);
+        m_consumers[k].Release(mask);
+    }
+    PushChannelMasks(k);
+    if (k > 0)
+        SetLiveStreamMask(WORD(ConsumerMaskUnion()));
+}
+
+BOOL CAppDvrSession::SetConsumerMask(int k, DWORD mask)
+{
+    if (k < 0 || k >= kConsumerCount)
+        return 0;
+    DWORD stream = 0;
+    {
+        CAutoLock lock(m_lock);
+        m_consumers[k].wantedMask = mask & m_consumers[k].assignedMask;
+    }
+    PushChannelMasks(k);
+    {
+        CAutoLock lock(m_lock);
+        for (int j = kConsumerView; j < kConsumerCount; ++j)
+            stream |= m_consumers[j].wantedMask;
+    }
+    return SetLiveStreamMask(WORD(stream));
+}
+
+void CAppDvrSession::PushChannelMasks(int k)
+{
+    if (k < 0 || k >= kConsumerCount)
+        return;
+    if (k == kConsumerPlayback) {
+        DWORD assigned;
+        {
+            CAutoLock lock(m_lock);
+            assigned = m_consumers[kConsumerPlayback].assignedMask;
+        }
+        SetOpenChannels(WORD(assigned), CVideoPane::kPlaybackBank);
+        return;
+    }
+    if (!IsLoggedIn())
+        return;
+    DWORD open = 0;
+    {
+        CAutoLock lock(m_lock);
+        for (int j = kConsumerView; j < kConsumerCount; ++j)
+            open |= m_consumers[j].assignedMask;
+    }
+    if (WORD(open) != WORD(GetChannelMasks(CVideoPane::kLiveBank) >> 16))
+        SetOpenChannels(WORD(open), CVideoPane::kLiveBank);
+}
+
+DWORD CAppDvrSession::ConsumerMaskUnion()
+{
+    CAutoLock lock(m_lock);
+    DWORD mask = 0;
+    for (const ChannelConsumer& consumer : m_consumers)
+        mask |= consumer.wantedMask;
+    return mask;
+}
+
+void CAppDvrSession::ResetChannelOrder(int slot)
+{
+    if (slot < 0)
+        std::memset(m_channelOrder, 0xFF, sizeof m_channelOrder);
+    else if (slot < kOrderSlots)
+        std::memset(m_channelOrder[slot], 0xFF, sizeof m_channelOrder[slot]);
+}
+
+ChannelConsumer CAppDvrSession::GetConsumer(int k)
+{
+    CAutoLock lock(m_lock);
+    return (k >= 0 && k < kConsumerCount) ? m_consumers[k] : ChannelConsumer{};
+}
+
+void CAppDvrSession::ClearAllConsumers()
+{
+    CAutoLock lock(m_lock);
+    for (ChannelConsumer& consumer : m_consumers)
+        consumer.Clear();
+}

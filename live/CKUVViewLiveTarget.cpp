@@ -1,0 +1,467 @@
+// The view's live target: what it does with the DVR or favourite the trees
+// chose (the operation log row, the function mode and page, the cameras the
+// target offers, the channels lent to the panes, the split level restored
+// or applied again), the audio source, one camera alone and a clip file
+// dropped onto the view.
+#include "live/CKUVView.h"
+
+#include "live/CAppDvrSession.h"
+#include "live/FavoriteLayout.h"
+#include "live/LiveLog.h"
+#include "live/SessionEntry.h"
+#include "live/ViewGlobals.h"
+#include "live/ViewMessages.h"
+
+#include "controls/TreeItemData.h"
+#include "db/RecordLoaders.h"
+#include "lang/ClientLog.h"
+#include "lang/LanguageFile.h"
+
+#include <QDialog>
+
+#include <bit>
+
+namespace {
+
+constexpr int kSelectDvr = 16;
+constexpr int kDeselectDvr = 17;
+constexpr int kSelectFavorite = 48;
+constexpr int kDeselectFavorite = 49;
+constexpr int kTargetLost = 80;
+
+constexpr UINT kStrSelectItem = 61395;
+constexpr UINT kStrDeselectItem = 61396;
+
+// Split X (the custom layout) and the 1, 4, 9, 16 and 25 pane buttons.
+constexpr UINT kSplitButton = 3015;
+// Byte of the image options: leave out cameras without a video signal.
+constexpr int kSkipVideoLossOption = 2;
+
+// Cameras of a DVR that can show live video now: installed and permitted,
+// and with a signal when Skip Video-Loss is on; 0 while not logged in.
+DWORD DvrAvailableMask(CAppDvrSession* session)
+{
+    const DvrInfoRecord* info = session ? session->GetDvrInfo() : nullptr;
+    if (!info)
+        return 0;
+    DWORD mask = DWORD(info->installedMask & info->permittedMask);
+    if (ImageOptions[kSkipVideoLossOption])
+        mask &= info->signalMask;
+    return mask;
+}
+
+// The sessions a target lends its channels from: the DVR's, or the
+// favourite's distinct sessions.
+std::vector<CAppDvrSession*> TargetSessions(const TreeItemData* node, const FavoriteLayout* layout)
+{
+    std::vector<CAppDvrSession*> sessions;
+    if (!node)
+        return sessions;
+    if (node->IsDvr()) {
+        if (node->object)
+            sessions.push_back(node->object);
+    } else if (node->IsFavorite() && layout) {
+        for (int i = 0; i < layout->sessionCount && i < FavoriteLayout::kPositions; ++i)
+            if (layout->distinctSessions[i])
+                sessions.push_back(layout->distinctSessions[i]);
+    }
+    return sessions;
+}
+
+// The node's label in its tree: the DVR's name, the favourite's name.
+QString NodeLabel(const TreeItemData* node)
+{
+    if (!node)
+        return QString();
+    if (node->IsDvr())
+        return node->object && !node->object->m_name.isEmpty() ? node->object->m_name : LoadDvrName(node->index);
+    if (node->IsFavorite())
+        return LoadFavoriteName(node->favIndex);
+    return QString();
+}
+
+}  // namespace
+
+void CKUVView::SetCurrentNode(TreeItemData* node, FavoriteLayout* layout)
+{
+    m_currentNode = node;
+    m_currentLayout = node && node->IsFavorite() ? layout : nullptr;
+}
+
+void CKUVView::SetTargetSessions()
+{
+    TreeItemData* node = m_currentNode;
+    TargetSessionList& list = TargetSessionLists[0];
+    if (!node || node->IsDvr()) {
+        m_targetIsFavorite = 0;
+        m_paneMask = 0xFFFF;
+        list = TargetSessionList{};
+        if (!node) {
+            list.count = 1;
+            list.ids[0] = 0;
+        } else if (node->object) {
+            list.count = 1;
+            list.ids[0] = node->object->GetId();
+        } else {
+            list.count = 0;
+        }
+        return;
+    }
+    if (!node->IsFavorite())
+        return;
+    m_targetIsFavorite = 1;
+    m_paneMask = 0x1FFFFFF;
+    list = TargetSessionList{};
+    list.count = 0;
+    for (CAppDvrSession* session : TargetSessions(node, m_currentLayout))
+        list.ids[list.count++] = session->GetId();
+}
+
+void CKUVView::AssignLiveChannels(int consumer)
+{
+    TreeItemData* node = m_currentNode;
+    if (!node)
+        return;
+    if (node->IsDvr()) {
+        CAppDvrSession* session = node->object;
+        m_availableMask = DvrAvailableMask(session);
+        if (m_availableMask && session) {
+            session->SetConsumerChannels(node, consumer, nullptr);
+            session->PushChannelMasks(consumer);
+        }
+        return;
+    }
+    if (!node->IsFavorite())
+        return;
+    FavoriteLayout* layout = m_currentLayout;
+    m_availableMask = 0;
+    if (!layout)
+        return;
+    for (int p = 0; p < FavoriteLayout::kPositions; ++p) {
+        layout->panes[p] = &m_panes[p];
+        CAppDvrSession* session = layout->sessions[p];
+        const int channel = layout->channels[p];
+        if (session && (session->GetStateFlags() & DSF_LOGGED_IN) && channel >= 0 && channel < kCameraCount &&
+            (DvrAvailableMask(session) & (1u << channel)))
+            m_availableMask |= 1u << p;
+    }
+    for (CAppDvrSession* session : TargetSessions(node, layout)) {
+        session->SetConsumerChannels(node, consumer, layout);
+        session->PushChannelMasks(consumer);
+    }
+}
+
+void CKUVView::ReleaseConsumer(int consumer)
+{
+    std::vector<CAppDvrSession*> sessions = TargetSessions(m_currentNode, m_currentLayout);
+    if (CAppDvrSession* player = LocalPlayer())
+        sessions.push_back(player);
+    for (CAppDvrSession* session : sessions) {
+        session->SetConsumerMask(consumer, 0);
+        session->ClearConsumerChannels(consumer, 0xFFFF);
+    }
+}
+
+void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
+{
+    for (QWidget* popup : {m_presetPopup, m_ptzKeypad})
+        if (popup && popup->isVisible())
+            popup->close();
+
+    auto writeLog = [&](UINT description) {
+        ClientLogEntry entry;
+        entry.m_Type = MakeClientLogType(0, 3, m_functionMode, 0, 0, 0, 0, 0, code == kSelectDvr || code == kSelectFavorite ? 1 : 2);
+        entry.m_Description = LoadLangString(description);
+        entry.m_Remark = NodeLabel(node);
+        WriteClientLog(entry);
+    };
+
+    switch (code) {
+    case kSelectDvr:
+    case kSelectFavorite: {
+        PostMessage(UM_SAVE_USER_MODE, 0, 2);
+        writeLog(kStrSelectItem);
+        m_functionTabs[2].Enable(code == kSelectDvr);
+        if (code == kSelectDvr) {
+            if (m_rightPanel) {
+                m_rightPanel->close();
+                m_rightPanel->deleteLater();
+                m_rightPanel = nullptr;
+            }
+            m_btnMessage.Enable(true);
+        } else {
+            m_btnMessage.Enable(false);
+        }
+        if (m_functionMode == 0 || m_functionMode == 3) {
+            AssignLiveChannels(kConsumerView);
+            SetTargetSessions();
+        }
+        if (code == kSelectFavorite && m_panelMode == 1 && m_rightPanel) {
+            if (fresh)
+                LogNotAvailableYet("showing a favourite on the E-Map page");
+            return;
+        }
+        if (code == kSelectDvr && m_functionMode == 1) {
+            CAppDvrSession* player = LocalPlayer();
+            if ((node && m_playbackSession == node->object) || (player && m_playbackSession == player))
+                return;
+            PostMessage(UM_RESTORE_SPLIT, 100, 0);
+            return;
+        }
+        if (m_functionMode != 2 || code == kSelectFavorite) {
+            if (m_functionMode == -1 || m_functionMode == 0) {
+                if (m_functionMode == -1) {
+                    const int remembered = m_remembered.functionMode;
+                    PostMessage(UM_RESTORE_SPLIT, remembered == 1 ? 100 : remembered == 2 ? 1000 : remembered == 3 ? 10000 : 1, 0);
+                } else {
+                    PostMessage(UM_RESTORE_SPLIT, 2, 0);
+                }
+                if (code == kSelectDvr && m_panelMode > 0)
+                    SetPanelMode(0);
+                else
+                    SetPanelMode(-1);
+            } else if (fresh) {
+                SwitchFunctionMode(0);
+                AssignLiveChannels(kConsumerView);
+                SetTargetSessions();
+                PostMessage(UM_RESTORE_SPLIT, 3, 0);
+            } else if (code == kSelectFavorite && (m_functionMode == 1 || m_functionMode == 2)) {
+                SwitchFunctionMode(0);
+            }
+        } else if (node && m_setupSession != node->object) {
+            // Control mode for another DVR: enter it again for this one.
+            m_functionMode = -1;
+            OnFunctionTab(2);
+        }
+        break;
+    }
+    case kDeselectDvr:
+    case kDeselectFavorite: {
+        writeLog(kStrDeselectItem);
+        if (code == kDeselectDvr)
+            PostMessage(UM_PTZ_CONTROLS, 0, 0);
+        if (auto* dialog = dynamic_cast<QDialog*>(m_remoteController))
+            dialog->done(1);
+        m_btnRemoteController.Enable(false);
+        m_btnMessage.Enable(false);
+        if (auto* dialog = dynamic_cast<QDialog*>(m_openFileDialog))
+            dialog->reject();
+        CloseParentDialog();
+        if (m_openPage && m_functionMode < 3) {
+            CloseQuestionBox();
+            m_openPage->close();
+            m_openPage->deleteLater();
+            m_openPage = nullptr;
+            m_openPageIndex = -1;
+            m_setupSession = nullptr;
+            if (m_configLoadSaveWindow) {
+                m_configLoadSaveWindow->close();
+                m_configLoadSaveWindow->deleteLater();
+                m_configLoadSaveWindow = nullptr;
+            }
+        }
+        CAppDvrSession* player = LocalPlayer();
+        if (!(player && m_playbackSession == player))
+            if (auto* dialog = dynamic_cast<QDialog*>(m_segmentSaveDialog))
+                dialog->reject();
+        ReleaseConsumer(kConsumerView);
+        if (m_playbackSession && m_playbackSession != player) {
+            StopViewPlayback();
+            m_playbackSession->ClearConsumerChannels(kConsumerPlayback, 0xFFFF);
+            m_playbackSession->PushChannelMasks(kConsumerPlayback);
+            m_playbackSession = nullptr;
+            HideAllPanes();
+        }
+        m_functionTabs[2].Enable(false);
+        break;
+    }
+    case kTargetLost: {
+        if (m_panelMode == 1 && m_rightPanel) {
+            if (node)
+                LogNotAvailableYet("reloading the E-Map page");
+            break;
+        }
+        CAppDvrSession* player = LocalPlayer();
+        if (player && m_playbackSession == player)
+            return;
+        if (m_functionMode != 0)
+            SwitchFunctionMode(0);
+        if (fresh) {
+            SwitchFunctionMode(0);
+            m_btnPlayPause.SetCheck(false);
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    UpdateCameraButtons();
+}
+
+void CKUVView::OnRestoreSplit(int action)
+{
+    TreeItemData* node = m_currentNode;
+    const bool dvrTarget = node && node->IsDvr();
+    // Channels of a DVR target, for the split levels that would show more
+    // panes than it has cameras.
+    const int dvrChannels = dvrTarget && node->object ? int(node->object->GetCameraCount()) : 0;
+
+    switch (action) {
+    case 0:
+    case 100:
+        SwitchFunctionMode(1);
+        OpenFileDialog();
+        return;
+    case 1: {
+        m_functionTabs[0].Enable(true);
+        m_functionTabs[1].Enable(true);
+        m_functionTabs[3].Enable(true);
+        const bool remembered = node && ((node->IsDvr() && m_remembered.nodeKind == 0 && m_remembered.nodeIndex == node->index) ||
+                                         (!node->IsDvr() && node->IsFavorite() && m_remembered.nodeKind == 1 &&
+                                          m_remembered.nodeIndex == node->favIndex));
+        if (!remembered) {
+            OnFunctionTab(0);
+            m_shownMask = m_availableMask;
+            m_btnPlayPause.SetCheck(true);
+            OnSplitButton(kSplitButton);
+            UpdateCameraButtons();
+            return;
+        }
+        const int oldMode = m_functionMode;
+        SwitchFunctionMode(0);
+        AssignLiveChannels(kConsumerView);
+        SetTargetSessions();
+        if (oldMode == -1) {
+            m_selectedMask = DWORD(m_remembered.selectScreen);
+            m_shownMask = DWORD(m_remembered.splitScreen);
+        } else {
+            m_shownMask = m_availableMask;
+        }
+        m_btnPlayPause.SetCheck(true);
+        if (oldMode != -1 || m_shownMask == 0) {
+            OnSplitButton(kSplitButton);
+            UpdateCameraButtons();
+            return;
+        }
+        int level = m_remembered.splitMode;
+        if (dvrTarget && level > 2 && dvrChannels < level * level)
+            level = 2;
+        if (level < -1 || level > 5)
+            return;
+        std::fill(std::begin(m_paneOrder), std::end(m_paneOrder), BYTE(255));
+        m_paneOrderCount = 0;
+        if (level <= 0) {
+            m_splitLevelIndex = 0;
+            m_splitButtons[0].SetCheck(true);
+            for (int p = 0; p < kPaneCount; ++p)
+                if (m_shownMask & (1u << p))
+                    m_paneOrder[m_paneOrderCount++] = BYTE(p);
+        } else {
+            m_splitLevelIndex = level;
+            m_splitButtons[level].SetCheck(true);
+            m_shownMask = m_availableMask & m_selectedMask;
+            for (int p = 0; p < kPaneCount && m_paneOrderCount < level * level; ++p)
+                if (m_selectedMask & (1u << p))
+                    m_paneOrder[m_paneOrderCount++] = BYTE(p);
+        }
+        LayoutPanes();
+        return;
+    }
+    case 2:
+        m_functionMode = -1;
+        OnFunctionTab(0);
+        m_shownMask = m_availableMask;
+        [[fallthrough]];
+    case 3: {
+        if (m_availableMask == 0)
+            return;
+        const int c = m_splitLevelIndex;
+        if (c == 0) {
+            m_shownMask = m_availableMask;
+            m_selectedMask = m_availableMask;
+            m_splitLevelIndex = 1;
+        } else {
+            m_selectedMask = 0;
+            m_splitLevelIndex = c >= 5 ? 0 : c + 1;
+        }
+        // The handler of the level the target had; the index no longer
+        // matches it, so the level starts from its first cameras.
+        UINT button = kSplitButton;
+        switch (c) {
+        case -1:
+            m_splitLevelIndex = -1;
+            button = kSplitButton;
+            break;
+        case 1: button = kSplitButton + 1; break;
+        case 2: button = kSplitButton + 2; break;
+        case 3: button = dvrTarget && dvrChannels < 8 ? kSplitButton + 2 : kSplitButton + 3; break;
+        case 4:
+            button = !dvrTarget ? kSplitButton + 4 : dvrChannels < 8 ? kSplitButton + 2 : dvrChannels < 16 ? kSplitButton + 3 : kSplitButton + 4;
+            break;
+        case 5: button = dvrTarget ? kSplitButton : kSplitButton + 5; break;
+        default: button = kSplitButton; break;
+        }
+        OnSplitButton(button);
+        return;
+    }
+    case 1000:
+        OnFunctionTab(2);
+        return;
+    case 10000:
+        OnFunctionTab(3);
+        return;
+    default:
+        return;
+    }
+}
+
+void CKUVView::ShowSingleCamera(int camera)
+{
+    if (camera < 0 || camera > kPaneCount)
+        return;
+    if (m_splitLevelIndex >= 0 && m_splitLevelIndex <= 5)
+        m_splitButtons[m_splitLevelIndex].SetCheck(false);
+    m_splitLevelIndex = 1;
+    m_selectedMask = camera == 0 ? 0 : 1u << (camera - 1);
+    OnSplitButton(kSplitButton + 1);
+}
+
+void CKUVView::SetAudioSource(CDvrSession* session, int channel)
+{
+    if (m_audioSession) {
+        m_audioSession->SelectAudioChannel(-1, m_audioBank, 0);
+        m_audioSession = nullptr;
+    }
+    auto* app = dynamic_cast<CAppDvrSession*>(session);
+    if (session) {
+        m_audioSession = app;
+        m_audioChannel = channel;
+        m_audioBank = m_functionMode == 1 ? CVideoPane::kPlaybackBank : CVideoPane::kLiveBank;
+        session->SelectAudioChannel(m_volume > 0 ? channel : -1, m_audioBank, m_volume);
+    }
+    SelectAudioNode(app, channel);
+}
+
+void CKUVView::SelectAudioNode(CAppDvrSession* session, int channel)
+{
+    (void)session, (void)channel;
+    // The camera's node in the navigation trees; the trees are a later part.
+    if (m_currentNode)
+        LogNotAvailableYet("selecting the audio camera's tree node");
+}
+
+void CKUVView::OnDropFiles(const QStringList& paths)
+{
+    if (m_loginState != 1)
+        return;
+    SwitchFunctionMode(1);
+    if (paths.isEmpty())
+        return;
+    // The whole path: a path cut short would name another file.
+    const QString path = paths.first();
+    StopViewPlayback();
+    m_playbackSession = LocalPlayer();
+    if (m_playbackSession)
+        m_playbackSession->SetConsumerChannels(nullptr, kConsumerPlayback, nullptr);
+    StartPlayback(path, false);
+}

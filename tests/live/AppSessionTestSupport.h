@@ -1,0 +1,180 @@
+// Shared parts of the application session tests: a data folder of its own
+// with the DVR database prepared as at start-up, DVR rows that point at the
+// simulator on loopback, a view that records the messages it receives, and
+// a message target that stands in for the tree panel or another owner.
+#pragma once
+
+#include "TestUtil.h"
+
+#include "app/AppGlobals.h"
+#include "app/DatabasePreparation.h"
+#include "db/DatabaseLayer.h"
+#include "db/DatabaseSchema.h"
+#include "db/DbTables.h"
+#include "live/CAppDvrSession.h"
+#include "live/CKUVView.h"
+#include "live/SessionEntry.h"
+#include "live/ViewGlobals.h"
+#include "live/ViewMessages.h"
+#include "platform/CMessageTarget.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+struct RecordedMessage {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    QByteArray text;  // UM_DVR_EVENT: the text, copied during the call
+};
+
+class MessageRecorder {
+public:
+    void Record(UINT msg, WPARAM wParam, LPARAM lParam);
+    int Count(UINT msg) const
+    {
+        int n = 0;
+        for (const RecordedMessage& m : messages)
+            n += m.msg == msg;
+        return n;
+    }
+    const RecordedMessage* Last(UINT msg) const
+    {
+        for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+            if (it->msg == msg)
+                return &*it;
+        return nullptr;
+    }
+    std::vector<RecordedMessage> messages;
+};
+
+// The tree panel, or a window other than the view that owns a session.
+class RecordingTarget : public CMessageTarget, public MessageRecorder {
+protected:
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        Record(msg, wParam, lParam);
+        return 0;
+    }
+};
+
+// The real view, recording every message before handling it.
+class RecordingView : public CKUVView, public MessageRecorder {
+public:
+    RecordingView() { m_treePanelTarget = treePanel.GetSafeHwnd(); }
+    ~RecordingView() override { ClearSessions(); }
+
+    // Appends a session of the view (owner the view) for a DVR row.
+    CAppDvrSession* AddTestSession(int dvrIndex)
+    {
+        auto* entry = new SessionEntry;
+        entry->id = int(m_sessions.size());
+        entry->dvrIndex = dvrIndex;
+        entry->session = std::make_unique<CAppDvrSession>(entry->id, dvrIndex, GetSafeHwnd());
+        m_sessions.push_back(entry);
+        return entry->session.get();
+    }
+    void ClearSessions()
+    {
+        for (SessionEntry* entry : m_sessions)
+            delete entry;
+        m_sessions.clear();
+    }
+
+    RecordingTarget treePanel;
+
+protected:
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        Record(msg, wParam, lParam);
+        return CKUVView::OnMessage(msg, wParam, lParam);
+    }
+};
+
+inline void MessageRecorder::Record(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    RecordedMessage m{msg, wParam, lParam, {}};
+    if (msg == UM_DVR_EVENT && lParam)
+        m.text = QByteArray(reinterpret_cast<const char*>(lParam));
+    messages.push_back(std::move(m));
+}
+
+// A data folder with the program's databases, as at start-up.
+class AppSessionDbTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_hadHome = qEnvironmentVariableIsSet("KUV_HOME");
+        m_savedHome = qgetenv("KUV_HOME");
+        qputenv("KUV_HOME", m_home.path().toUtf8());
+        ASSERT_TRUE(EnsureLogDatabase());
+        ASSERT_TRUE(EnsureDvrDatabase());
+        ASSERT_TRUE(EnsureEventDatabase());
+        GlobalOptions = OptionRecord{};
+    }
+    void TearDown() override
+    {
+        GlobalOptions = OptionRecord{};
+        m_hadHome ? qputenv("KUV_HOME", m_savedHome) : qunsetenv("KUV_HOME");
+    }
+
+    // A DVR row for a DVR on loopback.
+    static void AddDvr(int index, WORD port, int config = 0, const QString& id = QStringLiteral("admin"),
+                       const QString& password = QStringLiteral("1234"), const QString& address = QStringLiteral("127.0.0.1"))
+    {
+        CDvrTable dvrs;
+        ASSERT_EQ(dvrs.Open(), S_OK);
+        dvrs.Rec() = DvrRecord{};
+        dvrs.m_Index = index;
+        SetFieldText(dvrs.m_DvrName, QStringLiteral("DVR %1").arg(index));
+        SetFieldText(dvrs.m_DvrAddr, address);
+        SetFieldText(dvrs.m_DvrMac, QStringLiteral("000000"));
+        SetFieldText(dvrs.m_LoginId, id);
+        SetFieldText(dvrs.m_LoginPwd, password);
+        dvrs.m_DvrPort = port;
+        dvrs.m_DvrConfig = config;
+        ASSERT_EQ(dvrs.Insert(), S_OK);
+    }
+
+    // FAV_<favourite> with one pane row per (DVR index, CAM_ID).
+    static void AddFavorite(int favourite, const std::vector<std::pair<int, int>>& cameras, const QString& mac = QStringLiteral("001A2B"))
+    {
+        {
+            CDbSession session;
+            ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
+            if (!TableExists(session, FavCameraTableName(favourite))) {
+                ASSERT_TRUE(CreateFavCameraTable(session, favourite));
+            }
+        }
+        CFavCameraTable table;
+        ASSERT_EQ(table.Open(favourite), S_OK);
+        int index = 0;
+        for (const auto& [dvr, camera] : cameras) {
+            table.Rec() = FavCameraRecord{};
+            table.m_Index = index++;
+            table.m_DvrIndex = dvr;
+            SetFieldText(table.m_DvrMac, mac);
+            table.m_CamId = camera;
+            ASSERT_EQ(table.Insert(), S_OK);
+        }
+    }
+
+    static int CountRows(const QString& statement, const DbParams& params = {})
+    {
+        CDbSession session;
+        if (FAILED(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session)))
+            return -1;
+        LONG rows = -1;
+        ::CountRows(session, statement, rows, params);
+        return int(rows);
+    }
+
+private:
+    QTemporaryDir m_home;
+    bool m_hadHome = false;
+    QByteArray m_savedHome;
+};
