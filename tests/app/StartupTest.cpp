@@ -90,7 +90,15 @@ TEST(Startup, FirstStartPreparesEverythingAndExitsCleanly)
                           30000));
     for (const char* sub : {"Snapshot", "Language", "Update"})
         EXPECT_TRUE(QDir(home + sub).exists()) << sub;
+    // Each file holds its tables, read by the command-line client with the password.
+    const QString tables = "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name)";
+    EXPECT_EQ(Query(log, tables), "KUV_LOG_TABLE");
+    EXPECT_EQ(Query(home + "KUVDVRDB.MDB", tables),
+              "DVREVENT_TABLE DVR_TABLE FAVORITE_TABLE OPTION_TABLE ROTATION_TABLE USER_MODE_TABLE USER_TABLE");
+    EXPECT_EQ(Query(home + "KUVEVENT.MDB", tables), "EVENT_LIST_TABLE");
     EXPECT_EQ(Query(home + "KUVDVRDB.MDB", "SELECT USER_ID, USER_NAME, USER_LEVEL FROM USER_TABLE"), "admin|KUV Administrator|1");
+    // The offscreen platform's only screen is the primary one.
+    EXPECT_EQ(Query(home + "KUVDVRDB.MDB", "SELECT MAIN, EVENT, EXT1, EXT2, ROT0, ROT1, ROT2 FROM USER_TABLE"), "0|0|-1|-1|-1|-1|-1");
     EXPECT_EQ(Query(home + "KUVDVRDB.MDB", "SELECT count(*) FROM OPTION_TABLE"), "1");
     EXPECT_EQ(Query(home + "KUVEVENT.MDB", "SELECT count(*) FROM EVENT_LIST_TABLE"), "0");
     EXPECT_EQ(Query(log, "SELECT LOG_TYPE, LOG_DESC, LOG_REMARK FROM KUV_LOG_TABLE ORDER BY rowid"),
@@ -103,6 +111,7 @@ TEST(Startup, FirstStartPreparesEverythingAndExitsCleanly)
     e.Start(second);
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(QString::fromLocal8Bit(second.readAllStandardError()).contains("KUV:"));  // no message of its own
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // A stop request ends the first one through its normal shut-down.
