@@ -146,7 +146,6 @@ bool CKUVApp::InitInstance()
 
 int CKUVApp::ExitInstance()
 {
-    m_instance.reset();
     m_inhibitor.reset();
     if (m_frame) {
         m_frame.reset();
@@ -154,5 +153,8 @@ int CKUVApp::ExitInstance()
         WriteProgramRow(2, IDS_LOG_EXIT);
     }
     m_document.reset();
+    // Held to the end: a start while this one shuts down must not compact or
+    // replace files that the view's threads and the exit row still write.
+    m_instance.reset();
     return m_exitCode;
 }

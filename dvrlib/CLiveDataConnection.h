@@ -51,6 +51,8 @@ public:
     void StartConnect();
 
     long GetEventMask() const { return m_eventMask.load(); }
+    // Bytes of the record being received so far (this connection's thread).
+    DWORD GetReceivedCount() const { return m_received; }
 
     // ---- for the live decode thread
     // The record in the buffer: header at the start, data right behind it.

@@ -171,6 +171,38 @@ TEST_F(LiveDataTest, RecordsCutAtAnyPointArriveWholeAndInOrder)
     EXPECT_EQ(VideoRecord(0, 0).size(), 16u);
 }
 
+namespace {
+
+// Reaches the read handler of a live data connection directly.
+class LiveDataConnectionPeer : public CLiveDataConnection {
+public:
+    using CLiveDataConnection::Read;
+};
+
+}  // namespace
+
+TEST_F(LiveDataTest, AFailedReceiveChangesNoCount)
+{
+    StartWithChannels(0x0001, 0x0001);
+    auto* live = static_cast<LiveDataConnectionPeer*>(session.LiveConnection());
+    const std::vector<BYTE> record = VideoRecord(0, 40);
+    std::size_t sent = 0;
+    // Stop in the header, then in the data: a read with nothing waiting
+    // (the receive fails) keeps the count.
+    for (const std::size_t upTo : {std::size_t{5}, std::size_t{FrameHeader::kSize + 20}}) {
+        simulator.Live().SendRaw(std::vector<BYTE>(record.begin() + static_cast<std::ptrdiff_t>(sent),
+                                                   record.begin() + static_cast<std::ptrdiff_t>(upTo)));
+        sent = upTo;
+        ASSERT_TRUE(WaitUntil([&] { return live->GetReceivedCount() == sent; }));
+        live->Read();
+        live->Read();
+        EXPECT_EQ(live->GetReceivedCount(), sent);
+    }
+    simulator.Live().SendRaw(std::vector<BYTE>(record.begin() + static_cast<std::ptrdiff_t>(sent), record.end()));
+    ASSERT_EQ(WaitForDeliveries(1), 1u);
+    EXPECT_EQ(session.log.All()[0].record, record);
+}
+
 TEST_F(LiveDataTest, AnUntrustedHeaderRestartsTheConnectionAndDeliversNothing)
 {
     StartWithChannels(0x0001, 0x0001);
