@@ -301,6 +301,8 @@ public:
     // login, 2 and 3 the current split level again, 1000 Control, 10000 Event.
     void OnRestoreSplit(int action);
     void SelectAudioNode(CAppDvrSession* session, int channel);
+    // Runs the handler of a skin button or tab as its click does.
+    void RunButtonHandler(UINT id);
     // The tree panel's selected node and, for a favourite, its layout (set
     // by the tree panel; null when nothing is selected).
     void SetCurrentNode(TreeItemData* node, FavoriteLayout* layout);

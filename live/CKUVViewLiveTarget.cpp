@@ -12,6 +12,7 @@
 #include "live/ViewGlobals.h"
 #include "live/ViewMessages.h"
 
+#include "controls/ControlDefs.h"
 #include "controls/TreeItemData.h"
 #include "db/RecordLoaders.h"
 #include "lang/ClientLog.h"
@@ -32,6 +33,10 @@ constexpr int kTargetLost = 80;
 constexpr UINT kStrSelectItem = 61395;
 constexpr UINT kStrDeselectItem = 61396;
 
+// The function-mode tabs.
+constexpr UINT kLiveViewTab = 3071;
+constexpr UINT kControlTab = 3073;
+constexpr UINT kEventTab = 3074;
 // Split X (the custom layout) and the 1, 4, 9, 16 and 25 pane buttons.
 constexpr UINT kSplitButton = 3015;
 // Byte of the image options: leave out cameras without a video signal.
@@ -81,6 +86,12 @@ QString NodeLabel(const TreeItemData* node)
 }
 
 }  // namespace
+
+void CKUVView::RunButtonHandler(UINT id)
+{
+    // As the button itself reports a click.
+    SendMessage(id, id, kSkinButtonClicked);
+}
 
 void CKUVView::SetCurrentNode(TreeItemData* node, FavoriteLayout* layout)
 {
@@ -231,7 +242,7 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
         } else if (node && m_setupSession != node->object) {
             // Control mode for another DVR: enter it again for this one.
             m_functionMode = -1;
-            OnFunctionTab(2);
+            RunButtonHandler(kControlTab);
         }
         break;
     }
@@ -320,10 +331,10 @@ void CKUVView::OnRestoreSplit(int action)
                                          (!node->IsDvr() && node->IsFavorite() && m_remembered.nodeKind == 1 &&
                                           m_remembered.nodeIndex == node->favIndex));
         if (!remembered) {
-            OnFunctionTab(0);
+            RunButtonHandler(kLiveViewTab);
             m_shownMask = m_availableMask;
             m_btnPlayPause.SetCheck(true);
-            OnSplitButton(kSplitButton);
+            RunButtonHandler(kSplitButton);
             UpdateCameraButtons();
             return;
         }
@@ -339,7 +350,7 @@ void CKUVView::OnRestoreSplit(int action)
         }
         m_btnPlayPause.SetCheck(true);
         if (oldMode != -1 || m_shownMask == 0) {
-            OnSplitButton(kSplitButton);
+            RunButtonHandler(kSplitButton);
             UpdateCameraButtons();
             return;
         }
@@ -369,7 +380,7 @@ void CKUVView::OnRestoreSplit(int action)
     }
     case 2:
         m_functionMode = -1;
-        OnFunctionTab(0);
+        RunButtonHandler(kLiveViewTab);
         m_shownMask = m_availableMask;
         [[fallthrough]];
     case 3: {
@@ -401,14 +412,14 @@ void CKUVView::OnRestoreSplit(int action)
         case 5: button = dvrTarget ? kSplitButton : kSplitButton + 5; break;
         default: button = kSplitButton; break;
         }
-        OnSplitButton(button);
+        RunButtonHandler(button);
         return;
     }
     case 1000:
-        OnFunctionTab(2);
+        RunButtonHandler(kControlTab);
         return;
     case 10000:
-        OnFunctionTab(3);
+        RunButtonHandler(kEventTab);
         return;
     default:
         return;
@@ -423,7 +434,7 @@ void CKUVView::ShowSingleCamera(int camera)
         m_splitButtons[m_splitLevelIndex].SetCheck(false);
     m_splitLevelIndex = 1;
     m_selectedMask = camera == 0 ? 0 : 1u << (camera - 1);
-    OnSplitButton(kSplitButton + 1);
+    RunButtonHandler(kSplitButton + 1);
 }
 
 void CKUVView::SetAudioSource(CDvrSession* session, int channel)

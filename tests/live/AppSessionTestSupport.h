@@ -4,10 +4,12 @@
 // a message target that stands in for the tree panel or another owner.
 #pragma once
 
+#include "DvrTestSupport.h"
 #include "TestUtil.h"
 
 #include "app/AppGlobals.h"
 #include "app/DatabasePreparation.h"
+#include "controls/TreeItemData.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
@@ -18,6 +20,7 @@
 #include "live/ViewMessages.h"
 #include "platform/CMessageTarget.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -177,4 +180,48 @@ private:
     QTemporaryDir m_home;
     bool m_hadHome = false;
     QByteArray m_savedHome;
+};
+
+// A started view (panes created) whose sessions log in to simulators.
+class ViewSessionTest : public AppSessionDbTest {
+protected:
+    void SetUp() override
+    {
+        AppSessionDbTest::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        view = std::make_unique<RecordingView>();
+        view->OnInitialUpdate();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        simulators.clear();
+        AppSessionDbTest::TearDown();
+    }
+
+    // A session of the view for DVR row dvrIndex, logged in to a simulator
+    // of that configuration and running live.
+    CAppDvrSession* LoggedInSession(int dvrIndex, const DvrSimConfig& config)
+    {
+        simulators.push_back(std::make_unique<CDvrSimulator>(config));
+        EXPECT_TRUE(simulators.back()->Start());
+        AddDvr(dvrIndex, simulators.back()->Port());
+        CAppDvrSession* session = view->AddTestSession(dvrIndex);
+        session->m_name = QStringLiteral("DVR %1").arg(dvrIndex);
+        session->PostMessage(UM_SESSION_CONNECT, 0, 0);
+        EXPECT_TRUE(WaitUntil([&] { return session->IsLiveRunning(); }));
+        return session;
+    }
+
+    static TreeItemData DvrNode(CAppDvrSession* session)
+    {
+        TreeItemData node;
+        node.kind = NODE_DVR | DVR_STATE_LOGGED_IN;
+        node.index = session->GetDvrIndex();
+        node.object = session;
+        return node;
+    }
+
+    std::unique_ptr<RecordingView> view;
+    std::vector<std::unique_ptr<CDvrSimulator>> simulators;
 };
