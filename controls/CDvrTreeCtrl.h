@@ -19,6 +19,8 @@
 #include "controls/CTreeCtrl.h"
 #include "controls/TreeItemData.h"
 
+#include "platform/CImageList.h"
+
 #include <functional>
 #include <memory>
 

@@ -172,8 +172,12 @@ void CMaskComboBase::paintEvent(QPaintEvent*)
 void CMaskComboBase::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason && IsListOpen())
-        hidePopup();
+    // The combo's own list takes the focus while it is open; any other
+    // window closes it.
+    if (event->reason() == Qt::PopupFocusReason || !IsListOpen() ||
+        QApplication::activePopupWidget() == view()->window())
+        return;
+    hidePopup();
 }
 
 bool CMaskComboBase::eventFilter(QObject* watched, QEvent* event)

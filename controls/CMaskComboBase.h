@@ -38,6 +38,8 @@ public:
     // Rendered face and list items, for checks of what is drawn.
     QImage RenderItem(int item, bool selected, QSize size);
 
+    void showPopup() override;
+
 protected:
     explicit CMaskComboBase(QWidget* parent);
 
@@ -69,7 +71,6 @@ protected:
     QRect DrawCheckItem(QPainter& painter, const QRect& rect, const QString& text, bool checked, bool inactive,
                         const ItemInk& ink);
 
-    void showPopup() override;
     void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -87,6 +87,13 @@ bool CRangeEdit::event(QEvent* event)
                 m_lastKey = key->key() == Qt::Key_Escape ? Qt::Key_Escape : Qt::Key_Return;
                 // Hiding takes the focus away, which commits unless Escape.
                 hide();
+                if (hasFocus()) {
+                    QWidget* owner = parentWidget();
+                    if (owner && owner->focusPolicy() != Qt::NoFocus)
+                        owner->setFocus(Qt::OtherFocusReason);
+                    else
+                        clearFocus();
+                }
             }
             return true;
         }

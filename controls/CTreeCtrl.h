@@ -42,7 +42,7 @@
 #include <vector>
 
 class CImageList;
-class QLineEdit;
+#include <QLineEdit>
 
 class CTreeCtrl : public QAbstractScrollArea, public CMessageTarget {
 public:

@@ -35,3 +35,8 @@ WORD VirtualKeyFromQt(int qtKey, bool keypad)
     default: return 0;
     }
 }
+
+bool IsEnterOrEscape(int qtKey)
+{
+    return qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter || qtKey == Qt::Key_Escape;
+}

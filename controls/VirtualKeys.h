@@ -31,3 +31,6 @@ constexpr WORD VK_F1 = 0x70;  // F1-F24 follow in order
 // case character, keypad +, - and * only with keypad set; 0 for a key
 // without one.
 WORD VirtualKeyFromQt(int qtKey, bool keypad = false);
+
+// True for the keys a dialog closes on: Enter (either key) and Escape.
+bool IsEnterOrEscape(int qtKey);

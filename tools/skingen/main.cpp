@@ -4,6 +4,7 @@
 #include "SkinBackgrounds.h"
 #include "SkinButtons.h"
 #include "SkinIcons.h"
+#include "SkinSetupIcons.h"
 #include "SkinSliders.h"
 
 #include <QGuiApplication>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     skin::DrawButtonStrips(writer);
     skin::DrawSliders(writer);
     skin::DrawIcons(writer);
+    skin::DrawSetupIcons(writer);
     if (!writer.Finish())
         return 1;
     std::printf("skingen: %d files in %s\n", writer.Count(), qPrintable(args[at + 1]));

@@ -1,0 +1,42 @@
+#include "setup/CSetupPage.h"
+
+#include "setup/SetupMessages.h"
+
+#include "app/AppGlobals.h"
+#include "controls/ControlWindows.h"
+#include "controls/VirtualKeys.h"
+#include "lang/LanguageFile.h"
+
+#include <QKeyEvent>
+
+CSetupPage::CSetupPage(QWidget* setupDialog, UINT templateId) : QWidget(setupDialog), m_templateId(templateId)
+{
+    hide();
+    setFont(MakeDialogFont());
+    resize(kWidth, kHeight);
+    SetDlgCtrlID(this, templateId);
+    TranslateDialog(static_cast<int>(templateId), this);
+}
+
+CSetupPage::~CSetupPage() = default;
+
+void CSetupPage::OnTreeRefresh()
+{
+    TranslateDialog(static_cast<int>(m_templateId), this);
+}
+
+LRESULT CSetupPage::OnMessage(UINT msg, WPARAM, LPARAM)
+{
+    if (msg == UM_TREE_REFRESH)
+        OnTreeRefresh();
+    return 0;
+}
+
+void CSetupPage::keyPressEvent(QKeyEvent* event)
+{
+    if (IsEnterOrEscape(event->key())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,3 @@
+# The setup tests drive real widgets with QTest's keys and mouse.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_link_libraries(kuv_test_setup PRIVATE Qt6::Test)

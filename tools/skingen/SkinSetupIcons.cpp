@@ -1,0 +1,82 @@
+#include "SkinSetupIcons.h"
+
+#include "CSkinWriter.h"
+#include "SkinGlyphs.h"
+#include "SkinPaint.h"
+
+#include <QPainter>
+
+namespace skin {
+
+namespace {
+
+// The setup trees' background, also the node icons' mask colour.
+const QColor kSetupTreeBack(17, 56, 98);
+// The page icons are keyed on white.
+const QColor kPageIconBack(255, 255, 255);
+const QColor kGrey(140, 148, 160);
+const QColor kLight(214, 226, 240);
+
+struct IconSpec {
+    Glyph glyph;
+    QColor ink;
+};
+
+QImage IconStrip(const QList<IconSpec>& icons, const QColor& back)
+{
+    constexpr int kSize = 20;
+    QImage strip(kSize * static_cast<int>(icons.size()), kSize, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(back);
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < icons.size(); ++i) {
+        const QRectF cell(i * kSize, 0, kSize, kSize);
+        p.save();
+        p.setClipRect(cell);
+        DrawGlyph(p, icons[i].glyph, cell.adjusted(2, 2, -2, -2), icons[i].ink);
+        p.restore();
+    }
+    p.end();
+    return strip;
+}
+
+QImage SetupTreeIcons()
+{
+    return IconStrip({{Glyph::Dvr, kAccent},            // 0 DVR root
+                      {Glyph::Dvr, kLight},             // 1 DVR
+                      {Glyph::CameraSmall, kLight},     // 2 camera
+                      {Glyph::Map, kAmber},             // 3 favourite root, favourite with a map
+                      {Glyph::Star, kAmber},            // 4 favourite without a map
+                      {Glyph::Folder, kAccent},         // 5 group
+                      {Glyph::Dvr, kGrey},              // 6 DVR without its MAC text
+                      {Glyph::Login, kAccent},          // 7 user root
+                      {Glyph::Lock, kAmber},            // 8 Manager
+                      {Glyph::Login, kLight},           // 9 user
+                      {Glyph::CameraSmall, kGrey},      // 10 empty favourite slot
+                      {Glyph::Rotate, kAccent},         // 11 rotation root
+                      {Glyph::Rotate, kLight}},         // 12 rotation
+                     kSetupTreeBack);
+}
+
+QImage PageIcons()
+{
+    const QList<Glyph> glyphs = {Glyph::Dvr,      Glyph::Login, Glyph::List,    Glyph::Star,    Glyph::Rotate,
+                                 Glyph::Split4,   Glyph::Warning, Glyph::Picture, Glyph::Gear, Glyph::Document};
+    QList<IconSpec> icons;
+    for (Glyph glyph : glyphs)
+        icons.append({glyph, kAccentDim});
+    // The selected variants.
+    for (Glyph glyph : glyphs)
+        icons.append({glyph, QColor(214, 120, 20)});
+    return IconStrip(icons, kPageIconBack);
+}
+
+}  // namespace
+
+void DrawSetupIcons(CSkinWriter& writer)
+{
+    writer.AddBitmap(3726, SetupTreeIcons());
+    writer.AddBitmap(3727, PageIcons());
+}
+
+}  // namespace skin
