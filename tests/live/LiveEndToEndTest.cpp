@@ -1,0 +1,148 @@
+// The road of a live picture through the view: a DVR simulator with 4 and
+// with 16 cameras on loopback, its DVR row in the database, the session of
+// the view connecting it, the DVR chosen as the live target, and the
+// simulator's decoded test pictures painted in the view's panes; the DVR
+// closing, the session reconnecting and the pictures coming back; a wrong
+// password reported as the login failure.
+//
+// The panes are laid out here as the split level of the DVR's camera count
+// lays them out, and the Play/Pause button's request for the shown
+// channels is made here (both belong to parts of the view that come later).
+#include "AppSessionTestSupport.h"
+
+#include "live/KUVViewLayout.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
+
+namespace {
+
+class LiveEndToEndTest : public ViewSessionTest {
+protected:
+    void SetUp() override
+    {
+        ViewSessionTest::SetUp();
+        view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
+        view->show();
+        view->m_loginState = 1;
+        view->EnableUserControls(true);
+        view->m_functionMode = 0;
+    }
+    void TearDown() override
+    {
+        view->SetCurrentNode(nullptr, nullptr);
+        ViewSessionTest::TearDown();
+    }
+
+    // The panes of the first cameras in a side x side grid.
+    void LayOut(int side)
+    {
+        const view_layout::PaneGrid& grid = view_layout::PaneLayoutTable(side);
+        view->m_paneHeader.biWidth = grid.width;
+        view->m_paneHeader.biHeight = grid.height;
+        view->m_paneHeader.biSizeImage = DWORD(grid.width * grid.height * 4);
+        view->m_splitSide = side;
+        for (int p = 0; p < side * side; ++p) {
+            const int left = grid.x + (p % side) * (grid.width + CVideoPane::kFrame);
+            const int top = grid.y + (p / side) * (grid.height + CVideoPane::kFrame);
+            view->m_panes[p].Place(left, top, left + grid.width + 2 * CVideoPane::kFrame, top + grid.height + 2 * CVideoPane::kFrame);
+        }
+    }
+
+    // What the pane shows now, inside its frame.
+    QImage Shown(int pane)
+    {
+        CVideoPane& p = view->m_panes[pane];
+        return p.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(
+            CVideoPane::kFrame, CVideoPane::kFrame, p.width() - 2 * CVideoPane::kFrame, p.height() - 2 * CVideoPane::kFrame);
+    }
+
+    // A picture of the simulator: its moving pattern gives a great many
+    // colours, where a pane without video shows its fill colour and the
+    // outlined titles only (a few dozen).
+    static int Colours(const QImage& image)
+    {
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                colours.insert(image.pixel(x, y));
+        return int(colours.size());
+    }
+    static bool IsTestPicture(const QImage& image) { return !image.isNull() && Colours(image) >= kPictureColours; }
+    static constexpr int kPictureColours = 200;
+
+    bool AllShowPictures(int panes)
+    {
+        for (int p = 0; p < panes; ++p)
+            if (!IsTestPicture(Shown(p)))
+                return false;
+        return true;
+    }
+
+    void RunRoad(BYTE model, WORD installed, int side)
+    {
+        DvrSimConfig config;
+        config.modelCode = model;
+        config.installedMask = installed;
+        CAppDvrSession* session = LoggedInSession(70, config);
+        CDvrSimulator& simulator = *simulators.back();
+        session->SetReconnectPeriod(300);
+        const int cameras = side * side;
+
+        TreeItemData node = DvrNode(session);
+        view->SetCurrentNode(&node, nullptr);
+        view->OpenLiveTarget(&node, 16, true);
+        ASSERT_EQ(view->m_availableMask, DWORD(installed));
+        ASSERT_EQ(session->GetConsumer(kConsumerView).assignedMask, DWORD(installed));
+        LayOut(side);
+        // Channels open but not streamed: fill colour and titles only.
+        PumpFor(50);
+        EXPECT_FALSE(IsTestPicture(Shown(0))) << Colours(Shown(0));
+        // The Play/Pause request for the shown panes.
+        session->SetConsumerMask(kConsumerView, installed);
+        ASSERT_TRUE(WaitUntil([&] { return AllShowPictures(cameras); }, 8000));
+        if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
+            view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/live-%1.png").arg(cameras));
+        for (int c = 0; c < cameras; ++c)
+            EXPECT_GT(simulator.Live().SentCounts().videoPerChannel[c], 0u) << c;
+
+        // The DVR goes away and comes back: the session reconnects by itself.
+        const QImage before = Shown(0);
+        view->messages.clear();
+        simulator.CloseClients();
+        ASSERT_TRUE(WaitUntil([&] { return view->Count(UM_SESSION_RESULT) > 0; }));
+        EXPECT_EQ(view->Last(UM_SESSION_RESULT)->lParam, SR_DISCONNECTED);
+        ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning() && view->Count(UM_SESSION_RESULT) > 1; }, 5000));
+        EXPECT_EQ(view->Last(UM_SESSION_RESULT)->wParam, WPARAM(session->GetId()) | CAppDvrSession::kResultLoggedIn);
+        session->SetConsumerMask(kConsumerView, installed);
+        ASSERT_TRUE(WaitUntil([&] { return AllShowPictures(cameras) && Shown(0) != before; }, 8000));
+    }
+};
+
+TEST_F(LiveEndToEndTest, FourCamerasShowLiveAndComeBackAfterTheDvrCloses)
+{
+    RunRoad(7, 0x000F, 2);
+}
+
+TEST_F(LiveEndToEndTest, SixteenCamerasShowLiveAndComeBackAfterTheDvrCloses)
+{
+    RunRoad(3, 0xFFFF, 4);
+}
+
+TEST_F(LiveEndToEndTest, WrongPasswordGivesTheLoginFailure)
+{
+    DvrSimConfig config;
+    simulators.push_back(std::make_unique<CDvrSimulator>(config));
+    ASSERT_TRUE(simulators.back()->Start());
+    AddDvr(71, simulators.back()->Port(), 0, QStringLiteral("admin"), QStringLiteral("nope"));
+    CAppDvrSession* session = view->AddTestSession(71);
+    session->PostMessage(UM_SESSION_CONNECT, 0, CAppDvrSession::kLoginTrigger);
+    ASSERT_TRUE(WaitUntil([&] { return view->Count(UM_SESSION_RESULT) > 0; }));
+    EXPECT_EQ(view->Last(UM_SESSION_RESULT)->wParam, WPARAM(session->GetId()));
+    EXPECT_EQ(view->Last(UM_SESSION_RESULT)->lParam, SR_BAD_LOGIN);
+    EXPECT_EQ(session->GetStatusText(), QStringLiteral("Confirm the user ID or password"));
+    EXPECT_EQ(session->GetDvrInfo(), nullptr);
+}
+
+}  // namespace
