@@ -216,7 +216,7 @@ protected:
     static TreeItemData DvrNode(CAppDvrSession* session)
     {
         TreeItemData node;
-        node.kind = NODE_DVR | DVR_STATE_LOGGED_IN;
+        node.kind = DWORD(NODE_DVR) | DWORD(DVR_STATE_LOGGED_IN);
         node.index = session->GetDvrIndex();
         node.object = session;
         return node;

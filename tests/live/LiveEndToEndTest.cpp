@@ -9,6 +9,7 @@
 // lays them out, and the Play/Pause button's request for the shown
 // channels is made here (both belong to parts of the view that come later).
 #include "AppSessionTestSupport.h"
+#include "PaneGridSupport.h"
 
 #include "live/KUVViewLayout.h"
 
@@ -33,21 +34,6 @@ protected:
     {
         view->SetCurrentNode(nullptr, nullptr);
         ViewSessionTest::TearDown();
-    }
-
-    // The panes of the first cameras in a side x side grid.
-    void LayOut(int side)
-    {
-        const view_layout::PaneGrid& grid = view_layout::PaneLayoutTable(side);
-        view->m_paneHeader.biWidth = grid.width;
-        view->m_paneHeader.biHeight = grid.height;
-        view->m_paneHeader.biSizeImage = DWORD(grid.width * grid.height * 4);
-        view->m_splitSide = side;
-        for (int p = 0; p < side * side; ++p) {
-            const int left = grid.x + (p % side) * (grid.width + CVideoPane::kFrame);
-            const int top = grid.y + (p / side) * (grid.height + CVideoPane::kFrame);
-            view->m_panes[p].Place(left, top, left + grid.width + 2 * CVideoPane::kFrame, top + grid.height + 2 * CVideoPane::kFrame);
-        }
     }
 
     // What the pane shows now, inside its frame.
@@ -95,7 +81,7 @@ protected:
         view->OpenLiveTarget(&node, 16, true);
         ASSERT_EQ(view->m_availableMask, DWORD(installed));
         ASSERT_EQ(session->GetConsumer(kConsumerView).assignedMask, DWORD(installed));
-        LayOut(side);
+        LayOutPaneGrid(*view, side);
         // Channels open but not streamed: fill colour and titles only.
         PumpFor(50);
         EXPECT_FALSE(IsTestPicture(Shown(0))) << Colours(Shown(0));

@@ -20,3 +20,4 @@ add_test(NAME live_pane_threads_tsan COMMAND kuv_test_live_tsan)
 set_tests_properties(live_pane_threads_tsan PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp"
   TIMEOUT 120)
+include(${CMAKE_CURRENT_LIST_DIR}/bench/bench.cmake OPTIONAL)
