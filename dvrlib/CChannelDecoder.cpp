@@ -651,7 +651,9 @@ void CChannelDecoder::DrawTextRecord(const ChannelLayout& layout, BYTE* buffer, 
         m_text[0] = 0;
         return;
     }
-    if (options.textRecordDisplay && layout.width > 175) {
+    // Panes of 176 pixels or less (the 16- and 25-pane splits) have no room
+    // for the text: they show the mark.
+    if (options.textRecordDisplay && layout.width > kTextRecordMinWidth) {
         m_processor.DrawTextBgra(buffer, layout.width, layout.height, layout.textPosition.x(), layout.textPosition.y(),
                                  ConvertedText(m_drawnRecord, m_text, kTextRecordMaxBytes), QString::fromLatin1(kOsdFace),
                                  layout.fontHeight - 2, WithOpacity(0xFFFFFF, 80), WithOpacity(0x000000, 100),

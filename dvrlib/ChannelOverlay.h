@@ -45,6 +45,8 @@ BYTE OsdOpacity(int base);
 constexpr int kTextRecordMaxBytes = 511;
 constexpr int kTextRecordMaxLines = 12;
 constexpr int kTextRecordLineChars = 36;
+// Targets up to this wide show a text record as the letter-T mark.
+constexpr int kTextRecordMinWidth = 176;
 
 // Copies a text record's text for display: '\r' dropped; a line of more
 // than 36 characters that a '\n' ends is cut after 36 characters with the

@@ -544,7 +544,7 @@ TEST_F(ChannelDecoderTest, TextRecordIsTheLetterTMarkUnlessShownAndRoomy)
         BYTE display;
         bool markShown;
     };
-    for (const Case c : {Case{352, 0, true}, Case{175, 1, true}, Case{176, 1, false}, Case{352, 1, false}}) {
+    for (const Case c : {Case{352, 0, true}, Case{176, 1, true}, Case{178, 1, false}, Case{352, 1, false}}) {
         SCOPED_TRACE(testing::Message() << c.width << " display " << int(c.display));
         const int height = 200;
         ChannelLayout layout;
