@@ -1,12 +1,8 @@
 // The administrator account every installation starts with.
 #pragma once
 
-#include <QString>
-
-// The password the administrator account is created with: a setting,
-// "73158264" unless changed (the environment's KUV_ADMIN_PASSWORD at start).
-QString DefaultAdminPassword();
-void SetDefaultAdminPassword(const QString& password);
+// DefaultAdminPassword and the administrator row itself.
+#include "setup/UserPassword.h"
 
 // Makes sure USER_TABLE of the main database holds a user: with none, the
 // administrator ("admin", Manager) is added with both monitors on the primary

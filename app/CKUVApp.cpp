@@ -113,6 +113,9 @@ bool CKUVApp::InitInstance()
     if (!EnsureEventDatabase())
         return Fail(QStringLiteral("cannot prepare the database file %1").arg(folder + QLatin1String(EVENT_DB_FILE)));
 
+    // Passwords of an older file are kept as typed: hash them before anyone logs in.
+    if (UpgradeUserPasswords() < 0)
+        std::fprintf(stderr, "KUV: cannot bring the user passwords of %s to hashes\n", qPrintable(folder + QLatin1String(MAIN_DB_FILE)));
     if (!EnsureAdministrator(GetPrimaryDisplayIndex()))
         std::fprintf(stderr, "KUV: cannot read or write the user table of %s\n", qPrintable(folder + QLatin1String(MAIN_DB_FILE)));
 

@@ -144,7 +144,7 @@ struct UserRecord {
     std::int32_t m_Index;
     char16_t m_UserName[33];
     char16_t m_UserId[33];
-    char16_t m_UserPwd[9];
+    char16_t m_UserPwd[129];  // a salted password hash (setup/UserPassword.h)
     std::int32_t m_UserLevel;
     char16_t m_UserDesc[256];
     std::int32_t m_Main;

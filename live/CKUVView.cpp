@@ -48,6 +48,9 @@ CKUVView::~CKUVView()
 {
     KillTimer(kClockTimer);
     KillTimer(kBitRateTimer);
+    // The favourite loader ends before the sessions it reaches go.
+    StopFavoriteLoader();
+    DeleteSessions(-1);
     CloseJoystick();
     m_eventListTable.Close();
     m_userModeTable.Close();
@@ -420,6 +423,12 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case UM_PTZ_CONTROLS:
         OnPtzControls(wParam != 0);
+        return 0;
+    case UM_SESSION_RESULT:
+        OnSessionResult(wParam, lParam);
+        return 0;
+    case UM_SAVE_USER_MODE:
+        OnSaveUserMode(lParam);
         return 0;
     case UM_RESTORE_SPLIT:
         OnRestoreSplit(int(wParam));

@@ -123,11 +123,82 @@ public:
     void CloseUserModeTable() override;
     void RepaintExitButton() override;
 
-    // Provided by the parts that follow; each tells when it is not there yet.
+    // ---- Options, login user rows and daily work (CKUVViewOptions.cpp)
+    // USER_LEVEL bits: Manager, logged in now, chosen for automatic login,
+    // and locked (the logged-in user locked the client; a crash keeps it).
+    static constexpr int kUserLevelManager = 0x1;
+    static constexpr int kUserLevelLoggedIn = 0x2;
+    static constexpr int kUserLevelAutoLogin = 0x4;
+    static constexpr int kUserLevelLocked = 0x8;
+    // OPTION_TABLE into GlobalOptions and the image options; false without a row.
     bool LoadGlobalOptions(BYTE* imageOptions);
+    // The first user (INDEX order) to log in automatically: the one marked
+    // for it (AUTOLOGON bit 0 only), the one still marked logged in, the
+    // one still marked locked; -1 for none.
+    int FindAutoLoginUser();
+    int FindStillLoggedInUser();
+    int FindLockedUser();
+    // Clears the logged-in and locked marks of every user, marks the user
+    // logging in and takes that user's rights, ID, name and event monitor;
+    // writes the login or logout row while a user index is set.
+    void SetLoginUser(int user, bool loggingIn);
+    // Marks the user locked in USER_TABLE (kept across an abnormal end).
+    bool MarkLocked(int user);
+    int CountEventRecords();
+    // Timer work: at a new date, compaction of the main and log databases and
+    // the event receiver's flush; every tick, the bytes received.
+    void OnDateChange();
+    int CollectReceivedBytes(int* current);
+    // Queues every logged-in session for its daily log download; returns the
+    // number of sessions.
+    int QueueLogDownloads();
+
+    // ---- Login, logout, lock, the session list and setup (CKUVViewLogin.cpp)
+    void LogInUser(int user);
+    void LockClient();
+    void LogOutUser();
+    void UnlockClient(int user);
+    // The user's DVR sessions, in the user's order; returns the DVR count.
+    int LoadUserDvrs(int user);
+    SessionEntry* AddSession(int dvrIndex, int id);
+    SessionEntry* FindSession(int dvrIndex);
+    SessionEntry* FindSessionById(int id);
+    // One DVR's session, or every one for -1.
+    void DisconnectSessions(int dvrIndex);
+    void DeleteSessions(int dvrIndex);
+    void LogoutCleanup();
+    // Audio, live view, playback, trees and every session of the user end
+    // (the favourite loader first); the panes are hidden.
+    void CloseUserSessions();
+    // UM_SESSION_RESULT; an id that names no entry any more is ignored.
+    void OnSessionResult(WPARAM wParam, LPARAM lParam);
+    // What the Config button does after the setup dialog ended.
+    void FinishSetup(bool accepted, bool manager, int savedEventMonitor);
+    // Keeps in EMapImg exactly the pictures some favourite names.
+    void ReconcileEMapImages();
+
+    // Provided by the parts that follow; each tells when it is not there yet.
     void StartEventReceiver();
     void RunAboutDialog();
-    void SetLoginUser(int user, bool loggingIn);
+    // The setup dialog over the work copy: IDOK or IDCANCEL.
+    int RunSetupDialog();
+    void OnSaveUserMode(LPARAM action);
+    void StartFavoriteLoader(int user);
+    // Stops the favourite loader and waits for its thread.
+    void StopFavoriteLoader();
+    void CreateLogScheduler();
+    void DeleteLogScheduler();
+    void QueueLogDownload(int sessionId);
+    void DestroyMonitorWindows();
+    void FreeTreeLayouts();
+    void ClearTrees();
+    void ShowDvrTreeTab();
+    void SetDvrConnectionState(int dvrIndex, int state);
+    CDvrSession* CurrentNodeSession();
+    void RequestLiveChannelsAgain();
+    void ReloadEventReceiverMacs();
+    void FlushEventReceiver(bool compact);
+    void StartUpdateCheck();
     void SetAudioSource(CDvrSession* session, int channel);
     void ShowSingleCamera(int camera);
     void OnDropFiles(const QStringList& paths);

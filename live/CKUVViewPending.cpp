@@ -5,12 +5,6 @@
 
 #include "live/LiveLog.h"
 
-bool CKUVView::LoadGlobalOptions(BYTE* imageOptions)
-{
-    (void)imageOptions;
-    LogNotAvailableYet("loading the program options");
-    return false;
-}
 
 void CKUVView::StartEventReceiver()
 {
@@ -22,29 +16,26 @@ void CKUVView::RunAboutDialog()
     LogNotAvailableYet("the About dialog");
 }
 
-bool CKUVView::ConfirmExitWithPassword(QWidget* frame)
-{
-    (void)frame;
-    // Without the login dialog nothing can confirm the password.
-    LogNotAvailableYet("the login dialog");
-    return false;
-}
-
-void CKUVView::SetLoginUser(int user, bool loggingIn)
-{
-    (void)user, (void)loggingIn;
-    LogNotAvailableYet("marking the logged-in user");
-}
-
 void CKUVView::OnTimer(UINT id)
 {
     switch (id) {
-    case kClockTimer:
+    case kClockTimer: {
+        // The daily work at a new date; the clock text itself comes later.
+        const QDateTime now = QDateTime::currentDateTime();
+        if (now.date() != m_clockDate.date()) {
+            m_clockDate = now;
+            OnDateChange();
+            QueueLogDownloads();
+        }
         LogNotAvailableYet("the clock");
         break;
-    case kBitRateTimer:
+    }
+    case kBitRateTimer: {
+        int current = -1;
+        CollectReceivedBytes(&current);
         LogNotAvailableYet("the bit rate");
         break;
+    }
     case kJoystickTimer:
         LogNotAvailableYet("the joystick");
         break;
@@ -75,16 +66,6 @@ void CKUVView::OnRotationView(LPARAM event)
 {
     (void)event;
     LogNotAvailableYet("Rotation View");
-}
-
-void CKUVView::OnSetupButton()
-{
-    LogNotAvailableYet("Config");
-}
-
-void CKUVView::OnLoginButton()
-{
-    LogNotAvailableYet("Login/Logout");
 }
 
 void CKUVView::OnPrint(LPARAM event)
@@ -221,12 +202,6 @@ void CKUVView::OnConfigApply(LPARAM event)
 
 // ---- Called by the live target opening and the sessions.
 
-void CKUVView::OnActiveSessionConnected(int sessionId)
-{
-    (void)sessionId;
-    LogNotAvailableYet("requesting a reconnected session's live channels");
-}
-
 void CKUVView::SwitchFunctionMode(int mode)
 {
     (void)mode;
@@ -320,16 +295,6 @@ CAppDvrSession* CKUVView::LocalPlayer()
 {
     // The event receiver plays local clips; until it exists there is none.
     return nullptr;
-}
-
-int CKUVView::RunSetupDialog()
-{
-    // Until the setup dialog is part of the program the work copy is made and
-    // dropped around a note.
-    LogNotAvailableYet("the setup dialog");
-    CPrompt::MessageBox(this, LoadLangString(61912), QStringLiteral("Information"), MB_ICONINFORMATION);
-    QFile::remove(DatabasePath(QString::fromLatin1(WORK_DB_FILE)));
-    return IDCANCEL;
 }
 
 void CKUVView::OnSaveUserMode(LPARAM action)

@@ -176,7 +176,8 @@ TEST_F(DatabasePreparationTest, AdministratorIsAddedOnceAndFollowsThePrimaryDisp
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][1].toString(), "KUV Administrator");
     EXPECT_EQ(rows[0][2].toString(), "admin");
-    EXPECT_EQ(rows[0][3].toString(), DefaultAdminPassword());
+    EXPECT_TRUE(IsUserPasswordHash(rows[0][3].toString())) << "never kept as typed";
+    EXPECT_TRUE(VerifyUserPassword(rows[0][3].toString(), DefaultAdminPassword()));
     EXPECT_EQ(rows[0][4].toInt(), 1);
     EXPECT_EQ(rows[0][5].toInt(), 1);
     EXPECT_EQ(rows[0][6].toInt(), 1);

@@ -113,6 +113,10 @@ std::vector<ButtonArt> BuildArts()
     add(3871, Parent::Popup, lr(0, 86, 46, 110), kToggle, Shape::Rounded, Glyph::None, QStringLiteral("MOVE"));
     add(3872, Parent::Popup, lr(46, 86, 92, 110), kToggle, Shape::Rounded, Glyph::None, QStringLiteral("SAVE"));
 
+    // Logout dialog: Logout and Lock, 48 x 48 each.
+    add(5623, Parent::Dialog, lr(90, 22, 138, 70), kToggle, Shape::Disc, Glyph::Login);
+    add(5624, Parent::Dialog, lr(229, 20, 277, 68), kToggle, Shape::Disc, Glyph::Lock);
+
     // Remote controller keys (background 3500); the arrows ring the Enter key.
     struct Key {
         unsigned id;

@@ -17,7 +17,7 @@ class CSkinWriter;
 namespace skin {
 
 // The window a button is a child of (its rectangle is in that window).
-enum class Parent { View, LivePanel, PlaybackPanel, ControlPanel, Popup, Remote, RotationBar, EMapHeader };
+enum class Parent { View, LivePanel, PlaybackPanel, ControlPanel, Popup, Remote, RotationBar, EMapHeader, Dialog };
 
 enum class Shape {
     Rounded,  // rounded rectangle

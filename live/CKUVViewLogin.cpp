@@ -1,0 +1,442 @@
+// Who works with the program: the Login/Logout button's login, logout, lock
+// and unlock, the session list of the logged-in user's DVRs, the Config
+// button around the setup dialog, and the E-Map picture folder kept in step
+// with the favourites after every setup.
+#include "live/CKUVView.h"
+
+#include "live/LiveLog.h"
+#include "live/SessionEntry.h"
+#include "live/ViewGlobals.h"
+
+#include "app/AppGlobals.h"
+#include "app/DatabasePreparation.h"
+#include "controls/ControlDefs.h"
+#include "controls/ControlWindows.h"
+#include "db/DatabaseLayer.h"
+#include "db/DbTables.h"
+#include "db/RecordLoaders.h"
+#include "lang/ClientLog.h"
+#include "lang/LanguageFile.h"
+#include "platform/AppFolder.h"
+#include "platform/CPrompt.h"
+#include "setup/CLoginDialog.h"
+#include "setup/CSetupDialog.h"
+#include "setup/CLogoutDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+constexpr UINT IDS_LOG_LOCK = 61391;
+constexpr UINT IDS_LOG_DVR_LOGOUT = 61393;
+constexpr UINT IDS_SETUP_NOT_SAVED = 61913;
+constexpr int kFileBrowseDvr = 10000;
+constexpr int kConnected = 1;
+constexpr int kConnectFailed = 4;
+
+}  // namespace
+
+void CKUVView::OnLoginButton()
+{
+    m_btnRemoteController.Enable(false);
+    // Made at every press: it also gives an empty user table its administrator.
+    CLoginDialog login(nullptr, -1);
+    switch (m_loginState) {
+    case 0: {
+        int user = -1;
+        // A user who had locked the client before the program ended abnormally
+        // gives the password again, whatever the automatic logins say.
+        if (FindLockedUser() < 0) {
+            if (GlobalOptions.m_AutoLogon & kAutoLogonAbnormalBit)
+                user = FindStillLoggedInUser();
+            if (user < 0)
+                user = FindAutoLoginUser();
+        }
+        if (user < 0 && login.DoModal() == IDOK)
+            user = login.m_userIndex;
+        if (user >= 0)
+            LogInUser(user);
+        break;
+    }
+    case 3:
+        if (login.DoModal() == IDOK)
+            LogInUser(login.m_userIndex);
+        break;
+    case 1: {
+        CLogoutDialog logout(nullptr, m_userIndex);
+        const int result = logout.DoModal();
+        if (result == IDNO)
+            LockClient();
+        else if (result == IDYES)
+            LogOutUser();
+        break;
+    }
+    case 2:
+        if (login.DoModal() == IDOK)
+            UnlockClient(login.m_userIndex);
+        break;
+    default:
+        break;
+    }
+    m_btnLogin.SetCheck(m_loginState == 1);
+    if (LiveUpdateBuild && (m_userRights & kUserLevelManager) && m_loginState == 1 && !m_updateThread &&
+        (GlobalOptions.m_LiveUpdate & 1))
+        StartUpdateCheck();
+}
+
+void CKUVView::LogInUser(int user)
+{
+    m_userIndex = user;
+    OnSaveUserMode(1);
+    m_loginState = 1;
+    SetLoginUser(user, true);
+    EnableUserControls(true);
+    for (CTextSkinButton& tab : m_panelTabs)
+        tab.Enable(false);
+    ShowDvrTreeTab();
+    LoadUserDvrs(user);
+    StartFavoriteLoader(user);
+    if (m_treePanelWindow)
+        m_treePanelWindow->setEnabled(true);
+}
+
+void CKUVView::LockClient()
+{
+    m_loginState = 2;
+    EnableUserControls(false);
+    if (!MarkLocked(m_userIndex))
+        qCWarning(lcLive, "the lock of user %d cannot be written: an abnormal end would not keep it", m_userIndex);
+    ClientLogEntry entry;
+    entry.m_Type = MakeClientLogType(0, 3, m_functionMode, 0, 3, 0, 0, 0, 0);
+    entry.m_Description = LoadLangString(IDS_LOG_LOCK);
+    WriteClientLog(entry);
+}
+
+void CKUVView::LogOutUser()
+{
+    OnSaveUserMode(0);
+    LogoutCleanup();
+    m_loginState = 3;
+    OnSaveUserMode(0);
+    SetLoginUser(m_userIndex, false);
+    m_functionMode = -1;
+    m_userIndex = -1;
+    m_userRights = 0;
+    EnableUserControls(false);
+}
+
+void CKUVView::UnlockClient(int user)
+{
+    m_unlockUser = user;
+    m_loginState = 1;
+    const bool otherUser = user != m_userIndex;
+    if (otherUser) {
+        // Everything of the user who locked goes; the new user's comes.
+        DestroyMonitorWindows();
+        OnSaveUserMode(0);
+        CloseUserSessions();
+        LoadUserDvrs(user);
+        StartFavoriteLoader(user);
+    }
+    m_userIndex = user;
+    if (otherUser)
+        OnSaveUserMode(1);
+    SetLoginUser(user, true);
+    EnableUserControls(true);
+    ShowDvrTreeTab();
+    if (m_treePanelWindow)
+        m_treePanelWindow->setEnabled(true);
+}
+
+bool CKUVView::ConfirmExitWithPassword(QWidget* frame)
+{
+    CLoginDialog login(frame, m_userIndex);
+    return login.DoModal() == IDOK;
+}
+
+int CKUVView::LoadUserDvrs(int user)
+{
+    CUserDvrTable dvrs;
+    const QString statement = QStringLiteral("SELECT * FROM %1 ORDER BY DVR_ORDER ASC, DVR_INDEX ASC").arg(UserDvrTableName(user));
+    LONG rows = 0;
+    if (FAILED(dvrs.Open(user, statement)) || FAILED(dvrs.CountSelected(rows)))
+        rows = 0;
+
+    DeleteLogScheduler();
+    CreateLogScheduler();
+    for (LONG i = 0; i < rows; ++i) {
+        // The id is the entry's position: a DVR listed twice keeps its first place.
+        AddSession(dvrs.m_DvrIndex, int(m_sessions.size()));
+        if (dvrs.MoveNext() != S_OK)
+            break;
+    }
+    if (rows > 0 && m_remembered.nodeKind == 0 &&
+        std::none_of(m_sessions.begin(), m_sessions.end(), [](SessionEntry* e) { return e->session->m_rememberedTarget; }))
+        m_remembered = RememberedMode{};
+    return int(rows);
+}
+
+SessionEntry* CKUVView::AddSession(int dvrIndex, int id)
+{
+    if (SessionEntry* entry = FindSession(dvrIndex))
+        return entry;
+    auto* entry = new SessionEntry;
+    entry->id = id;
+    entry->dvrIndex = dvrIndex;
+    entry->session = std::make_unique<CAppDvrSession>(id, dvrIndex, GetSafeHwnd());
+    CAppDvrSession& session = *entry->session;
+    // A DVR without its row still gets a session; its connection fails.
+    session.m_name = LoadDvrName(dvrIndex);
+    session.m_group = LoadDvrGroup(dvrIndex);
+    CDvrTable row;
+    const QString statement = QStringLiteral("SELECT * FROM %1 WHERE INDEX = ?").arg(QLatin1String(DVR_TABLE));
+    LONG rows = 0;
+    if (SUCCEEDED(row.Open(statement, false, DbParams{dvrIndex})) && SUCCEEDED(row.CountSelected(rows)) && rows > 0)
+        session.m_address = FieldText(row.m_DvrAddr);
+    if (m_remembered.nodeKind == 0 && dvrIndex == m_remembered.nodeIndex)
+        session.m_rememberedTarget = true;
+    m_sessions.push_back(entry);
+    return entry;
+}
+
+SessionEntry* CKUVView::FindSession(int dvrIndex)
+{
+    for (SessionEntry* entry : m_sessions)
+        if (entry->dvrIndex == dvrIndex)
+            return entry;
+    return nullptr;
+}
+
+SessionEntry* CKUVView::FindSessionById(int id)
+{
+    for (SessionEntry* entry : m_sessions)
+        if (entry->id == id)
+            return entry;
+    return nullptr;
+}
+
+void CKUVView::DisconnectSessions(int dvrIndex)
+{
+    if (dvrIndex >= 0) {
+        if (SessionEntry* entry = FindSession(dvrIndex)) {
+            entry->session->StopLogDownload(true, false);
+            entry->session->Disconnect();
+        }
+        return;
+    }
+    for (SessionEntry* entry : m_sessions) {
+        CAppDvrSession& session = *entry->session;
+        session.StopLogDownload(true, false);
+        session.Disconnect();
+        ClientLogEntry row;
+        row.m_Type = MakeClientLogType(0, 3, m_functionMode, 0, 2, 0, 0, 0, 0);
+        row.m_DvrName = session.m_name;
+        row.m_Address = session.m_address;
+        row.m_Mac = session.GetMacText();
+        row.m_Description = LoadLangString(IDS_LOG_DVR_LOGOUT);
+        WriteClientLog(row);
+    }
+}
+
+void CKUVView::DeleteSessions(int dvrIndex)
+{
+    // Nothing may reach a session once it is gone: the favourite loader's
+    // thread ends first, and every pane and pointer of the view lets go.
+    auto release = [this](SessionEntry* entry) {
+        CDvrSession* session = entry->session.get();
+        for (CVideoPane& pane : m_panes)
+            if (pane.GetSession() == session)
+                pane.SetSource(nullptr, 0, CVideoPane::kLiveBank, false, pane.GetBackground());
+        if (static_cast<CDvrSession*>(m_playbackSession) == session)
+            m_playbackSession = nullptr;
+        if (static_cast<CDvrSession*>(m_setupSession) == session)
+            m_setupSession = nullptr;
+        if (static_cast<CDvrSession*>(m_audioSession) == session)
+            m_audioSession = nullptr;
+        delete entry;
+    };
+    StopFavoriteLoader();
+    if (dvrIndex < 0) {
+        DeleteLogScheduler();
+        std::vector<SessionEntry*> entries;
+        entries.swap(m_sessions);
+        for (SessionEntry* entry : entries)
+            release(entry);
+        return;
+    }
+    const auto it = std::find_if(m_sessions.begin(), m_sessions.end(), [dvrIndex](SessionEntry* e) { return e->dvrIndex == dvrIndex; });
+    if (it == m_sessions.end())
+        return;
+    SessionEntry* entry = *it;
+    m_sessions.erase(it);
+    entry->session->StopLogDownload(true, false);
+    entry->session->Disconnect();
+    release(entry);
+}
+
+void CKUVView::LogoutCleanup()
+{
+    DestroyMonitorWindows();
+    CloseUserSessions();
+    for (CTextSkinButton& tab : m_functionTabs)
+        tab.Enable(false);
+    m_eventMonitor = -1;
+}
+
+void CKUVView::CloseUserSessions()
+{
+    SetAudioSource(nullptr, -1);
+    SwitchFunctionMode(0);
+    StopViewPlayback();
+    FreeTreeLayouts();
+    DisconnectSessions(-1);
+    DeleteSessions(-1);
+    ClearTrees();
+    m_availableMask = 0;
+    m_btnRemoteController.Enable(false);
+    m_functionMode = -1;
+    HideAllPanes();
+    UpdateCameraButtons();
+}
+
+void CKUVView::OnSessionResult(WPARAM wParam, LPARAM)
+{
+    constexpr WPARAM kLoggedIn = 0x80000000u;
+    SessionEntry* entry = FindSessionById(int(wParam & ~kLoggedIn));
+    if (!entry)
+        return;
+    if (!(wParam & kLoggedIn)) {
+        SetDvrConnectionState(entry->dvrIndex, kConnectFailed);
+        return;
+    }
+    if (entry->dvrIndex == kFileBrowseDvr) {
+        if (m_playbackSession && m_openFileDialog)
+            m_playbackSession->RequestFileList(HwndOf(m_openFileDialog));
+        return;
+    }
+    SetDvrConnectionState(entry->dvrIndex, kConnected);
+}
+
+void CKUVView::OnActiveSessionConnected(int sessionId)
+{
+    const TargetSessionList& live = TargetSessionLists[0];
+    for (int k = 0; k < live.count && k < 25; ++k)
+        if (live.ids[k] == sessionId) {
+            RequestLiveChannelsAgain();
+            return;
+        }
+}
+
+void CKUVView::OnSetupButton()
+{
+    m_btnConfig.SetCheck(true);
+    DestroyMonitorWindows();
+    const bool manager = (m_userRights & kUserLevelManager) != 0;
+    // No event pop-up while the dialog runs.
+    const int savedEventMonitor = m_eventMonitor;
+    m_eventMonitor = -1;
+    int result = IDCANCEL;
+    if (MakeWorkCopy())
+        result = RunSetupDialog();
+    else
+        qCWarning(lcLive, "the work copy of the main database cannot be made: no setup");
+    FinishSetup(result == IDOK, manager, savedEventMonitor);
+}
+
+int CKUVView::RunSetupDialog()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // Nothing could answer the dialog here.
+        qCInfo(lcLive, "setup dialog not shown on the offscreen platform: cancelled");
+        return IDCANCEL;
+    }
+    const SetupUser user{m_userRights, m_userId, m_userName, m_loginState == 1 || m_loginState == 2};
+    CSetupDialog dialog(nullptr, user);
+    return dialog.DoModal();
+}
+
+void CKUVView::FinishSetup(bool accepted, bool manager, int savedEventMonitor)
+{
+    if (!accepted) {
+        ReconcileEMapImages();
+        m_btnConfig.SetCheck(false);
+        m_eventMonitor = savedEventMonitor;
+        return;
+    }
+    m_btnConfig.SetCheck(false);
+    m_btnMessage.Enable(false);
+    if (manager) {
+        CloseUserSessions();
+        m_functionTabs[2].Enable(false);
+    }
+    // The live file is replaced only while no connection of ours holds it.
+    OnSaveUserMode(0);
+    if (!CommitWorkCopy()) {
+        qCWarning(lcLive, "the setup changes cannot be put in place; the main database stays as it was");
+        CPrompt::MessageBox(this, LoadLangString(IDS_SETUP_NOT_SAVED), QStringLiteral("Error"), MB_ICONERROR);
+    }
+    ReconcileEMapImages();
+
+    int level = m_userRights;
+    {
+        CUserTable users;
+        const QString statement = QStringLiteral("Select * From %1 Where INDEX = %2").arg(QLatin1String(USER_TABLE)).arg(m_userIndex);
+        LONG rows = 0;
+        if (SUCCEEDED(users.Open(statement)) && SUCCEEDED(users.CountSelected(rows)) && rows > 0) {
+            m_eventMonitor = users.m_Event;
+            level = users.m_UserLevel;
+        }
+    }
+    ReloadEventReceiverMacs();
+    if (manager)
+        m_functionMode = -1;
+    OnSaveUserMode(1);
+    if (manager) {
+        LoadUserDvrs(m_userIndex);
+        StartFavoriteLoader(m_userIndex);
+    }
+    m_userRights = level & kUserLevelManager;
+}
+
+void CKUVView::ReconcileEMapImages()
+{
+    // Mark: the picture names the favourites use, in memory. A favourite whose
+    // picture is not in the folder loses its reference.
+    const QString folder = GetAppFolder() + QStringLiteral("EMapImg/");
+    QSet<QString> used;
+    {
+        CFavoriteTable favorites;
+        LONG rows = 0;
+        if (FAILED(favorites.Open()) || FAILED(favorites.CountSelected(rows)))
+            return;  // nothing known: nothing deleted
+        for (LONG i = 0; i < rows; ++i) {
+            const QString picture = FieldText(favorites.m_FavImg);
+            if (!picture.isEmpty()) {
+                // Only the name counts, and only inside the folder.
+                const QString name = QFileInfo(QString(picture).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+                if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && QFileInfo(folder + name).isFile()) {
+                    used.insert(name);
+                } else {
+                    SetFieldText(favorites.m_FavImg, QString());
+                    if (FAILED(favorites.SetData()))
+                        return;
+                }
+            }
+            if (i + 1 < rows && favorites.MoveNext() != S_OK)
+                return;  // an incomplete pass deletes nothing
+        }
+    }
+    // Sweep, after the whole pass.
+    QDir dir(folder);
+    if (!dir.exists())
+        return;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!used.contains(name) && !QFile::remove(folder + name))
+            qCWarning(lcLive, "the unused map picture %s cannot be removed", qPrintable(name));
+}

@@ -1,0 +1,162 @@
+// The view's direct work on the main database: the program options, the
+// users to log in automatically, the logged-in and locked marks of
+// USER_TABLE, the event count, and the daily and per-tick work of the timers.
+#include "live/CKUVView.h"
+
+#include "live/LiveLog.h"
+#include "live/SessionEntry.h"
+
+#include "app/AppGlobals.h"
+#include "app/WindowHelpers.h"
+#include "db/DatabaseLayer.h"
+#include "db/DatabaseSchema.h"
+#include "db/DbTables.h"
+#include "lang/ClientLog.h"
+#include "lang/LanguageFile.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr UINT IDS_LOG_LOGIN = 61389;
+constexpr UINT IDS_LOG_LOGOUT = 61390;
+
+// The first user, in INDEX order, whose USER_LEVEL has all of the bits.
+int FirstUserWith(int bits)
+{
+    CUserTable users;
+    LONG rows = 0;
+    if (FAILED(users.Open()) || FAILED(users.CountSelected(rows)))
+        return -1;
+    for (LONG i = 0; i < rows; ++i) {
+        if ((users.m_UserLevel & bits) == bits)
+            return users.m_Index;
+        if (users.MoveNext() != S_OK)
+            break;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool CKUVView::LoadGlobalOptions(BYTE* imageOptions)
+{
+    std::memset(imageOptions, 0, sizeof GlobalOptions.m_Image);
+    COptionTable options;
+    LONG rows = 0;
+    if (FAILED(options.Open()) || FAILED(options.CountSelected(rows)) || rows == 0)
+        return false;
+    std::memcpy(imageOptions, options.m_Image, sizeof options.m_Image);
+    // IMAGE of the program-wide block stays as it was: the panes read the
+    // image options from their own block.
+    std::uint8_t image[sizeof GlobalOptions.m_Image];
+    std::memcpy(image, GlobalOptions.m_Image, sizeof image);
+    GlobalOptions = options.Rec();
+    std::memcpy(GlobalOptions.m_Image, image, sizeof image);
+    SetLanguageFileFromOption(GlobalOptions.m_Language, int(sizeof GlobalOptions.m_Language));
+    return true;
+}
+
+int CKUVView::FindAutoLoginUser()
+{
+    if (!(GlobalOptions.m_AutoLogon & kAutoLogonLoginBit))
+        return -1;
+    return FirstUserWith(kUserLevelAutoLogin);
+}
+
+int CKUVView::FindStillLoggedInUser()
+{
+    return FirstUserWith(kUserLevelLoggedIn);
+}
+
+int CKUVView::FindLockedUser()
+{
+    return FirstUserWith(kUserLevelLoggedIn | kUserLevelLocked);
+}
+
+void CKUVView::SetLoginUser(int user, bool loggingIn)
+{
+    {
+        CUserTable users;
+        LONG rows = 0;
+        if (SUCCEEDED(users.Open()) && SUCCEEDED(users.CountSelected(rows))) {
+            for (LONG i = 0; i < rows; ++i) {
+                users.m_UserLevel &= ~(kUserLevelLoggedIn | kUserLevelLocked);
+                if (loggingIn && users.m_Index == user) {
+                    users.m_UserLevel |= kUserLevelLoggedIn;
+                    users.m_Main = GetPrimaryDisplayIndex();
+                    m_userRights = users.m_UserLevel;
+                    m_eventMonitor = users.m_Event;
+                    m_userId = FieldText(users.m_UserId);
+                    m_userName = FieldText(users.m_UserName);
+                }
+                if (FAILED(users.SetData()))
+                    qCWarning(lcLive, "the logged-in mark of user %d cannot be written", int(users.m_Index));
+                if (users.MoveNext() != S_OK)
+                    break;
+            }
+        } else {
+            qCWarning(lcLive, "the user table cannot be read: nobody is marked logged in");
+        }
+    }
+    if (m_userIndex < 0)
+        return;
+    // The login row carries the new user, the logout row the one leaving.
+    if (loggingIn)
+        SetClientLogUser(m_userId, m_userName);
+    ClientLogEntry entry;
+    entry.m_Type = MakeClientLogType(0, 3, 0, 0, loggingIn ? 1 : 2, 0, 0, 0, 0);
+    entry.m_Description = LoadLangString(loggingIn ? IDS_LOG_LOGIN : IDS_LOG_LOGOUT);
+    WriteClientLog(entry);
+    if (!loggingIn)
+        ClearClientLogUser();
+}
+
+bool CKUVView::MarkLocked(int user)
+{
+    CUserTable users;
+    const QString statement = QStringLiteral("SELECT * FROM %1 WHERE INDEX = ?").arg(QLatin1String(USER_TABLE));
+    LONG rows = 0;
+    if (FAILED(users.Open(statement, false, DbParams{user})) || FAILED(users.CountSelected(rows)) || rows == 0)
+        return false;
+    users.m_UserLevel |= kUserLevelLoggedIn | kUserLevelLocked;
+    return SUCCEEDED(users.SetData());
+}
+
+int CKUVView::CountEventRecords()
+{
+    if (!m_eventListTable.IsOpen())
+        return 0;
+    LONG rows = 0;
+    m_eventListTable.CountSelected(rows);
+    return int(rows);
+}
+
+void CKUVView::OnDateChange()
+{
+    CompactDatabase(MainDatabasePath(false), DatabasePassword());
+    CompactDatabase(DatabasePath(QString::fromLatin1(LOG_DB_FILE)), DatabasePassword());
+    FlushEventReceiver(true);
+}
+
+int CKUVView::CollectReceivedBytes(int* current)
+{
+    *current = -1;
+    const CDvrSession* currentSession = CurrentNodeSession();
+    int sum = 0;
+    for (SessionEntry* entry : m_sessions) {
+        const int bytes = entry->session->TakeReceivedBytes();
+        sum += bytes;
+        if (entry->session.get() == currentSession)
+            *current = bytes;
+    }
+    return sum;
+}
+
+int CKUVView::QueueLogDownloads()
+{
+    for (SessionEntry* entry : m_sessions)
+        if (entry->session->GetDvrInfo())
+            QueueLogDownload(entry->id);
+    return int(m_sessions.size());
+}

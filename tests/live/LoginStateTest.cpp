@@ -1,0 +1,329 @@
+// The view's login state machine, the session list and the setup entry, on
+// real database files, with scripted login and logout dialogs.
+#include "LoginTestSupport.h"
+#include "TestUtil.h"
+
+#include "app/CMainFrame.h"
+#include "live/CKUVView.h"
+#include "live/SessionEntry.h"
+#include "live/ViewMessages.h"
+#include "platform/AppFolder.h"
+#include "platform/CPrompt.h"
+#include "platform/CScriptedPrompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+
+namespace {
+
+class LoginStateTest : public LoginDbTest {
+protected:
+    void SetUp() override
+    {
+        LoginDbTest::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        prompt = std::make_shared<CScriptedPrompt>();
+        CPrompt::SetHandler(prompt);
+        AddUser(1, "alice", "a1");
+        AddUser(2, "bob", "b2");
+        AddDvr(10, "North", "10.0.0.10");
+        AddDvr(11, "East", "10.0.0.11");
+        AddDvr(12, "South", "10.0.0.12");
+        AssignDvrs(1, {{10, 0}, {11, 1}});
+        AssignDvrs(2, {{12, 0}});
+        CLogoutDialog::SetScript([this](CLogoutDialog&) { return logoutAnswer; });
+        AnswerLogin(nullptr, nullptr);
+    }
+
+    void TearDown() override
+    {
+        StopView();
+        CPrompt::SetHandler(nullptr);
+        LoginDbTest::TearDown();
+    }
+
+    // The main window as at start: options loaded, a posted automatic login run.
+    void StartView()
+    {
+        frame = std::make_unique<CMainFrame>();
+        view = new CKUVView(frame.get());
+        frame->SetView(view);
+        view->OnInitialUpdate();
+        PumpFor(20);
+    }
+
+    // Ends the program without a logout (an abnormal end).
+    void StopView()
+    {
+        frame.reset();
+        view = nullptr;
+    }
+
+    // What the login dialog answers: a user ID and password, or Cancel (null).
+    void AnswerLogin(const char* id, const char* password)
+    {
+        CLoginDialog::SetScript([this, id, password](CLoginDialog& dialog) {
+            ++loginDialogs;
+            if (!id)
+                return IDCANCEL;
+            dialog.SetFields(id, password);
+            dialog.OnOK();
+            return dialog.result();
+        });
+    }
+
+    QList<int> SessionDvrs() const
+    {
+        QList<int> dvrs;
+        for (SessionEntry* e : view->m_sessions)
+            dvrs << e->dvrIndex;
+        return dvrs;
+    }
+
+    std::shared_ptr<CScriptedPrompt> prompt;
+    std::unique_ptr<CMainFrame> frame;
+    CKUVView* view = nullptr;
+    int logoutAnswer = IDCANCEL;
+    int loginDialogs = 0;
+};
+
+}  // namespace
+
+TEST_F(LoginStateTest, LoginLogoutLockAndUnlockAsATable)
+{
+    StartView();
+    struct Step {
+        const char* what;
+        const char* id;        // login dialog answer (null: Cancel)
+        const char* password;
+        int logout;            // logout dialog answer
+        int state;
+        int user;
+        QList<int> dvrs;
+    };
+    const Step steps[] = {
+        {"cancelled first login", nullptr, nullptr, 0, 0, -1, {}},
+        {"alice logs in", "alice", "a1", 0, 1, 1, {10, 11}},
+        {"logout dialog cancelled", nullptr, nullptr, IDCANCEL, 1, 1, {10, 11}},
+        {"Enter in the logout dialog", nullptr, nullptr, IDOK, 1, 1, {10, 11}},
+        {"alice locks", nullptr, nullptr, IDNO, 2, 1, {10, 11}},
+        {"unlock cancelled", nullptr, nullptr, 0, 2, 1, {10, 11}},
+        {"wrong password keeps it locked", "alice", "b2", 0, 2, 1, {10, 11}},
+        {"alice unlocks", "alice", "a1", 0, 1, 1, {10, 11}},
+        {"alice locks again", nullptr, nullptr, IDNO, 2, 1, {10, 11}},
+        {"bob unlocks", "bob", "b2", 0, 1, 2, {12}},
+        {"bob logs out", nullptr, nullptr, IDYES, 3, -1, {}},
+        {"login after logout cancelled", nullptr, nullptr, 0, 3, -1, {}},
+        {"the administrator logs in", "ADMIN", kAdminPassword, 0, 1, 0, {}},
+    };
+    QList<SessionEntry*> aliceSessions;
+    for (const Step& s : steps) {
+        AnswerLogin(s.id, s.password);
+        logoutAnswer = s.logout;
+        view->OnLoginButton();
+        EXPECT_EQ(view->m_loginState, s.state) << s.what;
+        EXPECT_EQ(view->m_userIndex, s.user) << s.what;
+        EXPECT_EQ(SessionDvrs(), s.dvrs) << s.what;
+        EXPECT_EQ(view->m_btnConfig.isEnabled(), s.state == 1) << s.what << ": controls follow the state";
+        EXPECT_EQ(view->m_btnLogin.GetCheck() != 0, s.state == 1) << s.what;
+        EXPECT_TRUE(view->m_btnLogin.isEnabled()) << s.what;
+        if (QLatin1String(s.what) == QLatin1String("alice logs in"))
+            aliceSessions = QList<SessionEntry*>(view->m_sessions.begin(), view->m_sessions.end());
+        if (QLatin1String(s.what) == QLatin1String("alice unlocks")) {
+            EXPECT_EQ(QList<SessionEntry*>(view->m_sessions.begin(), view->m_sessions.end()), aliceSessions)
+                << "unlocking as the same user keeps the sessions";
+        }
+        if (s.state == 2) {
+            EXPECT_EQ(UserLevel(1), CKUVView::kUserLevelLoggedIn | CKUVView::kUserLevelLocked) << s.what;
+        }
+        if (s.state == 1) {
+            EXPECT_EQ(UserLevel(s.user) & CKUVView::kUserLevelLoggedIn, CKUVView::kUserLevelLoggedIn) << s.what;
+        }
+    }
+    EXPECT_EQ(view->m_userId, "admin");
+    EXPECT_EQ(view->m_userRights & CKUVView::kUserLevelManager, CKUVView::kUserLevelManager);
+    EXPECT_EQ(UserLevel(1), 0);
+    EXPECT_EQ(UserLevel(2), 0);
+
+    EXPECT_EQ(CountLogRows("ZELMO login"), 4) << "alice, alice again, bob, the administrator";
+    EXPECT_EQ(CountLogRows("ZELMO lock"), 2);
+    EXPECT_EQ(CountLogRows("ZELMO logout"), 1);
+    EXPECT_EQ(CountLogRows("DVR logout"), 3) << "alice's two DVRs when bob took over, bob's one at his logout";
+    EXPECT_EQ(CountLogRows("Login failed"), 1);
+    for (const QString& row : LogRows())
+        if (row.startsWith("ZELMO logout|")) {
+            EXPECT_EQ(row.section('|', 1, 2), "NDV_U____|bob") << "the logout row names who left";
+        }
+}
+
+TEST_F(LoginStateTest, AutomaticLoginPrecedence)
+{
+    struct Case {
+        const char* what;
+        int autoLogon;
+        int aliceLevel, bobLevel, adminLevel;
+        int user;     // logged in at start, -1 none
+        int dialogs;  // login dialogs shown (answered Cancel)
+    };
+    const Case cases[] = {
+        {"still logged in wins over the automatic user", 5, 2, 4, 1, 1, 0},
+        {"bit 0 alone: the automatic user of lowest INDEX", 1, 4 | 2, 4, 1, 1, 0},
+        {"bit 0: first automatic user", 1, 0, 4, 5, 0, 0},
+        {"bit 2 without a user still logged in asks", 4, 4, 0, 1, -1, 1},
+        {"no bits: nothing happens at start", 0, 2, 4, 1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SetAutoLogon(c.autoLogon);
+        SetUserLevel(1, c.aliceLevel);
+        SetUserLevel(2, c.bobLevel);
+        SetUserLevel(0, c.adminLevel);
+        loginDialogs = 0;
+        StartView();
+        EXPECT_EQ(view->m_userIndex, c.user) << c.what;
+        EXPECT_EQ(view->m_loginState, c.user >= 0 ? 1 : 0) << c.what;
+        EXPECT_EQ(loginDialogs, c.dialogs) << c.what;
+        StopView();
+    }
+}
+
+TEST_F(LoginStateTest, ALockSurvivesACrashWhateverTheAutomaticLogin)
+{
+    SetAutoLogon(5);
+    SetUserLevel(1, 4);  // alice is also the automatic user
+    AnswerLogin("alice", "a1");
+    StartView();
+    ASSERT_EQ(view->m_userIndex, 1) << "logged in automatically";
+    EXPECT_EQ(loginDialogs, 0);
+    logoutAnswer = IDNO;
+    view->OnLoginButton();
+    ASSERT_EQ(view->m_loginState, 2);
+    StopView();  // the program dies while locked
+
+    EXPECT_EQ(UserLevel(1), 4 | CKUVView::kUserLevelLoggedIn | CKUVView::kUserLevelLocked);
+    AnswerLogin(nullptr, nullptr);
+    StartView();
+    EXPECT_EQ(loginDialogs, 1) << "the password is asked for";
+    EXPECT_EQ(view->m_loginState, 0);
+    EXPECT_EQ(view->m_userIndex, -1);
+    EXPECT_FALSE(view->m_btnConfig.isEnabled());
+    EXPECT_TRUE(view->m_sessions.empty());
+
+    AnswerLogin("alice", "a1");
+    view->OnLoginButton();
+    EXPECT_EQ(view->m_userIndex, 1);
+    EXPECT_EQ(UserLevel(1), 4 | CKUVView::kUserLevelLoggedIn) << "the lock mark goes with the login";
+}
+
+TEST_F(LoginStateTest, SessionsFollowTheUsersOrder)
+{
+    AddDvr(3, "Gate", "gate.example");
+    AssignDvrs(1, {{12, 2}, {3, 0}, {9, 1}, {3, 3}});  // after 10 and 11; 9 has no DVR_TABLE row; 3 twice
+    StartView();
+    AnswerLogin("alice", "a1");
+    view->OnLoginButton();
+    ASSERT_EQ(SessionDvrs(), (QList<int>{3, 10, 9, 11, 12})) << "DVR_ORDER, then DVR_INDEX; a DVR only once";
+    QStringList names, addresses;
+    for (int k = 0; k < int(view->m_sessions.size()); ++k) {
+        SessionEntry* e = view->m_sessions[k];
+        EXPECT_EQ(e->id, k);
+        EXPECT_EQ(e->session->GetId(), k);
+        names << e->session->m_name;
+        addresses << e->session->m_address;
+    }
+    EXPECT_EQ(names, (QStringList{"Gate", "North", "", "East", "South"}));
+    EXPECT_EQ(addresses, (QStringList{"gate.example", "10.0.0.10", "", "10.0.0.11", "10.0.0.12"}));
+
+    // Results of sessions that are gone, or never were, change nothing.
+    view->SendMessage(UM_SESSION_RESULT, 42 | 0x80000000u, 0);
+    view->SendMessage(UM_SESSION_RESULT, 3, 2);
+
+    // A pane never keeps a deleted session.
+    SessionEntry* south = view->FindSession(12);
+    ASSERT_NE(south, nullptr);
+    view->m_panes[4].SetSource(south->session.get(), 2, CVideoPane::kLiveBank, true, 0);
+    view->DeleteSessions(12);
+    EXPECT_EQ(view->FindSession(12), nullptr);
+    EXPECT_EQ(view->m_panes[4].GetSession(), nullptr);
+    EXPECT_EQ(SessionDvrs(), (QList<int>{3, 10, 9, 11}));
+    EXPECT_EQ(view->FindSessionById(1)->dvrIndex, 10);
+}
+
+TEST_F(LoginStateTest, TheConfigButtonKeepsOnlyThePicturesFavouritesUse)
+{
+    const QString folder = GetAppFolder() + "EMapImg/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"map1.png", "map2.bmp", "stray.jpg"}) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    {
+        CFavoriteTable favorites;
+        ASSERT_EQ(favorites.Open(), S_OK);
+        const char* pictures[] = {"map1.png", "C:\\maps\\map2.bmp", "gone.png", "../KUVDVRDB.MDB", ""};
+        for (int k = 0; k < 5; ++k) {
+            favorites.Rec() = FavoriteRecord{};
+            favorites.m_Index = k;
+            SetFieldText(favorites.m_FavName, QStringLiteral("F%1").arg(k));
+            SetFieldText(favorites.m_FavImg, QString::fromLatin1(pictures[k]));
+            ASSERT_EQ(favorites.Insert(), S_OK);
+        }
+    }
+    StartView();
+    AnswerLogin("admin", kAdminPassword);
+    view->OnLoginButton();
+    view->SendMessage(3010, 3010, 1);  // the setup dialog cannot show here: Cancel
+
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"map1.png", "map2.bmp"}));
+    EXPECT_TRUE(QFile::exists(GetAppFolder() + "KUVDVRDB.MDB")) << "nothing outside the folder is touched";
+    EXPECT_TRUE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB")) << "a cancelled setup leaves the work copy behind";
+    EXPECT_FALSE(view->m_btnConfig.GetCheck());
+    EXPECT_TRUE(prompt->Questions().isEmpty());
+    CFavoriteTable favorites;
+    ASSERT_EQ(favorites.Open(), S_OK);
+    QStringList kept;
+    for (int k = 0; k < 5; ++k, favorites.MoveNext())
+        kept << FieldText(favorites.m_FavImg);
+    EXPECT_EQ(kept, (QStringList{"map1.png", "C:\\maps\\map2.bmp", "", "", ""}));
+}
+
+TEST_F(LoginStateTest, AcceptedSetupCommitsTheWorkCopyAndReloadsTheUser)
+{
+    StartView();
+    AnswerLogin("alice", "a1");
+    view->OnLoginButton();
+    SessionEntry* before = view->m_sessions.front();
+
+    // A User's accepted setup keeps the sessions and takes the new rights.
+    ASSERT_TRUE(MakeWorkCopy());
+    {
+        CUserTable users;
+        ASSERT_EQ(users.Open(QStringLiteral("SELECT * FROM USER_TABLE WHERE INDEX = 1"), true), S_OK);
+        users.m_Event = 2;
+        ASSERT_EQ(users.SetData(), S_OK);
+    }
+    view->FinishSetup(true, false, -1);
+    EXPECT_EQ(view->m_sessions.front(), before);
+    EXPECT_EQ(view->m_eventMonitor, 2) << "read from the committed file";
+    EXPECT_EQ(view->m_userRights, 0);
+
+    // A Manager's accepted setup rebuilds the sessions from the new file.
+    ASSERT_TRUE(MakeWorkCopy());
+    {
+        CDvrTable dvrs;
+        ASSERT_EQ(dvrs.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 10"), true), S_OK);
+        SetFieldText(dvrs.m_DvrName, "North renamed");
+        ASSERT_EQ(dvrs.SetData(), S_OK);
+        CUserTable users;
+        ASSERT_EQ(users.Open(QStringLiteral("SELECT * FROM USER_TABLE WHERE INDEX = 1"), true), S_OK);
+        users.m_UserLevel |= CKUVView::kUserLevelManager;
+        ASSERT_EQ(users.SetData(), S_OK);
+    }
+    view->FinishSetup(true, true, -1);
+    ASSERT_EQ(SessionDvrs(), (QList<int>{10, 11}));
+    EXPECT_EQ(view->m_sessions.front()->session->m_name, "North renamed");
+    EXPECT_EQ(view->m_userRights, CKUVView::kUserLevelManager);
+}
