@@ -359,6 +359,16 @@ void DrawIcons(CSkinWriter& writer)
         p.drawImage(0, 0, Emblem(64));
     }
     writer.AddBitmap(5617, about);
+    // The login dialog's picture, keyed on pure yellow over its light face.
+    QImage login(48, 48, QImage::Format_ARGB32_Premultiplied);
+    login.fill(Qt::transparent);
+    {
+        QPainter p(&login);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawImage(0, 0, Emblem(40));
+        DrawGlyph(p, Glyph::Login, QRectF(24, 24, 24, 24), kAccent);
+    }
+    writer.AddBitmap(5592, KeyedFromDrawing(login, QColor(240, 240, 240), QColor(255, 255, 0)));
     writer.AddIcon(128, Emblem(32));
     writer.AddCursor(1133, Cursor(true), QPoint(10, 2));
     writer.AddCursor(1134, Cursor(false), QPoint(2, 2));
