@@ -14,6 +14,7 @@
 #include "platform/CPrompt.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -21,6 +22,12 @@
 #include <ctime>
 
 namespace {
+
+CSetupDialog::Script& ModalScript()
+{
+    static CSetupDialog::Script script;
+    return script;
+}
 
 // "Some setup changes could not be written to the operation log."
 constexpr UINT kChangesLostString = 61950;
@@ -75,8 +82,25 @@ CSetupDialog::~CSetupDialog()
     m_tree.SetImageList(nullptr, TVSIL_NORMAL);
 }
 
+void CSetupDialog::SetScript(Script script)
+{
+    ModalScript() = std::move(script);
+}
+
 int CSetupDialog::DoModal()
 {
+    if (ModalScript()) {
+        setResult(QDialog::Rejected);
+        show();
+        ModalScript()(*this);
+        hide();
+        return result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    }
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // Nothing could answer a window here.
+        std::fprintf(stderr, "KUV: setup dialog not shown on the offscreen platform: cancelled\n");
+        return IDCANCEL;
+    }
     return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 

@@ -23,6 +23,7 @@
 #include <QRect>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,8 +50,15 @@ public:
     ~CSetupDialog() override;
 
     // Runs the dialog: IDOK after OK (the change list is written), IDCANCEL
-    // after Cancel or the close box.
+    // after Cancel or the close box. On the offscreen platform (tests) no
+    // window can be answered: without a script it ends at once with IDCANCEL.
     int DoModal();
+
+    // Tests run the dialog through a script: DoModal shows the dialog, calls
+    // the script (which clicks OK or Cancel) and returns IDOK when the dialog
+    // was accepted. Null removes it.
+    using Script = std::function<void(CSetupDialog&)>;
+    static void SetScript(Script script);
 
     // Keeps one operation-log row until OK; the time of the change is now
     // and the tick count is the entry's m_ChangeTime, which the page set.

@@ -11,7 +11,6 @@
 #include "SetupTestSupport.h"
 
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest/QTest>
 
 namespace {
@@ -247,27 +246,27 @@ TEST_F(SetupDialogTest, CancelLeavesTheMainDatabaseAsItWas)
     const QByteArray before = FileBytes(Path("KUVDVRDB.MDB"));
     const int logRows = static_cast<int>(LogRows().size());
     const auto runWithChange = [&](bool ok) {
-        QTimer::singleShot(0, [&, ok] {
-            auto* dialog = dynamic_cast<CSetupDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                ADD_FAILURE() << "no setup dialog";
-                return;
-            }
+        CSetupDialog::SetScript([&, ok](CSetupDialog& dialog) {
             // A page stores a change in the work copy and records it.
             AddDvr(9, "New DVR", "Building A", "0A0B0C", true);
-            dialog->AddChange(Change(QStringLiteral("DVR added"), 1));
-            (ok ? dialog->OkButton() : dialog->CancelButton())->click();
+            dialog.AddChange(Change(QStringLiteral("DVR added"), 1));
+            (ok ? dialog.OkButton() : dialog.CancelButton())->click();
         });
         // As the view runs it: on the work copy, committed after OK.
         if (!MakeWorkCopy())
             return -1;
         CSetupDialog dialog(nullptr, Manager());
         const int result = dialog.DoModal();
+        CSetupDialog::SetScript(nullptr);
         if (result == IDOK && !CommitWorkCopy())
             return -1;
         return result;
     };
 
+    {
+        CSetupDialog unanswered(nullptr, Manager());
+        EXPECT_EQ(unanswered.DoModal(), IDCANCEL) << "no window waits for an answer offscreen";
+    }
     EXPECT_EQ(runWithChange(false), IDCANCEL);
     EXPECT_EQ(FileBytes(Path("KUVDVRDB.MDB")), before) << "byte for byte";
     EXPECT_EQ(LogRows().size(), logRows);
