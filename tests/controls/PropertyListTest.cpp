@@ -285,6 +285,27 @@ TEST_F(PropertyListTest, BrowseButtonChoosesThroughThePromptSeam)
     EXPECT_EQ(m_prompt->UnexpectedCount(), 0);
 }
 
+TEST_F(PropertyListTest, AClickOpensTheEditorOfAValueCellOnly)
+{
+    const auto click = [&](int row, int column) {
+        const QRect cell = m_list.GetCellRect(row, column);
+        QTest::mouseClick(m_list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        PumpFor(5);
+    };
+    click(1, 0);
+    EXPECT_EQ(m_list.Editor(), nullptr) << "the name column opens nothing";
+    EXPECT_EQ(m_list.GetSelectedRow(), 1);
+    click(1, 1);
+    ASSERT_NE(dynamic_cast<CPropertyEdit*>(m_list.Editor()), nullptr);
+    EXPECT_EQ(EditedRow(), 1);
+    click(6, 1);
+    EXPECT_EQ(m_list.Editor(), nullptr) << "a read-only value opens nothing, and the click ended the box";
+    ASSERT_EQ(Changes().size(), 1u);
+    click(5, 1);
+    EXPECT_NE(dynamic_cast<CPropertyCombo*>(m_list.Editor()), nullptr);
+    EXPECT_EQ(m_optionRequests, 1);
+}
+
 TEST_F(PropertyListTest, CellsShowMacAddressesAndMaskedPasswords)
 {
     EXPECT_EQ(m_list.CellDisplayText(2, 1), QStringLiteral("N/A"));
