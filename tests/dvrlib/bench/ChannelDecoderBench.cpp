@@ -168,8 +168,11 @@ std::size_t HeapBytes()
 }
 
 // The steady memory of open channels: a session opens 1 and then 16 live
-// channels, each decodes a second of the stream and is rendered into a
-// 352 x 288 pane; the heap growth is reported per channel.
+// channels, each decodes the first pictures of the stream (libavcodec holds
+// at most three) and is rendered into a 352 x 288 pane; the heap growth is
+// reported per channel.
+constexpr std::size_t kSteadyPictures = 10;
+
 void BM_OpenChannelMemory(benchmark::State& state)
 {
     const Stream& stream = TheStream();
@@ -185,7 +188,7 @@ void BM_OpenChannelMemory(benchmark::State& state)
             for (int channels = 1; channels <= 16; channels *= 16) {
                 session.Open(static_cast<WORD>((1u << channels) - 1), 0, 6);
                 for (int channel = 0; channel < channels; ++channel) {
-                    for (std::size_t n = 0; n < kRate && n < stream.records.size(); ++n) {
+                    for (std::size_t n = 0; n < kSteadyPictures && n < stream.records.size(); ++n) {
                         std::vector<BYTE> record = stream.records[n];
                         reinterpret_cast<FrameHeader*>(record.data())->channel = static_cast<BYTE>(channel);
                         session.Feed(record);
