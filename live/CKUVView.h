@@ -149,6 +149,8 @@ public:
     // the event receiver's flush; every tick, the bytes received.
     void OnDateChange();
     int CollectReceivedBytes(int* current);
+    // The session of the tree's current DVR node, null for none.
+    CDvrSession* CurrentNodeSession();
     // Queues every logged-in session for its daily log download; returns the
     // number of sessions.
     int QueueLogDownloads();
@@ -194,7 +196,6 @@ public:
     void ClearTrees();
     void ShowDvrTreeTab();
     void SetDvrConnectionState(int dvrIndex, int state);
-    CDvrSession* CurrentNodeSession();
     void RequestLiveChannelsAgain();
     void ReloadEventReceiverMacs();
     void FlushEventReceiver(bool compact);

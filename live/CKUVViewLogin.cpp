@@ -293,11 +293,13 @@ void CKUVView::CloseUserSessions()
 {
     SetAudioSource(nullptr, -1);
     SwitchFunctionMode(0);
+    ReleaseConsumer(1);
     StopViewPlayback();
     FreeTreeLayouts();
     DisconnectSessions(-1);
     DeleteSessions(-1);
     ClearTrees();
+    SetCurrentNode(nullptr, nullptr);
     m_availableMask = 0;
     m_btnRemoteController.Enable(false);
     m_functionMode = -1;

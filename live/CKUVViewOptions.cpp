@@ -8,6 +8,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/WindowHelpers.h"
+#include "controls/TreeItemData.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
@@ -151,6 +152,11 @@ int CKUVView::CollectReceivedBytes(int* current)
             *current = bytes;
     }
     return sum;
+}
+
+CDvrSession* CKUVView::CurrentNodeSession()
+{
+    return m_currentNode && m_currentNode->IsDvr() ? m_currentNode->object : nullptr;
 }
 
 int CKUVView::QueueLogDownloads()

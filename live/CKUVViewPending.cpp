@@ -360,12 +360,6 @@ void CKUVView::SetDvrConnectionState(int dvrIndex, int state)
     LogNotAvailableYet("the DVR tree's connection states");
 }
 
-CDvrSession* CKUVView::CurrentNodeSession()
-{
-    LogNotAvailableYet("the current tree node");
-    return nullptr;
-}
-
 void CKUVView::RequestLiveChannelsAgain()
 {
     LogNotAvailableYet("requesting the live channels again");
