@@ -64,6 +64,13 @@ std::map<std::string, double>& Rates()
     return rates;
 }
 
+// Ours against FFmpeg's, measured in turn.
+std::map<std::string, double>& Ratios()
+{
+    static std::map<std::string, double> ratios;
+    return ratios;
+}
+
 template <typename Body>
 void TimedRun(benchmark::State& state, const std::string& key, Body body)
 {
@@ -80,37 +87,97 @@ void TimedRun(benchmark::State& state, const std::string& key, Body body)
     Rates()[key] = pictures / seconds;
 }
 
-// Ours: every record decoded by the channel decoder and rendered into a
-// pane with the library's default captions (date, time, title, DVR name).
+// Ours: every record decoded by a channel decoder and, with a pane, rendered
+// into it with the library's default captions (date, time, title, DVR name)
+// or none.
+class KuvPipeline {
+public:
+    KuvPipeline(int level, int paneWidth, int paneHeight, bool captions)
+        : m_paneWidth(paneWidth), m_paneHeight(paneHeight), m_pane(static_cast<std::size_t>(paneWidth) * paneHeight)
+    {
+        m_session.Open(0x0001, 0, level);
+        char titles[16][16] = {"ENTRANCE"};
+        m_session.SetTitles(0, "STORE 12", titles);
+        m_options.postprocessLevel = static_cast<BYTE>(level);
+        if (!captions)
+            m_options.datePlace = m_options.timePlace = m_options.titlePlace = m_options.namePlace = 0;
+        name = "KUV level " + std::to_string(level) +
+               (paneWidth ? ", pane " + std::to_string(paneWidth) + "x" + std::to_string(paneHeight) : ", decode only") +
+               (paneWidth && !captions ? ", no captions" : "");
+    }
+    void Run(const Stream& stream)
+    {
+        for (const std::vector<BYTE>& record : stream.records) {
+            m_session.Feed(record);
+            if (m_paneWidth > 0)
+                m_hint = m_session.RenderChannel(0, m_paneWidth, m_paneHeight, reinterpret_cast<BYTE*>(m_pane.data()), 0, m_hint,
+                                                 &m_options);
+        }
+        benchmark::DoNotOptimize(m_pane.data());
+    }
+    std::size_t Pictures() { return m_session.FrameCount(); }
+
+    std::string name;
+
+private:
+    DecoderSession m_session;
+    PictureOptions m_options;
+    int m_paneWidth;
+    int m_paneHeight;
+    std::vector<DWORD> m_pane;
+    int m_hint = -1;
+};
+
+// FFmpeg's own: libavcodec's decoder and libswscale's YUV420P to BGRA
+// conversion of every picture at its size.
+class FfmpegPipeline {
+public:
+    FfmpegPipeline()
+        : m_sws(sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                               nullptr, nullptr)),
+          m_picture(static_cast<std::size_t>(kWidth) * kHeight)
+    {
+    }
+    ~FfmpegPipeline() { sws_freeContext(m_sws); }
+    FfmpegPipeline(const FfmpegPipeline&) = delete;
+    FfmpegPipeline& operator=(const FfmpegPipeline&) = delete;
+
+    void Run(const Stream& stream)
+    {
+        BYTE* const dst[4] = {reinterpret_cast<BYTE*>(m_picture.data()), nullptr, nullptr, nullptr};
+        const int dstStrides[4] = {kWidth * 4, 0, 0, 0};
+        for (const CodedPicture& coded : stream.pictures) {
+            if (!m_decoder.Decode(coded.stream))
+                continue;
+            const AVFrame* f = m_decoder.Frame();
+            sws_scale(m_sws, f->data, f->linesize, 0, kHeight, dst, dstStrides);
+            ++m_pictures;
+        }
+        benchmark::DoNotOptimize(m_picture.data());
+    }
+    std::size_t Pictures() const { return m_pictures; }
+
+    static constexpr const char* kName = "FFmpeg decode + libswscale BGRA";
+
+private:
+    ReferenceDecoder m_decoder{kFormat};
+    SwsContext* m_sws;
+    std::vector<DWORD> m_picture;
+    std::size_t m_pictures = 0;
+};
+
+void CheckAllDecoded(benchmark::State& state, std::size_t pictures, std::size_t runs)
+{
+    if (pictures != runs * TheStream().records.size())
+        state.SkipWithError("not every picture was decoded");
+}
+
 void BM_ChannelDecoderRender(benchmark::State& state)
 {
-    const int level = static_cast<int>(state.range(0));
-    const int paneWidth = static_cast<int>(state.range(1));
-    const int paneHeight = static_cast<int>(state.range(2));
-    const bool captions = state.range(3) != 0;
-    DecoderSession session;
-    session.Open(0x0001, 0, level);
-    char titles[16][16] = {"ENTRANCE"};
-    session.SetTitles(0, "STORE 12", titles);
-    PictureOptions options;
-    options.postprocessLevel = static_cast<BYTE>(level);
-    if (!captions)
-        options.datePlace = options.timePlace = options.titlePlace = options.namePlace = 0;
-    std::vector<DWORD> pane(static_cast<std::size_t>(paneWidth) * paneHeight);
-    int hint = -1;
-    const std::string key = "KUV level " + std::to_string(level) +
-                            (paneWidth ? ", pane " + std::to_string(paneWidth) + "x" + std::to_string(paneHeight) : ", decode only") +
-                            (paneWidth && !captions ? ", no captions" : "");
-    TimedRun(state, key, [&](const Stream& stream) {
-        for (const std::vector<BYTE>& record : stream.records) {
-            session.Feed(record);
-            if (paneWidth > 0)
-                hint = session.RenderChannel(0, paneWidth, paneHeight, reinterpret_cast<BYTE*>(pane.data()), 0, hint, &options);
-        }
-        benchmark::DoNotOptimize(pane.data());
-    });
-    if (session.FrameCount() != static_cast<std::size_t>(state.iterations()) * TheStream().records.size())
-        state.SkipWithError("not every picture was decoded");
+    KuvPipeline kuv(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
+                    state.range(3) != 0);
+    TimedRun(state, kuv.name, [&](const Stream& stream) { kuv.Run(stream); });
+    CheckAllDecoded(state, kuv.Pictures(), static_cast<std::size_t>(state.iterations()));
 }
 BENCHMARK(BM_ChannelDecoderRender)
     ->ArgNames({"level", "paneW", "paneH", "captions"})
@@ -122,32 +189,46 @@ BENCHMARK(BM_ChannelDecoderRender)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// FFmpeg's own: libavcodec's decoder and libswscale's YUV420P to BGRA
-// conversion of every picture at its size.
 void BM_FfmpegDecodeBgra(benchmark::State& state)
 {
-    ReferenceDecoder decoder(kFormat);
-    SwsContext* sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR,
-                                     nullptr, nullptr, nullptr);
-    std::vector<DWORD> picture(static_cast<std::size_t>(kWidth) * kHeight);
-    BYTE* const dst[4] = {reinterpret_cast<BYTE*>(picture.data()), nullptr, nullptr, nullptr};
-    const int dstStrides[4] = {kWidth * 4, 0, 0, 0};
-    std::size_t decoded = 0;
-    TimedRun(state, "FFmpeg decode + libswscale BGRA", [&](const Stream& stream) {
-        for (const CodedPicture& coded : stream.pictures) {
-            if (!decoder.Decode(coded.stream))
-                continue;
-            const AVFrame* f = decoder.Frame();
-            sws_scale(sws, f->data, f->linesize, 0, kHeight, dst, dstStrides);
-            ++decoded;
-        }
-        benchmark::DoNotOptimize(picture.data());
-    });
-    sws_freeContext(sws);
-    if (decoded != static_cast<std::size_t>(state.iterations()) * TheStream().pictures.size())
-        state.SkipWithError("not every picture was decoded");
+    FfmpegPipeline ffmpeg;
+    TimedRun(state, FfmpegPipeline::kName, [&](const Stream& stream) { ffmpeg.Run(stream); });
+    CheckAllDecoded(state, ffmpeg.Pictures(), static_cast<std::size_t>(state.iterations()));
 }
 BENCHMARK(BM_FfmpegDecodeBgra)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ours and FFmpeg's in turn, a whole stream each, so that both see the same
+// load of a shared machine; the ratio of their times is the figure.
+void BM_RatioToFfmpeg(benchmark::State& state)
+{
+    KuvPipeline kuv(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
+                    state.range(3) != 0);
+    FfmpegPipeline ffmpeg;
+    const Stream& stream = TheStream();
+    double kuvSeconds = 0;
+    double ffmpegSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        ffmpeg.Run(stream);
+        auto middle = std::chrono::steady_clock::now();
+        kuv.Run(stream);
+        const auto end = std::chrono::steady_clock::now();
+        ffmpegSeconds += std::chrono::duration<double>(middle - start).count();
+        kuvSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    CheckAllDecoded(state, kuv.Pictures(), static_cast<std::size_t>(state.iterations()));
+    state.counters["ratio"] = ffmpegSeconds / kuvSeconds;
+    Ratios()[kuv.name] = ffmpegSeconds / kuvSeconds;
+}
+BENCHMARK(BM_RatioToFfmpeg)
+    ->ArgNames({"level", "paneW", "paneH", "captions"})
+    ->Args({0, 704, 576, 1})
+    ->Args({0, 352, 288, 1})
+    ->Args({0, 704, 576, 0})
+    ->Args({6, 704, 576, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // libavcodec's decoder alone.
 void BM_FfmpegDecode(benchmark::State& state)
@@ -224,12 +305,14 @@ int main(int argc, char** argv)
 
     // Ours against FFmpeg's own decode and conversion.
     const auto& rates = Rates();
-    const auto ffmpeg = rates.find("FFmpeg decode + libswscale BGRA");
+    const auto ffmpeg = rates.find(FfmpegPipeline::kName);
     for (const auto& [name, rate] : rates) {
         if (name.rfind("memory", 0) == 0)
             std::printf("%-50s %10.0f bytes\n", name.c_str(), rate);
         else if (ffmpeg != rates.end() && ffmpeg->second > 0)
             std::printf("%-50s %8.1f pictures/s  %.2f x FFmpeg\n", name.c_str(), rate, rate / ffmpeg->second);
     }
+    for (const auto& [name, ratio] : Ratios())
+        std::printf("%-50s %.2f x FFmpeg, measured in turn\n", name.c_str(), ratio);
     return 0;
 }
