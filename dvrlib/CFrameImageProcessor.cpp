@@ -213,9 +213,5 @@ void CFrameImageProcessor::DrawTextBgra(BYTE* bits, int width, int height, int x
         BuildText(s, text, face, fontHeight);
     if (!s.ready)
         return;
-    const TextBitmap bitmap{width, height, width * 4, bits};
-    const TextColourStop outline{outlineColour, -1};
-    const TextColourStop body{bodyColour, -1};
-    s.path->BlendToBitmap(bitmap, nullptr, nullptr, 8 * x, 8 * y, &outline, 1, false, true);
-    s.path->BlendToBitmap(bitmap, nullptr, nullptr, 8 * x, 8 * y, &body, 1, true, false);
+    s.path->BlendOutlinedToBitmap({width, height, width * 4, bits}, 8 * x, 8 * y, outlineColour, bodyColour);
 }

@@ -3,9 +3,11 @@
 #include "dvrlib/CGlyphPathDC.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +39,37 @@ bool ReadPath(CGlyphPathDC& dc, std::vector<QPoint>& points, std::vector<BYTE>& 
         return false;
     }
     return true;
+}
+
+// A blend colour split for BlendPixel: blue and red in the low bytes of
+// the two 16-bit halves, green alone.
+struct PixelColour
+{
+    explicit PixelColour(DWORD colour)
+        : blueRed(colour & 0x00FF00FFu)
+        , green((colour >> 8) & 0xFFu)
+    {
+    }
+    std::uint32_t blueRed;
+    std::uint32_t green;
+};
+
+static_assert(std::endian::native == std::endian::little, "pixels are read as B, G, R, X from the low byte up");
+
+// Moves one B, G, R, X pixel toward the colour by a (1...255): each colour
+// byte becomes (dst x (256 - a) + colour x a) >> 8, the fourth byte
+// (dst x (256 - a)) >> 8. Two bytes are worked on at once, each in its own
+// 16-bit half: the largest sum, 255 x 256, still fits in 16 bits.
+inline void BlendPixel(BYTE* pixel, const PixelColour& colour, int a)
+{
+    std::uint32_t d;
+    std::memcpy(&d, pixel, 4);
+    const auto keep = static_cast<std::uint32_t>(256 - a);
+    const auto alpha = static_cast<std::uint32_t>(a);
+    const std::uint32_t blueRed = (((d & 0x00FF00FFu) * keep + colour.blueRed * alpha) >> 8) & 0x00FF00FFu;
+    const std::uint32_t greenX = (((d >> 8) & 0x00FF00FFu) * keep + colour.green * alpha) & 0xFF00FF00u;
+    d = blueRed | greenX;
+    std::memcpy(pixel, &d, 4);
 }
 
 } // namespace
@@ -306,6 +339,7 @@ bool CTextPath::SetOutlineWidth(int radius)
 bool CTextPath::Rasterize(int x, int y, bool withOutline, bool smooth)
 {
     m_coverage.clear();
+    m_runs.clear();
     m_coverageWidth = m_coverageHeight = 0;
     m_coverageOffset = QPoint();
     if (m_fillSpans.empty())
@@ -361,7 +395,26 @@ bool CTextPath::Rasterize(int x, int y, bool withOutline, bool smooth)
             }
         }
     }
+    FindCoverageRuns();
     return true;
+}
+
+void CTextPath::FindCoverageRuns()
+{
+    m_runs.clear();
+    for (int row = 0; row < m_coverageHeight; ++row) {
+        const BYTE* cov = m_coverage.data() + 2 * static_cast<std::size_t>(row) * m_coverageWidth;
+        int x = 0;
+        while (x < m_coverageWidth) {
+            while (x < m_coverageWidth && cov[2 * x] == 0 && cov[2 * x + 1] == 0)
+                ++x;
+            const int start = x;
+            while (x < m_coverageWidth && (cov[2 * x] != 0 || cov[2 * x + 1] != 0))
+                ++x;
+            if (x > start)
+                m_runs.push_back({row, start, x});
+        }
+    }
 }
 
 BlendRect CTextPath::BlendToBitmap(const TextBitmap& bitmap, const BlendRect* clip, const BYTE* alphaMask, int x, int y,
@@ -376,13 +429,10 @@ BlendRect CTextPath::BlendToDib(const TextBitmap& bitmap, const BlendRect* clip,
     return Blend(bitmap, true, clip, alphaMask, x, y, colours, colourCount, body, border);
 }
 
-BlendRect CTextPath::Blend(const TextBitmap& bitmap, bool bottomUp, const BlendRect* clip, const BYTE* alphaMask, int x,
-                           int y, const TextColourStop* colours, int colourCount, bool body, bool border) const
+BlendRect CTextPath::BlendArea(const TextBitmap& bitmap, const BlendRect* clip, int x, int y, int& left, int& top) const
 {
-    if (m_coverage.empty() || !bitmap.bits || colourCount <= 0 || !colours || (!body && !border))
-        return {};
-    const int left = (m_coverageOffset.x() + x + 4) >> 3;
-    const int top = (m_coverageOffset.y() + y + 4) >> 3;
+    left = (m_coverageOffset.x() + x + 4) >> 3;
+    top = (m_coverageOffset.y() + y + 4) >> 3;
     BlendRect area{left, top, left + m_coverageWidth, top + m_coverageHeight};
     area.left = std::max(area.left, 0);
     area.top = std::max(area.top, 0);
@@ -394,6 +444,35 @@ BlendRect CTextPath::Blend(const TextBitmap& bitmap, bool bottomUp, const BlendR
         area.right = std::min(area.right, clip->right);
         area.bottom = std::min(area.bottom, clip->bottom);
     }
+    if (area.IsEmpty())
+        return {};
+    return area;
+}
+
+template <typename Visit>
+void CTextPath::VisitRuns(const BlendRect& area, int left, int top, Visit visit) const
+{
+    for (const CoverageRun& run : m_runs) {
+        const int py = top + run.row;
+        if (py < area.top)
+            continue;
+        if (py >= area.bottom)
+            break;
+        const int x1 = std::max(left + run.x1, area.left);
+        const int x2 = std::min(left + run.x2, area.right);
+        if (x1 < x2)
+            visit(py, x1, x2, m_coverage.data() + 2 * (static_cast<std::size_t>(run.row) * m_coverageWidth + (x1 - left)));
+    }
+}
+
+BlendRect CTextPath::Blend(const TextBitmap& bitmap, bool bottomUp, const BlendRect* clip, const BYTE* alphaMask, int x,
+                           int y, const TextColourStop* colours, int colourCount, bool body, bool border) const
+{
+    if (m_coverage.empty() || !bitmap.bits || colourCount <= 0 || !colours || (!body && !border))
+        return {};
+    int left = 0;
+    int top = 0;
+    const BlendRect area = BlendArea(bitmap, clip, x, y, left, top);
     if (area.IsEmpty())
         return {};
 
@@ -408,12 +487,13 @@ BlendRect CTextPath::Blend(const TextBitmap& bitmap, bool bottomUp, const BlendR
         return colours[colourCount - 1].colour;
     };
 
-    for (int py = area.top; py < area.bottom; ++py) {
+    // Pixels without fill and outline coverage stay as they are in every
+    // mode, so only the runs are visited.
+    VisitRuns(area, left, top, [&](int py, int x1, int x2, const BYTE* cov) {
         BYTE* row = bitmap.bits + static_cast<std::ptrdiff_t>(bottomUp ? bitmap.height - 1 - py : py) * bitmap.pitch;
-        const BYTE* cov = m_coverage.data() + 2 * static_cast<std::size_t>(py - top) * m_coverageWidth;
-        for (int px = area.left; px < area.right; ++px) {
-            const int fill = cov[2 * (px - left)];
-            const int outline = cov[2 * (px - left) + 1];
+        for (int px = x1; px < x2; ++px, cov += 2) {
+            const int fill = cov[0];
+            const int outline = cov[1];
             const int coverage = std::clamp(body && border ? outline : body ? fill : outline - fill, 0, 64);
             if (coverage == 0)
                 continue;
@@ -423,13 +503,42 @@ BlendRect CTextPath::Blend(const TextBitmap& bitmap, bool bottomUp, const BlendR
                 a = a * std::min<int>(alphaMask[static_cast<std::size_t>(py) * bitmap.width + px], 64) / 64;
             if (a == 0)
                 continue;
-            BYTE* d = row + 4 * px;
-            const int keep = 256 - a;
-            d[0] = static_cast<BYTE>((d[0] * keep + static_cast<int>(colour & 0xFF) * a) >> 8);
-            d[1] = static_cast<BYTE>((d[1] * keep + static_cast<int>((colour >> 8) & 0xFF) * a) >> 8);
-            d[2] = static_cast<BYTE>((d[2] * keep + static_cast<int>((colour >> 16) & 0xFF) * a) >> 8);
-            d[3] = static_cast<BYTE>((d[3] * keep) >> 8);
+            BlendPixel(row + 4 * px, PixelColour(colour), a);
         }
-    }
+    });
+    return area;
+}
+
+BlendRect CTextPath::BlendOutlinedToBitmap(const TextBitmap& bitmap, int x, int y, DWORD outlineColour,
+                                           DWORD bodyColour) const
+{
+    if (m_coverage.empty() || !bitmap.bits)
+        return {};
+    int left = 0;
+    int top = 0;
+    const BlendRect area = BlendArea(bitmap, nullptr, x, y, left, top);
+    if (area.IsEmpty())
+        return {};
+
+    const PixelColour ring(outlineColour);
+    const PixelColour body(bodyColour);
+    const int ringAlpha = static_cast<int>(outlineColour >> 24);
+    const int bodyAlpha = static_cast<int>(bodyColour >> 24);
+    VisitRuns(area, left, top, [&](int py, int x1, int x2, const BYTE* cov) {
+        BYTE* d = bitmap.bits + static_cast<std::ptrdiff_t>(py) * bitmap.pitch + 4 * static_cast<std::ptrdiff_t>(x1);
+        for (int px = x1; px < x2; ++px, d += 4, cov += 2) {
+            // Ring first, then body, over the same pixel: what the two
+            // separate passes leave. Coverage and opacity are never
+            // negative, so / 64 is >> 6.
+            const int fill = std::min<int>(cov[0], 64);
+            const int ringCoverage = std::clamp(cov[1] - cov[0], 0, 64);
+            const int a1 = (ringAlpha * ringCoverage) >> 6;
+            if (a1 != 0)
+                BlendPixel(d, ring, a1);
+            const int a2 = (bodyAlpha * fill) >> 6;
+            if (a2 != 0)
+                BlendPixel(d, body, a2);
+        }
+    });
     return area;
 }

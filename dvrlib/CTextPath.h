@@ -110,6 +110,13 @@ public:
     BlendRect BlendToDib(const TextBitmap& bitmap, const BlendRect* clip, const BYTE* alphaMask, int x, int y,
                          const TextColourStop* colours, int colourCount, bool body, bool border) const;
 
+    // The usual outlined text in one pass over the coverage: the ring in
+    // outlineColour, then the body in bodyColour, into a top-down picture.
+    // Every pixel ends up exactly as after BlendToBitmap with border alone
+    // in outlineColour followed by BlendToBitmap with body alone in
+    // bodyColour (no clip, no mask). Returns the changed rectangle.
+    BlendRect BlendOutlinedToBitmap(const TextBitmap& bitmap, int x, int y, DWORD outlineColour, DWORD bodyColour) const;
+
     // The collected path.
     const std::vector<QPoint>& Points() const { return m_points; }
     const std::vector<BYTE>& Types() const { return m_types; }
@@ -139,7 +146,25 @@ private:
         int dir; // +1 down, -1 up
     };
 
+    // A stretch of coverage pixels [x1, x2) of one row where fill or outline
+    // coverage is not zero; the blends visit only these.
+    struct CoverageRun
+    {
+        int row;
+        int x1;
+        int x2;
+    };
+
     void AddEdge(QPoint a, QPoint b);
+    void FindCoverageRuns();
+    // The pixel rectangle a blend at (x, y) (1/8 pixel) touches, clipped to
+    // the picture and clip; left and top receive the coverage corner.
+    BlendRect BlendArea(const TextBitmap& bitmap, const BlendRect* clip, int x, int y, int& left, int& top) const;
+    // Calls visit(py, x1, x2, coverage) for the part of each run inside area
+    // (picture row py, pixels [x1, x2), coverage of pixel x1), for a
+    // coverage corner at pixel (left, top).
+    template <typename Visit>
+    void VisitRuns(const BlendRect& area, int left, int top, Visit visit) const;
     void AddBezier(QPoint p0, QPoint p1, QPoint p2, QPoint p3);
     BlendRect Blend(const TextBitmap& bitmap, bool bottomUp, const BlendRect* clip, const BYTE* alphaMask, int x,
                     int y, const TextColourStop* colours, int colourCount, bool body, bool border) const;
@@ -163,4 +188,5 @@ private:
     int m_coverageWidth = 0;
     int m_coverageHeight = 0;
     QPoint m_coverageOffset;
+    std::vector<CoverageRun> m_runs; // by row, then x
 };

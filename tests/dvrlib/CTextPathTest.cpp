@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -391,6 +392,116 @@ TEST_F(BlendTest, PositionsOutsideThePictureAreClipped)
     EXPECT_EQ(At(6, 1), kBlack);
     // Far outside: nothing.
     EXPECT_TRUE(m_path.BlendToBitmap(Bitmap(), nullptr, nullptr, -800, -800, &white, 1, true, true).IsEmpty());
+}
+
+// The blend rule written out byte by byte, over every pixel of the picture.
+void ReferenceBlend(const CTextPath& path, std::vector<BYTE>& bits, int width, int height, bool bottomUp, const BYTE* mask,
+                    int x, int y, const TextColourStop* stops, int count, bool body, bool border)
+{
+    const int left = (path.CoverageOffset().x() + x + 4) >> 3;
+    const int top = (path.CoverageOffset().y() + y + 4) >> 3;
+    for (int py = 0; py < height; ++py) {
+        for (int px = 0; px < width; ++px) {
+            const int cx = px - left;
+            const int cy = py - top;
+            if (cx < 0 || cy < 0 || cx >= path.CoverageWidth() || cy >= path.CoverageHeight())
+                continue;
+            const int fill = path.FillCoverage(cx, cy);
+            const int outline = path.OutlineCoverage(cx, cy);
+            const int coverage = std::clamp(body && border ? outline : body ? fill : outline - fill, 0, 64);
+            DWORD colour = stops[count - 1].colour;
+            for (int i = 0; i < count; ++i) {
+                if (stops[i].endX == -1 || px < stops[i].endX) {
+                    colour = stops[i].colour;
+                    break;
+                }
+            }
+            int a = static_cast<int>(colour >> 24) * coverage / 64;
+            if (mask)
+                a = a * std::min<int>(mask[py * width + px], 64) / 64;
+            BYTE* d = &bits[static_cast<size_t>((bottomUp ? height - 1 - py : py) * width + px) * 4];
+            for (int c = 0; c < 3; ++c)
+                d[c] = static_cast<BYTE>((d[c] * (256 - a) + static_cast<int>((colour >> (8 * c)) & 0xFF) * a) >> 8);
+            d[3] = static_cast<BYTE>((d[3] * (256 - a)) >> 8);
+        }
+    }
+}
+
+TEST_F(BlendTest, RandomShapesAndColoursFollowTheRuleByteForByte)
+{
+    // Shapes with holes and gaps, outlines, smoothing and phases, blended
+    // partly outside small pictures with random backgrounds, colours (some
+    // fully opaque or clear), colour lists and masks. Each blend must match
+    // the rule exactly, and the one-pass outlined blend must leave the same
+    // bytes as the ring pass followed by the body pass.
+    constexpr int kW = 48;
+    constexpr int kH = 28;
+    std::mt19937 random(20261214);
+    auto uniform = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    auto colour = [&] {
+        const int pick = uniform(0, 3);
+        const DWORD alpha = pick == 0 ? 0xFF : pick == 1 ? 0x00 : static_cast<DWORD>(uniform(1, 254));
+        return (alpha << 24) | (static_cast<DWORD>(random()) & 0xFFFFFF);
+    };
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        Figure figure;
+        const int cx = uniform(0, 1600), cy = uniform(0, 800);
+        figure.Circle(cx + 400, cy + 400, uniform(64, 400));
+        figure.Rect(cx + 900, cy, cx + 1400, cy + 700);
+        figure.Rect(cx + 1000, cy + 100, cx + 1300, cy + 600, false); // a hole
+        figure.Polygon({{cx + uniform(0, 2000), cy + uniform(0, 900)}, {cx + uniform(0, 2000), cy + uniform(0, 900)},
+                        {cx + uniform(0, 2000), cy + uniform(0, 900)}});
+        CTextPath path;
+        Load(path, figure);
+        ASSERT_TRUE(path.BuildEdges());
+        path.SetOutlineWidth(uniform(0, 24));
+        ASSERT_TRUE(path.Rasterize(uniform(0, 7), uniform(0, 7), uniform(0, 3) != 0, uniform(0, 3) == 0));
+
+        std::vector<BYTE> background(kW * kH * 4);
+        for (BYTE& b : background)
+            b = static_cast<BYTE>(random());
+        std::vector<BYTE> mask(kW * kH);
+        for (BYTE& m : mask)
+            m = static_cast<BYTE>(uniform(0, 80));
+        const int x = uniform(-160, 8 * kW - 80);
+        const int y = uniform(-120, 8 * kH - 40);
+        const TextColourStop one[] = {{colour(), -1}};
+        const TextColourStop two[] = {{colour(), uniform(0, kW)}, {colour(), uniform(0, kW)}};
+        const bool useList = uniform(0, 1) == 1;
+        const TextColourStop* stops = useList ? two : one;
+        const int count = useList ? 2 : 1;
+        const BYTE* useMask = uniform(0, 1) == 1 ? mask.data() : nullptr;
+        const bool bottomUp = uniform(0, 1) == 1;
+        const bool body = uniform(0, 2) != 0;
+        const bool border = !body || uniform(0, 1) == 1;
+
+        std::vector<BYTE> got = background;
+        std::vector<BYTE> want = background;
+        const TextBitmap bitmap{kW, kH, kW * 4, got.data()};
+        if (bottomUp)
+            path.BlendToDib(bitmap, nullptr, useMask, x, y, stops, count, body, border);
+        else
+            path.BlendToBitmap(bitmap, nullptr, useMask, x, y, stops, count, body, border);
+        ReferenceBlend(path, want, kW, kH, bottomUp, useMask, x, y, stops, count, body, border);
+        ASSERT_EQ(got, want);
+
+        const DWORD ring = colour();
+        const DWORD fill = colour();
+        const TextColourStop ringStop{ring, -1};
+        const TextColourStop fillStop{fill, -1};
+        std::vector<BYTE> twoPasses = background;
+        const TextBitmap twoBitmap{kW, kH, kW * 4, twoPasses.data()};
+        const BlendRect first = path.BlendToBitmap(twoBitmap, nullptr, nullptr, x, y, &ringStop, 1, false, true);
+        path.BlendToBitmap(twoBitmap, nullptr, nullptr, x, y, &fillStop, 1, true, false);
+        std::vector<BYTE> onePass = background;
+        const BlendRect changed = path.BlendOutlinedToBitmap({kW, kH, kW * 4, onePass.data()}, x, y, ring, fill);
+        ASSERT_EQ(onePass, twoPasses);
+        EXPECT_EQ(changed.left, first.left);
+        EXPECT_EQ(changed.top, first.top);
+        EXPECT_EQ(changed.right, first.right);
+        EXPECT_EQ(changed.bottom, first.bottom);
+    }
 }
 
 class GlyphTest : public ::testing::Test
