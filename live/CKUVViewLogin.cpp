@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QSet>
 
 #include <algorithm>
@@ -291,6 +290,8 @@ void CKUVView::LogoutCleanup()
 
 void CKUVView::CloseUserSessions()
 {
+    // The loader would connect sessions that are being closed.
+    StopFavoriteLoader();
     SetAudioSource(nullptr, -1);
     SwitchFunctionMode(0);
     ReleaseConsumer(1);
@@ -353,11 +354,6 @@ void CKUVView::OnSetupButton()
 
 int CKUVView::RunSetupDialog()
 {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        // Nothing could answer the dialog here.
-        qCInfo(lcLive, "setup dialog not shown on the offscreen platform: cancelled");
-        return IDCANCEL;
-    }
     const SetupUser user{m_userRights, m_userId, m_userName, m_loginState == 1 || m_loginState == 2};
     CSetupDialog dialog(nullptr, user);
     return dialog.DoModal();

@@ -7,13 +7,16 @@
 #include "live/CKUVView.h"
 #include "live/SessionEntry.h"
 #include "live/ViewMessages.h"
+#include "db/RecordLoaders.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "setup/CSetupDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 
 #include <memory>
 
@@ -40,6 +43,7 @@ protected:
 
     void TearDown() override
     {
+        CSetupDialog::SetScript(nullptr);
         StopView();
         CPrompt::SetHandler(nullptr);
         LoginDbTest::TearDown();
@@ -326,4 +330,43 @@ TEST_F(LoginStateTest, AcceptedSetupCommitsTheWorkCopyAndReloadsTheUser)
     ASSERT_EQ(SessionDvrs(), (QList<int>{10, 11}));
     EXPECT_EQ(view->m_sessions.front()->session->m_name, "North renamed");
     EXPECT_EQ(view->m_userRights, CKUVView::kUserLevelManager);
+}
+
+TEST_F(LoginStateTest, TheConfigButtonRunsTheSetupOnTheWorkCopyAndCommitsItOnOk)
+{
+    SetUserLevel(1, CKUVView::kUserLevelManager);
+    StartView();
+    AnswerLogin("alice", "a1");
+    view->OnLoginButton();
+    ASSERT_EQ(SessionDvrs(), (QList<int>{10, 11}));
+    int runs = 0;
+    bool ok = false;
+    CSetupDialog::SetScript([&](CSetupDialog& dialog) {
+        ++runs;
+        EXPECT_TRUE(dialog.User().IsManager());
+        EXPECT_EQ(dialog.User().id, "alice");
+        EXPECT_TRUE(view->m_btnConfig.GetCheck()) << "checked while the dialog runs";
+        EXPECT_EQ(view->m_eventMonitor, -1) << "no event pop-up meanwhile";
+        // A page's change, in the work copy only.
+        CDvrTable dvrs;
+        EXPECT_EQ(dvrs.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 11"), true), S_OK);
+        SetFieldText(dvrs.m_DvrName, "East renamed");
+        EXPECT_EQ(dvrs.SetData(), S_OK);
+        (ok ? dialog.OkButton() : dialog.CancelButton())->click();
+    });
+
+    view->SendMessage(3010, 3010, 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(LoadDvrName(11), "East") << "Cancel leaves the main file as it was";
+    EXPECT_EQ(view->m_eventMonitor, 0) << "the event monitor comes back";
+
+    ok = true;
+    SessionEntry* before = view->m_sessions.front();
+    view->SendMessage(3010, 3010, 1);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(LoadDvrName(11), "East renamed");
+    EXPECT_FALSE(view->m_btnConfig.GetCheck());
+    ASSERT_EQ(SessionDvrs(), (QList<int>{10, 11})) << "a Manager's sessions are made again";
+    EXPECT_NE(view->m_sessions.front(), before);
+    EXPECT_EQ(view->m_sessions.back()->session->m_name, "East renamed");
 }
