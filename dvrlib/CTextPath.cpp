@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Initial size of the edge crossing store; it grows by doubling.
@@ -71,6 +75,27 @@ inline void BlendPixel(BYTE* pixel, const PixelColour& colour, int a)
     d = blueRed | greenX;
     std::memcpy(pixel, &d, 4);
 }
+
+#if defined(__SSE2__)
+// BlendPixel with a = alpha (one per pixel, 0...255) for two pixels whose
+// bytes are widened to 16 bits; a = 0 leaves a pixel as it is. colour holds
+// B, G, R, 0 twice.
+inline __m128i BlendTwoPixels(__m128i pixels, __m128i colour, __m128i alpha)
+{
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), alpha);
+    // At most 255 x 256: the unsigned 16-bit sums never wrap.
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, keep), _mm_mullo_epi16(colour, alpha)), 8);
+}
+
+// The opacity of four pixels (32-bit lanes, 0...255 in the low half) spread
+// over the four bytes of each: the first two pixels, then the last two.
+inline void SpreadAlpha(__m128i alpha, __m128i& low, __m128i& high)
+{
+    const __m128i pairs = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    low = _mm_unpacklo_epi32(pairs, pairs);
+    high = _mm_unpackhi_epi32(pairs, pairs);
+}
+#endif
 
 } // namespace
 
@@ -526,7 +551,40 @@ BlendRect CTextPath::BlendOutlinedToBitmap(const TextBitmap& bitmap, int x, int 
     const int bodyAlpha = static_cast<int>(bodyColour >> 24);
     VisitRuns(area, left, top, [&](int py, int x1, int x2, const BYTE* cov) {
         BYTE* d = bitmap.bits + static_cast<std::ptrdiff_t>(py) * bitmap.pitch + 4 * static_cast<std::ptrdiff_t>(x1);
-        for (int px = x1; px < x2; ++px, d += 4, cov += 2) {
+        int px = x1;
+#if defined(__SSE2__)
+        // Four pixels at a time with the same arithmetic; an opacity of 0
+        // leaves the bytes as they are, so no pixel needs skipping.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i limit = _mm_set1_epi32(64);
+        const __m128i ringAlphas = _mm_set1_epi32(ringAlpha);
+        const __m128i bodyAlphas = _mm_set1_epi32(bodyAlpha);
+        const auto spread = [&](DWORD colour) {
+            const __m128i one = _mm_cvtsi32_si128(static_cast<int>(colour & 0x00FFFFFFu));
+            return _mm_unpacklo_epi8(_mm_unpacklo_epi32(one, one), zero);
+        };
+        const __m128i ringColour = spread(outlineColour);
+        const __m128i bodyColour16 = spread(bodyColour);
+        for (; px + 4 <= x2; px += 4, d += 16, cov += 8) {
+            // Fill in the low, outline in the high half of each 32-bit lane.
+            const __m128i coverage = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cov)), zero);
+            const __m128i fill = _mm_and_si128(coverage, _mm_set1_epi32(0xFFFF));
+            const __m128i outline = _mm_srli_epi32(coverage, 16);
+            const __m128i ringCoverage = _mm_min_epi16(_mm_max_epi16(_mm_sub_epi16(outline, fill), zero), limit);
+            const __m128i a1 = _mm_srli_epi16(_mm_mullo_epi16(ringAlphas, ringCoverage), 6);
+            const __m128i a2 = _mm_srli_epi16(_mm_mullo_epi16(bodyAlphas, _mm_min_epi16(fill, limit)), 6);
+            __m128i a1Low, a1High, a2Low, a2High;
+            SpreadAlpha(a1, a1Low, a1High);
+            SpreadAlpha(a2, a2Low, a2High);
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+            __m128i low = _mm_unpacklo_epi8(pixels, zero);
+            __m128i high = _mm_unpackhi_epi8(pixels, zero);
+            low = BlendTwoPixels(BlendTwoPixels(low, ringColour, a1Low), bodyColour16, a2Low);
+            high = BlendTwoPixels(BlendTwoPixels(high, ringColour, a1High), bodyColour16, a2High);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; px < x2; ++px, d += 4, cov += 2) {
             // Ring first, then body, over the same pixel: what the two
             // separate passes leave. Coverage and opacity are never
             // negative, so / 64 is >> 6.
