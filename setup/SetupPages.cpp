@@ -1,6 +1,10 @@
 #include "setup/SetupPages.h"
 
 #include "setup/CSetupPage.h"
+#include "setup/CUserDvrPage.h"
+#include "setup/CUserFavoritePage.h"
+#include "setup/CUserPage.h"
+#include "setup/CUserRotationPage.h"
 
 namespace {
 
@@ -41,5 +45,12 @@ CSetupPage* CreateSetupPage(SetupPageKind kind, QWidget* setupDialog)
 {
     if (Factory())
         return Factory()(kind, setupDialog);
+    switch (kind) {
+    case PAGE_USER: return new CUserPage(setupDialog);
+    case PAGE_USER_DVR: return new CUserDvrPage(setupDialog);
+    case PAGE_USER_FAVORITE: return new CUserFavoritePage(setupDialog);
+    case PAGE_USER_ROTATION: return new CUserRotationPage(setupDialog);
+    default: break;
+    }
     return new CSetupPage(setupDialog, kPages[kind].templateId);
 }
