@@ -4,6 +4,7 @@
 // what reaches the setup dialog's change list.
 #include "setup/CSetupDialog.h"
 #include "setup/CSetupTreePane.h"
+#include "setup/CUserDvrPage.h"
 #include "setup/CUserPage.h"
 #include "setup/SetupMessages.h"
 #include "setup/UserPassword.h"
@@ -407,6 +408,75 @@ TEST_F(UserPageTest, SetupDialogMakesTheUserPages)
     }
     std::unique_ptr<CSetupPage> user(CreateSetupPage(PAGE_USER, &dialog));
     EXPECT_TRUE(dynamic_cast<CUserPage*>(user.get()));
+}
+
+TEST_F(UserPageTest, ThroughTheSetupDialogChangesReachTheMainFileOnOk)
+{
+    SetSetupPageFactory([](SetupPageKind kind, QWidget* dialog) -> CSetupPage* {
+        switch (kind) {
+        case PAGE_USER: return new CUserPage(dialog);
+        case PAGE_USER_DVR: return new CUserDvrPage(dialog);
+        default: return new CSetupPage(dialog, SetupPageAt(kind).templateId);
+        }
+    });
+    const auto choose = [](CSetupDialog& dialog, UINT stringId) {
+        CTreeCtrl& tree = dialog.PageTree();
+        const QString label = LoadLangString(stringId);
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top)) {
+            items.push_back(top);
+            for (HTREEITEM child = tree.GetChildItem(top); child; child = tree.GetNextSiblingItem(child))
+                items.push_back(child);
+        }
+        for (HTREEITEM item : items) {
+            if (tree.GetItemText(item) == label) {
+                tree.SelectItem(item);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no page item " << stringId;
+    };
+    CSetupDialog::SetScript([&](CSetupDialog& dialog) {
+        // A new user on the User page.
+        choose(dialog, 61214);
+        auto* users = dynamic_cast<CUserPage*>(dialog.Page(PAGE_USER));
+        ASSERT_TRUE(users);
+        users->Pane()->Tree().Expand(users->Pane()->Tree().GetRootItem(), TVE_EXPAND);
+        users->Pane()->Tree().SelectItem(users->Pane()->Tree().GetRootItem());
+        users->OnCommand(CUserPage::kCmdAddUser);
+        users->List().EndEditing();
+        users->List().SetItemText(CUserPage::ROW_ID, 1, QStringLiteral("night"));
+        ASSERT_TRUE(users->Save());
+        // Yard to the administrator on the User-DVR Assignment page.
+        choose(dialog, 61217);
+        auto* dvrs = dynamic_cast<CUserDvrPage*>(dialog.Page(PAGE_USER_DVR));
+        ASSERT_TRUE(dvrs);
+        CTreeCtrl& source = dvrs->Source()->Tree();
+        CTreeCtrl& target = dvrs->Assignments()->Tree();
+        source.Expand(source.GetRootItem(), TVE_EXPAND);
+        HTREEITEM outdoor = dvrs->Source()->FindItemByName(QStringLiteral("Outdoor"), source.GetRootItem(), 0);
+        source.Expand(outdoor, TVE_EXPAND);
+        target.Expand(target.GetRootItem(), TVE_EXPAND);
+        HTREEITEM night = dvrs->Assignments()->FindItemByName(QStringLiteral("night"), target.GetRootItem(), 0);
+        ASSERT_TRUE(night) << "the new user is there to be given DVRs";
+        dvrs->DropOn(source.GetChildItem(outdoor), night);
+        dialog.OkButton()->click();
+    });
+    CSetupDialog dialog(nullptr, SetupUser{1, QStringLiteral("admin"), QStringLiteral("KUV Administrator"), true});
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    CSetupDialog::SetScript(nullptr);
+    ASSERT_TRUE(CommitWorkCopy());
+
+    CUserDvrTable rows;
+    ASSERT_EQ(rows.Open(2), S_OK) << "the new user's table in the main file";
+    EXPECT_EQ(rows.m_DvrIndex, 2);
+    EXPECT_EQ(FieldText(rows.m_DvrMac), QStringLiteral("D4E5F6"));
+    CClientLogTable log;
+    ASSERT_EQ(log.Open(QStringLiteral("SELECT * FROM KUV_LOG_TABLE WHERE LOG_REMARK = ?"), DbParams{QStringLiteral("night")}), S_OK);
+    LONG count = 0;
+    ASSERT_EQ(log.CountSelected(count), S_OK);
+    EXPECT_EQ(count, 1) << "one operation-log row: the new user; assignments write none";
+    EXPECT_EQ(FieldText(log.m_LogDesc), QStringLiteral("NEW USER"));
 }
 
 }  // namespace
