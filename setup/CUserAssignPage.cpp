@@ -37,7 +37,6 @@ CUserAssignPage::CUserAssignPage(QWidget* setupDialog, UINT templateId, int sour
                                  int assignMode, DWORD multiKind)
     : CSetupPage(setupDialog, templateId)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);  // the page draws no background of its own
     m_source = new CSetupTreePane(this, sourceMode);
     m_source->setGeometry(sourcePlace);
     m_source->show();

@@ -70,7 +70,6 @@ CUserPage::CUserPage(QWidget* setupDialog) : CSetupPage(setupDialog, kTemplateId
         if (dialog->User().loggedIn)
             m_currentUser = FindLoggedInUser(dialog->User().id);
     }
-    setAttribute(Qt::WA_OpaquePaintEvent);  // the page draws no background of its own
     const QFont font = MakeDialogFont();
     m_userLabel = new QLabel(QStringLiteral("User"), this);
     m_infoLabel = new QLabel(QStringLiteral("Information"), this);

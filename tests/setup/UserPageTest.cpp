@@ -447,6 +447,8 @@ TEST_F(UserPageTest, ThroughTheSetupDialogChangesReachTheMainFileOnOk)
         users->List().EndEditing();
         users->List().SetItemText(CUserPage::ROW_ID, 1, QStringLiteral("night"));
         ASSERT_TRUE(users->Save());
+        if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
+            dialog.grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/setup-user.png"));
         // Yard to the administrator on the User-DVR Assignment page.
         choose(dialog, 61217);
         auto* dvrs = dynamic_cast<CUserDvrPage*>(dialog.Page(PAGE_USER_DVR));
@@ -460,6 +462,8 @@ TEST_F(UserPageTest, ThroughTheSetupDialogChangesReachTheMainFileOnOk)
         HTREEITEM night = dvrs->Assignments()->FindItemByName(QStringLiteral("night"), target.GetRootItem(), 0);
         ASSERT_TRUE(night) << "the new user is there to be given DVRs";
         dvrs->DropOn(source.GetChildItem(outdoor), night);
+        if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
+            dialog.grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/setup-user-dvr.png"));
         dialog.OkButton()->click();
     });
     CSetupDialog dialog(nullptr, SetupUser{1, QStringLiteral("admin"), QStringLiteral("KUV Administrator"), true});
