@@ -1,5 +1,6 @@
 #include "setup/SetupPages.h"
 
+#include "setup/CDvrRegistrationPage.h"
 #include "setup/CSetupPage.h"
 #include "setup/CUserDvrPage.h"
 #include "setup/CUserFavoritePage.h"
@@ -46,6 +47,7 @@ CSetupPage* CreateSetupPage(SetupPageKind kind, QWidget* setupDialog)
     if (Factory())
         return Factory()(kind, setupDialog);
     switch (kind) {
+    case PAGE_DVR: return new CDvrRegistrationPage(setupDialog);
     case PAGE_USER: return new CUserPage(setupDialog);
     case PAGE_USER_DVR: return new CUserDvrPage(setupDialog);
     case PAGE_USER_FAVORITE: return new CUserFavoritePage(setupDialog);
