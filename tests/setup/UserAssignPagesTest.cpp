@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -336,14 +337,17 @@ TEST_F(UserAssignPagesTest, MouseDragAndRefresh)
     HTREEITEM users = Open(dst, Root(dst));
     HTREEITEM admin = dst->FindItemByName(QStringLiteral("admin"), users, 0);
 
-    // The source tree reports the drag start; the page follows the mouse there.
-    ::SendMessage(page.GetSafeHwnd(), UM_SETUPTREE_BEGINDRAG, reinterpret_cast<WPARAM>(yard),
-                  static_cast<LPARAM>(src->GetSafeHwnd()));
+    // A press on Yard and a move past the drag distance: the tree reports the
+    // drag start through the pane, and the page follows the mouse from there.
+    QWidget* viewport = src->Tree().viewport();
+    QRect from;
+    ASSERT_TRUE(src->Tree().GetItemRect(yard, &from, TRUE));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from.center());
+    QTest::mouseMove(viewport, from.center() + QPoint(0, 3 * QApplication::startDragDistance()));
     ASSERT_TRUE(page.IsDragging());
     QRect target;
     ASSERT_TRUE(dst->Tree().GetItemRect(admin, &target, TRUE));
     const QPoint global = dst->Tree().viewport()->mapToGlobal(target.center());
-    QWidget* viewport = src->Tree().viewport();
     const QPoint local = viewport->mapFromGlobal(global);
     QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
