@@ -127,8 +127,13 @@ CAppDvrSession::~CAppDvrSession()
     KillTimer(kReconnectTimer);
     if (IsOwnerView())
         StopLogDownload(true, false);
-    // Decoded frames must find no pane of this session any more.
+    // Decoded frames must find no pane of this session any more, and the
+    // view's panes must not paint from it once it is gone.
     ClearAllConsumers();
+    if (GlobalView)
+        for (CVideoPane& pane : GlobalView->m_panes)
+            if (pane.GetSession() == this)
+                pane.SetSource(nullptr, 0, CVideoPane::kLiveBank, false, pane.GetBackground());
     CloseAll();
 }
 

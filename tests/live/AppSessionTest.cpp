@@ -3,7 +3,6 @@
 // duplicate-DVR and reconnect paths against the DVR simulator on loopback,
 // the camera rows and the event actions.
 #include "AppSessionTestSupport.h"
-#include "DvrTestSupport.h"
 
 #include "live/ModelChannelCounts.h"
 #include "platform/CPrompt.h"
@@ -150,6 +149,68 @@ TEST_F(AppSessionTest, LoginStartsLiveTimersCameraRowsAndReportsToTheOwner)
     EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM FAV_5 WHERE CAM_ID = 12")), 1);
     // The status request went out (configuration first, status when refused).
     EXPECT_TRUE(WaitUntil([&] { return simulator->CountReceived(0x0401) + simulator->CountReceived(0x0308) > 0; }));
+}
+
+TEST_F(AppSessionTest, ReplacedSmallerDvrGetsFreshCameraRowsAndLosesPanesBeyondItsCameras)
+{
+    // The row still names the old device; the DVR now answers as a 4-camera
+    // model with another MAC.
+    auto simulator = StartSimulator(7, 0x000F, 0x0A0B0C);
+    AddDvr(24, simulator->Port());
+    AddFavorite(6, {{24, 2}, {24, 5}, {24, 9}}, QStringLiteral("0A0B0C"));
+    {
+        CFavoriteTable favourites;
+        ASSERT_EQ(favourites.Open(), S_OK);
+        favourites.Rec() = FavoriteRecord{};
+        favourites.m_Index = 6;
+        ASSERT_EQ(favourites.Insert(), S_OK);
+    }
+    {
+        // A sensor row of the favourite: sensor 3 is within the model's 4, 6 is not.
+        CFavCameraTable rows;
+        ASSERT_EQ(rows.Open(6), S_OK);
+        for (int sensor : {3, 6}) {
+            rows.Rec() = FavCameraRecord{};
+            rows.m_Index = 200;
+            rows.m_DvrIndex = 24;
+            SetFieldText(rows.m_DvrMac, QStringLiteral("0A0B0C"));
+            rows.m_CamId = sensor;
+            rows.m_CamType = 2;
+            ASSERT_EQ(rows.Insert(), S_OK);
+        }
+        CRotationTable rotations;
+        ASSERT_EQ(rotations.Open(), S_OK);
+        rotations.Rec() = RotationRecord{};
+        rotations.m_Index = 2;
+        ASSERT_EQ(rotations.Insert(), S_OK);
+        CDbSession db;
+        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
+        ASSERT_TRUE(CreateRotationPointTable(db, 2));
+    }
+    {
+        CRotationPointTable points;
+        ASSERT_EQ(points.Open(2), S_OK);
+        for (int camera : {1, 4, 7}) {
+            points.Rec() = RotationPointRecord{};
+            points.m_DvrFav = 24;
+            points.m_Type = 3;
+            points.m_CamId = camera;
+            ASSERT_EQ(points.Insert(), S_OK);
+        }
+    }
+    ASSERT_EQ(CountRows(QStringLiteral("SELECT * FROM ROTATION_TABLE")), 1);
+    ASSERT_EQ(CountRows(QStringLiteral("SELECT * FROM POINT_2 WHERE DVRFAV = 24 AND TYPE = 3 AND CAM_ID > 4")), 1);
+    CAppDvrSession* session = view->AddTestSession(24);
+    session->PostMessage(UM_SESSION_CONNECT, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning(); }));
+    EXPECT_EQ(session->GetCameraCount(), 4);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM CAMERA_0A0B0C")), 4);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 24 AND DVR_MAC = '0A0B0C' AND SENSOR = 4")), 1);
+    // Pane rows: cameras 5 and 9 emptied, 2 kept; sensor 6 deleted, 3 kept.
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM FAV_6 WHERE INDEX < 25 AND CAM_ID = 2 AND DVR_INDEX = 24")), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM FAV_6 WHERE INDEX < 25 AND CAM_ID = -1 AND DVR_INDEX = -1 AND DVR_MAC = ''")), 2);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM FAV_6 WHERE INDEX = 200")), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM POINT_2")), 2);
 }
 
 TEST_F(AppSessionTest, WrongPasswordReportsTheLoginFailureAndArmsOneReconnect)

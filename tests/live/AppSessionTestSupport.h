@@ -4,7 +4,7 @@
 // a message target that stands in for the tree panel or another owner.
 #pragma once
 
-#include "DvrTestSupport.h"
+#include "CDvrSimulator.h"
 #include "TestUtil.h"
 
 #include "app/AppGlobals.h"

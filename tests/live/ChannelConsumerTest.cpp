@@ -82,6 +82,10 @@ TEST_F(ChannelConsumerTest, DvrNodeGetsThePanesOfItsPermittedCamerasOnly)
     EXPECT_TRUE(WaitUntil([&] { return simulator->CountReceived(0x0601) > 0; }));
     // No node: every channel, nothing bound.
     EXPECT_EQ(session->SetConsumerChannels(nullptr, kConsumerPlayback, nullptr), 0xFFFFu);
+    // A session that goes leaves no pane of the view bound to it.
+    view->ClearSessions();
+    EXPECT_EQ(view->m_panes[0].GetSession(), nullptr);
+    EXPECT_EQ(view->m_panes[7].GetSession(), nullptr);
 }
 
 TEST_F(ChannelConsumerTest, SkipVideoLossLeavesOutSignallessCamerasExceptForTheEventMonitor)

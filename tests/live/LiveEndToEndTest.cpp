@@ -11,11 +11,6 @@
 #include "AppSessionTestSupport.h"
 #include "PaneGridSupport.h"
 
-#include "live/KUVViewLayout.h"
-
-#include <QImage>
-#include <QPixmap>
-#include <QSet>
 
 namespace {
 
@@ -36,35 +31,8 @@ protected:
         ViewSessionTest::TearDown();
     }
 
-    // What the pane shows now, inside its frame.
-    QImage Shown(int pane)
-    {
-        CVideoPane& p = view->m_panes[pane];
-        return p.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(
-            CVideoPane::kFrame, CVideoPane::kFrame, p.width() - 2 * CVideoPane::kFrame, p.height() - 2 * CVideoPane::kFrame);
-    }
-
-    // A picture of the simulator: its moving pattern gives a great many
-    // colours, where a pane without video shows its fill colour and the
-    // outlined titles only (a few dozen).
-    static int Colours(const QImage& image)
-    {
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 2)
-            for (int x = 0; x < image.width(); x += 2)
-                colours.insert(image.pixel(x, y));
-        return int(colours.size());
-    }
-    static bool IsTestPicture(const QImage& image) { return !image.isNull() && Colours(image) >= kPictureColours; }
-    static constexpr int kPictureColours = 200;
-
-    bool AllShowPictures(int panes)
-    {
-        for (int p = 0; p < panes; ++p)
-            if (!IsTestPicture(Shown(p)))
-                return false;
-        return true;
-    }
+    QImage Shown(int pane) { return ShownPicture(view->m_panes[pane]); }
+    bool AllShowPictures(int panes) { return PanesShowTestPictures(*view, panes); }
 
     void RunRoad(BYTE model, WORD installed, int side)
     {
@@ -84,7 +52,7 @@ protected:
         LayOutPaneGrid(*view, side);
         // Channels open but not streamed: fill colour and titles only.
         PumpFor(50);
-        EXPECT_FALSE(IsTestPicture(Shown(0))) << Colours(Shown(0));
+        EXPECT_FALSE(IsTestPicture(Shown(0))) << PictureColours(Shown(0));
         // The Play/Pause request for the shown panes.
         session->SetConsumerMask(kConsumerView, installed);
         ASSERT_TRUE(WaitUntil([&] { return AllShowPictures(cameras); }, 8000));

@@ -53,6 +53,20 @@ public:
     long paints[16] = {};
 };
 
+// The application session, counting the pictures its decode thread hands
+// on for the panes.
+class CountingSession : public CAppDvrSession {
+public:
+    using CAppDvrSession::CAppDvrSession;
+    int UserDefine(int id, int group, int sub, int p1, int p2, LPARAM p3) override
+    {
+        if (group == SEV_FRAME && sub == 32)
+            decoded.fetch_add(1);
+        return CAppDvrSession::UserDefine(id, group, sub, p1, p2, p3);
+    }
+    std::atomic<long> decoded{0};
+};
+
 void Pump(int ms)
 {
     QElapsedTimer timer;
@@ -101,9 +115,9 @@ int main(int argc, char** argv)
     view->m_functionMode = 0;
     auto* entry = new SessionEntry;
     entry->dvrIndex = 1;
-    entry->session = std::make_unique<CAppDvrSession>(0, 1, view->GetSafeHwnd());
+    auto* session = new CountingSession(0, 1, view->GetSafeHwnd());
+    entry->session.reset(session);
     view->m_sessions.push_back(entry);
-    CAppDvrSession* session = entry->session.get();
     session->PostMessage(UM_SESSION_CONNECT, 0, 0);
     QElapsedTimer wait;
     wait.start();
@@ -132,12 +146,14 @@ int main(int argc, char** argv)
     long start[16];
     for (int p = 0; p < 16; ++p)
         start[p] = counter.paints[p];
+    const long decoded0 = session->decoded.load();
     const double cpu0 = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
     Pump(seconds * 1000);
     const double elapsed = wall.elapsed() / 1000.0;
     const double cpu = CpuSeconds() - cpu0;
+    const double decodedRate = (session->decoded.load() - decoded0) / elapsed / 16.0;
 
     std::printf("measured %.1f s: CPU %.1f s = %.0f%% of one core (%d cores here)\n", elapsed, cpu, 100.0 * cpu / elapsed,
                 QThread::idealThreadCount());
@@ -149,6 +165,7 @@ int main(int argc, char** argv)
         most = std::max(most, rate);
         std::printf("pane %2d: %.1f pictures shown per second\n", p, rate);
     }
+    std::printf("decoded: %.1f pictures per second per camera\n", decodedRate);
     std::printf("per pane: mean %.1f, least %.1f, most %.1f pictures shown per second\n", total / 16, least, most);
 
     view->SetCurrentNode(nullptr, nullptr);
