@@ -242,22 +242,6 @@ void CKUVView::RefreshTexts()
         m_functionTabs[k].SetCaption(LoadLangString(FunctionTabs()[k].captionId));
 }
 
-void CKUVView::CreateTreePanel()
-{
-    // The tree panel takes this place; until it exists an empty window keeps it.
-    if (!m_treePanelWindow) {
-        m_treePanelWindow = new QWidget(this);
-        m_treePanelWindow->setObjectName(QStringLiteral("TreePanelPlace"));
-        m_treePanelWindow->setAttribute(Qt::WA_NoMousePropagation);
-        m_treePanelWindow->setAutoFillBackground(true);
-        QPalette palette = m_treePanelWindow->palette();
-        palette.setColor(QPalette::Window, QColor(0x11, 0x38, 0x62));
-        m_treePanelWindow->setPalette(palette);
-    }
-    m_treePanelWindow->setGeometry(kTreePanelRect);
-    m_treePanelWindow->show();
-}
-
 void CKUVView::EnableUserControls(bool enable)
 {
     if (m_treePanelWindow)
@@ -435,6 +419,9 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case UM_SHOW_SINGLE_CAMERA:
         ShowSingleCamera(int(wParam));
+        return 0;
+    case UM_VIEW_SELECT_NODE:
+        OnSelectNode(reinterpret_cast<TreeItemData*>(wParam), int(lParam));
         return 0;
     case 3002: OnAbout(lParam); return 0;
     case 3003: OnExit(lParam); return 0;

@@ -52,6 +52,7 @@ class CTreePanel;
 class QThread;
 struct SessionEntry;
 struct FavoriteLayout;
+struct PaneSplitModel;
 struct TreeItemData;
 struct _SDL_Joystick;
 
@@ -404,6 +405,22 @@ public:
     // The event receiver as the local clip player, null while there is none.
     CAppDvrSession* LocalPlayer();
     // ---- end of live targets
+
+    // ---- Split levels and pane layout (CKUVViewSplit.cpp)
+    // UM_VIEW_SELECT_NODE: the code of OpenLiveTarget for the node.
+    void OnSelectNode(TreeItemData* node, int code);
+    // Places the panes of the shown cameras on the grid of the order;
+    // unless keepSource the sessions then stream exactly those channels.
+    void LayoutPanes(bool keepSource);
+    // Custom layout edits.
+    void AddCamera(int camera);
+    void RemoveCamera(int camera);
+    // 0 previous, 1 next, 2 up, 3 down, 4 left, 5 right.
+    void MoveSelection(int direction);
+    // The masks, order and split level as a model, and back.
+    PaneSplitModel SplitModel() const;
+    void ApplySplitModel(const PaneSplitModel& model);
+    // ---- end of split levels
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -80,30 +80,6 @@ void CKUVView::OnSnapshot(LPARAM event)
     LogNotAvailableYet("Snapshot");
 }
 
-void CKUVView::OnSplitButton(UINT id)
-{
-    (void)id;
-    LogNotAvailableYet("the split buttons");
-}
-
-void CKUVView::OnCameraButton(int camera)
-{
-    (void)camera;
-    LogNotAvailableYet("the camera buttons");
-}
-
-void CKUVView::OnPaneButton(int pane)
-{
-    (void)pane;
-    LogNotAvailableYet("the pane buttons");
-}
-
-void CKUVView::OnTreeTab(UINT id)
-{
-    (void)id;
-    LogNotAvailableYet("the tree tabs");
-}
-
 void CKUVView::OnFunctionTab(int mode)
 {
     (void)mode;
@@ -214,16 +190,6 @@ void CKUVView::SetPanelMode(int mode)
     LogNotAvailableYet("the panel modes");
 }
 
-void CKUVView::UpdateCameraButtons()
-{
-    LogNotAvailableYet("refreshing the camera and pane buttons");
-}
-
-void CKUVView::LayoutPanes()
-{
-    LogNotAvailableYet("laying out the panes");
-}
-
 void CKUVView::HideAllPanes()
 {
     LogNotAvailableYet("hiding the panes");
@@ -307,17 +273,6 @@ void CKUVView::OnSaveUserMode(LPARAM action)
     LogNotAvailableYet("the user mode");
 }
 
-void CKUVView::StartFavoriteLoader(int user)
-{
-    (void)user;
-    LogNotAvailableYet("the favourite loader");
-}
-
-void CKUVView::StopFavoriteLoader()
-{
-    LogNotAvailableYet("stopping the favourite loader");
-}
-
 void CKUVView::CreateLogScheduler()
 {
     LogNotAvailableYet("the log download scheduler");
@@ -337,27 +292,6 @@ void CKUVView::QueueLogDownload(int sessionId)
 void CKUVView::DestroyMonitorWindows()
 {
     LogNotAvailableYet("the monitor windows");
-}
-
-void CKUVView::FreeTreeLayouts()
-{
-    LogNotAvailableYet("the tree layouts");
-}
-
-void CKUVView::ClearTrees()
-{
-    LogNotAvailableYet("clearing the trees");
-}
-
-void CKUVView::ShowDvrTreeTab()
-{
-    LogNotAvailableYet("the DVR tree tab");
-}
-
-void CKUVView::SetDvrConnectionState(int dvrIndex, int state)
-{
-    (void)dvrIndex, (void)state;
-    LogNotAvailableYet("the DVR tree's connection states");
 }
 
 void CKUVView::RequestLiveChannelsAgain()

@@ -1,0 +1,776 @@
+#include "panels/CDvrTreePane.h"
+
+#include "panels/CTreePanel.h"
+
+#include "app/AppGlobals.h"
+#include "controls/SkinResources.h"
+#include "db/DbTables.h"
+#include "lang/LanguageFile.h"
+#include "live/CAppDvrSession.h"
+#include "live/CKUVView.h"
+#include "live/LiveLog.h"
+#include "live/SessionEntry.h"
+#include "live/ViewGlobals.h"
+#include "live/ViewMessages.h"
+#include "platform/CodePage.h"
+#include "platform/CImageList.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr int kSelectDvr = 16;
+constexpr int kDeselectDvr = 17;
+constexpr int kDeselectFavorite = 49;
+constexpr int kTargetLost = 80;
+constexpr UINT kDvrTreeTab = 3401;
+constexpr int kMaxChannels = 16;
+
+constexpr UINT kStrSystemId = 20272;
+constexpr UINT kStrBrightness = 61415;
+constexpr UINT kStrContrast = 61416;
+constexpr UINT kStrSaturation = 61417;
+constexpr UINT kStrAgc = 61418;
+constexpr UINT kStrPtzController = 61419;
+constexpr UINT kStrPtzPort = 61420;
+constexpr UINT kStrPtzId = 61421;
+constexpr UINT kStrOn = 61299;
+constexpr UINT kStrOff = 61300;
+
+// The PTZ controllers by the type byte of a camera.
+constexpr const char* kPtzControllers[] = {
+    "N/A", "PELCO D-Type Control", "PANASONIC WV-CS850", "SAMSUNG SCC-641", "TOA CC551", "LILIN FastDome",
+    "ELMO PTC-200C", "CANON VC-C4/VC-C50i", "VICTOR TK-S576", "HITRON Fastrax-II", "ULTRAK KD6", "AD Super Dome700",
+    "FINEST CRR-1600", "TOA C-SC50A/CS80", "HONEYWELL HRX-2000", "VICON V1311RB", "SAMSUNG SPD 1600", "IKEGAMI PCS-70",
+    "BOSCH LTC-0285", "SIMAC FastDome", "NICECAM MP-1000", "HONEYWELL VCLTP", "SUNGJIN RX 2000/3000",
+    "MIKAMI PTC-103HU", "JVC TK-676E", "IKEGAMI PCS-358", "PELCO P-Type(Covi)", "DMP23-H2", "D-MAX DSC230S",
+    "NEWBORN SPEED DOME", "AD SPEED DOME", "Honeywell ScanDomeII", "SENSORMATIC SpeedDome", "LG Multix",
+};
+constexpr const char* kPtzPorts[] = {"Ext.", "Int."};
+constexpr int kPercentSteps = 10;
+
+DWORD Bit(int n)
+{
+    return n >= 0 && n < 32 ? DWORD(1) << n : 0;
+}
+
+// A table entry for a byte from the DVR; values outside the table show as
+// their number.
+QString TableText(const char* const* table, int size, int value)
+{
+    if (value >= 0 && value < size)
+        return QString::fromLatin1(table[value]);
+    return QString::number(value);
+}
+
+// "0%" to "100%" in steps of ten; larger indexes stay at "100%".
+QString PercentText(int index)
+{
+    return QStringLiteral("%1%").arg(std::clamp(index, 0, kPercentSteps) * 10);
+}
+
+// A fixed 16-byte text of the DVR, read up to its NUL or its end.
+QString WireText(const char* text)
+{
+    return FromCodePage(text, 16);
+}
+
+QString DvrLabel(CAppDvrSession* session)
+{
+    const DvrInfoRecord* info = session ? session->GetDvrInfo() : nullptr;
+    if (!info)
+        return session ? session->m_name : QString();
+    return QStringLiteral("%1 (%2)").arg(session->m_name, WireText(info->name));
+}
+
+}  // namespace
+
+CDvrTreePane::CDvrTreePane(CTreePanel* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, rect(), this, kTreeId);
+    auto images = std::make_unique<CImageList>();
+    images->Create(LoadSkinBitmap(kImageBitmap), kImageSize);
+    images->SetKeyColor(qRgb(0x11, 0x38, 0x62));
+    m_tree.SetImageList(std::move(images), TVSIL_NORMAL);
+    m_tree.SetTextColor(CDvrTreeCtrl::kTextColor);
+    m_tree.SetBkColor(CDvrTreeCtrl::kBackColor);
+    m_tree.SetOwner([this]() -> const TreeItemData* { return m_owner ? m_owner->SelectedNode() : nullptr; });
+    m_tree.setFont(MakeDialogFont());
+
+    m_tip.Create(this);
+    m_tip.SetNotifyWindow(GetSafeHwnd());
+    if (GlobalView)
+        m_tip.SetTipFont(GlobalView->m_clockLabel.GetTextFont());
+    m_tip.AddTool(&m_tree, QString());
+    m_tree.viewport()->installEventFilter(this);
+}
+
+CDvrTreePane::~CDvrTreePane()
+{
+    m_tree.DeleteAllItems();
+    m_layouts.clear();
+}
+
+void CDvrTreePane::resizeEvent(QResizeEvent*)
+{
+    m_tree.setGeometry(rect());
+}
+
+void CDvrTreePane::hideEvent(QHideEvent*)
+{
+    m_tip.hide();
+}
+
+bool CDvrTreePane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tree.viewport())
+        m_tip.RelayEvent(event->type());
+    return QWidget::eventFilter(watched, event);
+}
+
+TreeItemData* CDvrTreePane::Record(HTREEITEM item) const
+{
+    return item && m_tree.IsItem(item) ? m_tree.GetNodeRecord(item) : nullptr;
+}
+
+CAppDvrSession* CDvrTreePane::SessionOf(int dvrIndex) const
+{
+    SessionEntry* entry = GlobalView ? GlobalView->FindSession(dvrIndex) : nullptr;
+    return entry ? entry->session.get() : nullptr;
+}
+
+HTREEITEM CDvrTreePane::FindGroup(const QString& name) const
+{
+    for (HTREEITEM group = m_tree.GetRootItem(); group; group = m_tree.GetNextSiblingItem(group))
+        if (m_tree.GetItemText(group) == name)
+            return group;
+    return nullptr;
+}
+
+void CDvrTreePane::AddDvrNode(int dvrIndex)
+{
+    CAppDvrSession* session = SessionOf(dvrIndex);
+    if (!session)
+        return;
+    HTREEITEM group = FindGroup(session->m_group);
+    if (!group) {
+        group = m_tree.InsertItem(session->m_group, TVI_ROOT, TVI_LAST);
+        m_tree.SetNodeImage(group, nullptr);
+    }
+    HTREEITEM item = m_tree.InsertItem(session->m_name, group, TVI_LAST);
+    auto* record = new TreeItemData;
+    record->index = dvrIndex;
+    record->object = session;
+    record->kind = NODE_DVR;
+    m_tree.SetNodeImage(item, record);
+    m_tree.SetItemHasChildren(item, true);
+    m_tree.viewport()->update();
+}
+
+HTREEITEM CDvrTreePane::FindDvrNode(int dvrIndex) const
+{
+    CAppDvrSession* session = SessionOf(dvrIndex);
+    if (!session || !m_tree.GetRootItem())
+        return nullptr;
+    HTREEITEM group = FindGroup(session->m_group);
+    for (HTREEITEM item = group ? m_tree.GetChildItem(group) : nullptr; item; item = m_tree.GetNextSiblingItem(item)) {
+        const TreeItemData* record = Record(item);
+        if (record && record->IsDvr() && record->index == dvrIndex)
+            return item;
+    }
+    return nullptr;
+}
+
+HTREEITEM CDvrTreePane::FindCameraNode(int dvrIndex, int channel, bool load)
+{
+    HTREEITEM dvr = FindDvrNode(dvrIndex);
+    if (!dvr || !m_tree.ItemHasChildren(dvr))
+        return nullptr;
+    HTREEITEM child = m_tree.GetChildItem(dvr);
+    if (!child) {
+        TreeItemData* record = Record(dvr);
+        if (load && record && (record->State() & DVR_STATE_LOGGED_IN) && record->object) {
+            LoadCameraNodes(dvr, record->object->GetMacText());
+            UpdateCameraStates(dvrIndex);
+        }
+        return nullptr;
+    }
+    for (; child; child = m_tree.GetNextSiblingItem(child)) {
+        const TreeItemData* record = Record(child);
+        if (record && record->camera == channel)
+            return child;
+    }
+    return nullptr;
+}
+
+FavoriteLayout* CDvrTreePane::LayoutFor(int dvrIndex, bool create)
+{
+    for (auto& layout : m_layouts)
+        if (layout->index == dvrIndex)
+            return layout.get();
+    if (!create)
+        return nullptr;
+    m_layouts.push_back(std::make_unique<FavoriteLayout>());
+    m_layouts.back()->index = dvrIndex;
+    return m_layouts.back().get();
+}
+
+const FavoriteLayout* CDvrTreePane::FindDvrLayout(int dvrIndex) const
+{
+    for (const auto& layout : m_layouts)
+        if (layout->index == dvrIndex)
+            return layout.get();
+    return nullptr;
+}
+
+void CDvrTreePane::LoadCameraNodes(HTREEITEM dvrNode, const QString& macText)
+{
+    TreeItemData* dvr = Record(dvrNode);
+    if (!dvr || !dvr->IsDvr())
+        return;
+    CAppDvrSession* session = dvr->object;
+    FavoriteLayout* layout = LayoutFor(dvr->index, true);
+    *layout = FavoriteLayout{};
+    layout->index = dvr->index;
+    layout->sessionCount = 1;
+    layout->distinctSessions[0] = session;
+
+    const DvrInfoRecord* info = session ? session->GetDvrInfo() : nullptr;
+    const int channels = session ? std::clamp(session->GetCameraCount(), 0, kMaxChannels) : 0;
+    CCameraTable table;
+    bool rowValid = SUCCEEDED(table.Open(macText));
+    for (int i = 0; i < channels; ++i) {
+        auto* record = new TreeItemData;
+        record->index = dvr->index;
+        record->camera = i;
+        record->order = i;
+        record->object = session;
+        record->kind = NODE_CAMERA;
+        layout->sessions[i] = session;
+        layout->channels[i] = i;
+        layout->distinctMasks[0] |= Bit(i);
+        const QString title = info ? WireText(info->titles[i]) : QString();
+        if (rowValid) {
+            SetFieldText(table.m_CameraName, title);
+            table.SetData();
+            rowValid = table.MoveNext() == S_OK;
+        }
+        HTREEITEM item = m_tree.InsertItem(title, dvrNode, TVI_LAST);
+        m_tree.SetNodeImage(item, record);
+    }
+}
+
+void CDvrTreePane::SetCameraState(int dvrIndex, int channel, DWORD state)
+{
+    HTREEITEM item = FindCameraNode(dvrIndex, channel, false);
+    TreeItemData* record = Record(item);
+    if (!record)
+        return;
+    record->kind = NODE_CAMERA | (state & kNodeStateMask);
+    m_tree.SetNodeImage(item, record);
+}
+
+void CDvrTreePane::UpdateCameraStates(int dvrIndex)
+{
+    HTREEITEM dvr = FindDvrNode(dvrIndex);
+    TreeItemData* record = Record(dvr);
+    if (!record || !(record->State() & DVR_STATE_LOGGED_IN) || !record->object)
+        return;
+    CAppDvrSession* session = record->object;
+    const DvrInfoRecord* info = session->GetDvrInfo();
+    if (!info)
+        return;
+    const bool copyValid = session->m_configValid != 0;
+    const DvrStatusRecord& status = session->m_configCopy.status;
+    const int channels = std::clamp(session->GetCameraCount(), 0, kMaxChannels);
+    bool recording = false;
+    for (int c = 0; c < channels; ++c) {
+        DWORD state = 0;
+        if (info->installedMask & Bit(c))
+            state |= CAMERA_STATE_INSTALLED;
+        const bool available = (info->installedMask & info->permittedMask & Bit(c)) != 0;
+        bool statusSteps = copyValid;
+        if (available && !copyValid)
+            state |= CAMERA_STATE_VIDEO;
+        if (!available)
+            state |= CAMERA_STATE_NOT_AVAILABLE;
+        if (statusSteps) {
+            if (status.cameraStatus & Bit(c))
+                state |= CAMERA_STATE_VIDEO;
+            if (status.recordVideo & Bit(c)) {
+                state |= CAMERA_STATE_RECORDING;
+                recording = true;
+            }
+            if (status.motionMask & Bit(c))
+                state |= CAMERA_STATE_MOTION;
+        }
+        SetCameraState(dvrIndex, c, state);
+    }
+    const DWORD dvrState = record->State();
+    if (recording && !(dvrState & DVR_STATE_RECORDING))
+        SetConnectionState(dvrIndex, dvrState | DVR_STATE_RECORDING);
+    else if (!recording && (dvrState & DVR_STATE_RECORDING))
+        SetConnectionState(dvrIndex, dvrState & ~DWORD(DVR_STATE_RECORDING));
+}
+
+void CDvrTreePane::DeleteChildren(HTREEITEM item)
+{
+    while (HTREEITEM child = m_tree.GetChildItem(item))
+        m_tree.DeleteItem(child);
+}
+
+void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
+{
+    HTREEITEM item = FindDvrNode(dvrIndex);
+    TreeItemData* record = Record(item);
+    if (!record)
+        return;
+    state &= kNodeStateMask;
+    m_tip.hide();
+    const bool dropped = (record->State() & DVR_STATE_LOGGED_IN) && !(state & DVR_STATE_LOGGED_IN);
+    record->kind = NODE_DVR | state;
+    m_tree.SetNodeImage(item, record);
+    if (m_tree.GetChildItem(item))
+        UpdateCameraStates(dvrIndex);
+    CAppDvrSession* session = record->object;
+    CKUVView* view = GlobalView;
+
+    if (state & DVR_STATE_LOGGED_IN) {
+        m_tree.SetItemText(item, DvrLabel(session));
+        TreeItemData* selected = m_owner ? m_owner->SelectedNode() : nullptr;
+        if (!selected && m_owner && view && session && (session->m_rememberedTarget || view->m_remembered.nodeIndex < 0)) {
+            // Nothing shown yet: this DVR is shown.
+            session->m_rememberedTarget = false;
+            if (!m_tree.GetChildItem(item)) {
+                LoadCameraNodes(item, session->GetMacText());
+                UpdateCameraStates(dvrIndex);
+            }
+            m_owner->SetSelectedNode(record);
+            m_tree.SelectItem(item);
+            CAppDvrSession* player = view->LocalPlayer();
+            if (!(player && view->m_playbackSession == player)) {
+                session->SetConsumerChannels(record, kConsumerView, nullptr);
+                view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(record), kSelectDvr);
+                view->PostMessage(kDvrTreeTab, kDvrTreeTab, 1);
+                view->m_treeTabs[0].SetCheck(true);
+            }
+        } else if (selected && selected->IsFavorite() && CTreePanel::IsLiveTargetSession(session)) {
+            LogNotAvailableYet("the favourite tree's camera states");
+        }
+    } else {
+        m_tree.SetItemText(item, session ? session->m_name : QString());
+        if (m_owner && m_owner->SelectedNode() == record && view) {
+            view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(record), kDeselectDvr);
+            m_owner->SetSelectedNode(nullptr);
+            view->OpenLiveTarget(nullptr, kTargetLost, true);
+        } else if (dropped && m_owner && m_owner->SelectedNode() && m_owner->SelectedNode()->IsFavorite() &&
+                   CTreePanel::IsLiveTargetSession(session)) {
+            LogNotAvailableYet("reopening a favourite without one of its DVRs");
+        }
+        DeleteChildren(item);
+        FreeDvrLayouts(dvrIndex);
+        record->kind = NODE_DVR | state;
+        // The session's reset after a logout or a loss; a failure reported
+        // while the session still stands (a second connect) leaves it alone.
+        if (session && dropped && (!(session->GetStateFlags() & DSF_LOGGED_IN) || session->m_manualDisconnect))
+            session->OnDisconnected();
+        m_tree.SetNodeImage(item, record);
+    }
+    m_tree.viewport()->update();
+}
+
+void CDvrTreePane::FreeDvrLayouts(int dvrIndex)
+{
+    if (dvrIndex < 0) {
+        m_layouts.clear();
+        return;
+    }
+    std::erase_if(m_layouts, [dvrIndex](const std::unique_ptr<FavoriteLayout>& layout) { return layout->index == dvrIndex; });
+}
+
+PaneChannelSelection CDvrTreePane::GetPaneChannels(DWORD paneMask, int dvrIndex) const
+{
+    PaneChannelSelection result;
+    const TreeItemData* selected = m_owner ? m_owner->SelectedNode() : nullptr;
+    if (!selected)
+        return result;
+    if (dvrIndex == -1)
+        dvrIndex = selected->index;
+    result.count = 1;
+    const FavoriteLayout* layout = FindDvrLayout(dvrIndex);
+    if (!layout)
+        return result;
+    std::copy(std::begin(layout->distinctSessions), std::end(layout->distinctSessions), result.sessions);
+    for (int k = 0; k < FavoriteLayout::kPositions; ++k) {
+        if (!(paneMask & Bit(k)))
+            continue;
+        const int at = layout->DistinctIndexOf(layout->sessions[k]);
+        const int channel = layout->channels[k];
+        if (at >= 0 && channel >= 0 && channel < kMaxChannels)
+            result.masks[at] |= Bit(channel);
+    }
+    return result;
+}
+
+void CDvrTreePane::SelectDvrNode(HTREEITEM item)
+{
+    TreeItemData* record = Record(item);
+    CKUVView* view = GlobalView;
+    if (!record || !record->IsDvr() || !m_owner || !view)
+        return;
+    if (!m_tree.GetChildItem(item) && record->object && (record->State() & DVR_STATE_LOGGED_IN)) {
+        LoadCameraNodes(item, record->object->GetMacText());
+        UpdateCameraStates(record->index);
+    }
+    TreeItemData* selected = m_owner->SelectedNode();
+    if (selected == record)
+        return;
+    if (selected)
+        view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(selected), selected->IsDvr() ? kDeselectDvr : kDeselectFavorite);
+    m_owner->SetSelectedNode(record);
+    view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(record), kSelectDvr);
+    m_tree.viewport()->update();
+}
+
+void CDvrTreePane::ClearTree()
+{
+    m_tip.hide();
+    if (m_owner && m_owner->SelectedNode() && m_owner->SelectedNode()->IsDvr())
+        m_owner->SetSelectedNode(nullptr);
+    m_tree.DeleteAllItems();
+    m_layouts.clear();
+}
+
+LRESULT CDvrTreePane::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_NOTIFY:
+        if (!lParam)
+            return 0;
+        if (reinterpret_cast<NotifyHeader*>(lParam)->code == UMN_BALLOON_TEXT) {
+            auto* request = reinterpret_cast<BalloonTextRequest*>(lParam);
+            if (request->control != &m_tree || !isVisible() || !request->tool || !request->pointer)
+                return 0;
+            const QPoint point = m_tree.viewport()->mapFromGlobal(*request->pointer);
+            UINT bitmap = 0;
+            request->tool->text = BalloonText(m_tree.HitTest(point), &bitmap);
+            request->tool->bitmap = bitmap ? LoadSkinBitmap(bitmap) : QImage();
+            return 0;
+        }
+        return OnTreeNotify(*reinterpret_cast<NotifyHeader*>(lParam));
+    case UM_SAVE_TREE_ORDER:
+        SaveTreeOrder();
+        return 0;
+    default:
+        (void)wParam;
+        return 0;
+    }
+}
+
+LRESULT CDvrTreePane::OnTreeNotify(NotifyHeader& header)
+{
+    if (header.hwndFrom != m_tree.GetSafeHwnd())
+        return 0;
+    switch (header.code) {
+    case NM_DBLCLK: {
+        HTREEITEM item = m_tree.GetSelectedItem();
+        const TreeItemData* record = Record(item);
+        if (record && record->IsDvr() && (record->State() & DVR_STATE_LOGGED_IN))
+            SelectDvrNode(item);
+        return 1;
+    }
+    case TVN_ITEMEXPANDING: {
+        auto& nm = reinterpret_cast<NMTREEVIEW&>(header);
+        HTREEITEM item = nm.itemNew.hItem;
+        const TreeItemData* record = Record(item);
+        if (record && record->IsDvr() && (record->State() & DVR_STATE_LOGGED_IN) && !m_tree.GetChildItem(item) &&
+            record->object) {
+            LoadCameraNodes(item, record->object->GetMacText());
+            UpdateCameraStates(record->index);
+        }
+        return 0;
+    }
+    case NM_RCLICK: {
+        const QPoint point = m_tree.viewport()->mapFromGlobal(m_tree.GetLastMessagePos());
+        if (HTREEITEM item = m_tree.HitTest(point))
+            OnRightClick(item);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+QMenu* CDvrTreePane::OnRightClick(HTREEITEM item)
+{
+    if (!m_tree.IsItem(item))
+        return nullptr;
+    m_tree.SelectItem(item);
+    TreeItemData* record = Record(item);
+    CKUVView* view = GlobalView;
+    if (record && record->IsCamera()) {
+        // No menu: the camera of the shown DVR alone in the view.
+        CAppDvrSession* session = record->object;
+        const DvrInfoRecord* info = session ? session->GetDvrInfo() : nullptr;
+        HTREEITEM parent = m_tree.GetParentItem(item);
+        if (view && info && view->m_functionMode == 0 && view->m_panelMode == 0 && m_owner &&
+            m_owner->SelectedNode() == Record(parent) && record->camera >= 0 && record->camera < kMaxChannels) {
+            if (session->PermittedChannels(kConsumerView) & Bit(record->camera))
+                view->ShowSingleCamera(int(record->camera));
+        }
+        m_tree.viewport()->update();
+        return nullptr;
+    }
+
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto add = [&](UINT id, const char* text) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
+        action->setData(id);
+        return action;
+    };
+    QAction* select = add(kCmdSelectDvr, "Select DVR");
+    menu->addSeparator();
+    QAction* login = add(kCmdLogin, "Login");
+    QAction* logout = add(kCmdLogout, "Logout");
+    menu->addSeparator();
+    QAction* backup = add(kCmdBackupEventLog, "Backup Event Log");
+    menu->addSeparator();
+    QAction* first = add(kCmdMoveFirst, "Move First");
+    QAction* up = add(kCmdMoveUp, "Move Up");
+    QAction* down = add(kCmdMoveDown, "Move Down");
+    QAction* last = add(kCmdMoveLast, "Move Last");
+    TranslateMenu(5589, menu);
+
+    const bool hasPrev = m_tree.GetPrevSiblingItem(item) != nullptr;
+    const bool hasNext = m_tree.GetNextSiblingItem(item) != nullptr;
+    first->setEnabled(hasPrev);
+    up->setEnabled(hasPrev);
+    down->setEnabled(hasNext);
+    last->setEnabled(hasNext);
+    if (record && record->IsDvr()) {
+        if (record->State() & DVR_STATE_LOGGED_IN) {
+            const bool shown = m_owner && m_owner->SelectedNode() == record;
+            select->setEnabled(!shown);
+            if (!shown)
+                menu->setDefaultAction(select);
+            login->setEnabled(false);
+            const bool logViewer = shown && view && view->m_openPageIndex == CKUVView::kLogViewer;
+            backup->setEnabled(!(record->State() & DVR_STATE_LOG_DOWNLOAD) && !logViewer);
+        } else {
+            select->setEnabled(false);
+            logout->setEnabled(false);
+            backup->setEnabled(false);
+        }
+    } else {
+        for (QAction* action : {select, login, logout, backup})
+            action->setEnabled(false);
+    }
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) { OnCommand(action->data().toUInt()); });
+    menu->popup(QCursor::pos());
+    m_tree.viewport()->update();
+    return menu;
+}
+
+void CDvrTreePane::OnCommand(UINT id)
+{
+    HTREEITEM item = m_tree.GetSelectedItem();
+    TreeItemData* record = Record(item);
+    switch (id) {
+    case kCmdSelectDvr:
+        if (record && record->IsDvr() && (record->State() & DVR_STATE_LOGGED_IN))
+            SelectDvrNode(item);
+        return;
+    case kCmdLogin:
+        if (record && record->IsDvr() && !(record->State() & DVR_STATE_LOGGED_IN) && record->object)
+            record->object->PostMessage(UM_SESSION_CONNECT, 0, 0);
+        return;
+    case kCmdLogout:
+        if (record && record->IsDvr() && (record->State() & DVR_STATE_LOGGED_IN) && record->object) {
+            record->object->m_manualDisconnect = 1;
+            SetConnectionState(record->index, 0);
+        }
+        return;
+    case kCmdBackupEventLog:
+        if (record && record->IsDvr() && (record->State() & DVR_STATE_LOGGED_IN) &&
+            !(record->State() & DVR_STATE_LOG_DOWNLOAD) && record->object)
+            record->object->StartLogDownload(1);
+        return;
+    case kCmdMoveFirst:
+    case kCmdMoveUp:
+    case kCmdMoveDown:
+    case kCmdMoveLast:
+        Move(id);
+        return;
+    default:
+        return;
+    }
+}
+
+HTREEITEM CDvrTreePane::MoveDvrNode(HTREEITEM item, HTREEITEM parent, HTREEITEM after)
+{
+    TreeItemData* old = Record(item);
+    HTREEITEM moved = m_tree.InsertItem(m_tree.GetItemText(item), parent, after);
+    auto* copy = old ? new TreeItemData(*old) : nullptr;
+    if (old && m_owner && m_owner->SelectedNode() == old)
+        m_owner->SetSelectedNode(copy);
+    if (old)
+        old->index = -1;
+    m_tree.SetNodeImage(moved, copy);
+    m_tree.SetItemHasChildren(moved, true);
+    m_tree.DeleteItem(item);
+    if (copy && (copy->State() & DVR_STATE_LOGGED_IN) && copy->object) {
+        LoadCameraNodes(moved, copy->object->GetMacText());
+        UpdateCameraStates(copy->index);
+    }
+    return moved;
+}
+
+HTREEITEM CDvrTreePane::MoveGroupNode(HTREEITEM item, HTREEITEM after)
+{
+    HTREEITEM moved = m_tree.InsertItem(m_tree.GetItemText(item), TVI_ROOT, after);
+    m_tree.SetNodeImage(moved, nullptr);
+    while (HTREEITEM child = m_tree.GetChildItem(item))
+        MoveDvrNode(child, moved, TVI_LAST);
+    m_tree.DeleteItem(item);
+    m_tree.Expand(moved, TVE_EXPAND);
+    return moved;
+}
+
+void CDvrTreePane::Move(UINT command)
+{
+    HTREEITEM item = m_tree.GetSelectedItem();
+    if (!m_tree.IsItem(item))
+        return;
+    const bool group = Record(item) == nullptr;
+    HTREEITEM parent = group ? TVI_ROOT : m_tree.GetParentItem(item);
+    HTREEITEM prev = m_tree.GetPrevSiblingItem(item);
+    HTREEITEM next = m_tree.GetNextSiblingItem(item);
+    HTREEITEM after = nullptr;
+    switch (command) {
+    case kCmdMoveFirst:
+        if (!prev)
+            return;
+        after = TVI_FIRST;
+        break;
+    case kCmdMoveUp: {
+        if (!prev)
+            return;
+        HTREEITEM before = m_tree.GetPrevSiblingItem(prev);
+        after = before ? before : TVI_FIRST;
+        break;
+    }
+    case kCmdMoveDown:
+        if (!next)
+            return;
+        after = next;
+        break;
+    case kCmdMoveLast:
+        if (!next)
+            return;
+        after = TVI_LAST;
+        break;
+    default:
+        return;
+    }
+    HTREEITEM moved = group ? MoveGroupNode(item, after) : MoveDvrNode(item, parent ? parent : TVI_ROOT, after);
+    m_tree.SelectItem(moved);
+    m_tree.viewport()->update();
+    PostMessage(UM_SAVE_TREE_ORDER, 0, 0);
+}
+
+void CDvrTreePane::SaveTreeOrder()
+{
+    const int user = GlobalView ? GlobalView->m_userIndex : -1;
+    if (user < 0)
+        return;
+    int order = 0;
+    for (HTREEITEM group = m_tree.GetRootItem(); group; group = m_tree.GetNextSiblingItem(group)) {
+        for (HTREEITEM item = m_tree.GetChildItem(group); item; item = m_tree.GetNextSiblingItem(item)) {
+            const TreeItemData* record = Record(item);
+            if (!record || !record->IsDvr())
+                continue;
+            CUserDvrTable table;
+            LONG rows = 0;
+            if (SUCCEEDED(table.Open(user, QStringLiteral("SELECT * FROM %1 WHERE DVR_INDEX = ?").arg(UserDvrTableName(user)), false,
+                                     DbParams{int(record->index)})) &&
+                SUCCEEDED(table.CountSelected(rows)) && rows > 0) {
+                table.m_DvrOrder = order;
+                table.SetData();
+            }
+            ++order;
+        }
+    }
+}
+
+QString CDvrTreePane::BalloonText(HTREEITEM item, UINT* bitmap) const
+{
+    if (bitmap)
+        *bitmap = 0;
+    const TreeItemData* record = Record(item);
+    if (!record || !record->object)
+        return QString();
+    CAppDvrSession* session = record->object;
+    const DvrInfoRecord* info = session->GetDvrInfo();
+    QStringList lines;
+    if (record->IsDvr()) {
+        UINT picture = kDvrBitmap;
+        if (record->State() & DVR_STATE_LOGGED_IN) {
+            if (!info)
+                return QString();
+            const BYTE* bytes = reinterpret_cast<const BYTE*>(info);
+            const int model = bytes[1];
+            const int variant = (bytes[0] & 0x0F) ? 1 : 0;
+            lines << WireText(info->name);
+            lines << QStringLiteral("Model %1%2 v%3.%4").arg(model).arg(variant ? QStringLiteral("-1") : QString())
+                         .arg(bytes[2] >> 4).arg((bytes[2] & 0x0F) * 10 + (bytes[289] & 0x0F));
+            lines << session->m_address;
+            lines << QString::asprintf("02-7A-C1-%02X-%02X-%02X", bytes[4], bytes[5], bytes[6]);
+            lines << QString::fromLatin1(bytes[281] ? "NTSC" : "PAL");
+            lines << QStringLiteral("%1 : %2").arg(LoadLangString(kStrSystemId)).arg(bytes[3]);
+            switch (model) {
+            case 3: case 9: picture = 5647; break;
+            case 4: case 5: case 6: picture = 5646; break;
+            case 7: picture = 5645; break;
+            case 8: picture = 5648; break;
+            default: break;
+            }
+        } else {
+            lines << session->m_name << session->m_address << session->GetStatusText();
+        }
+        if (bitmap)
+            *bitmap = picture;
+        return lines.join(QStringLiteral("\r\n"));
+    }
+    if (!record->IsCamera() || !session->m_configValid)
+        return QString();
+    const int c = int(record->camera);
+    if (c < 0 || c >= kMaxChannels)
+        return QString();
+    const DvrConfigBlock& copy = session->m_configCopy;
+    const BYTE* picture = copy.CameraPicture(c);  // AGC, brightness, contrast, saturation
+    auto item2 = [](UINT id, const QString& value) { return QStringLiteral("%1 : %2").arg(LoadLangString(id), value); };
+    lines << WireText(copy.CameraTitle(c));
+    lines << item2(kStrBrightness, PercentText(picture[1] / 25));
+    lines << item2(kStrContrast, PercentText(picture[2] / 12));
+    lines << item2(kStrSaturation, PercentText(picture[3] / 12));
+    lines << item2(kStrAgc, LoadLangString(picture[0] ? kStrOn : kStrOff));
+    const int type = copy.PtzType(c);
+    lines << item2(kStrPtzController, TableText(kPtzControllers, int(std::size(kPtzControllers)), type));
+    if (type != 0) {
+        lines << QStringLiteral("%1 : %2").arg(LoadLangString(kStrPtzId)).arg(copy.PtzId(c));
+        const int model = info ? reinterpret_cast<const BYTE*>(info)[1] : 0;
+        const int port = model == 7 ? copy.PtzPort(c) : copy.PtzPort(c) - 1;
+        lines << item2(kStrPtzPort, TableText(kPtzPorts, int(std::size(kPtzPorts)), port));
+    }
+    if (bitmap)
+        *bitmap = kCameraBitmap;
+    return lines.join(QStringLiteral("\r\n"));
+}

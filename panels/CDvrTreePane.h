@@ -1,0 +1,119 @@
+// The DVR tree of the tree panel: the logged-in user's DVRs under their
+// group names, each logged-in DVR with its cameras, icons for the
+// connection, log download and recording states of DVRs and the video,
+// motion and recording states of cameras. A double click on a connected DVR
+// makes the main view show it; the context menu logs a DVR in or out,
+// starts an event-log backup, selects the DVR and moves DVRs and groups
+// (the order is stored per user in USERDVR_<user>). A balloon shows DVR or
+// camera details.
+//
+// Per DVR whose cameras are loaded the pane keeps a layout of which channel
+// each pane shows (GetPaneChannels).
+//
+// DVR nodes arrive from the favourite loader as posted messages; everything
+// here runs on the user-interface thread.
+#pragma once
+
+#include "panels/PaneChannelSelection.h"
+
+#include "controls/CBalloonTip.h"
+#include "controls/CDvrTreeCtrl.h"
+#include "live/FavoriteLayout.h"
+#include "platform/CMessageTarget.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class CAppDvrSession;
+class CTreePanel;
+class QMenu;
+
+class CDvrTreePane : public QWidget, public CMessageTarget {
+public:
+    static constexpr UINT kTreeId = 4000;
+    static constexpr UINT kImageBitmap = 3403;
+    static constexpr int kImageSize = 20;
+    // Menu commands.
+    static constexpr UINT kCmdSelectDvr = 32807;
+    static constexpr UINT kCmdLogin = 32794;
+    static constexpr UINT kCmdLogout = 32795;
+    static constexpr UINT kCmdBackupEventLog = 32796;
+    static constexpr UINT kCmdMoveFirst = 32814;
+    static constexpr UINT kCmdMoveUp = 32815;
+    static constexpr UINT kCmdMoveDown = 32816;
+    static constexpr UINT kCmdMoveLast = 32817;
+    // Posted to itself after a move.
+    static constexpr UINT UM_SAVE_TREE_ORDER = WM_USER + 210;
+    // Balloon bitmaps.
+    static constexpr UINT kDvrBitmap = 5600;
+    static constexpr UINT kCameraBitmap = 5644;
+
+    explicit CDvrTreePane(CTreePanel* owner, QWidget* parent);
+    ~CDvrTreePane() override;
+
+    CDvrTreeCtrl& Tree() { return m_tree; }
+    CTreePanel* Owner() const { return m_owner; }
+
+    // One DVR of the user (its session entry must exist): appended under
+    // the group node of its group name, created when missing.
+    void AddDvrNode(int dvrIndex);
+    HTREEITEM FindDvrNode(int dvrIndex) const;
+    // The camera node of a 0-based channel. With load and no camera nodes
+    // yet, a logged-in DVR's cameras are loaded and null is returned.
+    HTREEITEM FindCameraNode(int dvrIndex, int channel, bool load);
+    void LoadCameraNodes(HTREEITEM dvrNode, const QString& macText);
+    // The DVR node's state bits (DvrNodeState) replace the old ones; logging
+    // in may select the DVR, dropping out deselects it and removes its
+    // cameras.
+    void SetConnectionState(int dvrIndex, DWORD state);
+    void SetCameraState(int dvrIndex, int channel, DWORD state);
+    // The camera states from the DVR's information and status.
+    void UpdateCameraStates(int dvrIndex);
+    // The layout of one DVR, every layout for -1.
+    void FreeDvrLayouts(int dvrIndex);
+    const FavoriteLayout* FindDvrLayout(int dvrIndex) const;
+    // Per session, the channels of the panes of paneMask for a DVR (-1:
+    // the selected node's DVR).
+    PaneChannelSelection GetPaneChannels(DWORD paneMask, int dvrIndex) const;
+    // Shows a DVR node in the view.
+    void SelectDvrNode(HTREEITEM item);
+    // Every node goes (logout, change of user).
+    void ClearTree();
+
+    // The menu commands on the tree's selected item.
+    void OnCommand(UINT id);
+    // The context menu of an item (right click), shown without waiting;
+    // for a camera node of the shown DVR, that camera alone in the view.
+    QMenu* OnRightClick(HTREEITEM item);
+    // DVR_ORDER 0, 1, 2 ... in display order for the logged-in user.
+    void SaveTreeOrder();
+
+    // The balloon text and bitmap id of an item (empty text: no balloon).
+    QString BalloonText(HTREEITEM item, UINT* bitmap) const;
+
+protected:
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    LRESULT OnTreeNotify(NotifyHeader& header);
+    TreeItemData* Record(HTREEITEM item) const;
+    HTREEITEM FindGroup(const QString& name) const;
+    CAppDvrSession* SessionOf(int dvrIndex) const;
+    void DeleteChildren(HTREEITEM item);
+    // Moves re-create the node (and a group's DVRs) at the new place.
+    HTREEITEM MoveDvrNode(HTREEITEM item, HTREEITEM parent, HTREEITEM after);
+    HTREEITEM MoveGroupNode(HTREEITEM item, HTREEITEM after);
+    void Move(UINT command);
+    FavoriteLayout* LayoutFor(int dvrIndex, bool create);
+
+    CTreePanel* m_owner;
+    CDvrTreeCtrl m_tree;
+    CBalloonTip m_tip;
+    std::vector<std::unique_ptr<FavoriteLayout>> m_layouts;
+};
