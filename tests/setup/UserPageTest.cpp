@@ -15,6 +15,7 @@
 
 #include "lang/LanguageFile.h"
 
+#include "SetupPageChoice.h"
 #include "SetupTestSupport.h"
 
 #include <QAction>
@@ -419,26 +420,9 @@ TEST_F(UserPageTest, ThroughTheSetupDialogChangesReachTheMainFileOnOk)
         default: return new CSetupPage(dialog, SetupPageAt(kind).templateId);
         }
     });
-    const auto choose = [](CSetupDialog& dialog, UINT stringId) {
-        CTreeCtrl& tree = dialog.PageTree();
-        const QString label = LoadLangString(stringId);
-        std::vector<HTREEITEM> items;
-        for (HTREEITEM top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top)) {
-            items.push_back(top);
-            for (HTREEITEM child = tree.GetChildItem(top); child; child = tree.GetNextSiblingItem(child))
-                items.push_back(child);
-        }
-        for (HTREEITEM item : items) {
-            if (tree.GetItemText(item) == label) {
-                tree.SelectItem(item);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no page item " << stringId;
-    };
     CSetupDialog::SetScript([&](CSetupDialog& dialog) {
         // A new user on the User page.
-        choose(dialog, 61214);
+        ChooseSetupPage(dialog, 61214);
         auto* users = dynamic_cast<CUserPage*>(dialog.Page(PAGE_USER));
         ASSERT_TRUE(users);
         users->Pane()->Tree().Expand(users->Pane()->Tree().GetRootItem(), TVE_EXPAND);
@@ -450,7 +434,7 @@ TEST_F(UserPageTest, ThroughTheSetupDialogChangesReachTheMainFileOnOk)
         if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
             dialog.grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/setup-user.png"));
         // Yard to the administrator on the User-DVR Assignment page.
-        choose(dialog, 61217);
+        ChooseSetupPage(dialog, 61217);
         auto* dvrs = dynamic_cast<CUserDvrPage*>(dialog.Page(PAGE_USER_DVR));
         ASSERT_TRUE(dvrs);
         CTreeCtrl& source = dvrs->Source()->Tree();
