@@ -325,6 +325,35 @@ TEST_F(DvrTreePaneTest, EventTextsAreDispatchedByTheirFirstByte)
     EXPECT_EQ(state(1) & CAMERA_STATE_MOTION, 0u);
 }
 
+TEST_F(DvrTreePaneTest, FreshStatusRenamesTheCamerasFromTheConfigurationCopy)
+{
+    RecordingSession* session = LoggedIn(60, 7, 0x000F);
+    pane->SetConnectionState(60, DVR_STATE_LOGGED_IN);
+    pane->FindCameraNode(60, 0, true);
+    HTREEITEM dvr = pane->FindDvrNode(60);
+    session->m_configValid = 1;
+    std::memcpy(session->m_configCopy.CameraTitle(1), "Front door", 11);
+    std::memcpy(session->m_configCopy.CameraTitle(3), "YARD 0123456789ABCDEF", 16);  // no NUL
+    Tree().SetItemText(dvr, QStringLiteral("old"));
+    panel->OnDvrStatusChanged(session->GetId(), 60);
+    EXPECT_EQ(Tree().GetItemText(pane->FindCameraNode(60, 1, false)), QStringLiteral("Front door"));
+    EXPECT_EQ(Tree().GetItemText(pane->FindCameraNode(60, 3, false)), QStringLiteral("YARD 0123456789A"));
+    EXPECT_EQ(Tree().GetItemText(dvr), QStringLiteral("DVR 60 (KUV-SIM)"));
+    CCameraTable cameras;
+    LONG rows = 0;
+    ASSERT_EQ(cameras.Open(session->GetMacText(), QStringLiteral("SELECT * FROM %1 WHERE INDEX = 2").arg(CameraTableName(session->GetMacText()))),
+              S_OK);
+    ASSERT_EQ(cameras.CountSelected(rows), S_OK);
+    ASSERT_EQ(rows, 1);
+    EXPECT_EQ(FieldText(cameras.m_CameraName), QStringLiteral("Front door"));
+
+    // A DVR that is not logged in keeps its texts.
+    pane->SetConnectionState(60, DVR_STATE_FAILED);
+    Tree().SetItemText(dvr, QStringLiteral("old"));
+    panel->OnDvrStatusChanged(session->GetId(), 60);
+    EXPECT_EQ(Tree().GetItemText(dvr), QStringLiteral("old"));
+}
+
 TEST(TreePanelTest, MotionCameraStateFromTheMasks)
 {
     struct Case {
