@@ -95,12 +95,13 @@ void CDvrRegistrationPage::TestDvrConnection()
     SetTimer(kTestTimer, UINT(g_tickMs));
 
     QPointer<CDvrRegistrationPage> self(this);
-    m_progress = new CConnectProgressDialog(nullptr);
+    auto dialog = std::make_unique<CConnectProgressDialog>(nullptr);
+    m_progress = dialog.get();
     m_progress->SetTexts(LoadLangString(kAttempting), detail);
     m_progress->DoModal();
     if (!self)
-        return;  // the page went while the dialog ran
-    delete m_progress;
+        return;  // the page went while the dialog ran (and ended it)
+    dialog.reset();
     m_progress = nullptr;
     KillTimer(kTestTimer);
     m_testRunning = false;
