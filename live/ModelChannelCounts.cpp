@@ -1,35 +1,32 @@
 #include "live/ModelChannelCounts.h"
 
+#include "setup/DvrModelTable.h"
+
+#include <array>
+
 namespace {
 
-constexpr ModelCounts kNone{};
-constexpr ModelCounts k16x8{16, 8, 16, 8, 0xFFFF, 0xFFFF, 0xFF};
-constexpr ModelCounts k16x4{16, 4, 16, 8, 0xFFFF, 0xFFFF, 0xFF};
-constexpr ModelCounts k8x8{8, 8, 16, 8, 0xFF, 0xFFFF, 0xFF};
-constexpr ModelCounts k4{4, 2, 4, 2, 0xF, 0xF, 0x3};
-constexpr ModelCounts k16Small{16, 8, 4, 2, 0xFFFF, 0xF, 0x3};
-constexpr ModelCounts k8Small{8, 8, 4, 2, 0xFF, 0xF, 0x3};
+// The DVR model table's rows in the form the session reads them.
+std::array<ModelCounts, kDvrModelRows> MakeModels()
+{
+    std::array<ModelCounts, kDvrModelRows> models{};
+    for (int row = 0; row < kDvrModelRows; ++row) {
+        const std::int32_t* values = DvrModelTable[row];
+        models[row] = ModelCounts{DWORD(values[MODEL_CAMERAS]),     DWORD(values[MODEL_AUDIO_INPUTS]),
+                                  DWORD(values[MODEL_SENSORS]),     DWORD(values[MODEL_ALARM_OUTPUTS]),
+                                  DWORD(values[MODEL_CAMERA_MASK]), DWORD(values[MODEL_SENSOR_MASK]),
+                                  DWORD(values[MODEL_ALARM_MASK])};
+    }
+    return models;
+}
 
-// Per model code: the first entry and the second variant's.
-constexpr const ModelCounts* kModels[kModelCodes][2] = {
-    {&k16x8, &k16x8},       // 0
-    {&kNone, &kNone},       // 1
-    {&kNone, &kNone},       // 2
-    {&k16x4, &k8x8},        // 3
-    {&k16x4, &k8x8},        // 4
-    {&k16x4, &k8x8},        // 5
-    {&k16x4, &k8x8},        // 6
-    {&k4, &k4},             // 7
-    {&k16Small, &k8Small},  // 8
-    {&k16x4, &k8x8},        // 9
-};
+constexpr ModelCounts kNone{};
 
 }  // namespace
 
 const ModelCounts& ModelChannelCounts(WORD modelWord)
 {
-    const int code = modelWord >> 8;
-    if (code >= kModelCodes)
-        return kNone;
-    return *kModels[code][(modelWord & 0x0F) != 0 ? 1 : 0];
+    static const std::array<ModelCounts, kDvrModelRows> models = MakeModels();
+    const int row = DvrModelRowIndex(modelWord);
+    return row < 0 ? kNone : models[std::size_t(row)];
 }

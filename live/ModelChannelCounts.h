@@ -16,8 +16,6 @@ struct ModelCounts {
     DWORD outputMask = 0;
 };
 
-constexpr int kModelCodes = 10;
-
-// The entry of a model word; all zero for a model code outside 0-9 (a DVR
-// this program does not know offers nothing).
+// The entry of a model word, read from the DVR model table; all zero for a
+// model code outside 0-9 (a DVR this program does not know offers nothing).
 const ModelCounts& ModelChannelCounts(WORD modelWord);
