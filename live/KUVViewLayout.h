@@ -76,7 +76,7 @@ std::span<const TabSpec> PanelTabs();
 std::span<const TabSpec> FunctionTabs();
 // Volume (view), Time and Speed (Playback panel).
 std::span<const SliderSpec> Sliders();
-// The spec of a skin button id, null when the view has none.
+// The layout entry of a skin button id, null when the view has none.
 const SkinButtonSpec* FindSkinButton(UINT id);
 
 // The pane grid by split side 1-5 (panes per row and column); entry 0 is
