@@ -6,6 +6,7 @@
 #include "app/CMainFrame.h"
 #include "app/DatabasePreparation.h"
 #include "app/WindowHelpers.h"
+#include "controls/CPropertyListCtrl.h"
 #include "controls/ControlStrings.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbRecords.h"
@@ -15,6 +16,7 @@
 #include "live/MonitorTable.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
+#include "platform/CodePage.h"
 #include "platform/CProfile.h"
 #include "platform/CScreenSaverInhibitor.h"
 #include "platform/CSingleInstance.h"
@@ -128,6 +130,9 @@ bool CKUVApp::InitInstance()
     auto* view = new CKUVView(m_frame.get());
     m_frame->SetView(view);
     view->OnInitialUpdate();
+    // Folder choosers of the property lists open in the snapshot folder.
+    CPropertyListCtrl::SetSnapshotFolderSource(
+        [] { return FromCodePage(GlobalOptions.m_CaptureDir, int(sizeof GlobalOptions.m_CaptureDir)); });
     m_instance->SetActivateHandler([frame = m_frame.get()] {
         frame->raise();
         frame->activateWindow();
