@@ -80,13 +80,13 @@ void CKUVView::OnInitialUpdate()
     CSkinSliderCtrl::SetViewWindow(GetSafeHwnd());
     CreateSkinButtons(false);
     for (size_t k = 0; k < PanelTabs().size(); ++k) {
-        const TabSpec& tab = PanelTabs()[k];
+        const TabEntry& tab = PanelTabs()[k];
         m_panelTabs[k].Create(tab.rect, this, tab.bitmap, tab.message);
         m_panelTabs[k].Vertical = tab.vertical;
         m_panelTabs[k].SetCheck(int(k) == m_panelMode);
     }
     for (size_t k = 0; k < TreeTabs().size(); ++k) {
-        const TabSpec& tab = TreeTabs()[k];
+        const TabEntry& tab = TreeTabs()[k];
         m_treeTabs[k].Create(tab.rect, this, tab.bitmap, tab.message);
         m_treeTabs[k].SetCaption(LoadLangString(tab.captionId));
     }
@@ -98,7 +98,7 @@ void CKUVView::OnInitialUpdate()
     for (int k = 0; k < 4; ++k)
         m_modePanels[k].Create(kModePanelRect, this, kModePanelBitmaps[k]);
     for (size_t k = 0; k < FunctionTabs().size(); ++k) {
-        const TabSpec& tab = FunctionTabs()[k];
+        const TabEntry& tab = FunctionTabs()[k];
         m_functionTabs[k].Create(tab.rect, this, tab.bitmap, tab.message);
     }
     CreateSkinButtons(true);
@@ -196,16 +196,16 @@ CSkinButton* CKUVView::SkinButton(UINT id)
 
 void CKUVView::CreateSkinButtons(bool panelButtons)
 {
-    for (const SkinButtonSpec& spec : SkinButtons()) {
-        if ((spec.parent != Parent::View) != panelButtons)
+    for (const SkinButtonEntry& entry : SkinButtons()) {
+        if ((entry.parent != Parent::View) != panelButtons)
             continue;
-        CSkinButton* button = SkinButton(spec.id);
+        CSkinButton* button = SkinButton(entry.id);
         if (!button)
             continue;
-        button->Create(spec.rect, ControlParent(spec.parent), spec.id, spec.message, GetSafeHwnd(), &m_tip);
-        if (!spec.enabled)
+        button->Create(entry.rect, ControlParent(entry.parent), entry.id, entry.message, GetSafeHwnd(), &m_tip);
+        if (!entry.enabled)
             button->Enable(false);
-        if (!spec.visible)
+        if (!entry.visible)
             button->hide();
     }
     // The held-button repeat of the playback bar needs the shift presses.
@@ -216,14 +216,14 @@ void CKUVView::CreateSkinButtons(bool panelButtons)
 
 void CKUVView::CreateSliders(bool panelSliders)
 {
-    for (const SliderSpec& spec : Sliders()) {
-        if ((spec.parent != Parent::View) != panelSliders)
+    for (const SliderEntry& entry : Sliders()) {
+        if ((entry.parent != Parent::View) != panelSliders)
             continue;
-        CSkinSliderCtrl* slider = spec.id == 3082 ? &m_volumeSlider : spec.id == 3201 ? &m_timeSlider : &m_speedSlider;
-        slider->Create(spec.id, spec.size, spec.position, ControlParent(spec.parent), SW_SHOW);
-        slider->SetRange(spec.minimum, spec.maximum);
-        slider->SetPos(spec.id == 3082 ? m_volume : spec.id == 3201 ? 80 : m_playbackSpeed, true);
-        m_tip.AddTool(slider, LoadControlString(spec.id), spec.id);
+        CSkinSliderCtrl* slider = entry.id == 3082 ? &m_volumeSlider : entry.id == 3201 ? &m_timeSlider : &m_speedSlider;
+        slider->Create(entry.id, entry.size, entry.position, ControlParent(entry.parent), SW_SHOW);
+        slider->SetRange(entry.minimum, entry.maximum);
+        slider->SetPos(entry.id == 3082 ? m_volume : entry.id == 3201 ? 80 : m_playbackSpeed, true);
+        m_tip.AddTool(slider, LoadControlString(entry.id), entry.id);
     }
 }
 

@@ -7,9 +7,9 @@ namespace view_layout {
 
 namespace {
 
-std::vector<SkinButtonSpec> BuildSkinButtons()
+std::vector<SkinButtonEntry> BuildSkinButtons()
 {
-    std::vector<SkinButtonSpec> b;
+    std::vector<SkinButtonEntry> b;
     auto view = [&](UINT id, QRect rect, bool enabled) { b.push_back({id, id, Parent::View, rect, enabled, true}); };
     view(3002, LR(787, 6, 810, 29), true);       // About
     view(3004, LR(867, 6, 890, 29), false);      // Maximize
@@ -64,31 +64,31 @@ std::vector<SkinButtonSpec> BuildSkinButtons()
     return b;
 }
 
-const std::vector<SkinButtonSpec>& AllSkinButtons()
+const std::vector<SkinButtonEntry>& AllSkinButtons()
 {
-    static const std::vector<SkinButtonSpec> buttons = BuildSkinButtons();
+    static const std::vector<SkinButtonEntry> buttons = BuildSkinButtons();
     return buttons;
 }
 
-const TabSpec kTreeTabs[] = {
+const TabEntry kTreeTabs[] = {
     {3401, 3401, LR(771, 34, 883, 55), 61262, false},
     {3402, 3402, LR(860, 34, 972, 55), 61263, false},
 };
 
-const TabSpec kPanelTabs[] = {
+const TabEntry kPanelTabs[] = {
     {3090, 3090, LR(5, 10, 23, 150), 61259, true},
     {3090, 3091, LR(5, 150, 23, 290), 61260, true},
     {3090, 3092, LR(5, 290, 23, 430), 61261, true},
 };
 
-const TabSpec kFunctionTabs[] = {
+const TabEntry kFunctionTabs[] = {
     {3070, 3071, LR(129, 730, 282, 754), 61264, false},
     {3070, 3072, LR(282, 730, 435, 754), 61265, false},
     {3070, 3073, LR(435, 730, 588, 754), 61266, false},
     {3070, 3074, LR(588, 730, 741, 754), 61267, false},
 };
 
-const SliderSpec kSliders[] = {
+const SliderEntry kSliders[] = {
     {3082, Parent::View, QPoint(784, 503), QSize(120, 14), 0, 100},
     {3201, Parent::PlaybackPanel, QPoint(142, 52), QSize(391, 20), 0, 3599},
     {3202, Parent::PlaybackPanel, QPoint(570, 52), QSize(131, 20), 0, 9},
@@ -100,36 +100,36 @@ const PaneGrid kPaneGrids[6] = {
 
 }  // namespace
 
-std::span<const SkinButtonSpec> SkinButtons()
+std::span<const SkinButtonEntry> SkinButtons()
 {
     return AllSkinButtons();
 }
 
-std::span<const TabSpec> TreeTabs()
+std::span<const TabEntry> TreeTabs()
 {
     return kTreeTabs;
 }
 
-std::span<const TabSpec> PanelTabs()
+std::span<const TabEntry> PanelTabs()
 {
     return kPanelTabs;
 }
 
-std::span<const TabSpec> FunctionTabs()
+std::span<const TabEntry> FunctionTabs()
 {
     return kFunctionTabs;
 }
 
-std::span<const SliderSpec> Sliders()
+std::span<const SliderEntry> Sliders()
 {
     return kSliders;
 }
 
-const SkinButtonSpec* FindSkinButton(UINT id)
+const SkinButtonEntry* FindSkinButton(UINT id)
 {
-    for (const SkinButtonSpec& spec : AllSkinButtons())
-        if (spec.id == id)
-            return &spec;
+    for (const SkinButtonEntry& entry : AllSkinButtons())
+        if (entry.id == id)
+            return &entry;
     return nullptr;
 }
 

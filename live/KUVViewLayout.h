@@ -31,7 +31,7 @@ constexpr QRect LR(int left, int top, int right, int bottom)
 enum class Parent { View, LivePanel, PlaybackPanel, ControlPanel, EventPanel };
 
 // One skin button: its id is also its strip bitmap and tooltip string.
-struct SkinButtonSpec {
+struct SkinButtonEntry {
     UINT id;
     UINT message;  // what it posts (wParam the id, lParam a SkinButtonEvent)
     Parent parent;
@@ -41,7 +41,7 @@ struct SkinButtonSpec {
 };
 
 // One text skin button (tab): bitmap is the strip id shared by a tab row.
-struct TabSpec {
+struct TabEntry {
     UINT bitmap;
     UINT message;
     QRect rect;
@@ -50,7 +50,7 @@ struct TabSpec {
 };
 
 // One bitmap slider; its id is also its message and tooltip string.
-struct SliderSpec {
+struct SliderEntry {
     UINT id;
     Parent parent;
     QPoint position;
@@ -68,16 +68,16 @@ struct PaneGrid {
 };
 
 // Every skin button of the view, in creation order.
-std::span<const SkinButtonSpec> SkinButtons();
+std::span<const SkinButtonEntry> SkinButtons();
 // The tree tabs (3401, 3402), the panel tabs (3090-3092) and the function
 // tabs (3071-3074), by their message numbers.
-std::span<const TabSpec> TreeTabs();
-std::span<const TabSpec> PanelTabs();
-std::span<const TabSpec> FunctionTabs();
+std::span<const TabEntry> TreeTabs();
+std::span<const TabEntry> PanelTabs();
+std::span<const TabEntry> FunctionTabs();
 // Volume (view), Time and Speed (Playback panel).
-std::span<const SliderSpec> Sliders();
+std::span<const SliderEntry> Sliders();
 // The layout entry of a skin button id, null when the view has none.
-const SkinButtonSpec* FindSkinButton(UINT id);
+const SkinButtonEntry* FindSkinButton(UINT id);
 
 // The pane grid by split side 1-5 (panes per row and column); entry 0 is
 // all zero.

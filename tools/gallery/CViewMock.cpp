@@ -32,18 +32,18 @@ CViewMock::CViewMock(int panel)
 
     // Some buttons checked, to show those cells too.
     const QList<UINT> checked = {3014, 3017, 3021, 3022, 3023, 3024, 3101, 3104, 3208, 3310};
-    for (const SkinButtonSpec& spec : SkinButtons()) {
-        if (spec.parent != Parent::View && spec.parent != shownPanel)
+    for (const SkinButtonEntry& entry : SkinButtons()) {
+        if (entry.parent != Parent::View && entry.parent != shownPanel)
             continue;
-        if (!spec.visible)
+        if (!entry.visible)
             continue;
         auto b = std::make_unique<CSkinButton>();
-        b->Create(spec.rect, spec.parent == Parent::View ? this : modePanel, spec.id, spec.message, GetSafeHwnd(), &m_tip);
-        b->SetCheck(checked.contains(spec.id));
+        b->Create(entry.rect, entry.parent == Parent::View ? this : modePanel, entry.id, entry.message, GetSafeHwnd(), &m_tip);
+        b->SetCheck(checked.contains(entry.id));
         m_controls.push_back(std::move(b));
     }
 
-    auto text = [&](const TabSpec& tab, bool isChecked, const char* caption) {
+    auto text = [&](const TabEntry& tab, bool isChecked, const char* caption) {
         auto t = std::make_unique<CTextSkinButton>();
         t->Create(tab.rect, this, tab.bitmap, tab.message);
         t->Vertical = tab.vertical;
@@ -61,15 +61,15 @@ CViewMock::CViewMock(int panel)
     for (int k = 0; k < 4; ++k)
         text(FunctionTabs()[k], k == panel, modes[k]);
 
-    for (const SliderSpec& spec : Sliders()) {
-        if (spec.parent != Parent::View && spec.parent != shownPanel)
+    for (const SliderEntry& entry : Sliders()) {
+        if (entry.parent != Parent::View && entry.parent != shownPanel)
             continue;
         auto slider = std::make_unique<CSkinSliderCtrl>();
-        slider->Create(spec.id, spec.size, spec.position, spec.parent == Parent::View ? this : modePanel, SW_SHOW);
-        slider->SetRange(spec.minimum, spec.maximum);
-        if (spec.id == 3201)
+        slider->Create(entry.id, entry.size, entry.position, entry.parent == Parent::View ? this : modePanel, SW_SHOW);
+        slider->SetRange(entry.minimum, entry.maximum);
+        if (entry.id == 3201)
             slider->SetSelection(0, 2400);
-        slider->SetPos(spec.id == 3082 ? 50 : spec.id == 3201 ? 1000 : 5, true);
+        slider->SetPos(entry.id == 3082 ? 50 : entry.id == 3201 ? 1000 : 5, true);
         m_controls.push_back(std::move(slider));
     }
 

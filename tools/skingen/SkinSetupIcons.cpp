@@ -17,12 +17,12 @@ const QColor kPageIconBack(255, 255, 255);
 const QColor kGrey(140, 148, 160);
 const QColor kLight(214, 226, 240);
 
-struct IconSpec {
+struct IconEntry {
     Glyph glyph;
     QColor ink;
 };
 
-QImage IconStrip(const QList<IconSpec>& icons, const QColor& back)
+QImage IconStrip(const QList<IconEntry>& icons, const QColor& back)
 {
     constexpr int kSize = 20;
     QImage strip(kSize * static_cast<int>(icons.size()), kSize, QImage::Format_ARGB32_Premultiplied);
@@ -62,7 +62,7 @@ QImage PageIcons()
 {
     const QList<Glyph> glyphs = {Glyph::Dvr,      Glyph::Login, Glyph::List,    Glyph::Star,    Glyph::Rotate,
                                  Glyph::Split4,   Glyph::Warning, Glyph::Picture, Glyph::Gear, Glyph::Document};
-    QList<IconSpec> icons;
+    QList<IconEntry> icons;
     for (Glyph glyph : glyphs)
         icons.append({glyph, kAccentDim});
     // The selected variants.
