@@ -7,6 +7,7 @@
 #include "live/KUVViewLayout.h"
 
 #include "panels/CDvrTreePane.h"
+#include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
 
 void CKUVView::CreateTreePanel()
@@ -36,8 +37,10 @@ void CKUVView::StopFavoriteLoader()
 
 void CKUVView::FreeTreeLayouts()
 {
-    if (m_treePanel)
-        m_treePanel->DvrPane()->FreeDvrLayouts(-1);
+    if (!m_treePanel)
+        return;
+    m_treePanel->DvrPane()->FreeDvrLayouts(-1);
+    m_treePanel->FavoritePane()->FreeFavoriteLayouts(-1);
 }
 
 void CKUVView::ClearTrees()
@@ -46,6 +49,7 @@ void CKUVView::ClearTrees()
         return;
     m_treePanel->SetSelectedNode(nullptr);
     m_treePanel->DvrPane()->ClearTree();
+    m_treePanel->FavoritePane()->ClearTree();
 }
 
 void CKUVView::ShowDvrTreeTab()

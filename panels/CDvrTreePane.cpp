@@ -1,78 +1,38 @@
 #include "panels/CDvrTreePane.h"
 
+#include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
+#include "panels/CameraBalloonText.h"
 
-#include "app/AppGlobals.h"
-#include "controls/SkinResources.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
 #include "live/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/LiveLog.h"
 #include "live/SessionEntry.h"
 #include "live/ViewGlobals.h"
 #include "live/ViewMessages.h"
 #include "platform/CodePage.h"
-#include "platform/CImageList.h"
 
-#include <QEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QStringList>
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
 constexpr int kSelectDvr = 16;
 constexpr int kDeselectDvr = 17;
+constexpr int kSelectFavorite = 48;
 constexpr int kDeselectFavorite = 49;
 constexpr int kTargetLost = 80;
 constexpr UINT kDvrTreeTab = 3401;
 constexpr int kMaxChannels = 16;
 
 constexpr UINT kStrSystemId = 20272;
-constexpr UINT kStrBrightness = 61415;
-constexpr UINT kStrContrast = 61416;
-constexpr UINT kStrSaturation = 61417;
-constexpr UINT kStrAgc = 61418;
-constexpr UINT kStrPtzController = 61419;
-constexpr UINT kStrPtzPort = 61420;
-constexpr UINT kStrPtzId = 61421;
-constexpr UINT kStrOn = 61299;
-constexpr UINT kStrOff = 61300;
-
-// The PTZ controllers by the type byte of a camera.
-constexpr const char* kPtzControllers[] = {
-    "N/A", "PELCO D-Type Control", "PANASONIC WV-CS850", "SAMSUNG SCC-641", "TOA CC551", "LILIN FastDome",
-    "ELMO PTC-200C", "CANON VC-C4/VC-C50i", "VICTOR TK-S576", "HITRON Fastrax-II", "ULTRAK KD6", "AD Super Dome700",
-    "FINEST CRR-1600", "TOA C-SC50A/CS80", "HONEYWELL HRX-2000", "VICON V1311RB", "SAMSUNG SPD 1600", "IKEGAMI PCS-70",
-    "BOSCH LTC-0285", "SIMAC FastDome", "NICECAM MP-1000", "HONEYWELL VCLTP", "SUNGJIN RX 2000/3000",
-    "MIKAMI PTC-103HU", "JVC TK-676E", "IKEGAMI PCS-358", "PELCO P-Type(Covi)", "DMP23-H2", "D-MAX DSC230S",
-    "NEWBORN SPEED DOME", "AD SPEED DOME", "Honeywell ScanDomeII", "SENSORMATIC SpeedDome", "LG Multix",
-};
-constexpr const char* kPtzPorts[] = {"Ext.", "Int."};
-constexpr int kPercentSteps = 10;
 
 DWORD Bit(int n)
 {
     return n >= 0 && n < 32 ? DWORD(1) << n : 0;
-}
-
-// A table entry for a byte from the DVR; values outside the table show as
-// their number.
-QString TableText(const char* const* table, int size, int value)
-{
-    if (value >= 0 && value < size)
-        return QString::fromLatin1(table[value]);
-    return QString::number(value);
-}
-
-// "0%" to "100%" in steps of ten; larger indexes stay at "100%".
-QString PercentText(int index)
-{
-    return QStringLiteral("%1%").arg(std::clamp(index, 0, kPercentSteps) * 10);
 }
 
 // A fixed 16-byte text of the DVR, read up to its NUL or its end.
@@ -91,59 +51,12 @@ QString DvrLabel(CAppDvrSession* session)
 
 }  // namespace
 
-CDvrTreePane::CDvrTreePane(CTreePanel* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
-{
-    setAttribute(Qt::WA_NoSystemBackground);
-    m_tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, rect(), this, kTreeId);
-    auto images = std::make_unique<CImageList>();
-    images->Create(LoadSkinBitmap(kImageBitmap), kImageSize);
-    images->SetKeyColor(qRgb(0x11, 0x38, 0x62));
-    m_tree.SetImageList(std::move(images), TVSIL_NORMAL);
-    m_tree.SetTextColor(CDvrTreeCtrl::kTextColor);
-    m_tree.SetBkColor(CDvrTreeCtrl::kBackColor);
-    m_tree.SetOwner([this]() -> const TreeItemData* { return m_owner ? m_owner->SelectedNode() : nullptr; });
-    m_tree.setFont(MakeDialogFont());
-
-    m_tip.Create(this);
-    m_tip.SetNotifyWindow(GetSafeHwnd());
-    if (GlobalView)
-        m_tip.SetTipFont(GlobalView->m_clockLabel.GetTextFont());
-    m_tip.AddTool(&m_tree, QString());
-    m_tree.viewport()->installEventFilter(this);
-}
+CDvrTreePane::CDvrTreePane(CTreePanel* owner, QWidget* parent) : CNavTreePane(owner, parent, kImageBitmap) {}
 
 CDvrTreePane::~CDvrTreePane()
 {
     m_tree.DeleteAllItems();
     m_layouts.clear();
-}
-
-void CDvrTreePane::resizeEvent(QResizeEvent*)
-{
-    m_tree.setGeometry(rect());
-}
-
-void CDvrTreePane::hideEvent(QHideEvent*)
-{
-    m_tip.hide();
-}
-
-bool CDvrTreePane::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_tree.viewport())
-        m_tip.RelayEvent(event->type());
-    return QWidget::eventFilter(watched, event);
-}
-
-TreeItemData* CDvrTreePane::Record(HTREEITEM item) const
-{
-    return item && m_tree.IsItem(item) ? m_tree.GetNodeRecord(item) : nullptr;
-}
-
-CAppDvrSession* CDvrTreePane::SessionOf(int dvrIndex) const
-{
-    SessionEntry* entry = GlobalView ? GlobalView->FindSession(dvrIndex) : nullptr;
-    return entry ? entry->session.get() : nullptr;
 }
 
 HTREEITEM CDvrTreePane::FindGroup(const QString& name) const
@@ -210,24 +123,9 @@ HTREEITEM CDvrTreePane::FindCameraNode(int dvrIndex, int channel, bool load)
     return nullptr;
 }
 
-FavoriteLayout* CDvrTreePane::LayoutFor(int dvrIndex, bool create)
-{
-    for (auto& layout : m_layouts)
-        if (layout->index == dvrIndex)
-            return layout.get();
-    if (!create)
-        return nullptr;
-    m_layouts.push_back(std::make_unique<FavoriteLayout>());
-    m_layouts.back()->index = dvrIndex;
-    return m_layouts.back().get();
-}
-
 const FavoriteLayout* CDvrTreePane::FindDvrLayout(int dvrIndex) const
 {
-    for (const auto& layout : m_layouts)
-        if (layout->index == dvrIndex)
-            return layout.get();
-    return nullptr;
+    return FindLayout(dvrIndex);
 }
 
 void CDvrTreePane::LoadCameraNodes(HTREEITEM dvrNode, const QString& macText)
@@ -236,7 +134,7 @@ void CDvrTreePane::LoadCameraNodes(HTREEITEM dvrNode, const QString& macText)
     if (!dvr || !dvr->IsDvr())
         return;
     CAppDvrSession* session = dvr->object;
-    FavoriteLayout* layout = LayoutFor(dvr->index, true);
+    FavoriteLayout* layout = LayoutFor(dvr->index);
     *layout = FavoriteLayout{};
     layout->index = dvr->index;
     layout->sessionCount = 1;
@@ -361,8 +259,13 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
                 view->PostMessage(kDvrTreeTab, kDvrTreeTab, 1);
                 view->m_treeTabs[0].SetCheck(true);
             }
-        } else if (selected && selected->IsFavorite() && CTreePanel::IsLiveTargetSession(session)) {
-            LogNotAvailableYet("the favourite tree's camera states");
+        } else if (selected && selected->IsFavorite() && CTreePanel::IsLiveTargetSession(session) && m_owner) {
+            // A DVR of the shown favourite is back: its cameras join the view.
+            CFavoriteTreePane* favorites = m_owner->FavoritePane();
+            favorites->UpdateCameraStates(dvrIndex, true);
+            session->SetConsumerChannels(selected, kConsumerView, favorites->FindFavoriteLayout(selected->favIndex));
+            if (view && view->m_functionMode == 0 && view->m_panelMode == 0)
+                view->OpenLiveTarget(selected, kSelectFavorite, true);
         }
     } else {
         m_tree.SetItemText(item, session ? session->m_name : QString());
@@ -371,8 +274,12 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
             m_owner->SetSelectedNode(nullptr);
             view->OpenLiveTarget(nullptr, kTargetLost, true);
         } else if (dropped && m_owner && m_owner->SelectedNode() && m_owner->SelectedNode()->IsFavorite() &&
-                   CTreePanel::IsLiveTargetSession(session)) {
-            LogNotAvailableYet("reopening a favourite without one of its DVRs");
+                   CTreePanel::IsLiveTargetSession(session) && view) {
+            // The shown favourite lost one of its DVRs: opened again without it.
+            TreeItemData* favorite = m_owner->SelectedNode();
+            view->OpenLiveTarget(record, kTargetLost, false);
+            if (view->m_functionMode == 0 && view->m_panelMode == 0)
+                view->OpenLiveTarget(favorite, kSelectFavorite, true);
         }
         DeleteChildren(item);
         FreeDvrLayouts(dvrIndex);
@@ -382,17 +289,15 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
         if (session && dropped && (!(session->GetStateFlags() & DSF_LOGGED_IN) || session->m_manualDisconnect))
             session->OnDisconnected();
         m_tree.SetNodeImage(item, record);
+        if (m_owner)
+            m_owner->FavoritePane()->UpdateCameraStates(dvrIndex, (state & DVR_STATE_LOGGED_IN) != 0);
     }
     m_tree.viewport()->update();
 }
 
 void CDvrTreePane::FreeDvrLayouts(int dvrIndex)
 {
-    if (dvrIndex < 0) {
-        m_layouts.clear();
-        return;
-    }
-    std::erase_if(m_layouts, [dvrIndex](const std::unique_ptr<FavoriteLayout>& layout) { return layout->index == dvrIndex; });
+    FreeLayouts(dvrIndex);
 }
 
 PaneChannelSelection CDvrTreePane::GetPaneChannels(DWORD paneMask, int dvrIndex) const
@@ -407,15 +312,8 @@ PaneChannelSelection CDvrTreePane::GetPaneChannels(DWORD paneMask, int dvrIndex)
     const FavoriteLayout* layout = FindDvrLayout(dvrIndex);
     if (!layout)
         return result;
-    std::copy(std::begin(layout->distinctSessions), std::end(layout->distinctSessions), result.sessions);
-    for (int k = 0; k < FavoriteLayout::kPositions; ++k) {
-        if (!(paneMask & Bit(k)))
-            continue;
-        const int at = layout->DistinctIndexOf(layout->sessions[k]);
-        const int channel = layout->channels[k];
-        if (at >= 0 && channel >= 0 && channel < kMaxChannels)
-            result.masks[at] |= Bit(channel);
-    }
+    result = LayoutPaneChannels(*layout, paneMask);
+    result.count = 1;
     return result;
 }
 
@@ -452,18 +350,8 @@ LRESULT CDvrTreePane::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_NOTIFY:
-        if (!lParam)
+        if (!lParam || AnswerBalloon(lParam))
             return 0;
-        if (reinterpret_cast<NotifyHeader*>(lParam)->code == UMN_BALLOON_TEXT) {
-            auto* request = reinterpret_cast<BalloonTextRequest*>(lParam);
-            if (request->control != &m_tree || !isVisible() || !request->tool || !request->pointer)
-                return 0;
-            const QPoint point = m_tree.viewport()->mapFromGlobal(*request->pointer);
-            UINT bitmap = 0;
-            request->tool->text = BalloonText(m_tree.HitTest(point), &bitmap);
-            request->tool->bitmap = bitmap ? LoadSkinBitmap(bitmap) : QImage();
-            return 0;
-        }
         return OnTreeNotify(*reinterpret_cast<NotifyHeader*>(lParam));
     case UM_SAVE_TREE_ORDER:
         SaveTreeOrder();
@@ -497,12 +385,10 @@ LRESULT CDvrTreePane::OnTreeNotify(NotifyHeader& header)
         }
         return 0;
     }
-    case NM_RCLICK: {
-        const QPoint point = m_tree.viewport()->mapFromGlobal(m_tree.GetLastMessagePos());
-        if (HTREEITEM item = m_tree.HitTest(point))
+    case NM_RCLICK:
+        if (HTREEITEM item = ItemUnderPointer())
             OnRightClick(item);
         return 0;
-    }
     default:
         return 0;
     }
@@ -529,13 +415,8 @@ QMenu* CDvrTreePane::OnRightClick(HTREEITEM item)
         return nullptr;
     }
 
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    auto add = [&](UINT id, const char* text) {
-        QAction* action = menu->addAction(QString::fromLatin1(text));
-        action->setData(id);
-        return action;
-    };
+    QMenu* menu = NewMenu();
+    auto add = [menu](UINT id, const char* text) { return AddCommand(menu, id, text); };
     QAction* select = add(kCmdSelectDvr, "Select DVR");
     menu->addSeparator();
     QAction* login = add(kCmdLogin, "Login");
@@ -573,9 +454,7 @@ QMenu* CDvrTreePane::OnRightClick(HTREEITEM item)
         for (QAction* action : {select, login, logout, backup})
             action->setEnabled(false);
     }
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) { OnCommand(action->data().toUInt()); });
-    menu->popup(QCursor::pos());
-    m_tree.viewport()->update();
+    ShowMenu(menu);
     return menu;
 }
 
@@ -651,35 +530,9 @@ void CDvrTreePane::Move(UINT command)
         return;
     const bool group = Record(item) == nullptr;
     HTREEITEM parent = group ? TVI_ROOT : m_tree.GetParentItem(item);
-    HTREEITEM prev = m_tree.GetPrevSiblingItem(item);
-    HTREEITEM next = m_tree.GetNextSiblingItem(item);
-    HTREEITEM after = nullptr;
-    switch (command) {
-    case kCmdMoveFirst:
-        if (!prev)
-            return;
-        after = TVI_FIRST;
-        break;
-    case kCmdMoveUp: {
-        if (!prev)
-            return;
-        HTREEITEM before = m_tree.GetPrevSiblingItem(prev);
-        after = before ? before : TVI_FIRST;
-        break;
-    }
-    case kCmdMoveDown:
-        if (!next)
-            return;
-        after = next;
-        break;
-    case kCmdMoveLast:
-        if (!next)
-            return;
-        after = TVI_LAST;
-        break;
-    default:
+    HTREEITEM after = MoveTarget(item, command);
+    if (!after)
         return;
-    }
     HTREEITEM moved = group ? MoveGroupNode(item, after) : MoveDvrNode(item, parent ? parent : TVI_ROOT, after);
     m_tree.SelectItem(moved);
     m_tree.viewport()->update();
@@ -749,28 +602,10 @@ QString CDvrTreePane::BalloonText(HTREEITEM item, UINT* bitmap) const
             *bitmap = picture;
         return lines.join(QStringLiteral("\r\n"));
     }
-    if (!record->IsCamera() || !session->m_configValid)
+    if (!record->IsCamera())
         return QString();
-    const int c = int(record->camera);
-    if (c < 0 || c >= kMaxChannels)
-        return QString();
-    const DvrConfigBlock& copy = session->m_configCopy;
-    const BYTE* picture = copy.CameraPicture(c);  // AGC, brightness, contrast, saturation
-    auto item2 = [](UINT id, const QString& value) { return QStringLiteral("%1 : %2").arg(LoadLangString(id), value); };
-    lines << WireText(copy.CameraTitle(c));
-    lines << item2(kStrBrightness, PercentText(picture[1] / 25));
-    lines << item2(kStrContrast, PercentText(picture[2] / 12));
-    lines << item2(kStrSaturation, PercentText(picture[3] / 12));
-    lines << item2(kStrAgc, LoadLangString(picture[0] ? kStrOn : kStrOff));
-    const int type = copy.PtzType(c);
-    lines << item2(kStrPtzController, TableText(kPtzControllers, int(std::size(kPtzControllers)), type));
-    if (type != 0) {
-        lines << QStringLiteral("%1 : %2").arg(LoadLangString(kStrPtzId)).arg(copy.PtzId(c));
-        const int model = info ? reinterpret_cast<const BYTE*>(info)[1] : 0;
-        const int port = model == 7 ? copy.PtzPort(c) : copy.PtzPort(c) - 1;
-        lines << item2(kStrPtzPort, TableText(kPtzPorts, int(std::size(kPtzPorts)), port));
-    }
-    if (bitmap)
+    const QString text = CameraBalloonText(session, int(record->camera));
+    if (bitmap && !text.isEmpty())
         *bitmap = kCameraBitmap;
-    return lines.join(QStringLiteral("\r\n"));
+    return text;
 }

@@ -14,48 +14,30 @@
 // here runs on the user-interface thread.
 #pragma once
 
+#include "panels/CNavTreePane.h"
+#include "panels/CameraBalloonText.h"
 #include "panels/PaneChannelSelection.h"
 
-#include "controls/CBalloonTip.h"
-#include "controls/CDvrTreeCtrl.h"
-#include "live/FavoriteLayout.h"
-#include "platform/CMessageTarget.h"
-
 #include <QString>
-#include <QWidget>
-
-#include <memory>
-#include <vector>
 
 class CAppDvrSession;
 class CTreePanel;
 class QMenu;
 
-class CDvrTreePane : public QWidget, public CMessageTarget {
+class CDvrTreePane : public CNavTreePane {
 public:
-    static constexpr UINT kTreeId = 4000;
     static constexpr UINT kImageBitmap = 3403;
-    static constexpr int kImageSize = 20;
     // Menu commands.
     static constexpr UINT kCmdSelectDvr = 32807;
     static constexpr UINT kCmdLogin = 32794;
     static constexpr UINT kCmdLogout = 32795;
     static constexpr UINT kCmdBackupEventLog = 32796;
-    static constexpr UINT kCmdMoveFirst = 32814;
-    static constexpr UINT kCmdMoveUp = 32815;
-    static constexpr UINT kCmdMoveDown = 32816;
-    static constexpr UINT kCmdMoveLast = 32817;
-    // Posted to itself after a move.
-    static constexpr UINT UM_SAVE_TREE_ORDER = WM_USER + 210;
     // Balloon bitmaps.
     static constexpr UINT kDvrBitmap = 5600;
-    static constexpr UINT kCameraBitmap = 5644;
+    static constexpr UINT kCameraBitmap = kCameraBalloonBitmap;
 
     explicit CDvrTreePane(CTreePanel* owner, QWidget* parent);
     ~CDvrTreePane() override;
-
-    CDvrTreeCtrl& Tree() { return m_tree; }
-    CTreePanel* Owner() const { return m_owner; }
 
     // One DVR of the user (its session entry must exist): appended under
     // the group node of its group name, created when missing.
@@ -84,36 +66,24 @@ public:
     void ClearTree();
 
     // The menu commands on the tree's selected item.
-    void OnCommand(UINT id);
+    void OnCommand(UINT id) override;
     // The context menu of an item (right click), shown without waiting;
     // for a camera node of the shown DVR, that camera alone in the view.
     QMenu* OnRightClick(HTREEITEM item);
     // DVR_ORDER 0, 1, 2 ... in display order for the logged-in user.
     void SaveTreeOrder();
 
-    // The balloon text and bitmap id of an item (empty text: no balloon).
-    QString BalloonText(HTREEITEM item, UINT* bitmap) const;
+    QString BalloonText(HTREEITEM item, UINT* bitmap) const override;
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     LRESULT OnTreeNotify(NotifyHeader& header);
-    TreeItemData* Record(HTREEITEM item) const;
     HTREEITEM FindGroup(const QString& name) const;
-    CAppDvrSession* SessionOf(int dvrIndex) const;
     void DeleteChildren(HTREEITEM item);
     // Moves re-create the node (and a group's DVRs) at the new place.
     HTREEITEM MoveDvrNode(HTREEITEM item, HTREEITEM parent, HTREEITEM after);
     HTREEITEM MoveGroupNode(HTREEITEM item, HTREEITEM after);
     void Move(UINT command);
-    FavoriteLayout* LayoutFor(int dvrIndex, bool create);
-
-    CTreePanel* m_owner;
-    CDvrTreeCtrl m_tree;
-    CBalloonTip m_tip;
-    std::vector<std::unique_ptr<FavoriteLayout>> m_layouts;
 };

@@ -1,11 +1,13 @@
 #include "panels/CTreePanel.h"
 
 #include "panels/CDvrTreePane.h"
+#include "panels/CFavoriteTreePane.h"
 
 #include "db/DbTables.h"
 #include "live/CAppDvrSession.h"
 #include "live/CFavoriteLoader.h"
 #include "live/CKUVView.h"
+#include "live/FavoriteLayout.h"
 #include "live/LiveLog.h"
 #include "live/SessionEntry.h"
 #include "live/ViewGlobals.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int kSelectDvr = 16;
+constexpr int kSelectFavorite = 48;
 constexpr int kMaxChannels = 16;
 // Event kinds by the first byte of a DVR's event text.
 constexpr char kMotionEvent = '!';
@@ -36,13 +39,9 @@ CTreePanel::CTreePanel(QWidget* view) : QWidget(view)
     setObjectName(QStringLiteral("TreePanel"));
     setAttribute(Qt::WA_NoMousePropagation);
     m_dvrPane = new CDvrTreePane(this, this);
-    m_favoritePane = new QWidget(this);
-    m_favoritePane->setAutoFillBackground(true);
-    QPalette palette = m_favoritePane->palette();
-    palette.setColor(QPalette::Window, QColor(0x11, 0x38, 0x62));
-    m_favoritePane->setPalette(palette);
+    m_favoritePane = new CFavoriteTreePane(this, this);
     // Two pixels larger than the panel on every side: the borders fall outside.
-    for (QWidget* pane : {static_cast<QWidget*>(m_dvrPane), m_favoritePane})
+    for (QWidget* pane : {static_cast<QWidget*>(m_dvrPane), static_cast<QWidget*>(m_favoritePane)})
         pane->setGeometry(-2, -2, 224, 385);
     ShowPane(kDvrPane);
 }
@@ -53,6 +52,8 @@ CTreePanel::~CTreePanel()
     m_selected = nullptr;
     delete m_dvrPane;
     m_dvrPane = nullptr;
+    delete m_favoritePane;
+    m_favoritePane = nullptr;
 }
 
 void CTreePanel::ShowPane(Pane pane)
@@ -91,7 +92,8 @@ LRESULT CTreePanel::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         OnDvrStatusChanged(int(wParam), int(lParam));
         return 0;
     case UM_TREE_ADD_FAVORITES:
-        LogNotAvailableYet("the favourite tree");
+        // The loader posts from its thread; the nodes are made here.
+        m_favoritePane->AddUserFavorites(int(wParam));
         return 0;
     case UM_TREE_ADD_DVR_NODE:
         m_dvrPane->AddDvrNode(int(wParam));
@@ -114,16 +116,8 @@ DWORD CTreePanel::MotionCameraState(int c, WORD installed, WORD permitted, WORD 
 {
     if (c < 0 || c >= kMaxChannels)
         return 0;
-    DWORD state = CAMERA_STATE_MOTION;
-    if (installed & Bit(c))
-        state |= CAMERA_STATE_INSTALLED;
-    if (!(installed & permitted & Bit(c)))
-        state |= CAMERA_STATE_NOT_AVAILABLE;
-    if (cameraStatus & Bit(c))
-        state |= CAMERA_STATE_VIDEO;
-    if (recording & Bit(c))
-        state |= CAMERA_STATE_RECORDING;
-    return state;
+    // The favourite tree's rule without the live mask, with motion.
+    return CFavoriteTreePane::CameraState(c, installed, permitted, 0, cameraStatus, recording, 0xFFFF);
 }
 
 void CTreePanel::OnDvrEvent(int sessionId, const char* text)
@@ -144,6 +138,7 @@ void CTreePanel::OnDvrEvent(int sessionId, const char* text)
         const DWORD state =
             MotionCameraState(channel, info->installedMask, info->permittedMask, status.cameraStatus, status.recordVideo);
         m_dvrPane->SetCameraState(entry->dvrIndex, channel, state);
+        m_favoritePane->SetCameraState(entry->dvrIndex, channel, state);
         if (!(status.cameraStatus & Bit(channel)))
             session->PostMessage(UM_SESSION_REFRESH, 0, 0);
         return;
@@ -209,6 +204,7 @@ void CTreePanel::OnDvrStatusChanged(int sessionId, int dvrIndex)
 
     tree.SetItemText(item, QStringLiteral("%1 (%2)").arg(session->m_name, FromCodePage(info->name, 16)));
     m_dvrPane->UpdateCameraStates(dvrIndex);
+    m_favoritePane->UpdateCameraStates(dvrIndex, true);
     tree.viewport()->update();
 
     if (!m_selected)
@@ -224,6 +220,11 @@ void CTreePanel::OnDvrStatusChanged(int sessionId, int dvrIndex)
         if (available != view->m_availableMask)
             view->OpenLiveTarget(m_selected, kSelectDvr, true);
     } else if (m_selected->IsFavorite()) {
-        LogNotAvailableYet("reopening a favourite with fewer cameras");
+        // Reopened when a channel it streams from this DVR is no longer available.
+        const FavoriteLayout* layout = m_favoritePane->FindFavoriteLayout(m_selected->favIndex);
+        const int at = layout ? layout->DistinctIndexOf(session) : -1;
+        const DWORD open = session->GetChannelMasks(0) >> 16;
+        if (at >= 0 && (open & ~available))
+            view->OpenLiveTarget(m_selected, kSelectFavorite, true);
     }
 }

@@ -15,6 +15,7 @@
 
 class CAppDvrSession;
 class CDvrTreePane;
+class CFavoriteTreePane;
 struct FavoriteLayout;
 struct TreeItemData;
 
@@ -27,7 +28,7 @@ public:
     ~CTreePanel() override;
 
     CDvrTreePane* DvrPane() const { return m_dvrPane; }
-    QWidget* FavoritePane() const { return m_favoritePane; }
+    CFavoriteTreePane* FavoritePane() const { return m_favoritePane; }
     void ShowPane(Pane pane);
 
     // The node the view shows; setting it tells the view too.
@@ -52,6 +53,6 @@ protected:
 
 private:
     CDvrTreePane* m_dvrPane = nullptr;
-    QWidget* m_favoritePane = nullptr;
+    CFavoriteTreePane* m_favoritePane = nullptr;
     TreeItemData* m_selected = nullptr;
 };

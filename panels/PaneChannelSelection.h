@@ -5,6 +5,7 @@
 #include "platform/WinTypes.h"
 
 class CAppDvrSession;
+struct FavoriteLayout;
 
 struct PaneChannelSelection {
     static constexpr int kSessions = 25;
@@ -13,3 +14,7 @@ struct PaneChannelSelection {
     CAppDvrSession* sessions[kSessions] = {};
     DWORD masks[kSessions] = {};
 };
+
+// The layout's distinct sessions, and for each pane of paneMask its channel
+// in the mask of its session's entry; the count is left to the caller.
+PaneChannelSelection LayoutPaneChannels(const FavoriteLayout& layout, DWORD paneMask);
