@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QList>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -27,6 +28,21 @@ QList<Button> ButtonsFor(UINT flags)
         return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
     default:
         return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+// The ID a button of MessageBox answers with, 0 for other buttons.
+int AnswerOf(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Abort: return IDABORT;
+    case QMessageBox::Retry: return IDRETRY;
+    case QMessageBox::Ignore: return IDIGNORE;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return 0;
     }
 }
 
@@ -140,4 +156,23 @@ bool CDialogPrompt::ChooseColor(QWidget* parent, COLORREF* colour)
         return false;
     *colour = RGB(static_cast<BYTE>(chosen.red()), static_cast<BYTE>(chosen.green()), static_cast<BYTE>(chosen.blue()));
     return true;
+}
+
+bool CDialogPrompt::CloseMessageBox(QWidget* owner, const QString& caption, int answer)
+{
+    QWidget* window = owner ? owner->window() : nullptr;
+    if (!window)
+        return false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box || !box->isVisible() || box->windowTitle() != caption || !box->parentWidget() || box->parentWidget()->window() != window)
+            continue;
+        // The button that gives this answer, as MessageBox maps them.
+        for (QAbstractButton* button : box->buttons())
+            if (AnswerOf(box->standardButton(button)) == answer) {
+                button->click();
+                return true;
+            }
+    }
+    return false;
 }

@@ -13,6 +13,7 @@ public:
     QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     bool ChooseColor(QWidget* parent, COLORREF* colour) override;
+    bool CloseMessageBox(QWidget* owner, const QString& caption, int answer) override;
 
     // The answer given without a dialog for a box with these flags.
     static int SafeAnswer(UINT flags);

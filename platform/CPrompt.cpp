@@ -66,3 +66,8 @@ bool CPrompt::ChooseColor(QWidget* parent, COLORREF* colour)
         return false;
     return AskOnUiThread<bool>([&](IPromptHandler& h) { return h.ChooseColor(parent, colour); });
 }
+
+bool CPrompt::CloseMessageBox(QWidget* owner, const QString& caption, int answer)
+{
+    return Handler()->CloseMessageBox(owner, caption, answer);
+}

@@ -26,4 +26,7 @@ public:
     static QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
     static QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder);
     static bool ChooseColor(QWidget* parent, COLORREF* colour);
+    // An open message box of owner's window with that caption is answered
+    // with answer (UI thread only); false when there is none.
+    static bool CloseMessageBox(QWidget* owner, const QString& caption, int answer);
 };

@@ -113,3 +113,16 @@ bool CScriptedPrompt::ChooseColor(QWidget*, COLORREF* colour)
     *colour = *answer->colour;
     return true;
 }
+
+bool CScriptedPrompt::CloseMessageBox(QWidget*, const QString& caption, int answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_closeRequests.append({caption, answer});
+    return false;
+}
+
+QList<std::pair<QString, int>> CScriptedPrompt::CloseRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_closeRequests;
+}

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 struct PromptQuestion {
     PromptKind kind = PromptKind::MessageBox;
@@ -48,6 +49,10 @@ public:
     QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     bool ChooseColor(QWidget* parent, COLORREF* colour) override;
+    // A scripted box is answered at once, so none is ever open: the request
+    // is only recorded (caption and answer).
+    bool CloseMessageBox(QWidget* owner, const QString& caption, int answer) override;
+    QList<std::pair<QString, int>> CloseRequests() const;
 
 private:
     struct Answer {
@@ -65,4 +70,5 @@ private:
     mutable std::mutex m_mutex;
     std::deque<Answer> m_answers;
     QList<PromptQuestion> m_questions;
+    QList<std::pair<QString, int>> m_closeRequests;
 };

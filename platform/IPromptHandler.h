@@ -23,4 +23,9 @@ public:
     virtual QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
     // *colour holds the starting colour; on true it holds the chosen one.
     virtual bool ChooseColor(QWidget* parent, COLORREF* colour) = 0;
+    // Answers an open message box of this handler whose caption is caption
+    // and whose parent lies in owner's window, as if the user had pressed the
+    // button of answer (an ID); false when no such box is open or it has no
+    // such button.
+    virtual bool CloseMessageBox(QWidget* owner, const QString& caption, int answer) = 0;
 };

@@ -1,5 +1,11 @@
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "platform/CDialogPrompt.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -140,3 +146,42 @@ TEST_F(PromptTest, OffscreenDefaultAnswersAtOnceAndTellsStderr)
     EXPECT_NE(printed.find("Open clip"), std::string::npos) << printed;
     EXPECT_NE(printed.find("From the save thread"), std::string::npos) << printed;
 }
+
+namespace {
+
+// An open box of a window, as the dialog prompt shows one, is answered by
+// caption: a box of another window or with another caption stays open, and
+// an answer the box has no button for closes nothing.
+TEST(DialogPromptCloseTest, AnOpenBoxOfTheWindowIsAnsweredByItsCaption)
+{
+    QWidget window;
+    QWidget child(&window);
+    QWidget otherWindow;
+    auto openBox = [](QWidget* parent, const QString& caption) {
+        auto* box = new QMessageBox(QMessageBox::Question, caption, QStringLiteral("Apply?"), QMessageBox::NoButton, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->addButton(QMessageBox::Yes);
+        box->addButton(QMessageBox::No);
+        box->open();
+        return QPointer<QMessageBox>(box);
+    };
+    CDialogPrompt prompt;
+    const QPointer<QMessageBox> other = openBox(&otherWindow, QStringLiteral("Question"));
+    const QPointer<QMessageBox> warning = openBox(&window, QStringLiteral("Warning"));
+    const QPointer<QMessageBox> question = openBox(&window, QStringLiteral("Question"));
+    QMessageBox::StandardButton clicked = QMessageBox::NoButton;
+    QObject::connect(question, &QMessageBox::buttonClicked, [&](QAbstractButton* b) { clicked = question->standardButton(b); });
+
+    EXPECT_FALSE(prompt.CloseMessageBox(&child, QStringLiteral("Question"), IDCANCEL));
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_TRUE(prompt.CloseMessageBox(&child, QStringLiteral("Question"), IDNO));
+    EXPECT_EQ(clicked, QMessageBox::No);
+    EXPECT_TRUE(question.isNull() || !question->isVisible());
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_FALSE(prompt.CloseMessageBox(&child, QStringLiteral("Question"), IDNO));
+    delete other.data();
+    delete warning.data();
+}
+
+}  // namespace
