@@ -504,7 +504,7 @@ void CAppDvrSession::OnPlaybackEvent(int sub, int p1, int p2, LPARAM p3)
         default: break;
         }
         if (text) {
-            const QString label = view ? view->GetSessionLabel(this) : m_name;
+            const QString label = view ? view->GetSessionLabel() : m_name;
             CPrompt::MessageBox(view, LoadLangString(text), QStringLiteral("Error(%1)").arg(label), MB_OK | MB_ICONERROR);
         }
         return;

@@ -363,12 +363,6 @@ void CKUVView::CloseJoystick()
     }
 }
 
-void CKUVView::CloseUserModeTable()
-{
-    m_userModeTable.Close();
-    m_remembered = RememberedMode{};
-}
-
 void CKUVView::RepaintExitButton()
 {
     m_btnExit.update();

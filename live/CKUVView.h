@@ -185,7 +185,6 @@ public:
     void RunAboutDialog();
     // The setup dialog over the work copy: IDOK or IDCANCEL.
     int RunSetupDialog();
-    void OnSaveUserMode(LPARAM action);
     void StartFavoriteLoader(int user);
     // Stops the favourite loader and waits for its thread.
     void StopFavoriteLoader();
@@ -197,7 +196,6 @@ public:
     void ClearTrees();
     void ShowDvrTreeTab();
     void SetDvrConnectionState(int dvrIndex, int state);
-    void RequestLiveChannelsAgain();
     void ReloadEventReceiverMacs();
     void FlushEventReceiver(bool compact);
     void StartUpdateCheck();
@@ -386,18 +384,14 @@ public:
     // Provided by other parts of the view; called by the live target
     // opening and the sessions.
     void OnActiveSessionConnected(int sessionId);
-    void SwitchFunctionMode(int mode);
+    void SwitchFunctionMode(int mode, bool viewScreenOnly = false);
     void SetPanelMode(int mode);
     void UpdateCameraButtons();
     void LayoutPanes();
-    void HideAllPanes();
     void StopViewPlayback();
     void OpenFileDialog();
     void StartPlayback(const QString& path, bool remote);
-    void CloseParentDialog();
-    void CloseQuestionBox();
     void RouteEventLiveView(SessionEntry* entry, const char* text, int seconds);
-    QString GetSessionLabel(const CAppDvrSession* session);
     void OnStatusPart(const DvrStatusRecord* status);
     void OnConfigBlock(const DvrConfigBlock* block);
     void ResetPlaybackState();
@@ -405,6 +399,30 @@ public:
     // The event receiver as the local clip player, null while there is none.
     CAppDvrSession* LocalPlayer();
     // ---- end of live targets
+
+    // ---- The user's last view (CKUVViewUserMode.cpp)
+    // UM_SAVE_USER_MODE: 0 close, 1 open and restore, 2 save.
+    void OnSaveUserMode(LPARAM action);
+    // Opens the user's row of USER_MODE_TABLE (made with the defaults at the
+    // first login) and takes it as the remembered mode values, corrected.
+    void OpenUserModeTable(int user);
+    // Writes the current view into the open row (and, while the setup dialog
+    // is open, into the user's row of the work copy); nothing while closed.
+    void SaveUserMode();
+    void SaveUserModeToWorkCopy(int user);
+    // Stored values out of range become the defaults; true when one did.
+    static bool CorrectRememberedMode(RememberedMode& mode);
+    // What plays, by name: "Local", the shown DVR's or favourite's name, or
+    // "Unknown".
+    QString GetSessionLabel();
+    // Answers an open "Question" box of the main window with No.
+    void CloseQuestionBox();
+    // Cancels the dialog that holds the window.
+    void CloseParentDialog(QWidget* window);
+
+    // ---- Function modes (CKUVViewFunctionMode.cpp)
+    // Places every pane at the empty rectangle and releases the live channels.
+    void HideAllPanes();
 
     // ---- Split levels and pane layout (CKUVViewSplit.cpp)
     // UM_VIEW_SELECT_NODE: the code of OpenLiveTarget for the node.

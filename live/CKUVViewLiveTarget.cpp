@@ -19,6 +19,7 @@
 #include "lang/LanguageFile.h"
 
 #include <QDialog>
+#include <QFileDialog>
 
 #include <bit>
 
@@ -257,7 +258,10 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
         m_btnMessage.Enable(false);
         if (auto* dialog = dynamic_cast<QDialog*>(m_openFileDialog))
             dialog->reject();
-        CloseParentDialog();
+        // A file chooser a remote-setup page has open.
+        if (m_openPage)
+            for (QFileDialog* chooser : m_openPage->findChildren<QFileDialog*>())
+                chooser->reject();
         if (m_openPage && m_functionMode < 3) {
             CloseQuestionBox();
             m_openPage->close();

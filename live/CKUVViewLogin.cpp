@@ -38,6 +38,7 @@ constexpr UINT IDS_SETUP_NOT_SAVED = 61913;
 constexpr int kFileBrowseDvr = 10000;
 constexpr int kConnected = 1;
 constexpr int kConnectFailed = 4;
+constexpr UINT kPlayPauseButton = 3101;
 
 }  // namespace
 
@@ -331,7 +332,8 @@ void CKUVView::OnActiveSessionConnected(int sessionId)
     const TargetSessionList& live = TargetSessionLists[0];
     for (int k = 0; k < live.count && k < 25; ++k)
         if (live.ids[k] == sessionId) {
-            RequestLiveChannelsAgain();
+            // The Play/Pause logic asks the session for its channels again.
+            SendMessage(kPlayPauseButton, 0, 0);
             return;
         }
 }

@@ -80,12 +80,6 @@ void CKUVView::OnSnapshot(LPARAM event)
     LogNotAvailableYet("Snapshot");
 }
 
-void CKUVView::OnFunctionTab(int mode)
-{
-    (void)mode;
-    LogNotAvailableYet("the function tabs");
-}
-
 void CKUVView::OnFileList(LPARAM event)
 {
     (void)event;
@@ -126,12 +120,6 @@ void CKUVView::OnRemoteController(LPARAM event)
 {
     (void)event;
     LogNotAvailableYet("Remote Controller");
-}
-
-void CKUVView::OnPlayPause(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Play/Pause");
 }
 
 void CKUVView::OnMessageButton(LPARAM event)
@@ -178,21 +166,11 @@ void CKUVView::OnConfigApply(LPARAM event)
 
 // ---- Called by the live target opening and the sessions.
 
-void CKUVView::SwitchFunctionMode(int mode)
-{
-    (void)mode;
-    LogNotAvailableYet("switching the function mode");
-}
-
 void CKUVView::SetPanelMode(int mode)
 {
-    (void)mode;
-    LogNotAvailableYet("the panel modes");
-}
-
-void CKUVView::HideAllPanes()
-{
-    LogNotAvailableYet("hiding the panes");
+    // Only the View Screen exists so far.
+    if (mode > 0 && mode != m_panelMode)
+        LogNotAvailableYet("the panel modes");
 }
 
 void CKUVView::StopViewPlayback()
@@ -211,27 +189,10 @@ void CKUVView::StartPlayback(const QString& path, bool remote)
     LogNotAvailableYet("playback in the view");
 }
 
-void CKUVView::CloseParentDialog()
-{
-    LogNotAvailableYet("closing a setup page's file dialog");
-}
-
-void CKUVView::CloseQuestionBox()
-{
-    LogNotAvailableYet("closing an open question box");
-}
-
 void CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int seconds)
 {
     (void)entry, (void)text, (void)seconds;
     LogNotAvailableYet("the event live view");
-}
-
-QString CKUVView::GetSessionLabel(const CAppDvrSession* session)
-{
-    (void)session;
-    LogNotAvailableYet("session labels");
-    return QString();
 }
 
 void CKUVView::OnStatusPart(const DvrStatusRecord* status)
@@ -263,16 +224,6 @@ CAppDvrSession* CKUVView::LocalPlayer()
     return nullptr;
 }
 
-void CKUVView::OnSaveUserMode(LPARAM action)
-{
-    if (action == 0) {
-        // Closing needs nothing of what comes later.
-        CloseUserModeTable();
-        return;
-    }
-    LogNotAvailableYet("the user mode");
-}
-
 void CKUVView::CreateLogScheduler()
 {
     LogNotAvailableYet("the log download scheduler");
@@ -292,11 +243,6 @@ void CKUVView::QueueLogDownload(int sessionId)
 void CKUVView::DestroyMonitorWindows()
 {
     LogNotAvailableYet("the monitor windows");
-}
-
-void CKUVView::RequestLiveChannelsAgain()
-{
-    LogNotAvailableYet("requesting the live channels again");
 }
 
 void CKUVView::ReloadEventReceiverMacs()

@@ -400,10 +400,10 @@ TEST_F(AppSessionTest, MessageBoxesOfSetupPlaybackAndTheSegmentSaveQuestion)
     const Box boxes[] = {
         {SEV_SETUP, 22, SR_NOT_AUTHORIZED, "This ID is not authorized to use the Remote Control!", "Warning"},
         {SEV_SETUP, 22, SR_BAD_LOGIN, "As configuration data is mismatched, You cannot apply it!", "Warning"},
-        {SEV_PLAYBACK, 0, SR_EMPTY_LIST, "Failure the file list!", "Error()"},
-        {SEV_PLAYBACK, 0, SR_NO_INDEX, "Failure the file index!", "Error()"},
-        {SEV_PLAYBACK, 0, SR_NOT_AUTHORIZED, "This ID is not authorized to use the RemotePlayback!", "Error()"},
-        {SEV_PLAYBACK, 0, SR_PLAYBACK_REFUSED, "Failure the file open!", "Error()"},
+        {SEV_PLAYBACK, 0, SR_EMPTY_LIST, "Failure the file list!", "Error(Unknown)"},
+        {SEV_PLAYBACK, 0, SR_NO_INDEX, "Failure the file index!", "Error(Unknown)"},
+        {SEV_PLAYBACK, 0, SR_NOT_AUTHORIZED, "This ID is not authorized to use the RemotePlayback!", "Error(Unknown)"},
+        {SEV_PLAYBACK, 0, SR_PLAYBACK_REFUSED, "Failure the file open!", "Error(Unknown)"},
     };
     for (const Box& b : boxes) {
         prompt->AnswerMessageBox(IDOK);

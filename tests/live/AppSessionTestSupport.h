@@ -4,6 +4,8 @@
 // a message target that stands in for the tree panel or another owner.
 #pragma once
 
+#include <algorithm>
+
 #include "CDvrSimulator.h"
 #include "TestUtil.h"
 
@@ -88,11 +90,15 @@ public:
     }
 
     RecordingTarget treePanel;
+    // Messages only recorded, not handled (a test that checks what is posted).
+    std::vector<UINT> swallowed;
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
     {
         Record(msg, wParam, lParam);
+        if (std::find(swallowed.begin(), swallowed.end(), msg) != swallowed.end())
+            return 0;
         return CKUVView::OnMessage(msg, wParam, lParam);
     }
 };
@@ -164,6 +170,17 @@ public:
             table.m_CamId = camera;
             ASSERT_EQ(table.Insert(), S_OK);
         }
+    }
+
+    // Rows of the operation log with that description and remark.
+    static int LogRowCount(const QString& description, const QString& remark)
+    {
+        CClientLogTable log;
+        LONG rows = 0;
+        if (FAILED(log.Open(QStringLiteral("SELECT * FROM KUV_LOG_TABLE WHERE LOG_DESC = ? AND LOG_REMARK = ?"), DbParams{description, remark})) ||
+            FAILED(log.CountSelected(rows)))
+            return -1;
+        return int(rows);
     }
 
     static int CountRows(const QString& statement, const DbParams& params = {})

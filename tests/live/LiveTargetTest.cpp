@@ -53,18 +53,6 @@ protected:
                 ids.push_back(m.msg);
         return ids;
     }
-    // Rows of the operation log with a description.
-    static int LogRows(const QString& description, const QString& remark)
-    {
-        CClientLogTable log;
-        LONG rows = 0;
-        if (FAILED(log.Open(QStringLiteral("SELECT * FROM KUV_LOG_TABLE WHERE LOG_DESC = ? AND LOG_REMARK = ?"),
-                            DbParams{description, remark})) ||
-            FAILED(log.CountSelected(rows)))
-            return -1;
-        return int(rows);
-    }
-
 };
 
 TEST_F(LiveTargetTest, SelectingADvrAsATableOfFunctionModes)
@@ -73,6 +61,8 @@ TEST_F(LiveTargetTest, SelectingADvrAsATableOfFunctionModes)
     CAppDvrSession other(9, 61, view->GetSafeHwnd());
     TreeItemData node = DvrNode(session);
     view->SetCurrentNode(&node, nullptr);
+    // Only their posting is checked here.
+    view->swallowed = {UM_RESTORE_SPLIT};
 
     struct Case {
         const char* what;
@@ -106,7 +96,6 @@ TEST_F(LiveTargetTest, SelectingADvrAsATableOfFunctionModes)
         view->m_playbackSession = c.playback;
         view->m_setupSession = c.setup;
         view->m_functionTabs[2].Enable(false);
-        // Keep the posted actions from running: only their posting is checked here.
         view->m_availableMask = 0;
         view->messages.clear();
         view->OpenLiveTarget(&node, 16, c.fresh);
@@ -132,7 +121,7 @@ TEST_F(LiveTargetTest, SelectingADvrAsATableOfFunctionModes)
     }
     view->m_playbackSession = nullptr;
     view->m_setupSession = nullptr;
-    EXPECT_EQ(LogRows(QStringLiteral("Select item"), QStringLiteral("DVR 60")), int(std::size(cases)));
+    EXPECT_EQ(LogRowCount(QStringLiteral("Select item"), QStringLiteral("DVR 60")), int(std::size(cases)));
 
     // Deselecting takes the panes back and closes the Control tab.
     view->m_functionMode = 0;
@@ -148,7 +137,7 @@ TEST_F(LiveTargetTest, SelectingADvrAsATableOfFunctionModes)
     EXPECT_FALSE(view->m_btnMessage.isEnabled());
     ASSERT_NE(view->Last(UM_PTZ_CONTROLS), nullptr);
     EXPECT_EQ(view->Last(UM_PTZ_CONTROLS)->wParam, 0u);
-    EXPECT_EQ(LogRows(QStringLiteral("Deselect item"), QStringLiteral("DVR 60")), 1);
+    EXPECT_EQ(LogRowCount(QStringLiteral("Deselect item"), QStringLiteral("DVR 60")), 1);
 }
 
 TEST_F(LiveTargetTest, FavouriteTargetLendsEachSessionItsPositions)
@@ -173,6 +162,7 @@ TEST_F(LiveTargetTest, FavouriteTargetLendsEachSessionItsPositions)
     view->m_btnMessage.Enable(true);
     view->m_functionTabs[2].Enable(true);
     view->messages.clear();
+    view->swallowed = {UM_RESTORE_SPLIT};
 
     view->OpenLiveTarget(&node, 48, false);
     EXPECT_EQ(view->m_availableMask, 0x7u);  // position 3 names a camera b does not have

@@ -5,9 +5,8 @@
 // showing that camera alone; each checked by the pane rectangles and the
 // simulator's pictures in the panes.
 //
-// Streaming the shown channels is the Play/Pause button's work, which comes
-// with a later part of the view; the test asks for the channels itself, as
-// the live road test does. Likewise the Live View tab.
+// The view starts in Live View with Play/Pause down, as after a login whose
+// first target was restored: every layout then streams the shown channels.
 #include "AppSessionTestSupport.h"
 #include "PaneGridSupport.h"
 
@@ -30,6 +29,7 @@ protected:
         view->m_loginState = 1;
         view->EnableUserControls(true);
         view->m_functionMode = 0;
+        view->m_btnPlayPause.SetCheck(true);
         view->m_remembered.nodeIndex = 99;  // another node is remembered: nothing is shown by itself
         ASSERT_NE(view->m_treePanel, nullptr);
         pane = view->m_treePanel->DvrPane();
@@ -107,9 +107,9 @@ TEST_F(LiveTreeRoadTest, TheTreeOpensTheDvrAndTheSplitButtonsLayThePanesOut)
     for (int c = 0; c < 16; ++c)
         all[c] = c;
     ExpectGrid(all, 4);
-    session->SetConsumerMask(kConsumerView, 0xFFFF);  // Play/Pause
     EXPECT_TRUE(WaitUntil([&] { return ShowPictures(all); }, 8000));
-    view->m_functionMode = 0;  // the Live View tab
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_EQ(session->GetConsumer(kConsumerView).wantedMask, 0xFFFFu);
 
     // The split buttons: 4 panes, paging to the next four, 9, then 1.
     struct Press {

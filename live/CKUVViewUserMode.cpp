@@ -1,0 +1,199 @@
+// The user's last view: one row of USER_MODE_TABLE per user with the
+// function mode, the split level, the shown and selected panes, the DVR or
+// favourite shown and the open rotation screens. The row is opened at login
+// (made with the defaults at the first one), taken as the remembered mode
+// values the trees and the live target restore from, written at every change
+// of the view and closed at logout. Also the view's small helpers that name
+// what plays and close a question or dialog before the target changes.
+#include "live/CKUVView.h"
+
+#include "live/CAppDvrSession.h"
+#include "live/LiveLog.h"
+#include "live/ViewMessages.h"
+
+#include "controls/TreeItemData.h"
+#include "db/RecordLoaders.h"
+#include "lang/LanguageFile.h"
+#include "platform/CPrompt.h"
+
+#include <QDialog>
+
+namespace {
+
+constexpr UINT kStrQuestion = 30892;
+// Masks above the 25 panes are not a stored view.
+constexpr DWORD kAllPanes = 0x1FFFFFF;
+
+QString UserModeStatement()
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE USER_IDX = ?").arg(QLatin1String(USER_MODE_TABLE));
+}
+
+// The record of a user's row with nothing remembered.
+UserModeRecord DefaultUserMode(int user)
+{
+    UserModeRecord record{};
+    record.m_UserIdx = user;
+    record.m_FuncMode = -1;
+    record.m_SplitMode = -1;
+    record.m_DvrFavIdx = -1;
+    record.m_SelectScreen = 0;
+    record.m_SplitScreen = 0;
+    record.m_DvrFavType = 2;
+    record.m_Rot0 = record.m_Rot1 = record.m_Rot2 = 0;
+    return record;
+}
+
+}  // namespace
+
+void CKUVView::OnSaveUserMode(LPARAM action)
+{
+    switch (action) {
+    case 0:
+        CloseUserModeTable();
+        return;
+    case 1:
+        CloseUserModeTable();
+        OpenUserModeTable(m_userIndex);
+        return;
+    case 2:
+        SaveUserMode();
+        return;
+    default:
+        return;
+    }
+}
+
+bool CKUVView::CorrectRememberedMode(RememberedMode& mode)
+{
+    bool corrected = false;
+    auto fix = [&corrected](int& value, bool bad, int to) {
+        if (bad) {
+            value = to;
+            corrected = true;
+        }
+    };
+    fix(mode.splitMode, mode.splitMode < -1 || mode.splitMode > 5, -1);
+    fix(mode.functionMode, mode.functionMode < -1 || mode.functionMode > 3, -1);
+    fix(mode.selectScreen, DWORD(mode.selectScreen) > kAllPanes, 0);
+    fix(mode.splitScreen, DWORD(mode.splitScreen) > kAllPanes, 0);
+    fix(mode.nodeIndex, mode.nodeIndex < -1, -1);
+    fix(mode.nodeKind, mode.nodeKind < 0 || mode.nodeKind > 2, 2);
+    return corrected;
+}
+
+void CKUVView::OpenUserModeTable(int user)
+{
+    m_remembered = RememberedMode{};
+    if (user < 0)
+        return;
+    LONG rows = 0;
+    if (FAILED(m_userModeTable.Open(user, UserModeStatement(), false, DbParams{user})) || FAILED(m_userModeTable.CountSelected(rows))) {
+        qCWarning(lcLive, "the view of user %d cannot be read: nothing is remembered", user);
+        m_userModeTable.Close();
+        return;
+    }
+    if (rows == 0) {
+        // The first login: a row with nothing remembered.
+        m_userModeTable.Rec() = DefaultUserMode(user);
+        const HRESULT inserted = m_userModeTable.Insert();
+        m_userModeTable.Close();
+        if (FAILED(inserted) || FAILED(m_userModeTable.Open(user, UserModeStatement(), false, DbParams{user})) ||
+            FAILED(m_userModeTable.CountSelected(rows)) || rows == 0) {
+            qCWarning(lcLive, "the view of user %d cannot be stored: it is not remembered", user);
+            m_userModeTable.Close();
+            return;
+        }
+    }
+    RememberedMode mode;
+    mode.selectScreen = m_userModeTable.m_SelectScreen;
+    mode.splitMode = m_userModeTable.m_SplitMode;
+    mode.splitScreen = m_userModeTable.m_SplitScreen;
+    mode.nodeIndex = m_userModeTable.m_DvrFavIdx;
+    mode.nodeKind = m_userModeTable.m_DvrFavType;
+    mode.functionMode = m_userModeTable.m_FuncMode;
+    if (CorrectRememberedMode(mode))
+        qCInfo(lcLive, "the stored view of user %d held values out of range; they were reset", user);
+    m_remembered = mode;
+}
+
+void CKUVView::CloseUserModeTable()
+{
+    m_userModeTable.Close();
+    m_remembered = RememberedMode{};
+}
+
+void CKUVView::SaveUserMode()
+{
+    if (!m_userModeTable.IsOpen())
+        return;
+    const bool live = m_functionMode == 0;
+    UserModeRecord& record = m_userModeTable.Rec();
+    record.m_UserIdx = m_userIndex;
+    record.m_FuncMode = m_functionMode;
+    record.m_SplitMode = live ? m_splitLevelIndex : -1;
+    record.m_SelectScreen = live ? int(m_shownMask) : 0;
+    record.m_SplitScreen = live ? int(m_selectedMask) : 0;
+    const TreeItemData* node = m_currentNode;
+    if (node && node->IsDvr()) {
+        record.m_DvrFavType = 0;
+        record.m_DvrFavIdx = node->index;
+    } else if (node && node->IsFavorite()) {
+        record.m_DvrFavType = 1;
+        record.m_DvrFavIdx = node->favIndex;
+    } else {
+        record.m_DvrFavType = 2;
+        record.m_DvrFavIdx = -1;
+    }
+    record.m_Rot0 = m_monitorWindows[0] ? 1 : 0;
+    record.m_Rot1 = m_monitorWindows[1] ? 1 : 0;
+    record.m_Rot2 = m_monitorWindows[2] ? 1 : 0;
+    if (FAILED(m_userModeTable.SetData()))
+        qCWarning(lcLive, "the view of user %d cannot be stored", m_userIndex);
+    // While the setup dialog runs, its work copy replaces the main file when
+    // it is accepted: the view goes there too.
+    if (m_btnConfig.GetCheck())
+        SaveUserModeToWorkCopy(m_userIndex);
+}
+
+void CKUVView::SaveUserModeToWorkCopy(int user)
+{
+    CUserModeTable copy;
+    LONG rows = 0;
+    if (FAILED(copy.Open(user, UserModeStatement(), true, DbParams{user})) || FAILED(copy.CountSelected(rows)) || rows == 0)
+        return;
+    // Every value of the view; the row stays the user's.
+    const int owner = copy.m_UserIdx;
+    copy.Rec() = m_userModeTable.Rec();
+    copy.m_UserIdx = owner;
+    if (FAILED(copy.SetData()))
+        qCWarning(lcLive, "the view of user %d cannot be stored in the setup's copy", user);
+}
+
+QString CKUVView::GetSessionLabel()
+{
+    CAppDvrSession* player = LocalPlayer();
+    if (player && m_playbackSession == player)
+        return QStringLiteral("Local");
+    const TreeItemData* node = m_currentNode;
+    if (!node)
+        return QStringLiteral("Unknown");
+    if (node->IsDvr())
+        return node->object && !node->object->m_name.isEmpty() ? node->object->m_name : LoadDvrName(node->index);
+    if (node->IsFavorite())
+        return LoadFavoriteName(node->favIndex);
+    return QStringLiteral("Unknown");
+}
+
+void CKUVView::CloseQuestionBox()
+{
+    CPrompt::CloseMessageBox(this, LoadLangString(kStrQuestion), IDNO);
+}
+
+void CKUVView::CloseParentDialog(QWidget* window)
+{
+    QWidget* parent = window ? window->parentWidget() : nullptr;
+    auto* dialog = qobject_cast<QDialog*>(parent ? parent->window() : nullptr);
+    if (dialog && dialog->isVisible())
+        dialog->reject();
+}

@@ -1,0 +1,132 @@
+// The last view comes back at the next login: a user with a DVR (a
+// simulator with 16 cameras on loopback) logs in with the Login button, the
+// DVR is shown by itself, the operator pages the 4-pane level to cameras 5-8
+// and logs out; the next login shows the same DVR, level and cameras in Live
+// View with the simulator's pictures. Event mode chosen before a logout is
+// the mode of the next login.
+#include "AppSessionTestSupport.h"
+#include "LoginTestSupport.h"
+#include "PaneGridSupport.h"
+
+#include "app/CMainFrame.h"
+#include "panels/CTreePanel.h"
+#include "platform/CPrompt.h"
+#include "platform/CScriptedPrompt.h"
+
+namespace {
+
+class UserModeRoadTest : public LoginDbTest {
+protected:
+    void SetUp() override
+    {
+        LoginDbTest::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        prompt = std::make_shared<CScriptedPrompt>();
+        CPrompt::SetHandler(prompt);
+        CLogoutDialog::SetScript([](CLogoutDialog&) { return IDYES; });
+        CLoginDialog::SetScript([](CLoginDialog& dialog) {
+            dialog.SetFields("alice", "a1");
+            dialog.OnOK();
+            return dialog.result();
+        });
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        view = nullptr;
+        CPrompt::SetHandler(nullptr);
+        simulator.reset();
+        LoginDbTest::TearDown();
+    }
+
+    // The panes placed now, by pane number.
+    std::vector<int> PlacedPanes() const
+    {
+        std::vector<int> placed;
+        for (int p = 0; p < CKUVView::kPaneCount; ++p)
+            if (view->m_panes[p].isVisible() && !view->m_panes[p].GetPlacement().isNull())
+                placed.push_back(p);
+        return placed;
+    }
+    bool ShowPictures(const std::vector<int>& panes) const
+    {
+        for (int p : panes)
+            if (!IsTestPicture(ShownPicture(view->m_panes[p])))
+                return false;
+        return true;
+    }
+    // The Login button, and the DVR shown by itself once it is connected.
+    void LogInAndWaitForTheDvr()
+    {
+        view->OnLoginButton();
+        ASSERT_EQ(view->m_loginState, 1);
+        ASSERT_TRUE(WaitUntil([&] {
+            const TreeItemData* node = view->m_treePanel->SelectedNode();
+            return node && node->IsDvr() && node->index == 10 && view->m_functionMode >= 0;
+        }, 8000));
+        PumpFor(50);
+    }
+    void LogOut()
+    {
+        view->OnLoginButton();
+        ASSERT_EQ(view->m_loginState, 3);
+        PumpFor(20);
+    }
+
+    std::shared_ptr<CScriptedPrompt> prompt;
+    std::unique_ptr<CDvrSimulator> simulator;
+    std::unique_ptr<CMainFrame> frame;
+    CKUVView* view = nullptr;
+};
+
+TEST_F(UserModeRoadTest, LoggingOutAndInAgainRestoresTheLastView)
+{
+    simulator = std::make_unique<CDvrSimulator>(DvrSimConfig());
+    ASSERT_TRUE(simulator->Start());
+    AddUser(1, "alice", "a1");
+    AppSessionDbTest::AddDvr(10, simulator->Port());
+    AssignDvrs(1, {{10, 0}});
+
+    frame = std::make_unique<CMainFrame>();
+    view = new CKUVView(frame.get());
+    frame->SetView(view);
+    view->OnInitialUpdate();
+    frame->show();
+    PumpFor(20);
+
+    // First login: nothing remembered, the DVR's 16 cameras in Live View.
+    LogInAndWaitForTheDvr();
+    ASSERT_EQ(view->m_functionMode, 0);
+    std::vector<int> all(16);
+    for (int c = 0; c < 16; ++c)
+        all[c] = c;
+    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes() == all && ShowPictures(all); }, 8000));
+
+    // The 4-pane level, paged to cameras 5-8.
+    view->RunButtonHandler(3017);
+    view->RunButtonHandler(3017);
+    const std::vector<int> second = {4, 5, 6, 7};
+    ASSERT_EQ(PlacedPanes(), second);
+    ASSERT_TRUE(WaitUntil([&] { return ShowPictures(second); }, 8000));
+    LogOut();
+    EXPECT_EQ(PlacedPanes(), std::vector<int>{});
+
+    LogInAndWaitForTheDvr();
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_EQ(view->m_splitLevelIndex, 2);
+    EXPECT_TRUE(view->m_splitButtons[2].GetCheck());
+    EXPECT_TRUE(WaitUntil([&] { return PlacedPanes() == second && ShowPictures(second); }, 8000));
+    for (int c : second)
+        EXPECT_EQ(view->m_panes[c].GetChannel(), c);
+
+    // Event mode before the logout is Event mode after the login.
+    view->RunButtonHandler(3074);
+    ASSERT_EQ(view->m_functionMode, 3);
+    PumpFor(20);
+    LogOut();
+    LogInAndWaitForTheDvr();
+    EXPECT_EQ(view->m_functionMode, 3);
+    EXPECT_TRUE(view->m_functionTabs[3].GetCheck());
+}
+
+}  // namespace
