@@ -1,0 +1,146 @@
+// From the favourite tree to the panes: two simulators logged in, a
+// favourite with cameras of both arriving from the loader's message, a real
+// double click on its node in the favourite tab, and the view showing each
+// camera in its pane slot with the simulators' pictures; fresh status that
+// takes one of its cameras away opens it again without that camera, and a
+// right click on one of its cameras shows that camera alone.
+//
+// Streaming the shown channels is the Play/Pause button's work; the test
+// asks each DVR for the favourite's channels itself as well.
+#include "AppSessionTestSupport.h"
+#include "PaneGridSupport.h"
+
+#include "live/CFavoriteLoader.h"
+#include "panels/CDvrTreePane.h"
+#include "panels/CFavoriteTreePane.h"
+#include "panels/CTreePanel.h"
+
+#include <QTest>
+
+namespace {
+
+class LiveFavoriteRoadTest : public ViewSessionTest {
+protected:
+    static constexpr int kUser = 2;
+
+    void SetUp() override
+    {
+        ViewSessionTest::SetUp();
+        view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
+        view->show();
+        view->m_loginState = 1;
+        view->m_userIndex = kUser;
+        view->EnableUserControls(true);
+        view->m_functionMode = 0;
+        view->m_btnPlayPause.SetCheck(true);
+        view->m_remembered.nodeIndex = 99;  // another node is remembered: nothing is shown by itself
+        ASSERT_NE(view->m_treePanel, nullptr);
+        pane = view->m_treePanel->FavoritePane();
+    }
+    void TearDown() override
+    {
+        pane->ClearTree();
+        view->SetCurrentNode(nullptr, nullptr);
+        ViewSessionTest::TearDown();
+    }
+
+    // The user's favourite with one camera row per (DVR, CAM_ID).
+    void AddUserFavorite(int favourite, const QString& name, const std::vector<std::pair<int, int>>& cameras)
+    {
+        AddFavorite(favourite, cameras);
+        {
+            CDbSession session;
+            ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
+            ASSERT_TRUE(CreateUserFavTable(session, kUser));
+        }
+        CUserFavTable table;
+        ASSERT_EQ(table.Open(kUser), S_OK);
+        table.Rec() = UserFavRecord{};
+        table.m_FavIndex = favourite;
+        SetFieldText(table.m_FavName, name);
+        ASSERT_EQ(table.Insert(), S_OK);
+    }
+    void ClickItem(HTREEITEM item, Qt::MouseButton button, bool twice)
+    {
+        CDvrTreeCtrl& tree = pane->Tree();
+        tree.EnsureVisible(item);
+        QRect r;
+        ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+        QTest::mouseClick(tree.viewport(), button, {}, r.center());
+        if (twice)
+            QTest::mouseDClick(tree.viewport(), button, {}, r.center());
+        PumpFor(20);
+    }
+    std::vector<int> PlacedPanes()
+    {
+        std::vector<int> placed;
+        for (int p = 0; p < CKUVView::kPaneCount; ++p)
+            if (view->m_panes[p].isVisible() && !view->m_panes[p].GetPlacement().isNull())
+                placed.push_back(p);
+        return placed;
+    }
+
+    CFavoriteTreePane* pane = nullptr;
+};
+
+TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsInTheirPanes)
+{
+    DvrSimConfig config;
+    config.modelCode = 7;  // four cameras
+    config.installedMask = 0x000F;
+    config.mac[2] = 0x81;
+    CAppDvrSession* a = LoggedInSession(81, config);
+    config.mac[2] = 0x82;
+    CAppDvrSession* b = LoggedInSession(82, config);
+    // Panes 0-3: A's camera 1, B's camera 2, A's camera 3, B's camera 4.
+    AddUserFavorite(90, QStringLiteral("Lobby"), {{81, 1}, {82, 2}, {81, 3}, {82, 4}});
+
+    // The loader's messages and the login results, then the favourite tab.
+    view->m_treePanel->SendMessage(UM_TREE_ADD_FAVORITES, kUser, 0);
+    for (CAppDvrSession* session : {a, b}) {
+        session->m_group = QStringLiteral("Site");
+        view->m_treePanel->SendMessage(UM_TREE_ADD_DVR_NODE, WPARAM(session->GetDvrIndex()), 0);
+        view->m_treePanel->DvrPane()->SetConnectionState(session->GetDvrIndex(), DVR_STATE_LOGGED_IN);
+    }
+    view->RunButtonHandler(3402);
+    ASSERT_FALSE(pane->isHidden());
+    HTREEITEM node = pane->FindNode(90, -1, 0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(view->m_treePanel->SelectedNode(), nullptr);
+
+    ClickItem(node, Qt::LeftButton, true);
+    ASSERT_EQ(view->m_treePanel->SelectedNode(), pane->Tree().GetNodeRecord(node));
+    ASSERT_EQ(view->m_currentLayout, pane->FindFavoriteLayout(90));
+    ASSERT_TRUE(WaitUntil([&] { return view->m_splitSide == 2; }, 3000));
+    EXPECT_EQ(view->m_availableMask, 0xFu);
+    EXPECT_EQ(PlacedPanes(), (std::vector<int>{0, 1, 2, 3}));
+    const std::pair<CAppDvrSession*, int> sources[] = {{a, 0}, {b, 1}, {a, 2}, {b, 3}};
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(view->m_panes[p].GetSession(), sources[p].first) << p;
+        EXPECT_EQ(view->m_panes[p].GetChannel(), sources[p].second) << p;
+    }
+    a->SetConsumerMask(kConsumerView, 0x5);  // Play/Pause
+    b->SetConsumerMask(kConsumerView, 0xA);
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 4); }, 8000));
+
+    // B no longer permits its camera 2, which pane 1 streams: fresh status
+    // opens the favourite again without it.
+    b->GetDvrInfo()->permittedMask &= ~WORD(0x2);
+    view->m_treePanel->OnDvrStatusChanged(b->GetId(), 82);
+    EXPECT_EQ(view->m_availableMask, 0xDu);
+    b->GetDvrInfo()->permittedMask |= 0x2;
+    PumpFor(50);  // the reopened favourite is laid out again
+
+    // A right click on the favourite's third camera: its pane alone.
+    pane->Tree().Expand(node, TVE_EXPAND);
+    HTREEITEM third = pane->FindNode(90, 2, 0);
+    ASSERT_NE(third, nullptr);
+    ClickItem(third, Qt::RightButton, false);
+    EXPECT_EQ(view->m_splitLevelIndex, 1);
+    EXPECT_EQ(PlacedPanes(), (std::vector<int>{2}));
+    EXPECT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(view->m_panes[2])); }, 8000));
+    if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
+        view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/favourite-road.png"));
+}
+
+}  // namespace
