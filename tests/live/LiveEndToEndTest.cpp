@@ -5,9 +5,8 @@
 // closing, the session reconnecting and the pictures coming back; a wrong
 // password reported as the login failure.
 //
-// The panes are laid out here as the split level of the DVR's camera count
-// lays them out, and the Play/Pause button's request for the shown
-// channels is made here (both belong to parts of the view that come later).
+// The target is opened, the panes laid out and the shown channels asked for
+// here directly, without the trees, the split buttons and Play/Pause.
 #include "AppSessionTestSupport.h"
 #include "PaneGridSupport.h"
 

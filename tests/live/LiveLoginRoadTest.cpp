@@ -1,13 +1,8 @@
 // From the start of the main window to live pictures: a database with a
 // DVR (a simulator with 16 cameras on loopback) assigned to a user who logs
 // in automatically, the view started as the program starts it, the user's
-// session created by the login, connected, the DVR chosen and its cameras
-// painted in the panes.
-//
-// Four steps stand in for parts of the view that come later: the connect
-// the favourite loader posts after the login, the Live View mode, the tree's
-// selection of the DVR node, and the pane layout of the split level (with
-// the Play/Pause request for the shown channels).
+// session created by the login and connected by the favourite loader, the
+// DVR shown by itself in Live View and its cameras painted in the panes.
 #include "AppSessionTestSupport.h"
 #include "LoginTestSupport.h"
 #include "PaneGridSupport.h"
@@ -64,24 +59,13 @@ TEST_F(LiveLoginRoadTest, AutomaticLoginConnectsTheUsersDvrAndShowsItsCameras)
     EXPECT_EQ(session->GetDvrIndex(), 10);
     EXPECT_EQ(session->GetOwner(), view->GetSafeHwnd());
 
-    // The favourite loader's connect of the login sequence.
-    session->PostMessage(UM_SESSION_CONNECT, 0, CAppDvrSession::kLoginTrigger);
     ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning(); }));
     EXPECT_EQ(session->GetMacText(), QStringLiteral("001A2B"));
     EXPECT_EQ(CountLogRows(QStringLiteral("DVR login")), 1);
 
-    // Live View (the function-mode tab), the tree selects the DVR, the split
-    // level lays out 16 panes.
-    view->m_functionMode = 0;
-    TreeItemData node;
-    node.kind = NODE_DVR;
-    node.index = 10;
-    node.object = session;
-    view->SetCurrentNode(&node, nullptr);
-    view->OpenLiveTarget(&node, 16, true);
+    // Nothing was remembered: the DVR is shown in Live View, all 16 cameras.
+    ASSERT_TRUE(WaitUntil([&] { return view->m_functionMode == 0 && view->m_splitSide == 4; }));
     EXPECT_EQ(view->m_availableMask, 0xFFFFu);
-    LayOutPaneGrid(*view, 4);
-    session->SetConsumerMask(kConsumerView, 0xFFFF);
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 16); }, 8000));
 }
 

@@ -2,11 +2,8 @@
 // administrator logs in, registers the DVR simulator on the DVR page (the
 // connection test stores its MAC and cameras), assigns it to himself on the
 // User-DVR Assignment page, OK; after the next login the view's session for
-// that DVR connects and the simulator's cameras are painted in the panes.
-//
-// The steps the view does not take by itself yet stand in as in the live
-// road test: the connect after login, Live View, the tree's selection of the
-// DVR and the pane layout of the split level.
+// that DVR connects, is shown in Live View and the simulator's cameras are
+// painted in the panes.
 #include "setup/CDvrRegistrationPage.h"
 #include "setup/CLoginDialog.h"
 #include "setup/CLogoutDialog.h"
@@ -143,19 +140,9 @@ TEST_F(UserDvrLiveRoadTest, RegisteredAndAssignedDvrPlaysLiveAfterTheNextLogin)
     ASSERT_EQ(view->m_sessions.size(), 1u);
     CAppDvrSession* session = view->m_sessions[0]->session.get();
     ASSERT_NE(session, nullptr);
-    session->PostMessage(UM_SESSION_CONNECT, 0, CAppDvrSession::kLoginTrigger);
     ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning(); }));
-
-    view->m_functionMode = 0;
-    TreeItemData node;
-    node.kind = NODE_DVR;
-    node.index = session->GetDvrIndex();
-    node.object = session;
-    view->SetCurrentNode(&node, nullptr);
-    view->OpenLiveTarget(&node, 16, true);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_functionMode == 0 && view->m_splitSide == 4; }));
     EXPECT_EQ(view->m_availableMask, 0xFFFFu);
-    LayOutPaneGrid(*view, 4);
-    session->SetConsumerMask(kConsumerView, 0xFFFF);
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 16); }, 8000));
 }
 
