@@ -7,15 +7,14 @@
 //
 // Streaming the shown channels is the Play/Pause button's work; the test
 // asks each DVR for the favourite's channels itself as well.
-#include "AppSessionTestSupport.h"
 #include "PaneGridSupport.h"
+#include "TreeTestSupport.h"
 
 #include "live/CFavoriteLoader.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
 
-#include <QTest>
 
 namespace {
 
@@ -60,25 +59,7 @@ protected:
         SetFieldText(table.m_FavName, name);
         ASSERT_EQ(table.Insert(), S_OK);
     }
-    void ClickItem(HTREEITEM item, Qt::MouseButton button, bool twice)
-    {
-        CDvrTreeCtrl& tree = pane->Tree();
-        tree.EnsureVisible(item);
-        QRect r;
-        ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
-        QTest::mouseClick(tree.viewport(), button, {}, r.center());
-        if (twice)
-            QTest::mouseDClick(tree.viewport(), button, {}, r.center());
-        PumpFor(20);
-    }
-    std::vector<int> PlacedPanes()
-    {
-        std::vector<int> placed;
-        for (int p = 0; p < CKUVView::kPaneCount; ++p)
-            if (view->m_panes[p].isVisible() && !view->m_panes[p].GetPlacement().isNull())
-                placed.push_back(p);
-        return placed;
-    }
+    void ClickItem(HTREEITEM item, Qt::MouseButton button, bool twice) { ClickTreeItem(pane->Tree(), item, button, twice); }
 
     CFavoriteTreePane* pane = nullptr;
 };
@@ -113,7 +94,7 @@ TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsIn
     ASSERT_EQ(view->m_currentLayout, pane->FindFavoriteLayout(90));
     ASSERT_TRUE(WaitUntil([&] { return view->m_splitSide == 2; }, 3000));
     EXPECT_EQ(view->m_availableMask, 0xFu);
-    EXPECT_EQ(PlacedPanes(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(PlacedPanes(*view), (std::vector<int>{0, 1, 2, 3}));
     const std::pair<CAppDvrSession*, int> sources[] = {{a, 0}, {b, 1}, {a, 2}, {b, 3}};
     for (int p = 0; p < 4; ++p) {
         EXPECT_EQ(view->m_panes[p].GetSession(), sources[p].first) << p;
@@ -137,7 +118,7 @@ TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsIn
     ASSERT_NE(third, nullptr);
     ClickItem(third, Qt::RightButton, false);
     EXPECT_EQ(view->m_splitLevelIndex, 1);
-    EXPECT_EQ(PlacedPanes(), (std::vector<int>{2}));
+    EXPECT_EQ(PlacedPanes(*view), (std::vector<int>{2}));
     EXPECT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(view->m_panes[2])); }, 8000));
     if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
         view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/favourite-road.png"));

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QSet>
 
+#include <vector>
+
 inline void LayOutPaneGrid(CKUVView& view, int side)
 {
     const view_layout::PaneGrid& grid = view_layout::PaneLayoutTable(side);
@@ -57,4 +59,14 @@ inline bool PanesShowTestPictures(CKUVView& view, int panes)
         if (!IsTestPicture(ShownPicture(view.m_panes[p])))
             return false;
     return true;
+}
+
+// The panes placed and shown now, by pane number.
+inline std::vector<int> PlacedPanes(CKUVView& view)
+{
+    std::vector<int> placed;
+    for (int p = 0; p < CKUVView::kPaneCount; ++p)
+        if (view.m_panes[p].isVisible() && !view.m_panes[p].GetPlacement().isNull())
+            placed.push_back(p);
+    return placed;
 }
