@@ -17,6 +17,9 @@
 #include "db/RecordLoaders.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
+#include "panels/CDvrTreePane.h"
+#include "panels/CFavoriteTreePane.h"
+#include "panels/CTreePanel.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -459,10 +462,38 @@ void CKUVView::SetAudioSource(CDvrSession* session, int channel)
 
 void CKUVView::SelectAudioNode(CAppDvrSession* session, int channel)
 {
-    (void)session, (void)channel;
-    // The camera's node in the navigation trees; the trees are a later part.
-    if (m_currentNode)
-        LogNotAvailableYet("selecting the audio camera's tree node");
+    const TreeItemData* node = m_currentNode;
+    if (!node || !m_treePanel)
+        return;
+    CNavTreePane* pane = nullptr;
+    HTREEITEM item = nullptr;
+    if (node->IsDvr()) {
+        CDvrTreePane* dvrPane = m_treePanel->DvrPane();
+        pane = dvrPane;
+        item = session ? dvrPane->FindCameraNode(session->GetDvrIndex(), channel, true) : dvrPane->FindDvrNode(node->index);
+    } else if (node->IsFavorite()) {
+        CFavoriteTreePane* favoritePane = m_treePanel->FavoritePane();
+        pane = favoritePane;
+        item = favoritePane->FindNode(node->favIndex, -1, 0);
+        if (item && session) {
+            // The favourite's node for that camera: its first of them.
+            HTREEITEM child = pane->Tree().GetChildItem(item);
+            for (; child; child = pane->Tree().GetNextSiblingItem(child)) {
+                const TreeItemData* record = pane->Tree().GetNodeRecord(child);
+                if (record && record->IsCamera() && record->index == session->GetDvrIndex() && record->camera == channel + 1)
+                    break;
+            }
+            item = child;
+        }
+    }
+    if (!pane || !item)
+        return;
+    // The caret moves only to a node the operator can see.
+    CDvrTreeCtrl& tree = pane->Tree();
+    for (HTREEITEM parent = tree.GetParentItem(item); parent; parent = tree.GetParentItem(parent))
+        if (!(tree.GetItemState(parent, TVIS_EXPANDED) & TVIS_EXPANDED))
+            return;
+    tree.SelectItem(item);
 }
 
 void CKUVView::OnDropFiles(const QStringList& paths)

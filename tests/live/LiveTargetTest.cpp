@@ -6,6 +6,9 @@
 
 #include "db/DbTables.h"
 #include "live/FavoriteLayout.h"
+#include "panels/CDvrTreePane.h"
+#include "panels/CFavoriteTreePane.h"
+#include "panels/CTreePanel.h"
 
 namespace {
 
@@ -299,6 +302,68 @@ TEST_F(LiveTargetTest, SingleCameraAudioSourceAndDroppedFiles)
     view->m_loginState = 2;
     view->OnDropFiles({QStringLiteral("/tmp/clip.zb3")});
     EXPECT_EQ(view->m_playbackSession, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The audio camera's node becomes the caret of the shown target's tree, but
+// only where every node above it is open.
+TEST_F(LiveTargetTest, TheAudioCameraIsTheCaretWhereItsNodeCanBeSeen)
+{
+    view->m_userIndex = 2;
+    view->m_remembered.nodeIndex = 99;  // the login result selects nothing by itself
+    CAppDvrSession* session = LoggedInSession(69, 3, 0, 0x00FF);
+    session->m_group = QStringLiteral("Site");
+    CDvrTreePane* dvrPane = view->m_treePanel->DvrPane();
+    dvrPane->AddDvrNode(69);
+    dvrPane->SetConnectionState(69, DVR_STATE_LOGGED_IN);
+    HTREEITEM dvr = dvrPane->FindDvrNode(69);
+    ASSERT_NE(dvr, nullptr);
+    dvrPane->SelectDvrNode(dvr);
+    ASSERT_EQ(view->m_currentNode, dvrPane->Tree().GetNodeRecord(dvr));
+    CDvrTreeCtrl& dvrTree = dvrPane->Tree();
+
+    dvrTree.SelectItem(nullptr);
+    view->SetAudioSource(session, 3);
+    EXPECT_EQ(dvrTree.GetSelectedItem(), nullptr) << "the DVR is closed";
+    dvrTree.Expand(dvrTree.GetParentItem(dvr), TVE_EXPAND);
+    dvrTree.Expand(dvr, TVE_EXPAND);
+    view->SetAudioSource(session, 3);
+    EXPECT_EQ(dvrTree.GetSelectedItem(), dvrPane->FindCameraNode(69, 3, false));
+    view->SetAudioSource(nullptr, -1);
+    EXPECT_EQ(dvrTree.GetSelectedItem(), dvr) << "no audio: the DVR itself";
+
+    // A favourite with camera 2 of another DVR and cameras 4 and 2 of this one.
+    AddFavorite(7, {{70, 2}, {69, 4}, {69, 2}});
+    {
+        CDbSession db;
+        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
+        ASSERT_TRUE(CreateUserFavTable(db, 2));
+    }
+    {
+        CUserFavTable favourites;
+        ASSERT_EQ(favourites.Open(2), S_OK);
+        favourites.Rec() = UserFavRecord{};
+        favourites.m_FavIndex = 7;
+        SetFieldText(favourites.m_FavName, QStringLiteral("Gate"));
+        ASSERT_EQ(favourites.Insert(), S_OK);
+    }
+    CFavoriteTreePane* favouritePane = view->m_treePanel->FavoritePane();
+    favouritePane->AddUserFavorites(2);
+    HTREEITEM favourite = favouritePane->FindNode(7, -1, 0);
+    ASSERT_NE(favourite, nullptr);
+    favouritePane->SelectFavorite(favourite);
+    ASSERT_TRUE(view->m_currentNode && view->m_currentNode->IsFavorite());
+    CDvrTreeCtrl& favouriteTree = favouritePane->Tree();
+    favouriteTree.Expand(favourite, TVE_EXPAND);
+    view->SetAudioSource(session, 1);
+    EXPECT_EQ(favouriteTree.GetSelectedItem(), favouritePane->FindNode(7, 2, 0)) << "its row of camera 2, not the other DVR's";
+    view->SetAudioSource(nullptr, -1);
+    EXPECT_EQ(favouriteTree.GetSelectedItem(), favourite);
+    favouritePane->ClearTree();
+    dvrPane->ClearTree();
 }
 
 }  // namespace
