@@ -2,8 +2,9 @@
 // favourite with cameras of both arriving from the loader's message, a real
 // double click on its node in the favourite tab, and the view showing each
 // camera in its pane slot with the simulators' pictures; fresh status that
-// takes one of its cameras away opens it again without that camera, and a
-// right click on one of its cameras shows that camera alone.
+// takes one of its cameras away opens it again without that camera, a
+// right click on one of its cameras shows that camera alone, and a DVR
+// that goes away leaves the favourite with the other DVR's cameras.
 //
 // Streaming the shown channels is the Play/Pause button's work; the test
 // asks each DVR for the favourite's channels itself as well.
@@ -120,6 +121,16 @@ TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsIn
     EXPECT_EQ(view->m_splitLevelIndex, 1);
     EXPECT_EQ(PlacedPanes(*view), (std::vector<int>{2}));
     EXPECT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(view->m_panes[2])); }, 8000));
+
+    // B goes away: the lost connection reaches the real panel, B's cameras
+    // in the favourite turn not available and the favourite is opened again
+    // with A's cameras alone.
+    view->m_treePanelTarget = view->m_treePanel->GetSafeHwnd();
+    simulators[1]->Stop();
+    ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0x5u; }, 5000));
+    for (int order = 0; order < 4; ++order)
+        EXPECT_EQ(pane->Tree().GetNodeRecord(pane->FindNode(90, order, 0))->State() == CAMERA_STATE_NOT_AVAILABLE, order % 2 == 1)
+            << order;
     if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
         view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/favourite-road.png"));
 }
