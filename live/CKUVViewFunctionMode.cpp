@@ -137,7 +137,10 @@ void CKUVView::SwitchFunctionMode(int mode, bool viewScreenOnly)
     if (mode >= 0 && mode < kModeCount)
         entry.m_Remark = LoadLangString(kStrFirstModeCaption + UINT(mode));
     WriteClientLog(entry);
-    PostMessage(UM_SAVE_USER_MODE, 0, 2);
+    // Stored now, while the row open is the one of the user who switched: a
+    // save left waiting would write this view into the row of the next user
+    // (unlocking as another user) or over a row just read again (setup).
+    SendMessage(UM_SAVE_USER_MODE, 0, 2);
 }
 
 void CKUVView::OnFunctionTab(int mode)
