@@ -3,8 +3,9 @@
 // double click on its node in the favourite tab, and the view showing each
 // camera in its pane slot with the simulators' pictures; fresh status that
 // takes one of its cameras away opens it again without that camera, a
-// right click on one of its cameras shows that camera alone, and a DVR
-// that goes away leaves the favourite with the other DVR's cameras.
+// right click on one of its cameras shows that camera alone, a DVR that
+// goes away leaves the favourite with the other DVR's cameras, and its
+// cameras come back when it logs in again.
 //
 // Streaming the shown channels is the Play/Pause button's work; the test
 // asks each DVR for the favourite's channels itself as well.
@@ -106,7 +107,11 @@ TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsIn
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 4); }, 8000));
 
     // B no longer permits its camera 2, which pane 1 streams: fresh status
-    // opens the favourite again without it.
+    // opens the favourite again without it. (The first status marks B's
+    // recording, which reopens the favourite by itself.)
+    view->m_treePanel->OnDvrStatusChanged(b->GetId(), 82);
+    PumpFor(50);
+    ASSERT_EQ(view->m_availableMask, 0xFu);
     b->GetDvrInfo()->permittedMask &= ~WORD(0x2);
     view->m_treePanel->OnDvrStatusChanged(b->GetId(), 82);
     EXPECT_EQ(view->m_availableMask, 0xDu);
@@ -126,11 +131,19 @@ TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsIn
     // in the favourite turn not available and the favourite is opened again
     // with A's cameras alone.
     view->m_treePanelTarget = view->m_treePanel->GetSafeHwnd();
+    const WORD port = simulators[1]->Port();
     simulators[1]->Stop();
     ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0x5u; }, 5000));
+    auto state = [&](int order) { return pane->Tree().GetNodeRecord(pane->FindNode(90, order, 0))->State(); };
     for (int order = 0; order < 4; ++order)
-        EXPECT_EQ(pane->Tree().GetNodeRecord(pane->FindNode(90, order, 0))->State() == CAMERA_STATE_NOT_AVAILABLE, order % 2 == 1)
-            << order;
+        EXPECT_EQ(state(order) == CAMERA_STATE_NOT_AVAILABLE, order % 2 == 1) << order;
+
+    // B back (as when the favourite was remembered and its DVRs log in
+    // after it was selected): its cameras join the open favourite.
+    ASSERT_TRUE(simulators[1]->Start(port));
+    b->PostMessage(UM_SESSION_CONNECT, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0xFu; }, 5000));
+    EXPECT_NE(state(1), DWORD(CAMERA_STATE_NOT_AVAILABLE));
     if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
         view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/favourite-road.png"));
 }
