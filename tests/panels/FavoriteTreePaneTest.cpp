@@ -12,6 +12,7 @@
 
 #include "live/CFavoriteLoader.h"
 
+#include <QMenu>
 #include <QStringList>
 
 namespace {
@@ -378,12 +379,36 @@ TEST_F(FavoriteTreePaneTest, MovesStoreTheOrderAndKeepTheShownFavourite)
     // A favourite never loaded can still be expanded after its move.
     EXPECT_TRUE(Tree().ItemHasChildren(pane->FindNode(12, -1, 0)));
 
-    // A missing USERFAV row is skipped, the others still stored.
-    Exec(QStringLiteral("DELETE FROM %1 WHERE FAV_INDEX = 12").arg(UserFavTableName(kUser)));
-    Tree().SelectItem(pane->FindNode(11, -1, 0));
+    // The menu of the shown favourite, now first: neither selected again
+    // nor moved up; the last one's: not moved down.
+    auto enabled = [](QMenu* menu) {
+        QStringList on;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                on << action->text();
+        menu->close();
+        return on;
+    };
+    Tree().SelectItem(b);
     pane->OnCommand(CFavoriteTreePane::kCmdMoveFirst);
     PumpFor(10);
-    EXPECT_EQ(FavOrders(), (std::vector<std::pair<int, int>>{{10, 2}, {11, 0}, {13, 3}}));
+    b = pane->FindNode(11, -1, 0);
+    QMenu* menu = pane->OnRightClick(b);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(enabled(menu), (QStringList{QStringLiteral("Move Down"), QStringLiteral("Move Last")}));
+    menu = pane->OnRightClick(pane->FindNode(13, -1, 0));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(enabled(menu), (QStringList{QStringLiteral("Select Favorite"), QStringLiteral("Move First"), QStringLiteral("Move Up")}));
+    EXPECT_EQ(pane->OnRightClick(Children(b)[0]), nullptr);  // a camera: no menu
+    PumpFor(10);
+
+    // A missing USERFAV row is skipped, the others still stored.
+    Exec(QStringLiteral("DELETE FROM %1 WHERE FAV_INDEX = 12").arg(UserFavTableName(kUser)));
+    Tree().SelectItem(pane->FindNode(13, -1, 0));
+    pane->OnCommand(CFavoriteTreePane::kCmdMoveFirst);
+    PumpFor(10);
+    EXPECT_EQ(TopTexts().join(QString()), QStringLiteral("DBCA"));
+    EXPECT_EQ(FavOrders(), (std::vector<std::pair<int, int>>{{10, 3}, {11, 1}, {13, 0}}));
 }
 
 TEST_F(FavoriteTreePaneTest, TheRememberedFavouriteIsShownAtLoginOrForgotten)
@@ -451,7 +476,9 @@ TEST_F(FavoriteTreePaneTest, CameraStatesFollowTheDvrsAndMotionMarksEveryNodeOfT
     WriteFavorite(31, {{40, 1}, {40, 4}});
     pane->AddUserFavorites(kUser);
     HTREEITEM one = Loaded(30);
-    HTREEITEM two = Loaded(31);
+    // Expanding a favourite reads it.
+    HTREEITEM two = pane->FindNode(31, -1, 0);
+    Tree().Expand(two, TVE_EXPAND);
     const std::vector<HTREEITEM> a = Children(one);
     const std::vector<HTREEITEM> b = Children(two);
     ASSERT_EQ(a.size(), 4u);
