@@ -19,7 +19,7 @@ bool CMainFrame::OnClose()
 {
     if (m_view) {
         const bool autoExit = (GlobalOptions.m_AutoLogon & kAutoLogonExitBit) != 0;
-        if (!autoExit && m_view->IsLoggedInOrLocked()) {
+        if (!autoExit && !m_stopping && m_view->IsLoggedInOrLocked()) {
             if (!m_view->ConfirmExitWithPassword(this)) {
                 m_view->RepaintExitButton();
                 return false;
@@ -29,6 +29,12 @@ bool CMainFrame::OnClose()
         m_view->CloseUserModeTable();
     }
     return true;
+}
+
+void CMainFrame::CloseForStop()
+{
+    m_stopping = true;
+    close();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

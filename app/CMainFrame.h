@@ -38,6 +38,9 @@ public:
 
     // The close rules; true when the frame may close.
     bool OnClose();
+    // Closes for a stop request of the session or a terminal: the user is
+    // logged out as at an automatic exit, without the password question.
+    void CloseForStop();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,4 +49,5 @@ protected:
 private:
     CKUVDoc* m_document;
     IMainFrameView* m_view = nullptr;
+    bool m_stopping = false;
 };

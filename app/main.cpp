@@ -1,4 +1,5 @@
 #include "app/CKUVApp.h"
+#include "app/CMainFrame.h"
 
 #include "platform/CTerminationSignals.h"
 
@@ -10,7 +11,11 @@ int main(int argc, char** argv)
         return app.ExitCode();
     }
     // A stop from the session or a terminal ends through the normal shut-down.
-    CTerminationSignals stopSignals([](int) { QCoreApplication::quit(); });
+    CTerminationSignals stopSignals([&app](int) {
+        if (CMainFrame* frame = app.MainFrame())
+            frame->CloseForStop();
+        QCoreApplication::quit();
+    });
     const int result = app.exec();
     app.ExitInstance();
     return result;

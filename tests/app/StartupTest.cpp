@@ -125,3 +125,36 @@ TEST(Startup, FirstStartPreparesEverythingAndExitsCleanly)
               "NDVS_____|ZELMO start|\n"
               "NDVX_____|ZELMO exit|");
 }
+
+// A stop request while a user is logged in ends the program too: the exit
+// password guards the operator's Exit, not the end of the session.
+TEST(Startup, AStopRequestEndsTheProgramWhileAUserIsLoggedIn)
+{
+    if (QStandardPaths::findExecutable("sqlcipher").isEmpty())
+        GTEST_SKIP() << "sqlcipher command-line client not installed";
+    Env e;
+    const QString home = e.root.path() + "/home/";
+    const QString log = home + "KUVLOG.MDB";
+    const QString main = home + "KUVDVRDB.MDB";
+    {
+        QProcess first;
+        e.Start(first);
+        ASSERT_TRUE(WaitUntil([&] { return FileExists(log) && Query(log, "SELECT count(*) FROM KUV_LOG_TABLE WHERE LOG_TYPE = 'NDVS_____'") == "1"; },
+                              30000));
+        first.terminate();
+        ASSERT_TRUE(first.waitForFinished(20000));
+    }
+    // The administrator logs in by himself at the next start.
+    Query(main, "UPDATE USER_TABLE SET USER_LEVEL = USER_LEVEL | 4; UPDATE OPTION_TABLE SET AUTOLOGON = 1");
+    QProcess second;
+    e.Start(second);
+    ASSERT_TRUE(WaitUntil([&] { return Query(log, "SELECT count(*) FROM KUV_LOG_TABLE WHERE LOG_DESC = 'ZELMO login'") == "1"; }, 30000));
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(20000)) << "still running after the stop request";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(Query(log, "SELECT count(*) FROM KUV_LOG_TABLE WHERE LOG_DESC = 'ZELMO exit'"), "2");
+    // Logged out as at an automatic exit: no longer marked logged in.
+    EXPECT_EQ(Query(log, "SELECT count(*) FROM KUV_LOG_TABLE WHERE LOG_DESC = 'ZELMO logout'"), "1");
+    EXPECT_EQ(Query(main, "SELECT USER_LEVEL FROM USER_TABLE"), "5");
+}
