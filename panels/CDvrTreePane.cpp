@@ -233,6 +233,9 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
     state &= kNodeStateMask;
     m_tip.hide();
     const bool dropped = (record->State() & DVR_STATE_LOGGED_IN) && !(state & DVR_STATE_LOGGED_IN);
+    // A fresh login, not a change of marks (recording, log download) of a
+    // DVR that stays logged in.
+    const bool arrived = !(record->State() & DVR_STATE_LOGGED_IN) && (state & DVR_STATE_LOGGED_IN);
     record->kind = NODE_DVR | state;
     m_tree.SetNodeImage(item, record);
     if (m_tree.GetChildItem(item))
@@ -260,12 +263,15 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
                 view->m_treeTabs[0].SetCheck(true);
             }
         } else if (selected && selected->IsFavorite() && CTreePanel::IsLiveTargetSession(session) && m_owner) {
-            // A DVR of the shown favourite is back: its cameras join the view.
             CFavoriteTreePane* favorites = m_owner->FavoritePane();
             favorites->UpdateCameraStates(dvrIndex, true);
-            session->SetConsumerChannels(selected, kConsumerView, favorites->FindFavoriteLayout(selected->favIndex));
-            if (view && view->m_functionMode == 0 && view->m_panelMode == 0)
-                view->OpenLiveTarget(selected, kSelectFavorite, true);
+            if (arrived) {
+                // A DVR of the shown favourite is back: its cameras join the
+                // view. A mark that changed leaves the operator's layout alone.
+                session->SetConsumerChannels(selected, kConsumerView, favorites->FindFavoriteLayout(selected->favIndex));
+                if (view && view->m_functionMode == 0 && view->m_panelMode == 0)
+                    view->OpenLiveTarget(selected, kSelectFavorite, true);
+            }
         }
     } else {
         m_tree.SetItemText(item, session ? session->m_name : QString());

@@ -106,12 +106,17 @@ TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsIn
     b->SetConsumerMask(kConsumerView, 0xA);
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 4); }, 8000));
 
-    // B no longer permits its camera 2, which pane 1 streams: fresh status
-    // opens the favourite again without it. (The first status marks B's
-    // recording, which reopens the favourite by itself.)
+    // The first status marks B's recording: the favourite stays as it is.
+    view->messages.clear();
     view->m_treePanel->OnDvrStatusChanged(b->GetId(), 82);
     PumpFor(50);
     ASSERT_EQ(view->m_availableMask, 0xFu);
+    ASSERT_TRUE(view->m_treePanel->DvrPane()->Tree().GetNodeRecord(view->m_treePanel->DvrPane()->FindDvrNode(82))->State() &
+                DVR_STATE_RECORDING);
+    EXPECT_EQ(view->Count(UM_RESTORE_SPLIT), 0) << "not opened again";
+
+    // B no longer permits its camera 2, which pane 1 streams: fresh status
+    // opens the favourite again without it.
     b->GetDvrInfo()->permittedMask &= ~WORD(0x2);
     view->m_treePanel->OnDvrStatusChanged(b->GetId(), 82);
     EXPECT_EQ(view->m_availableMask, 0xDu);
