@@ -275,6 +275,11 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
         }
     } else {
         m_tree.SetItemText(item, session ? session->m_name : QString());
+        // The session's reset after a logout or a loss, before the view
+        // looks again at what the DVR offers; a failure reported while the
+        // session still stands (a second connect) leaves it alone.
+        if (session && dropped && (!(session->GetStateFlags() & DSF_LOGGED_IN) || session->m_manualDisconnect))
+            session->OnDisconnected();
         if (m_owner && m_owner->SelectedNode() == record && view) {
             view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(record), kDeselectDvr);
             m_owner->SetSelectedNode(nullptr);
@@ -290,10 +295,6 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
         DeleteChildren(item);
         FreeDvrLayouts(dvrIndex);
         record->kind = NODE_DVR | state;
-        // The session's reset after a logout or a loss; a failure reported
-        // while the session still stands (a second connect) leaves it alone.
-        if (session && dropped && (!(session->GetStateFlags() & DSF_LOGGED_IN) || session->m_manualDisconnect))
-            session->OnDisconnected();
         m_tree.SetNodeImage(item, record);
         if (m_owner)
             m_owner->FavoritePane()->UpdateCameraStates(dvrIndex, (state & DVR_STATE_LOGGED_IN) != 0);

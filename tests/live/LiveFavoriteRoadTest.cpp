@@ -149,6 +149,14 @@ TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsIn
     b->PostMessage(UM_SESSION_CONNECT, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0xFu; }, 5000));
     EXPECT_NE(state(1), DWORD(CAMERA_STATE_NOT_AVAILABLE));
+
+    // The operator logs B out from the DVR tree: the favourite keeps A's cameras.
+    CDvrTreePane* dvrs = view->m_treePanel->DvrPane();
+    dvrs->Tree().SelectItem(dvrs->FindDvrNode(82));
+    dvrs->OnCommand(CDvrTreePane::kCmdLogout);
+    EXPECT_EQ(view->m_availableMask, 0x5u);
+    PumpFor(20);
+    EXPECT_EQ(view->m_availableMask, 0x5u);
     if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
         view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/favourite-road.png"));
 }
