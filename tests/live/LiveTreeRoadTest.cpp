@@ -9,6 +9,7 @@
 // first target was restored: every layout then streams the shown channels.
 #include "AppSessionTestSupport.h"
 #include "PaneGridSupport.h"
+#include "TreeTestSupport.h"
 
 #include "live/CFavoriteLoader.h"
 #include "live/PaneSplitModel.h"
@@ -41,20 +42,11 @@ protected:
         ViewSessionTest::TearDown();
     }
 
-    // The panes placed now, by pane number.
-    std::vector<int> PlacedPanes()
-    {
-        std::vector<int> placed;
-        for (int p = 0; p < CKUVView::kPaneCount; ++p)
-            if (view->m_panes[p].isVisible() && !view->m_panes[p].GetPlacement().isNull())
-                placed.push_back(p);
-        return placed;
-    }
     // Each pane of cameras at grid position i of the grid of side.
     void ExpectGrid(const std::vector<int>& cameras, int side)
     {
         EXPECT_EQ(view->m_splitSide, side);
-        EXPECT_EQ(PlacedPanes(), cameras);
+        EXPECT_EQ(PlacedPanes(*view), cameras);
         for (size_t i = 0; i < cameras.size(); ++i) {
             const QRect r = PaneSplitModel::PaneRect(int(i), side);
             EXPECT_EQ(view->m_panes[cameras[i]].geometry(), QRect(r.left(), r.top(), r.right() - r.left(), r.bottom() - r.top()))
@@ -67,18 +59,6 @@ protected:
             if (!IsTestPicture(ShownPicture(view->m_panes[c])))
                 return false;
         return true;
-    }
-    // A real click of the mouse on an item of the tree.
-    void ClickItem(HTREEITEM item, Qt::MouseButton button, bool twice)
-    {
-        CDvrTreeCtrl& tree = pane->Tree();
-        tree.EnsureVisible(item);
-        QRect r;
-        ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
-        QTest::mouseClick(tree.viewport(), button, {}, r.center());
-        if (twice)
-            QTest::mouseDClick(tree.viewport(), button, {}, r.center());
-        PumpFor(20);
     }
 
     CDvrTreePane* pane = nullptr;
@@ -99,7 +79,7 @@ TEST_F(LiveTreeRoadTest, TheTreeOpensTheDvrAndTheSplitButtonsLayThePanesOut)
     EXPECT_EQ(view->m_treePanel->SelectedNode(), nullptr);
 
     // A double click on the DVR: its 16 cameras in the 4 x 4 grid.
-    ClickItem(node, Qt::LeftButton, true);
+    ClickTreeItem(pane->Tree(), node, Qt::LeftButton, true);
     ASSERT_EQ(view->m_treePanel->SelectedNode(), pane->Tree().GetNodeRecord(node));
     ASSERT_TRUE(WaitUntil([&] { return view->m_splitSide == 4; }, 3000));
     EXPECT_EQ(view->m_availableMask, 0xFFFFu);
@@ -137,7 +117,7 @@ TEST_F(LiveTreeRoadTest, TheTreeOpensTheDvrAndTheSplitButtonsLayThePanesOut)
     HTREEITEM camera = pane->FindCameraNode(80, 5, false);
     ASSERT_NE(camera, nullptr);
     pane->Tree().Expand(node, TVE_EXPAND);
-    ClickItem(camera, Qt::RightButton, false);
+    ClickTreeItem(pane->Tree(), camera, Qt::RightButton, false);
     EXPECT_EQ(view->m_splitLevelIndex, 1);
     ExpectGrid({5}, 1);
     EXPECT_TRUE(WaitUntil([&] { return ShowPictures({5}); }, 8000));

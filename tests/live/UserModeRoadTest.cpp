@@ -41,15 +41,6 @@ protected:
         LoginDbTest::TearDown();
     }
 
-    // The panes placed now, by pane number.
-    std::vector<int> PlacedPanes() const
-    {
-        std::vector<int> placed;
-        for (int p = 0; p < CKUVView::kPaneCount; ++p)
-            if (view->m_panes[p].isVisible() && !view->m_panes[p].GetPlacement().isNull())
-                placed.push_back(p);
-        return placed;
-    }
     bool ShowPictures(const std::vector<int>& panes) const
     {
         for (int p : panes)
@@ -116,22 +107,22 @@ TEST_F(UserModeRoadTest, LoggingOutAndInAgainRestoresTheLastView)
     std::vector<int> all(16);
     for (int c = 0; c < 16; ++c)
         all[c] = c;
-    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes() == all && ShowPictures(all); }, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == all && ShowPictures(all); }, 8000));
 
     // The 4-pane level, paged to cameras 5-8.
     view->RunButtonHandler(3017);
     view->RunButtonHandler(3017);
     const std::vector<int> second = {4, 5, 6, 7};
-    ASSERT_EQ(PlacedPanes(), second);
+    ASSERT_EQ(PlacedPanes(*view), second);
     ASSERT_TRUE(WaitUntil([&] { return ShowPictures(second); }, 8000));
     LogOut();
-    EXPECT_EQ(PlacedPanes(), std::vector<int>{});
+    EXPECT_EQ(PlacedPanes(*view), std::vector<int>{});
 
     LogInAndWaitForTheDvr();
     EXPECT_EQ(view->m_functionMode, 0);
     EXPECT_EQ(view->m_splitLevelIndex, 2);
     EXPECT_TRUE(view->m_splitButtons[2].GetCheck());
-    EXPECT_TRUE(WaitUntil([&] { return PlacedPanes() == second && ShowPictures(second); }, 8000));
+    EXPECT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == second && ShowPictures(second); }, 8000));
     for (int c : second)
         EXPECT_EQ(view->m_panes[c].GetChannel(), c);
 
@@ -169,14 +160,14 @@ TEST_F(UserModeRoadTest, AFavouriteShownAtTheLogoutIsShownAfterTheNextLogin)
     view->RunButtonHandler(3402);
     pane->SelectFavorite(pane->FindNode(7, -1, 0));
     const std::vector<int> favouritePanes = {0, 1};
-    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes() == favouritePanes && ShowPictures(favouritePanes); }, 8000));
+    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == favouritePanes && ShowPictures(favouritePanes); }, 8000));
     LogOut();
 
     LogInAndWaitForFavorite(7);
     EXPECT_EQ(view->m_functionMode, 0);
     EXPECT_TRUE(view->m_treeTabs[1].GetCheck()) << "the favourite tab";
     EXPECT_TRUE(pane->isVisible());
-    EXPECT_TRUE(WaitUntil([&] { return PlacedPanes() == favouritePanes && ShowPictures(favouritePanes); }, 8000));
+    EXPECT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == favouritePanes && ShowPictures(favouritePanes); }, 8000));
     EXPECT_EQ(view->m_panes[0].GetChannel(), 2);
     EXPECT_EQ(view->m_panes[1].GetChannel(), 8);
 }
