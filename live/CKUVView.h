@@ -410,6 +410,9 @@ public:
     // is open, into the user's row of the work copy); nothing while closed.
     void SaveUserMode();
     void SaveUserModeToWorkCopy(int user);
+    // The open row again (after the main file was compacted); the
+    // remembered values stay.
+    void ReopenUserModeRow();
     // Stored values out of range become the defaults; true when one did.
     static bool CorrectRememberedMode(RememberedMode& mode);
     // What plays, by name: "Local", the shown DVR's or favourite's name, or

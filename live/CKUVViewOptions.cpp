@@ -135,7 +135,13 @@ int CKUVView::CountEventRecords()
 
 void CKUVView::OnDateChange()
 {
+    // The user's view row holds the main file open from login to logout;
+    // it lets go while the file is compacted.
+    const bool rowHeld = m_userModeTable.IsOpen();
+    m_userModeTable.Close();
     CompactDatabase(MainDatabasePath(false), DatabasePassword());
+    if (rowHeld)
+        ReopenUserModeRow();
     CompactDatabase(DatabasePath(QString::fromLatin1(LOG_DB_FILE)), DatabasePassword());
     FlushEventReceiver(true);
 }

@@ -117,6 +117,16 @@ void CKUVView::OpenUserModeTable(int user)
     m_remembered = mode;
 }
 
+void CKUVView::ReopenUserModeRow()
+{
+    LONG rows = 0;
+    if (FAILED(m_userModeTable.Open(m_userIndex, UserModeStatement(), false, DbParams{m_userIndex})) ||
+        FAILED(m_userModeTable.CountSelected(rows)) || rows == 0) {
+        qCWarning(lcLive, "the view of user %d cannot be opened again: it is no longer stored", m_userIndex);
+        m_userModeTable.Close();
+    }
+}
+
 void CKUVView::CloseUserModeTable()
 {
     m_userModeTable.Close();

@@ -15,7 +15,10 @@
 #include "platform/CScriptedPrompt.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -175,6 +178,28 @@ TEST_F(UserModeTest, SavesWriteTheViewAndTheWorkCopyOnlyWhileSetupIsOpen)
     UserModeRecord row{};
     ASSERT_TRUE(StoredRow(4, row));
     EXPECT_EQ(Values(row), cases[2].row);
+}
+
+// The row held open from login to logout does not keep the daily compaction
+// from the main file, and is written again after it.
+TEST_F(UserModeTest, TheDailyCompactionReplacesTheMainFileWhileTheRowIsOpen)
+{
+    auto inode = [] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(MainDatabasePath(false)).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    view->m_userIndex = 6;
+    view->SendMessage(UM_SAVE_USER_MODE, 0, 1);
+    view->m_remembered.nodeIndex = 33;  // what the login remembered stays
+    const ino_t before = inode();
+    view->OnDateChange();
+    EXPECT_NE(inode(), before) << "compacted into a new file";
+    EXPECT_EQ(view->m_remembered.nodeIndex, 33);
+    view->m_functionMode = 3;
+    view->SendMessage(UM_SAVE_USER_MODE, 0, 2);
+    UserModeRecord row{};
+    ASSERT_TRUE(StoredRow(6, row));
+    EXPECT_EQ(row.m_FuncMode, 3);
 }
 
 TEST_F(UserModeTest, SourceLabelQuestionBoxAndParentDialog)
