@@ -103,19 +103,9 @@ void CKUVView::SwitchFunctionMode(int mode, bool viewScreenOnly)
             m_treePanel->SetSelectedNode(nullptr);
             CDvrTreePane* pane = m_treePanel->DvrPane();
             CDvrTreeCtrl& tree = pane->Tree();
-            HTREEITEM found = nullptr;
-            for (HTREEITEM group = tree.GetRootItem(); group && !found; group = tree.GetNextSiblingItem(group))
-                for (HTREEITEM item = tree.GetChildItem(group); item && !found; item = tree.GetNextSiblingItem(item)) {
-                    const TreeItemData* record = tree.GetNodeRecord(item);
-                    if (record && record->IsDvr() && (record->State() & DVR_STATE_LOGGED_IN) && record->object)
-                        found = item;
-                }
-            if (found) {
+            if (HTREEITEM found = pane->FirstLoggedInDvrNode()) {
                 TreeItemData* record = tree.GetNodeRecord(found);
-                if (!tree.GetChildItem(found)) {
-                    pane->LoadCameraNodes(found, record->object->GetMacText());
-                    pane->UpdateCameraStates(record->index);
-                }
+                pane->EnsureCameraNodes(found);
                 m_treePanel->SetSelectedNode(record);
                 record->object->SetConsumerChannels(record, kConsumerView, nullptr);
                 tree.SelectItem(found);

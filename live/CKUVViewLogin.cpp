@@ -38,7 +38,6 @@ constexpr UINT IDS_SETUP_NOT_SAVED = 61913;
 constexpr int kFileBrowseDvr = 10000;
 constexpr int kConnected = 1;
 constexpr int kConnectFailed = 4;
-constexpr UINT kPlayPauseButton = 3101;
 
 }  // namespace
 
@@ -333,7 +332,7 @@ void CKUVView::OnActiveSessionConnected(int sessionId)
     for (int k = 0; k < live.count && k < 25; ++k)
         if (live.ids[k] == sessionId) {
             // The Play/Pause logic asks the session for its channels again.
-            SendMessage(kPlayPauseButton, 0, 0);
+            OnPlayPause(0);
             return;
         }
 }

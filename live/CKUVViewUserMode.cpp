@@ -24,9 +24,18 @@ constexpr UINT kStrQuestion = 30892;
 // Masks above the 25 panes are not a stored view.
 constexpr DWORD kAllPanes = 0x1FFFFFF;
 
-QString UserModeStatement()
+// The table opened on the user's row; rows is how many the user has. A
+// failure leaves the table closed.
+HRESULT OpenUserRow(CUserModeTable& table, int user, bool workCopy, LONG& rows)
 {
-    return QStringLiteral("SELECT * FROM %1 WHERE USER_IDX = ?").arg(QLatin1String(USER_MODE_TABLE));
+    rows = 0;
+    HRESULT hr = table.Open(user, QStringLiteral("SELECT * FROM %1 WHERE USER_IDX = ?").arg(QLatin1String(USER_MODE_TABLE)), workCopy,
+                            DbParams{user});
+    if (SUCCEEDED(hr))
+        hr = table.CountSelected(rows);
+    if (FAILED(hr))
+        table.Close();
+    return hr;
 }
 
 // The record of a user's row with nothing remembered.
@@ -88,9 +97,8 @@ void CKUVView::OpenUserModeTable(int user)
     if (user < 0)
         return;
     LONG rows = 0;
-    if (FAILED(m_userModeTable.Open(user, UserModeStatement(), false, DbParams{user})) || FAILED(m_userModeTable.CountSelected(rows))) {
+    if (FAILED(OpenUserRow(m_userModeTable, user, false, rows))) {
         qCWarning(lcLive, "the view of user %d cannot be read: nothing is remembered", user);
-        m_userModeTable.Close();
         return;
     }
     if (rows == 0) {
@@ -98,8 +106,7 @@ void CKUVView::OpenUserModeTable(int user)
         m_userModeTable.Rec() = DefaultUserMode(user);
         const HRESULT inserted = m_userModeTable.Insert();
         m_userModeTable.Close();
-        if (FAILED(inserted) || FAILED(m_userModeTable.Open(user, UserModeStatement(), false, DbParams{user})) ||
-            FAILED(m_userModeTable.CountSelected(rows)) || rows == 0) {
+        if (FAILED(inserted) || FAILED(OpenUserRow(m_userModeTable, user, false, rows)) || rows == 0) {
             qCWarning(lcLive, "the view of user %d cannot be stored: it is not remembered", user);
             m_userModeTable.Close();
             return;
@@ -120,8 +127,7 @@ void CKUVView::OpenUserModeTable(int user)
 void CKUVView::ReopenUserModeRow()
 {
     LONG rows = 0;
-    if (FAILED(m_userModeTable.Open(m_userIndex, UserModeStatement(), false, DbParams{m_userIndex})) ||
-        FAILED(m_userModeTable.CountSelected(rows)) || rows == 0) {
+    if (FAILED(OpenUserRow(m_userModeTable, m_userIndex, false, rows)) || rows == 0) {
         qCWarning(lcLive, "the view of user %d cannot be opened again: it is no longer stored", m_userIndex);
         m_userModeTable.Close();
     }
@@ -170,7 +176,7 @@ void CKUVView::SaveUserModeToWorkCopy(int user)
 {
     CUserModeTable copy;
     LONG rows = 0;
-    if (FAILED(copy.Open(user, UserModeStatement(), true, DbParams{user})) || FAILED(copy.CountSelected(rows)) || rows == 0)
+    if (FAILED(OpenUserRow(copy, user, true, rows)) || rows == 0)
         return;
     // Every value of the view; the row stays the user's.
     const int owner = copy.m_UserIdx;

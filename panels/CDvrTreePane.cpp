@@ -108,11 +108,8 @@ HTREEITEM CDvrTreePane::FindCameraNode(int dvrIndex, int channel, bool load)
         return nullptr;
     HTREEITEM child = m_tree.GetChildItem(dvr);
     if (!child) {
-        TreeItemData* record = Record(dvr);
-        if (load && record && (record->State() & DVR_STATE_LOGGED_IN) && record->object) {
-            LoadCameraNodes(dvr, record->object->GetMacText());
-            UpdateCameraStates(dvrIndex);
-        }
+        if (load)
+            EnsureCameraNodes(dvr);
         return nullptr;
     }
     for (; child; child = m_tree.GetNextSiblingItem(child)) {
@@ -126,6 +123,26 @@ HTREEITEM CDvrTreePane::FindCameraNode(int dvrIndex, int channel, bool load)
 const FavoriteLayout* CDvrTreePane::FindDvrLayout(int dvrIndex) const
 {
     return FindLayout(dvrIndex);
+}
+
+void CDvrTreePane::EnsureCameraNodes(HTREEITEM dvrNode)
+{
+    const TreeItemData* record = Record(dvrNode);
+    if (!record || !record->IsDvr() || !(record->State() & DVR_STATE_LOGGED_IN) || !record->object || m_tree.GetChildItem(dvrNode))
+        return;
+    LoadCameraNodes(dvrNode, record->object->GetMacText());
+    UpdateCameraStates(record->index);
+}
+
+HTREEITEM CDvrTreePane::FirstLoggedInDvrNode() const
+{
+    for (HTREEITEM group = m_tree.GetRootItem(); group; group = m_tree.GetNextSiblingItem(group))
+        for (HTREEITEM item = m_tree.GetChildItem(group); item; item = m_tree.GetNextSiblingItem(item)) {
+            const TreeItemData* record = Record(item);
+            if (record && record->IsDvr() && (record->State() & DVR_STATE_LOGGED_IN) && record->object)
+                return item;
+        }
+    return nullptr;
 }
 
 void CDvrTreePane::LoadCameraNodes(HTREEITEM dvrNode, const QString& macText)
@@ -249,10 +266,7 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
         if (!selected && m_owner && view && session && (session->m_rememberedTarget || view->m_remembered.nodeIndex < 0)) {
             // Nothing shown yet: this DVR is shown.
             session->m_rememberedTarget = false;
-            if (!m_tree.GetChildItem(item)) {
-                LoadCameraNodes(item, session->GetMacText());
-                UpdateCameraStates(dvrIndex);
-            }
+            EnsureCameraNodes(item);
             m_owner->SetSelectedNode(record);
             m_tree.SelectItem(item);
             CAppDvrSession* player = view->LocalPlayer();
@@ -330,10 +344,7 @@ void CDvrTreePane::SelectDvrNode(HTREEITEM item)
     CKUVView* view = GlobalView;
     if (!record || !record->IsDvr() || !m_owner || !view)
         return;
-    if (!m_tree.GetChildItem(item) && record->object && (record->State() & DVR_STATE_LOGGED_IN)) {
-        LoadCameraNodes(item, record->object->GetMacText());
-        UpdateCameraStates(record->index);
-    }
+    EnsureCameraNodes(item);
     TreeItemData* selected = m_owner->SelectedNode();
     if (selected == record)
         return;
@@ -381,17 +392,9 @@ LRESULT CDvrTreePane::OnTreeNotify(NotifyHeader& header)
             SelectDvrNode(item);
         return 1;
     }
-    case TVN_ITEMEXPANDING: {
-        auto& nm = reinterpret_cast<NMTREEVIEW&>(header);
-        HTREEITEM item = nm.itemNew.hItem;
-        const TreeItemData* record = Record(item);
-        if (record && record->IsDvr() && (record->State() & DVR_STATE_LOGGED_IN) && !m_tree.GetChildItem(item) &&
-            record->object) {
-            LoadCameraNodes(item, record->object->GetMacText());
-            UpdateCameraStates(record->index);
-        }
+    case TVN_ITEMEXPANDING:
+        EnsureCameraNodes(reinterpret_cast<NMTREEVIEW&>(header).itemNew.hItem);
         return 0;
-    }
     case NM_RCLICK:
         if (HTREEITEM item = ItemUnderPointer())
             OnRightClick(item);
@@ -512,10 +515,7 @@ HTREEITEM CDvrTreePane::MoveDvrNode(HTREEITEM item, HTREEITEM parent, HTREEITEM 
     m_tree.SetNodeImage(moved, copy);
     m_tree.SetItemHasChildren(moved, true);
     m_tree.DeleteItem(item);
-    if (copy && (copy->State() & DVR_STATE_LOGGED_IN) && copy->object) {
-        LoadCameraNodes(moved, copy->object->GetMacText());
-        UpdateCameraStates(copy->index);
-    }
+    EnsureCameraNodes(moved);
     return moved;
 }
 

@@ -47,6 +47,10 @@ public:
     // yet, a logged-in DVR's cameras are loaded and null is returned.
     HTREEITEM FindCameraNode(int dvrIndex, int channel, bool load);
     void LoadCameraNodes(HTREEITEM dvrNode, const QString& macText);
+    // A logged-in DVR's camera nodes with their states, when it has none yet.
+    void EnsureCameraNodes(HTREEITEM dvrNode);
+    // The first DVR node in tree order that is logged in, null for none.
+    HTREEITEM FirstLoggedInDvrNode() const;
     // The DVR node's state bits (DvrNodeState) replace the old ones; logging
     // in may select the DVR, dropping out deselects it and removes its
     // cameras.
