@@ -140,12 +140,16 @@ void CKUVView::UnlockClient(int user)
         DestroyMonitorWindows();
         OnSaveUserMode(0);
         CloseUserSessions();
+    }
+    m_userIndex = user;
+    if (otherUser) {
+        // As at a login: the new user's last view is read before the
+        // sessions are made, so that the session of the DVR shown last is
+        // marked and the view it had is restored when it logs in.
+        OnSaveUserMode(1);
         LoadUserDvrs(user);
         StartFavoriteLoader(user);
     }
-    m_userIndex = user;
-    if (otherUser)
-        OnSaveUserMode(1);
     SetLoginUser(user, true);
     EnableUserControls(true);
     ShowDvrTreeTab();
