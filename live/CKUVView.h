@@ -259,6 +259,11 @@ public:
     QString m_userName;
     int m_userRights = 0;
     int m_unlockUser = -1;
+    // The view's function mode, split level and split side when it was
+    // locked: an unlock by the same user goes on with them.
+    int m_lockedFunctionMode = -1;
+    int m_lockedSplitLevel = -1;
+    int m_lockedSplitSide = 0;
     std::vector<SessionEntry*> m_sessions;
     CTreePanel* m_treePanel = nullptr;
     // The tree panel's window (until the panel exists, an empty child in its place).

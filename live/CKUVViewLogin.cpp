@@ -13,6 +13,7 @@
 #include "app/DatabasePreparation.h"
 #include "controls/ControlDefs.h"
 #include "controls/ControlWindows.h"
+#include "controls/TreeItemData.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"
 #include "db/RecordLoaders.h"
@@ -121,6 +122,9 @@ void CKUVView::LogInUser(int user)
 void CKUVView::LockClient()
 {
     m_loginState = 2;
+    m_lockedFunctionMode = m_functionMode;
+    m_lockedSplitLevel = m_splitLevelIndex;
+    m_lockedSplitSide = m_splitSide;
     EnableUserControls(false);
     if (!MarkLocked(m_userIndex))
         qCWarning(lcLive, "the lock of user %d cannot be written: an abnormal end would not keep it", m_userIndex);
@@ -165,6 +169,16 @@ void CKUVView::UnlockClient(int user)
     }
     SetLoginUser(user, true);
     EnableUserControls(true);
+    if (!otherUser) {
+        // The same user goes on with the view as it was locked: its mode and
+        // split level, and the buttons that view offers (the unlock enabled
+        // every one).
+        m_functionMode = m_lockedFunctionMode;
+        m_splitLevelIndex = m_lockedSplitLevel;
+        m_splitSide = m_lockedSplitSide;
+        m_functionTabs[2].Enable(m_currentNode && m_currentNode->IsDvr());
+        UpdateCameraButtons();
+    }
     ShowDvrTreeTab();
     if (m_treePanelWindow)
         m_treePanelWindow->setEnabled(true);

@@ -303,4 +303,32 @@ TEST_F(UserModeRoadTest, UnlockingAsAnotherUserShowsThatUsersLastDvr)
     }
 }
 
+TEST_F(UserModeRoadTest, UnlockingAsTheSameUserGoesOnWithTheViewAsItWas)
+{
+    StartView();
+    LogInAndWaitForTheDvr();
+    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == Range(0, 16); }, 8000));
+    ClickSkinButton(view->m_splitButtons[2]);
+    ASSERT_EQ(PlacedPanes(*view), Range(0, 4));
+    CLogoutDialog::SetScript([](CLogoutDialog&) { return IDNO; });  // lock
+    view->OnLoginButton();
+    ASSERT_EQ(view->m_loginState, 2);
+    view->OnLoginButton();
+    ASSERT_EQ(view->m_loginState, 1);
+    PumpFor(20);
+
+    // Live View at the 4-pane level, with the buttons of a 16-camera DVR.
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_EQ(view->m_splitLevelIndex, 2);
+    EXPECT_EQ(PlacedPanes(*view), Range(0, 4));
+    EXPECT_FALSE(view->m_splitButtons[5].isEnabled()) << "no 25-pane level for 16 cameras";
+    EXPECT_FALSE(view->m_functionTabs[1].GetCheck());
+
+    // The 16-pane button streams and shows all 16 cameras.
+    ClickSkinButton(view->m_splitButtons[4]);
+    EXPECT_EQ(PlacedPanes(*view), Range(0, 16));
+    EXPECT_EQ(view->m_sessions.front()->session->GetConsumer(kConsumerView).wantedMask, 0xFFFFu);
+    EXPECT_TRUE(WaitUntil([&] { return ShowPictures(Range(0, 16)); }, 8000));
+}
+
 }  // namespace
