@@ -385,6 +385,8 @@ BENCHMARK(BM_RatioToFfmpeg)
     ->Args({3, 704, 576, 1})
     ->Args({6, 704, 576, 1})
     ->Args({0, 704, 576, 0})
+    ->Args({0, 0, 0, 0})  // decoding alone, and with postprocessing
+    ->Args({3, 0, 0, 0})
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
