@@ -122,8 +122,11 @@ public:
 
     void Start(CountingSession& session)
     {
-        for (int p = 0; p < kPanes; ++p)
+        for (int p = 0; p < kPanes; ++p) {
             m_decoders[p] = session.Decoder(m_view.m_panes[p].GetChannel());
+            m_lastPictures[p] = m_decoders[p] ? m_decoders[p]->PicturesDecoded() : 0;
+            shown[p] = 0;
+        }
     }
 
     bool eventFilter(QObject* object, QEvent* event) override
@@ -242,16 +245,14 @@ int main(int argc, char** argv)
     Pump(100);
     session->SetConsumerMask(kConsumerView, 0xFFFF);
 
-    PaintCounter counter(*view);
-    counter.Start(*session);
-    app.installEventFilter(&counter);
     Pump(warmup * 1000);
     if (session->GetConsumer(kConsumerView).wantedMask != 0xFFFF) {
         std::fprintf(stderr, "the panes do not ask for all 16 cameras\n");
         return 1;
     }
-    long start[kPanes];
-    std::copy(counter.shown, counter.shown + kPanes, start);
+    PaintCounter counter(*view);
+    counter.Start(*session);
+    app.installEventFilter(&counter);
     const long decoded0 = session->decoded.load();
     const std::map<int, ThreadTime> threads0 = ThreadTimes();
     const double cpu0 = CpuSeconds();
@@ -279,7 +280,7 @@ int main(int argc, char** argv)
         std::printf("  %-40s %.0f%% of one core\n", busy[n].second.c_str(), 100.0 * busy[n].first / elapsed);
     double total = 0, least = 1e9, most = 0;
     for (int p = 0; p < kPanes; ++p) {
-        const double rate = (counter.shown[p] - start[p]) / elapsed;
+        const double rate = counter.shown[p] / elapsed;
         total += rate;
         least = std::min(least, rate);
         most = std::max(most, rate);
