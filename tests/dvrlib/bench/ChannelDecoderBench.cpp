@@ -9,9 +9,11 @@
 //   kuv_bench_decoder [--stream=FILE] [benchmark options]
 //
 // The file's pictures must have the size of a picture format (704 x 480,
-// 352 x 240, 704 x 576, ...). At the end, for each case run in turn with
-// FFmpeg's, the median time per picture of both and the median ratio, and
-// the steady memory of an open channel.
+// 352 x 240, 704 x 576, ...). Some cases feed the stream to 16 channels at
+// once, as a DVR's cameras reach the live view (and FFmpeg's side then has
+// 16 decoders too). At the end, for each case run in turn with FFmpeg's, the
+// median time per picture of both and the median ratio, and the steady
+// memory of an open channel.
 #include "../DecoderTestSupport.h"
 
 #include "dvrlib/PictureOptions.h"
@@ -30,6 +32,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 
 extern "C" {
@@ -210,13 +213,16 @@ void TimedRun(benchmark::State& state, Body body)
 
 // Ours: every record decoded by a channel decoder and, with a pane, rendered
 // into it with the library's default captions (date, time, title, DVR name)
-// or none.
+// or none. With several channels (as a DVR's cameras in the live view)
+// every record goes to each channel's decoder in turn and is rendered into
+// that channel's pane.
 class KuvPipeline {
 public:
-    KuvPipeline(int level, int paneWidth, int paneHeight, bool captions)
-        : m_paneWidth(paneWidth), m_paneHeight(paneHeight), m_pane(static_cast<std::size_t>(paneWidth) * paneHeight)
+    KuvPipeline(int level, int paneWidth, int paneHeight, bool captions, int channels = 1)
+        : m_paneWidth(paneWidth), m_paneHeight(paneHeight), m_channels(std::clamp(channels, 1, CDvrSession::kChannels)),
+          m_panes(static_cast<std::size_t>(m_channels) * paneWidth * paneHeight), m_hints(static_cast<std::size_t>(m_channels), -1)
     {
-        m_session.Open(0x0001, 0, level);
+        m_session.Open(static_cast<WORD>((1u << m_channels) - 1), 0, level);
         char titles[16][16] = {"ENTRANCE"};
         m_session.SetTitles(0, "STORE 12", titles);
         m_options.postprocessLevel = static_cast<BYTE>(level);
@@ -224,18 +230,25 @@ public:
             m_options.datePlace = m_options.timePlace = m_options.titlePlace = m_options.namePlace = 0;
         name = "KUV level " + std::to_string(level) +
                (paneWidth ? ", pane " + std::to_string(paneWidth) + "x" + std::to_string(paneHeight) : ", decode only") +
-               (paneWidth && !captions ? ", no captions" : "");
+               (paneWidth && !captions ? ", no captions" : "") +
+               (m_channels > 1 ? ", " + std::to_string(m_channels) + " channels" : "");
     }
     void Run(const Stream& stream)
     {
+        const std::size_t paneSize = static_cast<std::size_t>(m_paneWidth) * m_paneHeight;
         for (const std::vector<BYTE>& record : stream.records) {
-            m_session.Feed(record);
-            if (m_paneWidth > 0)
-                m_hint = m_session.RenderChannel(0, m_paneWidth, m_paneHeight, reinterpret_cast<BYTE*>(m_pane.data()), 0, m_hint,
-                                                 &m_options);
+            for (int c = 0; c < m_channels; ++c) {
+                m_record = record;
+                reinterpret_cast<FrameHeader*>(m_record.data())->channel = static_cast<BYTE>(c);
+                m_session.Feed(m_record);
+                if (m_paneWidth > 0)
+                    m_hints[c] = m_session.RenderChannel(c, m_paneWidth, m_paneHeight, reinterpret_cast<BYTE*>(&m_panes[c * paneSize]), 0,
+                                                         m_hints[c], &m_options);
+            }
         }
-        benchmark::DoNotOptimize(m_pane.data());
+        benchmark::DoNotOptimize(m_panes.data());
     }
+    int Channels() const { return m_channels; }
     std::size_t Pictures() { return m_session.FrameCount(); }
 
     std::string name;
@@ -245,20 +258,25 @@ private:
     PictureOptions m_options;
     int m_paneWidth;
     int m_paneHeight;
-    std::vector<DWORD> m_pane;
-    int m_hint = -1;
+    int m_channels;
+    std::vector<DWORD> m_panes;
+    std::vector<int> m_hints;
+    std::vector<BYTE> m_record;
 };
 
 // FFmpeg's own: libavcodec's decoder and libswscale's YUV420P to BGRA
-// conversion of every picture at its size.
+// conversion of every picture at its size; with several channels, a decoder
+// each, every picture going to each of them in turn.
 class FfmpegPipeline {
 public:
-    explicit FfmpegPipeline(const Stream& stream)
-        : m_decoder(stream.format), m_width(stream.width), m_height(stream.height),
+    explicit FfmpegPipeline(const Stream& stream, int channels = 1)
+        : m_width(stream.width), m_height(stream.height),
           m_sws(sws_getContext(m_width, m_height, AV_PIX_FMT_YUV420P, m_width, m_height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
                                nullptr, nullptr)),
           m_picture(static_cast<std::size_t>(m_width) * m_height)
     {
+        for (int c = 0; c < channels; ++c)
+            m_decoders.push_back(std::make_unique<ReferenceDecoder>(stream.format));
     }
     ~FfmpegPipeline() { sws_freeContext(m_sws); }
     FfmpegPipeline(const FfmpegPipeline&) = delete;
@@ -269,11 +287,13 @@ public:
         BYTE* const dst[4] = {reinterpret_cast<BYTE*>(m_picture.data()), nullptr, nullptr, nullptr};
         const int dstStrides[4] = {m_width * 4, 0, 0, 0};
         for (const CodedPicture& coded : stream.pictures) {
-            if (!m_decoder.Decode(coded.stream))
-                continue;
-            const AVFrame* f = m_decoder.Frame();
-            sws_scale(m_sws, f->data, f->linesize, 0, m_height, dst, dstStrides);
-            ++m_pictures;
+            for (const auto& decoder : m_decoders) {
+                if (!decoder->Decode(coded.stream))
+                    continue;
+                const AVFrame* f = decoder->Frame();
+                sws_scale(m_sws, f->data, f->linesize, 0, m_height, dst, dstStrides);
+                ++m_pictures;
+            }
         }
         benchmark::DoNotOptimize(m_picture.data());
     }
@@ -282,7 +302,7 @@ public:
     static constexpr const char* kName = "FFmpeg decode + libswscale BGRA";
 
 private:
-    ReferenceDecoder m_decoder;
+    std::vector<std::unique_ptr<ReferenceDecoder>> m_decoders;
     int m_width;
     int m_height;
     SwsContext* m_sws;
@@ -346,9 +366,9 @@ void BM_RatioToFfmpeg(benchmark::State& state)
     if (!HaveStream(state))
         return;
     KuvPipeline kuv(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
-                    state.range(3) != 0);
+                    state.range(3) != 0, static_cast<int>(state.range(4)));
     const Stream& stream = TheStream();
-    FfmpegPipeline ffmpeg(stream);
+    FfmpegPipeline ffmpeg(stream, kuv.Channels());
     using Clock = std::chrono::steady_clock;
     const auto timed = [](auto&& run) {
         const auto start = Clock::now();
@@ -366,8 +386,8 @@ void BM_RatioToFfmpeg(benchmark::State& state)
         ffmpegSeconds.push_back(f);
         ratios.push_back(k / f);
     }
-    CheckAllDecoded(state, kuv.Pictures(), static_cast<std::size_t>(state.iterations()));
-    const double perPicture = 1000.0 / static_cast<double>(stream.records.size());
+    CheckAllDecoded(state, kuv.Pictures(), static_cast<std::size_t>(state.iterations() * kuv.Channels()));
+    const double perPicture = 1000.0 / static_cast<double>(stream.records.size() * kuv.Channels());
     TurnFigures figures{Median(kuvSeconds) * perPicture, Median(ffmpegSeconds) * perPicture, Median(ratios),
                         static_cast<int>(ratios.size())};
     state.counters["kuv_ms"] = figures.kuvMs;
@@ -376,17 +396,19 @@ void BM_RatioToFfmpeg(benchmark::State& state)
     Turns()[kuv.name] = figures;
 }
 BENCHMARK(BM_RatioToFfmpeg)
-    ->ArgNames({"level", "paneW", "paneH", "captions"})
-    ->Args({0, 176, 144, 1})  // the 16-pane split
-    ->Args({3, 176, 144, 1})  // with the program's default postprocessing
-    ->Args({0, 352, 288, 1})
-    ->Args({3, 352, 288, 1})
-    ->Args({0, 704, 576, 1})
-    ->Args({3, 704, 576, 1})
-    ->Args({6, 704, 576, 1})
-    ->Args({0, 704, 576, 0})
-    ->Args({0, 0, 0, 0})  // decoding alone, and with postprocessing
-    ->Args({3, 0, 0, 0})
+    ->ArgNames({"level", "paneW", "paneH", "captions", "channels"})
+    ->Args({0, 176, 144, 1, 1})  // the 16-pane split
+    ->Args({3, 176, 144, 1, 1})  // with the program's default postprocessing
+    ->Args({0, 352, 288, 1, 1})
+    ->Args({3, 352, 288, 1, 1})
+    ->Args({0, 704, 576, 1, 1})
+    ->Args({3, 704, 576, 1, 1})
+    ->Args({6, 704, 576, 1, 1})
+    ->Args({0, 704, 576, 0, 1})
+    ->Args({0, 0, 0, 0, 1})  // decoding alone, and with postprocessing
+    ->Args({3, 0, 0, 0, 1})
+    ->Args({0, 176, 144, 1, 16})  // a DVR's 16 cameras in the 16-pane split
+    ->Args({3, 176, 144, 1, 16})
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
