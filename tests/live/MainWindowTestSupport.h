@@ -54,6 +54,22 @@ protected:
         frame->show();
         PumpFor(20);
     }
+    // A user's stored view: function mode, split level, node and its kind,
+    // and the shown panes.
+    static void StoreUserView(int user, int functionMode, int splitMode, int node, int nodeKind, int panes = 0)
+    {
+        CUserModeTable table;
+        ASSERT_EQ(table.Open(user), S_OK);
+        table.Rec() = UserModeRecord{};
+        table.m_UserIdx = user;
+        table.m_FuncMode = functionMode;
+        table.m_SplitMode = splitMode;
+        table.m_DvrFavIdx = node;
+        table.m_DvrFavType = std::uint8_t(nodeKind);
+        table.m_SelectScreen = panes;
+        table.m_SplitScreen = panes;
+        ASSERT_EQ(table.Insert(), S_OK);
+    }
     // A real click of the mouse in the middle of a skin button (a greyed
     // button takes no click).
     static void ClickSkinButton(CSkinButtonBase& button)

@@ -53,6 +53,8 @@ TEST_F(SetupRoadTest, OkKeepsTheConnectionsOfUnchangedDvrsAndLogsInAChangedOneAg
     AppSessionDbTest::AddDvr(11, second.Port());
     AppSessionDbTest::AddDvr(12, third.Port());
     AssignDvrs(1, {{10, 0}, {11, 1}, {12, 2}});
+    // Alice last watched DVR 10 (else the first DVR to log in is shown).
+    StoreUserView(1, 0, 4, 10, 0, 0xFFFF);
 
     OpenMainWindow();
     view->OnLoginButton();

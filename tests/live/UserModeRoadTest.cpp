@@ -64,22 +64,6 @@ protected:
         }, 8000));
         PumpFor(50);
     }
-    // Bob's (user 2's) stored view: function mode, split level, node and
-    // its kind, and the shown panes.
-    static void StoreBobsView(int functionMode, int splitMode, int node, int nodeKind, int panes = 0)
-    {
-        CUserModeTable table;
-        ASSERT_EQ(table.Open(2), S_OK);
-        table.Rec() = UserModeRecord{};
-        table.m_UserIdx = 2;
-        table.m_FuncMode = functionMode;
-        table.m_SplitMode = splitMode;
-        table.m_DvrFavIdx = node;
-        table.m_DvrFavType = std::uint8_t(nodeKind);
-        table.m_SelectScreen = panes;
-        table.m_SplitScreen = panes;
-        ASSERT_EQ(table.Insert(), S_OK);
-    }
     // The logged-in user locks the client and Bob unlocks it.
     void LockAndUnlockAsBob()
     {
@@ -192,7 +176,7 @@ TEST_F(UserModeRoadTest, UnlockingAsAnotherUserKeepsThatUsersStoredView)
 {
     StartView();
     AddUser(2, "bob", "b2");
-    StoreBobsView(3, -1, 12, 0);
+    StoreUserView(2, 3, -1, 12, 0);  // Bob's
     LogInAndWaitForTheDvr();
     LockAndUnlockAsBob();
     PumpFor(50);
@@ -280,7 +264,7 @@ TEST_F(UserModeRoadTest, UnlockingAsAnotherUserShowsThatUsersLastDvr)
     AppSessionDbTest::AddDvr(11, simulator->Port());
     AppSessionDbTest::AddDvr(12, second.Port());
     AssignDvrs(2, {{11, 0}, {12, 1}});
-    StoreBobsView(0, 2, 12, 0, 0xF0);
+    StoreUserView(2, 0, 2, 12, 0, 0xF0);  // Bob's
     LogInAndWaitForTheDvr();
     LockAndUnlockAsBob();
 
