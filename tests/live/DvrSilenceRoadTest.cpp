@@ -5,7 +5,8 @@
 //   pulled cable): its node in the DVR tree turns to failed within the
 //   answer time-out, the session's reconnects fail while it stays silent,
 //   and once it answers again the session logs in by itself, the node shows
-//   it connected and live pictures move in the panes again.
+//   it connected and the DVR is shown again; with Play/Pause down live
+//   pictures move in its panes.
 // - It takes the connection but never answers the login: the node shows the
 //   failed connection after the login time-out and the session retries,
 //   until the DVR answers and its pictures come.
