@@ -12,16 +12,12 @@
 //   until the DVR answers and its pictures come.
 // The time-outs are shortened on the session as soon as the login has
 // created it; their defaults are checked by the library's tests.
-#include "AppSessionTestSupport.h"
-#include "LoginTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
 
-#include "app/CMainFrame.h"
 #include "controls/CDvrTreeCtrl.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
-#include "platform/CPrompt.h"
-#include "platform/CScriptedPrompt.h"
 
 #include <QElapsedTimer>
 
@@ -31,41 +27,19 @@ constexpr int kDvr = 10;
 constexpr UINT kAnswerTimeoutMs = 1000;
 constexpr UINT kLoginTimeoutMs = 1000;
 
-class DvrSilenceRoadTest : public LoginDbTest {
+class DvrSilenceRoadTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        LoginDbTest::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        prompt = std::make_shared<CScriptedPrompt>();
-        CPrompt::SetHandler(prompt);
-        simulator = std::make_unique<CDvrSimulator>(DvrSimConfig());
-        ASSERT_TRUE(simulator->Start());
-        AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
-        AppSessionDbTest::AddDvr(kDvr, simulator->Port());
-        AssignDvrs(1, {{kDvr, 0}});
-        SetAutoLogon(kAutoLogonLoginBit);
-    }
-    void TearDown() override
-    {
-        if (view)
-            view->SetCurrentNode(nullptr, nullptr);
-        frame.reset();
-        view = nullptr;
-        CPrompt::SetHandler(nullptr);
-        simulator.reset();
-        LoginDbTest::TearDown();
+        MainWindowTest::SetUp();
+        StartDvrOfAutoLoginUser(kDvr);
     }
 
     // Starts the main window as the program does; the automatic login
     // creates the DVR's session, whose time-outs are shortened at once.
     void StartProgram()
     {
-        frame = std::make_unique<CMainFrame>();
-        view = new CKUVView(frame.get());
-        frame->SetView(view);
-        view->OnInitialUpdate();
-        frame->show();
+        StartMainWindow();
         ASSERT_TRUE(WaitUntil([&] {
             if (view->m_sessions.size() != 1)
                 return false;
@@ -103,10 +77,6 @@ protected:
         return WaitUntil([&] { return ShownPicture(view->m_panes[0]) != before; }, 3000);
     }
 
-    std::shared_ptr<CScriptedPrompt> prompt;
-    std::unique_ptr<CDvrSimulator> simulator;
-    std::unique_ptr<CMainFrame> frame;
-    CKUVView* view = nullptr;
     CAppDvrSession* session = nullptr;
 };
 
