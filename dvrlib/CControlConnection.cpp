@@ -481,10 +481,16 @@ void CControlConnection::OnLoginTimeout()
 {
     m_loginPending = false;
     KillTimer(kLoginTimer);
-    if (m_session->GetStateFlags() & DSF_LOGGED_IN)
+    if (m_eventMask == 0 || (m_session->GetStateFlags() & DSF_LOGGED_IN))
         return;
     qCWarning(lcDvrLib) << "session" << m_session->GetId() << ": the login was not answered within"
-                        << m_session->GetLoginTimeout() << "ms";
+                        << m_session->GetLoginTimeout() << "ms; connection closed";
+    // The DVR's place for this client is given back at once; whatever
+    // part of an answer came is dropped.
+    StopTimers();
+    m_payload.reset();
+    m_received = 0;
+    m_socket.Close();
     RaiseOnce(SEV_CONNECTION, SR_SOCKET_ERROR);
 }
 

@@ -89,7 +89,8 @@ protected:
     // nothing for the answer time-out is gone: the connection is dropped
     // and reported lost, as if the DVR had closed it.
     void OnAnswerWatchdog();
-    // The login was not answered in time: reported as a failed connection.
+    // The login was not answered in time: the connection is closed and
+    // reported as a failed one.
     void OnLoginTimeout();
     // Something arrived from the DVR.
     void NoteHeard();

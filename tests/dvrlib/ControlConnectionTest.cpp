@@ -470,9 +470,8 @@ TEST_F(ControlConnectionTest, LoginNotAnsweredInTimeFailsTheConnectionOnce)
         EXPECT_EQ(session.events[0].p3, SR_SOCKET_ERROR);
         EXPECT_FALSE(session.LoggedIn());
         EXPECT_EQ(session.GetControlConnection()->GetEventMask(), 0);
-        // Whatever still trickles in, and the close, raise nothing more.
-        PumpFor(300);
-        simulator.CloseClients();
+        // The connection is closed; nothing more is raised.
+        EXPECT_TRUE(WaitUntil([&] { return simulator.ClientClosed(); }));
         PumpFor(100);
         EXPECT_EQ(session.events.size(), 1u);
         session.Disconnect();
