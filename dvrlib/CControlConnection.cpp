@@ -9,6 +9,7 @@
 #include "dvrlib/FrameHeader.h"
 #include "dvrlib/IChannelDecoder.h"
 #include "dvrlib/IRecordedDataConsumer.h"
+#include "platform/Tick.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +29,7 @@ CControlConnection::~CControlConnection()
     m_eventMask = 0;
     m_socket.SelectEvents(GetSafeHwnd(), UM_CONTROL_SOCKET, 0);
     SendPacket(CMD_LOGOUT, 0, 0, nullptr);
-    KillTimer(kKeepAliveTimer);
+    StopTimers();
     m_payload.reset();
     m_socket.Close();
     m_session->ClearFlags(DSF_LOGGED_IN);
@@ -74,6 +75,10 @@ LRESULT CControlConnection::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             OnSocketEvent(LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
     } else if (msg == WM_TIMER && wParam == kKeepAliveTimer) {
         OnKeepAliveTimer();
+    } else if (msg == WM_TIMER && wParam == kAnswerWatchdogTimer) {
+        OnAnswerWatchdog();
+    } else if (msg == WM_TIMER && wParam == kLoginTimer) {
+        OnLoginTimeout();
     }
     return 0;
 }
@@ -96,6 +101,8 @@ void CControlConnection::OnSocketEvent(long event, int error)
         SetEventMask(FD_READ | FD_CLOSE);
         if (error == 0) {
             SendLogin();
+            m_loginPending = true;
+            SetTimer(kLoginTimer, m_session->GetLoginTimeout());
         } else {
             qCInfo(lcDvrLib) << "session" << m_session->GetId() << ": connect failed, error" << error;
             m_session->UserDefine(m_session->GetId(), SEV_CONNECTION, 0, 0, 0, SR_SOCKET_ERROR);
@@ -117,6 +124,7 @@ void CControlConnection::ReceivePacket()
         const int n = m_socket.Receive(m_headerBytes + m_received, static_cast<int>(PacketHeader::kSize - m_received));
         if (n <= 0)
             return;
+        NoteHeard();
         m_received += static_cast<DWORD>(n);
         if (m_received < PacketHeader::kSize)
             return;
@@ -139,8 +147,10 @@ void CControlConnection::ReceivePacket()
     }
     if (m_received < m_header.length) {
         const int n = m_socket.Receive(m_payload.get() + m_received, static_cast<int>(m_header.length - m_received));
-        if (n > 0)
+        if (n > 0) {
+            NoteHeard();
             m_received += static_cast<DWORD>(n);
+        }
     }
     if (m_received != m_header.length)
         return;
@@ -277,9 +287,12 @@ int CControlConnection::DispatchReply()
     case CMD_REMOTE_KEY:
         Raise(SEV_COMMAND_ACK, status == DVR_STATUS_OK ? SES_REMOTE_KEY_ACCEPTED : 0, 0, 0, 0);
         break;
+    case CMD_KEEP_ALIVE:
+        // Its content is not looked at; that it comes arms the watchdog.
+        m_answersKeepAlive = true;
+        break;
     default:
-        // Keep-alive answers, text message answers and commands the client
-        // does not know.
+        // Text message answers and commands the client does not know.
         break;
     }
     return 1;
@@ -299,6 +312,8 @@ void CControlConnection::SendLogin()
 
 void CControlConnection::OnLoginReply()
 {
+    m_loginPending = false;
+    KillTimer(kLoginTimer);
     switch (m_header.status) {
     case DVR_STATUS_OK:
         ParseInfo(true);
@@ -338,6 +353,10 @@ void CControlConnection::ParseInfo(bool loginMark)
     }
 
     SetTimer(kKeepAliveTimer, m_session->GetKeepAlivePeriod());
+    if (loginMark) {
+        NoteHeard();
+        StartWatching();
+    }
     m_session->SetFlags(DSF_LOGGED_IN);
     m_session->SetBankTitles(0, m_info.name, m_info.titles);
 
@@ -381,7 +400,7 @@ void CControlConnection::DropConnection()
 {
     m_payload.reset();
     m_received = 0;
-    KillTimer(kKeepAliveTimer);
+    StopTimers();
     m_socket.Close();
     ReportLost();
 }
@@ -403,6 +422,76 @@ void CControlConnection::OnKeepAliveTimer()
     // Never in the middle of a packet.
     if (!IsReceiving())
         SendPacket(CMD_KEEP_ALIVE, 0, 0, nullptr);
+}
+
+void CControlConnection::NoteHeard()
+{
+    m_lastHeard = GetTickCount();
+}
+
+void CControlConnection::StartWatching()
+{
+    m_watching = true;
+    // Checked a few times within the time-out, at most once a second.
+    SetTimer(kAnswerWatchdogTimer, std::clamp<UINT>(m_session->GetAnswerTimeout() / 4, 10, 1000));
+}
+
+void CControlConnection::StopTimers()
+{
+    m_loginPending = false;
+    m_watching = false;
+    KillTimer(kKeepAliveTimer);
+    KillTimer(kAnswerWatchdogTimer);
+    KillTimer(kLoginTimer);
+}
+
+void CControlConnection::RestartTimers()
+{
+    if (m_loginPending)
+        SetTimer(kLoginTimer, m_session->GetLoginTimeout());
+    if (m_watching) {
+        SetTimer(kKeepAliveTimer, m_session->GetKeepAlivePeriod());
+        StartWatching();
+    }
+}
+
+void CControlConnection::OnAnswerWatchdog()
+{
+    if (m_eventMask == 0) {
+        m_watching = false;
+        KillTimer(kAnswerWatchdogTimer);
+        return;
+    }
+    // A DVR that never answers keep-alives may be quiet for long: only one
+    // that has answered is expected to go on answering.
+    if (!m_answersKeepAlive)
+        return;
+    // Bytes waiting unread (this thread was busy) are news from the DVR.
+    if (m_socket.BytesWaiting() > 0)
+        NoteHeard();
+    const DWORD silent = GetTickCount() - m_lastHeard;
+    if (silent < m_session->GetAnswerTimeout())
+        return;
+    qCWarning(lcDvrLib) << "session" << m_session->GetId() << ": nothing heard from the DVR for" << silent
+                        << "ms; connection dropped";
+    DropConnection();
+}
+
+void CControlConnection::OnLoginTimeout()
+{
+    m_loginPending = false;
+    KillTimer(kLoginTimer);
+    if (m_eventMask == 0 || (m_session->GetStateFlags() & DSF_LOGGED_IN))
+        return;
+    qCWarning(lcDvrLib) << "session" << m_session->GetId() << ": the login was not answered within"
+                        << m_session->GetLoginTimeout() << "ms; connection closed";
+    // The DVR's place for this client is given back at once; whatever
+    // part of an answer came is dropped.
+    StopTimers();
+    m_payload.reset();
+    m_received = 0;
+    m_socket.Close();
+    RaiseOnce(SEV_CONNECTION, SR_SOCKET_ERROR);
 }
 
 // ----------------------------------------------------------------- replies

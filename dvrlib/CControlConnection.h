@@ -19,6 +19,10 @@ class CControlConnection : public CMessageTarget {
 public:
     static constexpr UINT UM_CONTROL_SOCKET = WM_USER + 6;
     static constexpr UINT kKeepAliveTimer = 1;
+    // Looks for a DVR gone silent while logged in.
+    static constexpr UINT kAnswerWatchdogTimer = 2;
+    // Ends the wait for the login's answer.
+    static constexpr UINT kLoginTimer = 3;
 
     explicit CControlConnection(CDvrSession* session);
     // Deselects all events, sends the logout (0x0400) and closes.
@@ -61,6 +65,10 @@ public:
     DvrConfigBlock* GetConfig() { return &m_config; }
     const DvrLogPaging& GetLogPaging() const { return m_logPaging; }
 
+    // The session's keep-alive period or a time-out changed: the timers
+    // that run start again with their new lengths.
+    void RestartTimers();
+
     // Reads the configuration with this setup id: system part (0x0401),
     // camera part (0x0108), then the status part (0x0308).
     void StartConfigRead(DWORD setupId);
@@ -77,6 +85,17 @@ protected:
 
     void OnSocketEvent(long event, int error);
     void OnKeepAliveTimer();
+    // A DVR that has answered keep-alives on this connection and has sent
+    // nothing for the answer time-out is gone: the connection is dropped
+    // and reported lost, as if the DVR had closed it.
+    void OnAnswerWatchdog();
+    // The login was not answered in time: the connection is closed and
+    // reported as a failed one.
+    void OnLoginTimeout();
+    // Something arrived from the DVR.
+    void NoteHeard();
+    void StartWatching();
+    void StopTimers();
 
     // Hands the complete packet to its parser. Returns 0 when the payload
     // buffer went to a consumer (which frees it), 1 otherwise.
@@ -138,6 +157,14 @@ protected:
     CEvent m_playbackDataEvent{true, false};
     CEvent m_saveDataEvent{true, false};
     int m_skipVideoLoss = 0;
+    // When the DVR was last heard from, and whether it answers keep-alives
+    // (only then does its silence mean it is gone).
+    DWORD m_lastHeard = 0;
+    bool m_answersKeepAlive = false;
+    // The login went out and its answer is awaited.
+    bool m_loginPending = false;
+    // Logged in: the keep-alive and the watchdog run.
+    bool m_watching = false;
     // The recorded-file list being fetched or fetched.
     std::unique_ptr<RemoteFileEntry[]> m_fileEntries;
     RemoteFileList m_fileList;

@@ -69,6 +69,27 @@ void CDvrSession::Connect(const ConnectionRecord* record)
     m_control->StartConnect();
 }
 
+void CDvrSession::SetKeepAlivePeriod(UINT ms)
+{
+    m_keepAlivePeriodMs = ms ? ms : kDefaultKeepAliveMs;
+    if (m_control)
+        m_control->RestartTimers();
+}
+
+void CDvrSession::SetAnswerTimeout(UINT ms)
+{
+    m_answerTimeoutMs = ms ? ms : kDefaultAnswerTimeoutMs;
+    if (m_control)
+        m_control->RestartTimers();
+}
+
+void CDvrSession::SetLoginTimeout(UINT ms)
+{
+    m_loginTimeoutMs = ms ? ms : kDefaultLoginTimeoutMs;
+    if (m_control)
+        m_control->RestartTimers();
+}
+
 void CDvrSession::Disconnect()
 {
     CloseAll();
@@ -127,9 +148,9 @@ bool CDvrSession::SendCommand(WORD command, const void* payload, DWORD length)
 {
     if (!m_control)
         return false;
-    // Send results are not looked at: a lost connection shows as its close.
-    m_control->SendPacket(command, 0, length, payload);
-    return true;
+    // A lost connection shows as its close; a command that did not go out
+    // whole is not reported as sent.
+    return m_control->SendPacket(command, 0, length, payload) == static_cast<int>(PacketHeader::kSize + length);
 }
 
 bool CDvrSession::SendValue(WORD command, DWORD value)

@@ -99,6 +99,12 @@ public:
     static constexpr int kChannels = 16;
     static constexpr int kTitleChars = 16;
     static constexpr UINT kDefaultKeepAliveMs = 10000;
+    // A DVR that has answered keep-alives and then stays silent this long
+    // is taken as gone (two answers missed): its loss is reported within
+    // half a minute.
+    static constexpr UINT kDefaultAnswerTimeoutMs = 20000;
+    // How long the DVR may take to answer the login.
+    static constexpr UINT kDefaultLoginTimeoutMs = 15000;
 
     // A session with its hidden window.
     explicit CDvrSession(int id);
@@ -125,10 +131,17 @@ public:
     // The information of this login while logged in, else null.
     DvrInfoRecord* GetDvrInfo();
     BOOL RequestDvrInfo();
-    // Period of the keep-alive sent while logged in (default 10,000 ms);
-    // takes effect at the next information reply.
-    void SetKeepAlivePeriod(UINT ms) { m_keepAlivePeriodMs = ms ? ms : kDefaultKeepAliveMs; }
+    // Period of the keep-alive sent while logged in (default 10,000 ms), the
+    // silence after which a DVR that answers keep-alives counts as gone, and
+    // the wait for the login's answer. Tests shorten them; 0 restores the
+    // default. A change takes effect at once: a running wait starts again
+    // with the new length.
+    void SetKeepAlivePeriod(UINT ms);
     UINT GetKeepAlivePeriod() const { return m_keepAlivePeriodMs; }
+    void SetAnswerTimeout(UINT ms);
+    UINT GetAnswerTimeout() const { return m_answerTimeoutMs; }
+    void SetLoginTimeout(UINT ms);
+    UINT GetLoginTimeout() const { return m_loginTimeoutMs; }
     CControlConnection* GetControlConnection() const { return m_control.get(); }
 
     // Channels and audio.
@@ -232,7 +245,7 @@ protected:
     bool HasRight(WORD right);
     void AddReceivedBytes(int bytes) { m_receivedBytes.fetch_add(bytes); }
     // Sends a command with its payload on the control connection; false when
-    // there is none.
+    // there is none or the system did not take the whole packet.
     bool SendCommand(WORD command, const void* payload, DWORD length);
     // A command whose payload is one big-endian u32.
     bool SendValue(WORD command, DWORD value);
@@ -297,4 +310,6 @@ protected:
     std::vector<std::unique_ptr<ChannelLayout>> m_osdMeasures;
     std::atomic<int> m_receivedBytes{0};
     UINT m_keepAlivePeriodMs = kDefaultKeepAliveMs;
+    UINT m_answerTimeoutMs = kDefaultAnswerTimeoutMs;
+    UINT m_loginTimeoutMs = kDefaultLoginTimeoutMs;
 };

@@ -214,6 +214,8 @@ void CAppDvrSession::OnConnectMessage(WPARAM wParam, LPARAM lParam)
         m_connecting = 0;
         return;
     }
+    // No list request outlives the connection it went out on.
+    m_fileListPending = 0;
     Disconnect();
     Connect(&m_connection);
 }
@@ -277,6 +279,7 @@ int CAppDvrSession::UserDefine(int, int group, int sub, int p1, int p2, LPARAM p
                     StartLive(0);
             }
         } else if (sub == 0 && p3 == SR_DISCONNECTED) {
+            m_fileListPending = 0;
             if (IsOwnerView()) {
                 m_manualDisconnect = 0;
                 ::PostMessage(TreePanel(), UM_DVR_CONNECTION_LOST, WPARAM(GetId()), 3);
@@ -397,6 +400,8 @@ void CAppDvrSession::OnConnectionEvent(int sub, LPARAM p3)
     }
     if (sub != 0)
         return;
+    // A list asked for on this connection will not be answered any more.
+    m_fileListPending = 0;
     PostToOwner(UM_SESSION_RESULT, WPARAM(GetId()), p3);
     if (IsOwnerView()) {
         m_connecting = 0;
@@ -825,8 +830,10 @@ void CAppDvrSession::OnDisconnected()
     m_cameraCount = 0;
     m_connection = ConnectionRecord{};
     m_configCopy = DvrConfigBlock{};
-    // Whatever connect was under way has ended with the disconnect.
+    // Whatever connect was under way has ended with the disconnect, and
+    // with it any list request.
     m_connecting = 0;
+    m_fileListPending = 0;
 
     if (!m_manualDisconnect && !m_reconnectArmed) {
         SetTimer(kReconnectTimer, m_reconnectMs);
@@ -845,7 +852,11 @@ BOOL CAppDvrSession::RequestFileList(HWND requester)
         return 1;
     m_fileListPending = 1;
     m_fileListRequester = requester;
-    return RequestRemoteFileList();
+    if (RequestRemoteFileList())
+        return TRUE;
+    // Nothing went out: no answer will come to clear the mark.
+    m_fileListPending = 0;
+    return FALSE;
 }
 
 void CAppDvrSession::StartLogDownload(int kind)

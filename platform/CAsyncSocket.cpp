@@ -7,16 +7,37 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 std::atomic<WPARAM> g_nextSocketId{1};
+std::atomic<unsigned> g_deadPeerTimeoutMs{CAsyncSocket::kDefaultDeadPeerTimeoutMs};
+
+// Keep-alive probes start after half the time-out without traffic, one
+// every quarter of it; the time-out itself ends the connection once data or
+// a probe has waited that long for its acknowledgement.
+void EnableDeadPeerDetection(int fd)
+{
+    const unsigned timeoutMs = g_deadPeerTimeoutMs.load();
+    const int one = 1;
+    const int idle = std::max(1u, timeoutMs / 2000);
+    const int interval = std::max(1u, timeoutMs / 4000);
+    const int probes = 4;
+    const unsigned userTimeout = timeoutMs;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof(one));
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof(idle));
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof(interval));
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof(probes));
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof(userTimeout));
+}
 
 sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port)
 {
@@ -206,6 +227,16 @@ void CAsyncSocketNotifier::Post(long event, int error)
 
 CAsyncSocket::CAsyncSocket() : m_id(g_nextSocketId++) {}
 
+void CAsyncSocket::SetDeadPeerTimeout(unsigned ms)
+{
+    g_deadPeerTimeoutMs = ms ? ms : kDefaultDeadPeerTimeoutMs;
+}
+
+unsigned CAsyncSocket::DeadPeerTimeout()
+{
+    return g_deadPeerTimeoutMs.load();
+}
+
 CAsyncSocket::~CAsyncSocket()
 {
     Close();
@@ -222,6 +253,7 @@ bool CAsyncSocket::Create()
     }
     const int one = 1;
     ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    EnableDeadPeerDetection(m_fd);
     m_notifier = std::make_unique<CAsyncSocketNotifier>(m_id, m_fd);
     return true;
 }
@@ -289,6 +321,7 @@ bool CAsyncSocket::Accept(CAsyncSocket* accepted, std::uint32_t* peerAddress, st
         m_lastError = errno;
         return false;
     }
+    EnableDeadPeerDetection(fd);
     accepted->m_fd = fd;
     accepted->m_notifier = std::make_unique<CAsyncSocketNotifier>(accepted->m_id, fd);
     accepted->m_notifier->SetState(CAsyncSocketNotifier::State::Connected);
@@ -324,6 +357,14 @@ int CAsyncSocket::Receive(void* buffer, int length)
         m_lastError = errno;
     m_notifier->Rearm();
     return n < 0 ? -1 : static_cast<int>(n);
+}
+
+int CAsyncSocket::BytesWaiting() const
+{
+    int waiting = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &waiting) != 0)
+        return 0;
+    return waiting;
 }
 
 bool CAsyncSocket::SelectEvents(HWND target, UINT message, long mask)

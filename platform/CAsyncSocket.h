@@ -40,7 +40,16 @@ public:
     CAsyncSocket(const CAsyncSocket&) = delete;
     CAsyncSocket& operator=(const CAsyncSocket&) = delete;
 
-    // Creates the TCP socket (non-blocking, close-on-exec). False on failure.
+    // How long a peer may leave data or keep-alive probes unacknowledged
+    // before the connection is given up.
+    static constexpr unsigned kDefaultDeadPeerTimeoutMs = 20000;
+    // For the sockets created or accepted from now on (tests shorten it);
+    // 0 restores the default.
+    static void SetDeadPeerTimeout(unsigned ms);
+    static unsigned DeadPeerTimeout();
+
+    // Creates the TCP socket (non-blocking, close-on-exec, dead-peer
+    // detection on). False on failure.
     bool Create();
     bool IsOpen() const { return m_fd >= 0; }
     // A process-unique id, passed as wParam of every event message.
@@ -62,6 +71,8 @@ public:
     // -1 (no data or an error: LastError() tells). Re-arms FD_READ.
     int Receive(void* buffer, int length);
     int LastError() const { return m_lastError; }
+    // Bytes received by the system and not read yet (0 on an error).
+    int BytesWaiting() const;
 
     // Chooses which events are posted (mask 0 = none) and where.
     bool SelectEvents(HWND target, UINT message, long mask);

@@ -5,6 +5,8 @@
 #include "dvrlib/DvrProtocolKey.h"
 #include "dvrlib/DvrUtilities.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -439,15 +441,120 @@ TEST_F(ControlConnectionTest, InformationRefreshRecomputesTheLiveChannels)
     ASSERT_TRUE(WaitUntil([&] { return simulator.CountReceived(CMD_LIVE_STREAM_MASK) == 1; }));
 }
 
-TEST_F(ControlConnectionTest, StalledDvrLeavesTheLoginUnanswered)
+TEST_F(ControlConnectionTest, LoginNotAnsweredInTimeFailsTheConnectionOnce)
 {
-    simulator.SetStall(true);
+    // A DVR that takes the connection and says nothing, and one that
+    // answers a byte at a time.
+    struct Case {
+        const char* what;
+        bool stall;
+        std::vector<std::size_t> pieces;
+    };
+    const Case cases[] = {{"silent", true, {}}, {"a byte at a time", false, std::vector<std::size_t>(600, 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        simulator.SetStall(c.stall);
+        simulator.SetSplit(c.pieces, 100);
+        RecordingSession session;
+        session.SetLoginTimeout(400);
+        const ConnectionRecord record = MakeConnectionRecord(simulator.Port());
+        QElapsedTimer waited;
+        waited.start();
+        session.Connect(&record);
+        ASSERT_TRUE(WaitUntil([&] { return !session.events.empty(); }, 3000));
+        EXPECT_GE(waited.elapsed(), 350);
+        EXPECT_EQ(simulator.CountReceived(CMD_LOGIN), 1);
+        ASSERT_EQ(session.events.size(), 1u);
+        EXPECT_EQ(session.events[0].group, SEV_CONNECTION);
+        EXPECT_EQ(session.events[0].sub, 0);
+        EXPECT_EQ(session.events[0].p3, SR_SOCKET_ERROR);
+        EXPECT_FALSE(session.LoggedIn());
+        EXPECT_EQ(session.GetControlConnection()->GetEventMask(), 0);
+        // The connection is closed; nothing more is raised.
+        EXPECT_TRUE(WaitUntil([&] { return simulator.ClientClosed(); }));
+        PumpFor(100);
+        EXPECT_EQ(session.events.size(), 1u);
+        session.Disconnect();
+        simulator.SetSplit({});
+        simulator.SetStall(false);
+        simulator.ClearReceived();
+    }
+}
+
+TEST_F(ControlConnectionTest, DvrSilentAfterAnsweringKeepAlivesIsDroppedAndReportedOnce)
+{
     RecordingSession session;
-    const ConnectionRecord record = MakeConnectionRecord(simulator.Port());
-    session.Connect(&record);
-    ASSERT_TRUE(WaitUntil([&] { return simulator.CountReceived(CMD_LOGIN) == 1; }));
-    PumpFor(100);
-    EXPECT_TRUE(session.events.empty());
+    session.SetKeepAlivePeriod(50);
+    session.SetAnswerTimeout(400);
+    session.SetLoginTimeout(200);
+    ASSERT_TRUE(ConnectAndLogin(session, simulator));
+    // A DVR that answers is kept, well past both time-outs.
+    PumpFor(700);
+    EXPECT_GE(simulator.CountReceived(CMD_KEEP_ALIVE), 5);
+    ASSERT_EQ(session.events.size(), 1u);
+
+    const int client = simulator.NewestClient();
+    simulator.SetStall(true);
+    QElapsedTimer silent;
+    silent.start();
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_CONNECTION, 0, SR_DISCONNECTED) == 1; }, 3000));
+    EXPECT_GE(silent.elapsed(), 300);
     EXPECT_FALSE(session.LoggedIn());
+    EXPECT_EQ(session.GetDvrInfo(), nullptr);
+    EXPECT_EQ(session.GetControlConnection()->GetEventMask(), 0);
+    // The connection is given up, not left hanging.
+    EXPECT_TRUE(WaitUntil([&] { return simulator.ClientClosed(client); }));
+    PumpFor(200);
+    EXPECT_EQ(session.EndingEvents(), 1);
+}
+
+TEST(DvrSimulatorSilence, ScheduledSilenceDropsTheSessionAndEndsOnTime)
+{
+    DvrSimConfig config;
+    config.silenceAfterSeconds = 1;
+    config.silenceForSeconds = 1;
+    CDvrSimulator simulator(config);
+    ASSERT_TRUE(simulator.Start());
+    QElapsedTimer clock;
+    clock.start();
+    RecordingSession session;
+    session.SetKeepAlivePeriod(50);
+    session.SetAnswerTimeout(300);
+    ASSERT_TRUE(ConnectAndLogin(session, simulator));
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_CONNECTION, 0, SR_DISCONNECTED) == 1; }, 3000));
+    EXPECT_GE(clock.elapsed(), 1000);
+
+    // After the silence the DVR answers again.
+    while (clock.elapsed() < 2300)
+        PumpFor(50);
+    RecordingSession again;
+    EXPECT_TRUE(ConnectAndLogin(again, simulator));
+}
+
+TEST_F(ControlConnectionTest, DvrThatNeverAnsweredAKeepAliveIsNotDroppedForSilence)
+{
+    RecordingSession session;
+    session.SetAnswerTimeout(100);
+    session.SetLoginTimeout(100);
+    // No keep-alive goes out before the default period.
+    ASSERT_TRUE(ConnectAndLogin(session, simulator));
+    simulator.SetStall(true);
+    PumpFor(500);
+    EXPECT_EQ(session.events.size(), 1u);
+    EXPECT_TRUE(session.LoggedIn());
     EXPECT_EQ(session.GetControlConnection()->GetEventMask(), FD_READ | FD_CLOSE);
+}
+
+TEST_F(ControlConnectionTest, CommandOnABrokenConnectionIsNotReportedSent)
+{
+    RecordingSession session;
+    ASSERT_TRUE(ConnectAndLogin(session, simulator));
+    // The DVR is gone before the client has heard of it (no events run).
+    simulator.CloseClients();
+    ASSERT_TRUE(simulator.Flush());
+    QThread::msleep(50);
+    session.RequestDvrInfo();  // the DVR's system answers it with a reset
+    QThread::msleep(50);
+    EXPECT_TRUE(session.LoggedIn());
+    EXPECT_FALSE(session.RequestRemoteFileList());
 }

@@ -301,6 +301,48 @@ TEST_F(AppSessionTest, DvrClosingMakesTheSessionReconnect)
     EXPECT_FALSE(session->IsReconnectArmed());
 }
 
+TEST_F(AppSessionTest, FileListRequestThatFailsOrIsLeftUnansweredDoesNotBlockTheNext)
+{
+    auto simulator = StartSimulator();
+    AddDvr(24, simulator->Port());
+    RecordingTarget requester;
+    CAppDvrSession* session = view->AddTestSession(24);
+    session->SetReconnectPeriod(200);
+
+    // Not connected: nothing goes out, and the next request tries again.
+    EXPECT_FALSE(session->RequestFileList(requester.GetSafeHwnd()));
+    EXPECT_FALSE(session->RequestFileList(requester.GetSafeHwnd()));
+
+    session->PostMessage(UM_SESSION_CONNECT, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning(); }));
+    const auto requests = [&] { return simulator->CountReceived(0x0701); };
+
+    // The DVR drops the connection before it answers.
+    simulator->SetStall(true);
+    EXPECT_TRUE(session->RequestFileList(requester.GetSafeHwnd()));
+    ASSERT_TRUE(WaitUntil([&] { return requests() == 1; }));
+    EXPECT_TRUE(session->RequestFileList(requester.GetSafeHwnd()));  // outstanding: not sent again
+    PumpFor(100);
+    EXPECT_EQ(requests(), 1);
+    simulator->SetStall(false);
+    view->messages.clear();
+    simulator->CloseClients();
+    ASSERT_TRUE(WaitUntil([&] { return view->Count(UM_SESSION_RESULT) > 1 && session->IsLiveRunning(); }));
+    EXPECT_TRUE(session->RequestFileList(requester.GetSafeHwnd()));
+    ASSERT_TRUE(WaitUntil([&] { return requester.Count(UM_RECORD_LIST_READY) == 1; }));
+    EXPECT_EQ(requests(), 2);
+    EXPECT_EQ(requester.Last(UM_RECORD_LIST_READY)->lParam, LPARAM(simulator->Config().fileCount));
+
+    // The DVR is gone before the session has heard of it: the send fails.
+    simulator->CloseClients();
+    ASSERT_TRUE(simulator->Flush());
+    QThread::msleep(50);
+    session->RequestDvrInfo();  // answered by the DVR's system with a reset
+    QThread::msleep(50);
+    EXPECT_FALSE(session->RequestFileList(requester.GetSafeHwnd()));
+    EXPECT_FALSE(session->RequestFileList(requester.GetSafeHwnd()));
+}
+
 // ---------------------------------------------------- the UserDefine table
 
 TEST_F(AppSessionTest, LibraryEventsBecomeViewAndTreeMessages)

@@ -1,7 +1,8 @@
 // Shared parts of the road tests of the main window: a data folder with the
 // program's databases and users (LoginDbTest), prompts answered by a script,
 // DVR simulators on loopback and the main window with its view, opened as
-// the program opens it at its start.
+// the program opens it at its start (so a posted automatic login runs as at
+// start-up).
 #pragma once
 
 #include "AppSessionTestSupport.h"
@@ -29,9 +30,12 @@ protected:
     }
     void TearDown() override
     {
+        if (view)
+            view->SetCurrentNode(nullptr, nullptr);
         frame.reset();
         view = nullptr;
         CPrompt::SetHandler(nullptr);
+        simulator.reset();
         simulators.clear();
         LoginDbTest::TearDown();
     }
@@ -44,6 +48,17 @@ protected:
         simulators.push_back(std::make_unique<CDvrSimulator>(config));
         EXPECT_TRUE(simulators.back()->Start());
         return *simulators.back();
+    }
+    // A simulator with 16 cameras on loopback as DVR row dvrIndex, assigned
+    // to the user alice, who logs in automatically.
+    void StartDvrOfAutoLoginUser(int dvrIndex)
+    {
+        simulator = std::make_unique<CDvrSimulator>(DvrSimConfig());
+        ASSERT_TRUE(simulator->Start());
+        AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
+        AppSessionDbTest::AddDvr(dvrIndex, simulator->Port());
+        AssignDvrs(1, {{dvrIndex, 0}});
+        SetAutoLogon(kAutoLogonLoginBit);
     }
     void OpenMainWindow()
     {
@@ -80,6 +95,8 @@ protected:
 
     std::shared_ptr<CScriptedPrompt> prompt;
     std::vector<std::unique_ptr<CDvrSimulator>> simulators;
+    // The automatic-login user's DVR.
+    std::unique_ptr<CDvrSimulator> simulator;
     std::unique_ptr<CMainFrame> frame;
     CKUVView* view = nullptr;
 };

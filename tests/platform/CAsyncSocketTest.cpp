@@ -5,6 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,7 +90,89 @@ struct Pair {
     }
 };
 
+// A network of its own with only a loopback device: sockets made while it
+// is entered live in it, and taking its loopback down cuts every connection
+// in it without a close, as a pulled cable or a power cut does.
+class PrivateLoopback {
+public:
+    PrivateLoopback()
+    {
+        m_home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (m_home < 0 || ::unshare(CLONE_NEWNET) != 0) {
+            m_error = std::string("no network of its own: ") + std::strerror(errno);
+            return;
+        }
+        m_entered = true;
+        m_control = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (!SetUp(true))
+            m_error = std::string("loopback not up: ") + std::strerror(errno);
+    }
+    ~PrivateLoopback()
+    {
+        Leave();
+        if (m_control >= 0)
+            ::close(m_control);
+        if (m_home >= 0)
+            ::close(m_home);
+    }
+    const std::string& Error() const { return m_error; }
+    // Back to the test's own network; sockets made meanwhile stay here.
+    void Leave()
+    {
+        if (m_entered && ::setns(m_home, CLONE_NEWNET) == 0)
+            m_entered = false;
+    }
+    bool SetUp(bool up)
+    {
+        ifreq request{};
+        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+        if (m_control < 0 || ::ioctl(m_control, SIOCGIFFLAGS, &request) != 0)
+            return false;
+        request.ifr_flags = static_cast<short>(up ? (request.ifr_flags | IFF_UP) : (request.ifr_flags & ~IFF_UP));
+        return ::ioctl(m_control, SIOCSIFFLAGS, &request) == 0;
+    }
+
+private:
+    int m_home = -1;
+    int m_control = -1;
+    bool m_entered = false;
+    std::string m_error;
+};
+
 }  // namespace
+
+TEST(CAsyncSocket, VanishedPeerIsReportedClosedAfterTheDeadPeerTimeOut)
+{
+    // One connection that has sent data the peer never acknowledges, and
+    // one that only waits for data (its keep-alive probes go unanswered).
+    struct Case {
+        const char* what;
+        bool sends;
+    };
+    const Case cases[] = {{"sending", true}, {"idle", false}};
+    constexpr unsigned kTimeoutMs = 1500;
+    CAsyncSocket::SetDeadPeerTimeout(kTimeoutMs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateLoopback network;
+        ASSERT_TRUE(network.Error().empty()) << network.Error();
+        auto pair = std::make_unique<Pair>();
+        network.Leave();
+        ASSERT_TRUE(network.SetUp(false));
+        QElapsedTimer cut;
+        cut.start();
+        if (c.sends) {
+            EXPECT_EQ(pair->client.Send("ping", 4), 4);
+        }
+        // The system on its own would wait for a quarter of an hour.
+        ASSERT_TRUE(WaitUntil([&] { return pair->clientEvents.Count(FD_CLOSE) == 1; }, 10000));
+        EXPECT_GE(cut.elapsed(), qint64(kTimeoutMs) - 100);
+        EXPECT_NE(pair->clientEvents.events.back().error, 0);
+        pair.reset();
+    }
+    CAsyncSocket::SetDeadPeerTimeout(0);
+    EXPECT_EQ(CAsyncSocket::DeadPeerTimeout(), CAsyncSocket::kDefaultDeadPeerTimeoutMs);
+}
 
 TEST(CAsyncSocket, RefusedConnectIsReportedAsConnectEventWithError)
 {

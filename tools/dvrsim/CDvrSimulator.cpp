@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -70,6 +71,8 @@ bool CDvrSimulator::Start(WORD port)
     }
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_stop = false;
+    m_started = std::chrono::steady_clock::now();
+    m_scheduledStall = 0;
     m_thread = std::thread([this] { Run(); });
     return true;
 }
@@ -105,8 +108,30 @@ void CDvrSimulator::SetLoginStatus(WORD status)
 
 void CDvrSimulator::SetStall(bool stall)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_stall = stall;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stall = stall;
+    }
+    m_live->SetStall(stall);
+}
+
+void CDvrSimulator::FollowSilenceSchedule()
+{
+    const DvrSimConfig config = Config();
+    if (config.silenceAfterSeconds == 0)
+        return;
+    const auto elapsed = std::chrono::steady_clock::now() - m_started;
+    const auto from = std::chrono::seconds(config.silenceAfterSeconds);
+    const auto until = from + std::chrono::seconds(config.silenceForSeconds);
+    const bool ended = config.silenceForSeconds != 0 && elapsed >= until;
+    const int wanted = elapsed < from ? 0 : ended ? 2 : 1;
+    if (wanted == m_scheduledStall)
+        return;
+    m_scheduledStall = wanted;
+    if (wanted == 0)
+        return;
+    std::fprintf(stderr, "kuv-dvrsim: %s\n", wanted == 1 ? "silent now: nothing is answered or streamed" : "answering again");
+    SetStall(wanted == 1);
 }
 
 void CDvrSimulator::SetSplit(std::vector<std::size_t> pieces, unsigned pauseMs)
@@ -277,6 +302,7 @@ void CDvrSimulator::Run()
         }
         if (::poll(fds.data(), fds.size(), 200) < 0 && errno != EINTR)
             break;
+        FollowSilenceSchedule();
         if (fds[0].revents & POLLIN) {
             std::uint64_t count;
             (void)!::read(m_wakeFd, &count, sizeof(count));
@@ -530,7 +556,7 @@ void CDvrSimulator::SendBytes(Client& client, const std::vector<BYTE>& bytes, bo
     }
     std::size_t offset = 0;
     std::size_t piece = 0;
-    while (offset < bytes.size() && !client.closed) {
+    while (offset < bytes.size() && !client.closed && !Stopping()) {
         std::size_t size = bytes.size() - offset;
         if (piece < pieces.size() && pieces[piece] < size)
             size = pieces[piece];
@@ -549,6 +575,12 @@ void CDvrSimulator::SendBytes(Client& client, const std::vector<BYTE>& bytes, bo
         if (offset < bytes.size() && pauseMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     }
+}
+
+bool CDvrSimulator::Stopping() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stop;
 }
 
 CDvrSimulator::Client* CDvrSimulator::FindClient(int id)

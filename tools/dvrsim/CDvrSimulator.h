@@ -16,6 +16,7 @@
 
 #include "platform/WinTypes.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -50,7 +51,10 @@ public:
     // 0 (default): logins are checked against the users (257 when wrong);
     // any other value refuses every login with that status.
     void SetLoginStatus(WORD status);
-    // While stalled nothing is answered; what arrives is still recorded.
+    // While stalled nothing is answered and no live data is streamed, as by
+    // a DVR that lost its power or its cable; nothing is closed, and what
+    // arrives is still recorded. The configuration's silence key does the
+    // same on a schedule.
     void SetStall(bool stall);
     // Every packet sent from now on is cut at these byte counts, with a
     // pause between pieces; an empty list sends packets whole.
@@ -103,6 +107,9 @@ private:
     };
 
     void Run();
+    // The configuration's silence period: stalls and ends the stall when
+    // its times come.
+    void FollowSilenceSchedule();
     void Post(std::function<void()> task);
     void AcceptClient();
     void ReadClient(Client& client);
@@ -117,6 +124,8 @@ private:
     std::vector<BYTE> InfoFor(const Client& client) const;
     void Reply(Client& client, WORD command, WORD status, const std::vector<BYTE>& payload);
     void SendBytes(Client& client, const std::vector<BYTE>& bytes, bool split);
+    // Stop() was called: a packet sent in pieces is not finished.
+    bool Stopping() const;
     Client* FindClient(int id);
     const Client* FindClientLocked(int id) const;
 
@@ -147,4 +156,7 @@ private:
     CSimCommandHandler m_commands;
     std::unique_ptr<CSimLiveServer> m_live = std::make_unique<CSimLiveServer>([this] { return Config(); });
     int m_startAttempts = 0;
+    std::chrono::steady_clock::time_point m_started;
+    // The stall the silence schedule set last (0 none, 1 stalled, 2 ended).
+    int m_scheduledStall = 0;
 };

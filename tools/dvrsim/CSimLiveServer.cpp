@@ -143,6 +143,12 @@ void CSimLiveServer::SetConfig(const SimLiveConfig& config)
     m_config = config;
 }
 
+void CSimLiveServer::SetStall(bool stall)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stall = stall;
+}
+
 SimLiveConfig CSimLiveServer::Config() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -305,6 +311,9 @@ void CSimLiveServer::Run()
             if (m_stop)
                 break;
             config = m_config;
+            // A stalled DVR streams nothing, as if it had stopped.
+            if (m_stall)
+                config.autoStream = false;
             m_busy = true;
         }
         const int framesPerSecond = std::clamp(config.framesPerSecond, 1, 30);

@@ -76,6 +76,9 @@ public:
     // ---- script
     void SetConfig(const SimLiveConfig& config);
     SimLiveConfig Config() const;
+    // While stalled no picture, sound or text is sent (what is queued still
+    // goes out); nothing is closed.
+    void SetStall(bool stall);
     // Every record queued from now on is cut at these byte counts, with a
     // pause between the parts; an empty list sends records whole.
     void SetSplit(std::vector<std::size_t> cuts, unsigned pauseMs = 30);
@@ -166,6 +169,7 @@ private:
     std::vector<std::unique_ptr<LiveClient>> m_clients;
     std::map<int, ControlState> m_controls;
     SimLiveConfig m_config;
+    bool m_stall = false;
     std::vector<std::size_t> m_split;
     unsigned m_splitPauseMs = 30;
 };

@@ -128,6 +128,15 @@ bool DvrSimConfig::Parse(const std::string& text, std::string* error)
             if (!ParseNumber(value, 1, &n))
                 return fail("logwrapped is 0 or 1");
             logWrapped = n != 0;
+        } else if (key == "silence") {
+            const std::vector<std::string> parts = Split(value, ':');
+            unsigned long after = 0;
+            unsigned long length = 0;
+            if (parts.empty() || parts.size() > 2 || !ParseNumber(Trim(parts[0]), 86400, &after) || after == 0 ||
+                (parts.size() == 2 && !ParseNumber(Trim(parts[1]), 86400, &length)))
+                return fail("silence is SECONDS[:SECONDS], the first 1 or more");
+            silenceAfterSeconds = static_cast<unsigned>(after);
+            silenceForSeconds = static_cast<unsigned>(length);
         } else if (key == "key") {
             std::vector<BYTE> bytes;
             if (!ParseHexBytes(value, &bytes) || bytes.size() > 256)

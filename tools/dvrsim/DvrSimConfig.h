@@ -20,6 +20,10 @@
 //   syslog = 40             records of the system log
 //   eventlog = 100          records of the event log
 //   logwrapped = 0          1: both logs have wrapped around their ring
+//   silence = 60:30         60 seconds after the start, stop answering and
+//                           streaming without closing anything (as a DVR
+//                           that lost its power or cable) for 30 seconds;
+//                           without the second number for good
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -53,6 +57,8 @@ struct DvrSimConfig {
     DWORD systemLogCount = 40;
     DWORD eventLogCount = 100;
     bool logWrapped = false;
+    unsigned silenceAfterSeconds = 0;  // 0: never silent
+    unsigned silenceForSeconds = 0;    // 0: for good
 
     // Reads the lines into this configuration; false with a message naming
     // the line when a line cannot be used.
