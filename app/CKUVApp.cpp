@@ -132,7 +132,7 @@ bool CKUVApp::InitInstance()
     view->OnInitialUpdate();
     // Folder choosers of the property lists open in the snapshot folder.
     CPropertyListCtrl::SetSnapshotFolderSource(
-        [] { return FromCodePage(GlobalOptions.m_CaptureDir, int(sizeof GlobalOptions.m_CaptureDir)); });
+        [] { return ReadPathField(GlobalOptions.m_CaptureDir, int(sizeof GlobalOptions.m_CaptureDir)); });
     m_instance->SetActivateHandler([frame = m_frame.get()] {
         frame->raise();
         frame->activateWindow();
