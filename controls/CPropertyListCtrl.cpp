@@ -124,7 +124,22 @@ int CPropertyListCtrl::InsertItem(int row, const QString& name)
     for (int c = 0; c < columnCount(); ++c)
         setItem(row, c, new QTableWidgetItem(c == 0 ? name : QString()));
     setRowHeight(row, fontMetrics().height() + 4);
+    FitNameColumn(name);
     return row;
+}
+
+void CPropertyListCtrl::FitNameColumn(const QString& name)
+{
+    const int needed = fontMetrics().horizontalAdvance(name) + kTextInset + kTextRightGap + 1;
+    const int available = width() - 2 * frameWidth();
+    if (columnCount() != 2 || needed <= columnWidth(0))
+        return;
+    // The value column keeps at least two fifths of the list.
+    const int name0 = std::min(needed, available - available * 2 / 5);
+    if (name0 <= columnWidth(0))
+        return;
+    setColumnWidth(0, name0);
+    setColumnWidth(1, available - name0);
 }
 
 BOOL CPropertyListCtrl::DeleteItem(int row)

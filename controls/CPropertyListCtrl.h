@@ -63,7 +63,9 @@ public:
     int GetColumnWidth(int column) const { return columnWidth(column); }
     void SetColumnWidth(int column, int width) { setColumnWidth(column, width); }
     // Inserts a row at row (at most the row count) with its name; returns its
-    // index, -1 when there is no column.
+    // index, -1 when there is no column. A name wider than the name column
+    // widens it (the value column gives up the room, down to two fifths of
+    // the list), so no name is cut.
     int InsertItem(int row, const QString& name);
     BOOL DeleteItem(int row);
     BOOL DeleteAllItems();
@@ -125,6 +127,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Widens the name column so that the name fits (see InsertItem).
+    void FitNameColumn(const QString& name);
     friend class CPropertyEdit;
     friend class CPropertyCombo;
 

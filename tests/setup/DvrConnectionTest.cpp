@@ -9,7 +9,9 @@
 #include "dvrlib/DvrProtocol.h"
 #include "setup/CConnectProgressDialog.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTcpServer>
 
 namespace {
@@ -260,6 +262,32 @@ TEST_F(DvrConnectionTest, SilentDvrTimesOut)
     EXPECT_FALSE(m_page->IsTestRunning());
     EXPECT_EQ(m_page->TestSession(), nullptr);
     EXPECT_EQ(CountWorkRows(QStringLiteral("SELECT * FROM DVR_TABLE")), 3);
+}
+
+TEST_F(DvrConnectionTest, ProgressDialogShowsEachDetailLineFromItsStart)
+{
+    auto simulator = StartSimulator(3, 0, 0x010203);
+    simulator->SetStall(true);
+    CDvrRegistrationPage::SetTestClock(3, 0);
+    AddDvr(simulator->Port());
+    m_page->List()->SetItemText(CDvrRegistrationPage::ROW_NAME, 1, QStringLiteral("Loading bay"));
+    m_prompt->AnswerMessageBox(IDOK);
+    m_prompt->AnswerMessageBox(IDNO);
+    QString shown;
+    bool fits = false;
+    QTimer::singleShot(100, m_page, [&] {
+        CConnectProgressDialog* dialog = m_page->ProgressDialog();
+        if (!dialog || !dialog->DetailControl())
+            return;
+        QLabel* detail = dialog->DetailControl();
+        shown = detail->text();
+        const QRect box = detail->contentsRect();
+        const QRect needed = detail->fontMetrics().boundingRect(box, int(detail->alignment()) | Qt::TextWordWrap, shown);
+        fits = box.contains(needed) && dialog->rect().contains(detail->geometry());
+    });
+    m_page->OnSave();
+    EXPECT_EQ(shown, QStringLiteral(" Name : 'Loading bay' (Outdoor) \n IP Address/Host Name : 127.0.0.1 (%1)").arg(simulator->Port()));
+    EXPECT_TRUE(fits);
 }
 
 }  // namespace

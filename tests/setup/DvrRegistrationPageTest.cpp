@@ -49,6 +49,18 @@ TEST_F(DvrRegistrationPageTest, NodesShowTheirRowsReadOnly)
     EXPECT_EQ(Values(), QStringList({"Lobby", "Building A", "", "A1B2C3", "", "", "0", "No", "", "0", "No", "Manual", "Yes"}));
     EXPECT_EQ(Flags(), std::vector<DWORD>({0, 0, 0, 0x100, 0, 0x4, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(m_page->SaveButton()->isEnabled());
+    // Every name is shown whole, and so is the MAC address; both columns fit the list.
+    CPropertyListCtrl* list = m_page->List();
+    auto fits = [list](int row, int column) {
+        const QString text = list->CellDisplayText(row, column);
+        return list->fontMetrics().horizontalAdvance(text) + CPropertyListCtrl::kTextInset + CPropertyListCtrl::kTextRightGap <=
+               list->GetCellRect(row, column).width();
+    };
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+        EXPECT_TRUE(fits(r, 0)) << list->GetItemText(r, 0).toStdString();
+    }
+    EXPECT_TRUE(fits(CDvrRegistrationPage::ROW_MAC, 1)) << list->CellDisplayText(CDvrRegistrationPage::ROW_MAC, 1).toStdString();
+    EXPECT_LE(list->GetColumnWidth(0) + list->GetColumnWidth(1), list->viewport()->width());
 
     Tree().Expand(lobby, TVE_EXPAND);
     HTREEITEM camera = Tree().GetChildItem(lobby);
