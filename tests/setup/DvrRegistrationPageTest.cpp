@@ -49,17 +49,21 @@ TEST_F(DvrRegistrationPageTest, NodesShowTheirRowsReadOnly)
     EXPECT_EQ(Values(), QStringList({"Lobby", "Building A", "", "A1B2C3", "", "", "0", "No", "", "0", "No", "Manual", "Yes"}));
     EXPECT_EQ(Flags(), std::vector<DWORD>({0, 0, 0, 0x100, 0, 0x4, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(m_page->SaveButton()->isEnabled());
-    // Every name is shown whole, and so is the MAC address; both columns fit the list.
+    // Every name is shown whole (drawn a little narrower where the column
+    // cannot be wider), and so is the MAC address; both columns fit the list.
     CPropertyListCtrl* list = m_page->List();
-    auto fits = [list](int row, int column) {
-        const QString text = list->CellDisplayText(row, column);
-        return list->fontMetrics().horizontalAdvance(text) + CPropertyListCtrl::kTextInset + CPropertyListCtrl::kTextRightGap <=
-               list->GetCellRect(row, column).width();
+    auto room = [list](int row, int column) {
+        return list->GetCellRect(row, column).width() - CPropertyListCtrl::kTextInset - CPropertyListCtrl::kTextRightGap;
     };
     for (int r = 0; r < list->GetItemCount(); ++r) {
-        EXPECT_TRUE(fits(r, 0)) << list->GetItemText(r, 0).toStdString();
+        const QString name = list->GetItemText(r, 0);
+        const double scale = list->NameTextScale(r);
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(name) * scale, room(r, 0)) << name.toStdString();
+        EXPECT_GE(scale, 0.85) << name.toStdString();
     }
-    EXPECT_TRUE(fits(CDvrRegistrationPage::ROW_MAC, 1)) << list->CellDisplayText(CDvrRegistrationPage::ROW_MAC, 1).toStdString();
+    const QString mac = list->CellDisplayText(CDvrRegistrationPage::ROW_MAC, 1);
+    EXPECT_LE(list->fontMetrics().horizontalAdvance(mac), room(CDvrRegistrationPage::ROW_MAC, 1)) << mac.toStdString();
+    EXPECT_LE(list->GetColumnWidth(0) + list->GetColumnWidth(1), list->viewport()->width());
     EXPECT_LE(list->GetColumnWidth(0) + list->GetColumnWidth(1), list->viewport()->width());
 
     Tree().Expand(lobby, TVE_EXPAND);
