@@ -166,7 +166,7 @@ TEST_F(LoginDialogTest, FailuresAreShownAndOkDuringTheHoldOffIsCheckedWhenItEnds
     // The third failure holds the next attempt off, and the line says for how long.
     dialog.SetFields("admin", "bad2pw");
     EXPECT_EQ(dialog.OnOK(), CLoginDialog::Check::WrongPassword);
-    EXPECT_EQ(status->text(), QStringLiteral("Too many failed logins: wait 1 s before the next attempt."));
+    EXPECT_EQ(status->text(), QStringLiteral("Too many failed logins: wait 1 s."));
     EXPECT_TRUE(fits());
 
     // The right password typed and confirmed meanwhile waits for the end of
@@ -174,7 +174,7 @@ TEST_F(LoginDialogTest, FailuresAreShownAndOkDuringTheHoldOffIsCheckedWhenItEnds
     dialog.SetFields("admin", kAdminPassword);
     EXPECT_EQ(dialog.OnOK(), CLoginDialog::Check::HeldOff);
     EXPECT_TRUE(dialog.IsCheckPending());
-    EXPECT_EQ(status->text(), QStringLiteral("Too many failed logins: your login is checked in 1 s."));
+    EXPECT_EQ(status->text(), QStringLiteral("Your login is checked in 1 s."));
     EXPECT_TRUE(fits());
     EXPECT_NE(dialog.result(), IDOK);
     EXPECT_TRUE(WaitUntil([&] { return dialog.result() == IDOK; }, 3000));
