@@ -268,23 +268,28 @@ TEST_F(DvrConnectionTest, ProgressDialogShowsEachDetailLineFromItsStart)
 {
     auto simulator = StartSimulator(3, 0, 0x010203);
     simulator->SetStall(true);
-    CDvrRegistrationPage::SetTestClock(3, 0);
+    CDvrRegistrationPage::SetTestClock(10, 0);
     AddDvr(simulator->Port());
     m_page->List()->SetItemText(CDvrRegistrationPage::ROW_NAME, 1, QStringLiteral("Loading bay"));
     m_prompt->AnswerMessageBox(IDOK);
     m_prompt->AnswerMessageBox(IDNO);
     QString shown;
     bool fits = false;
-    QTimer::singleShot(100, m_page, [&] {
+    // Looks at the dialog once it shows, while the silent DVR keeps the test waiting.
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, m_page, [&] {
         CConnectProgressDialog* dialog = m_page->ProgressDialog();
-        if (!dialog || !dialog->DetailControl())
+        if (!dialog || !dialog->DetailControl() || !dialog->isVisible())
             return;
+        look.stop();
         QLabel* detail = dialog->DetailControl();
         shown = detail->text();
         const QRect box = detail->contentsRect();
         const QRect needed = detail->fontMetrics().boundingRect(box, int(detail->alignment()) | Qt::TextWordWrap, shown);
         fits = box.contains(needed) && dialog->rect().contains(detail->geometry());
     });
+    look.start();
     m_page->OnSave();
     EXPECT_EQ(shown, QStringLiteral(" Name : 'Loading bay' (Outdoor) \n IP Address/Host Name : 127.0.0.1 (%1)").arg(simulator->Port()));
     EXPECT_TRUE(fits);
