@@ -20,6 +20,7 @@
 #include "platform/CProfile.h"
 #include "platform/CScreenSaverInhibitor.h"
 #include "platform/CSingleInstance.h"
+#include "setup/CLoginDialog.h"
 
 #include <QDir>
 #include <QVersionNumber>
@@ -77,8 +78,14 @@ bool CKUVApp::InitInstance()
     // gives others (never written anywhere by the program).
     if (qEnvironmentVariableIsSet("KUV_DB_PASSWORD"))
         SetDatabasePassword(qEnvironmentVariable("KUV_DB_PASSWORD"));
-    if (qEnvironmentVariableIsSet("KUV_ADMIN_PASSWORD"))
-        SetDefaultAdminPassword(qEnvironmentVariable("KUV_ADMIN_PASSWORD"));
+    if (qEnvironmentVariableIsSet("KUV_ADMIN_PASSWORD")) {
+        // The login dialog takes passwords of 1 to 8 characters: an
+        // administrator created with another could never log in.
+        const QString password = qEnvironmentVariable("KUV_ADMIN_PASSWORD");
+        if (password.isEmpty() || password.size() > CLoginDialog::kMaxPasswordChars)
+            return Fail(QStringLiteral("KUV_ADMIN_PASSWORD must hold 1 to %1 characters").arg(CLoginDialog::kMaxPasswordChars));
+        SetDefaultAdminPassword(password);
+    }
     SetControlStringLoader(LoadLangString);
     DialogFontSpec = {QStringLiteral("Microsoft Sans Serif"), -13, 1};
 
@@ -132,7 +139,7 @@ bool CKUVApp::InitInstance()
     view->OnInitialUpdate();
     // Folder choosers of the property lists open in the snapshot folder.
     CPropertyListCtrl::SetSnapshotFolderSource(
-        [] { return FromCodePage(GlobalOptions.m_CaptureDir, int(sizeof GlobalOptions.m_CaptureDir)); });
+        [] { return ReadPathField(GlobalOptions.m_CaptureDir, int(sizeof GlobalOptions.m_CaptureDir)); });
     m_instance->SetActivateHandler([frame = m_frame.get()] {
         frame->raise();
         frame->activateWindow();

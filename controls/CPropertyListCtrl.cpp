@@ -124,7 +124,32 @@ int CPropertyListCtrl::InsertItem(int row, const QString& name)
     for (int c = 0; c < columnCount(); ++c)
         setItem(row, c, new QTableWidgetItem(c == 0 ? name : QString()));
     setRowHeight(row, fontMetrics().height() + 4);
+    FitNameColumn(name);
     return row;
+}
+
+void CPropertyListCtrl::FitNameColumn(const QString& name)
+{
+    const int needed = fontMetrics().horizontalAdvance(name) + kTextInset + kTextRightGap + 1;
+    const int available = width() - 2 * frameWidth();
+    if (columnCount() != 2 || needed <= columnWidth(0))
+        return;
+    // The value column keeps room for a whole MAC address, the widest value
+    // of a fixed form; a name that still does not fit is drawn narrower.
+    const int macRoom = fontMetrics().horizontalAdvance(QString::fromLatin1(kMacPrefix) + QStringLiteral("-DD-DD-DD")) + kTextInset +
+                        kTextRightGap + 1;
+    const int name0 = std::min(needed, available - macRoom);
+    if (name0 <= columnWidth(0))
+        return;
+    setColumnWidth(0, name0);
+    setColumnWidth(1, available - name0);
+}
+
+double CPropertyListCtrl::NameTextScale(int row) const
+{
+    const int room = GetCellRect(row, 0).width() - kTextInset - kTextRightGap;
+    const int wide = fontMetrics().horizontalAdvance(GetItemText(row, 0));
+    return wide <= room || wide <= 0 ? 1.0 : std::max(0.0, double(room) / wide);
 }
 
 BOOL CPropertyListCtrl::DeleteItem(int row)
@@ -476,5 +501,16 @@ void CPropertyListCtrl::DrawCell(QPainter& painter, const QRect& rect, int row, 
         return;
     }
     painter.setPen(ink);
+    const double scale = column == 0 ? NameTextScale(row) : 1.0;
+    if (scale < 1.0) {
+        // A name wider than its cell is drawn narrower, never cut.
+        painter.save();
+        painter.translate(textRect.left(), 0);
+        painter.scale(scale, 1.0);
+        const QRect scaled(0, textRect.top(), int(textRect.width() / scale) + 1, textRect.height());
+        DrawWinText(painter, CellDisplayText(row, column), scaled, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        painter.restore();
+        return;
+    }
     DrawWinText(painter, CellDisplayText(row, column), textRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }

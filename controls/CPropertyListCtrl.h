@@ -63,7 +63,8 @@ public:
     int GetColumnWidth(int column) const { return columnWidth(column); }
     void SetColumnWidth(int column, int width) { setColumnWidth(column, width); }
     // Inserts a row at row (at most the row count) with its name; returns its
-    // index, -1 when there is no column.
+    // index, -1 when there is no column. A name wider than the name column
+    // widens it as far as the value column keeps room for a MAC address.
     int InsertItem(int row, const QString& name);
     BOOL DeleteItem(int row);
     BOOL DeleteAllItems();
@@ -104,6 +105,9 @@ public:
     // What a cell shows: a MAC row's value as the full address ("N/A" for
     // "000000"), a password masked.
     QString CellDisplayText(int row, int column) const;
+    // The horizontal scale a row's name is drawn at: 1, or less for a name
+    // wider than its cell, which is drawn narrower rather than cut.
+    double NameTextScale(int row) const;
     // Draws one cell into rect (the list's own painting).
     void DrawCell(QPainter& painter, const QRect& rect, int row, int column, bool selected) const;
 
@@ -125,6 +129,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Widens the name column so that the name fits (see InsertItem).
+    void FitNameColumn(const QString& name);
     friend class CPropertyEdit;
     friend class CPropertyCombo;
 

@@ -98,7 +98,10 @@ CaptionScheme CTextSkinButton::GetCaptionScheme(UINT id, UINT state, bool blinkO
         s.fill = kTreeTabFill[cell];
         s.outline = checked ? kWhite : RGB(0, 17, 35);
         s.outlineTransparency = checked ? 140 : 180;
-        s.x = -11;
+        // The two tabs overlap and the chosen one lies on top: each caption
+        // sits in the part of its tab the other never covers (the DVR tab's
+        // left of the overlap, the favourite tab's right of it).
+        s.x = id == 3401 ? -11 : 11;
         s.y = checked ? 6 : 5;
         s.size = 12;
         s.outlineRadius = 15;

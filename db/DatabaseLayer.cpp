@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -85,10 +86,24 @@ HRESULT RenameOver(const QString& from, const QString& to)
     return S_OK;
 }
 
+// An empty file that only its owner may read or write (the engine gives its
+// journals the same mode). An existing file of that name is emptied.
+bool CreatePrivateFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // A new file keyed with the password, opened for writing. The caller closes it.
 HRESULT CreateKeyedFile(const QString& path, const QString& password, sqlite3** db)
 {
     *db = nullptr;
+    if (!CreatePrivateFile(path))
+        return DB_E_SQLITE_CANTOPEN;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(*db, DatabaseBusyTimeout());
@@ -371,12 +386,9 @@ HRESULT ChangeDatabasePassword(const QString& path, const QString& oldPassword, 
             // new file keyed as wanted, which then takes the file's place.
             const QString temp = TempPathFor(path);
             RemoveDatabaseFiles(temp, true);
-            {
-                // The connection may not create files: the new one starts empty.
-                QFile empty(temp);
-                if (!empty.open(QIODevice::WriteOnly))
-                    hr = DB_E_SQLITE_CANTOPEN;
-            }
+            // The connection may not create files: the new one starts empty.
+            if (!CreatePrivateFile(temp))
+                hr = DB_E_SQLITE_CANTOPEN;
             if (SUCCEEDED(hr))
                 hr = session.ExecuteNative(QStringLiteral("ATTACH DATABASE ? AS kuv_target KEY ?"), {temp, newPassword});
             if (SUCCEEDED(hr)) {

@@ -90,7 +90,7 @@ void SetLanguageFile(const QString& path)
 
 void SetLanguageFileFromOption(const char* bytes, int size)
 {
-    SetLanguageFile(FromCodePage(bytes, size));
+    SetLanguageFile(ReadPathField(bytes, size));
 }
 
 bool LanguageFilePresent()

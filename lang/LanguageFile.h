@@ -21,8 +21,8 @@ class QWidget;
 // page applies a new choice. Both are safe from any thread.
 QString LanguageFile();
 void SetLanguageFile(const QString& path);
-// The same from the LANGUAGE option's bytes (zero-terminated text in the
-// system code page, at most `size` bytes).
+// The same from the LANGUAGE option's bytes (a zero-terminated path field,
+// at most `size` bytes: see ReadPathField).
 void SetLanguageFileFromOption(const char* bytes, int size);
 
 // True when the language file is set and can be used (an existing regular,

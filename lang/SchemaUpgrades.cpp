@@ -65,8 +65,8 @@ void WriteDefaultOptions()
     static constexpr std::uint8_t kImage[16] = {3, 0, 0, 1, 0, 16, 17, 32, 33, 0, 0, 0, 255, 255, 255, 255};
     std::memcpy(r.m_Image, kImage, sizeof r.m_Image);
     r.m_Capture = 6;
-    const QByteArray snapshotFolder = ToCodePage(GetAppFolder() + QStringLiteral("Snapshot/"));
-    std::memcpy(r.m_CaptureDir, snapshotFolder.constData(), std::min<std::size_t>(snapshotFolder.size(), sizeof r.m_CaptureDir - 1));
+    if (!StorePathField(r.m_CaptureDir, int(sizeof r.m_CaptureDir), GetAppFolder() + QStringLiteral("Snapshot/")))
+        qWarning("the snapshot folder's path is too long for the options and was cut");
     r.m_DirectX9 = 1;
     r.m_LiveUpdate = 0;
     r.m_SaveAac = 1;

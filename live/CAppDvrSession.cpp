@@ -747,6 +747,12 @@ void CAppDvrSession::SyncCameraCount(const DvrInfoRecord& info)
 void CAppDvrSession::ReconcileCameraRows(const DvrInfoRecord& info)
 {
     const ModelCounts& model = ModelChannelCounts(info.modelWord);
+    // A model this program has no camera count for says nothing about the
+    // DVR's cameras: its rows, panes and rotation points stay as they are.
+    if (m_cameraCount == 0) {
+        qCInfo(lcLive, "session %d: model word 0x%04X gives no camera count; the camera rows are kept", GetId(), unsigned(info.modelWord));
+        return;
+    }
     const int cameras = std::min<int>(int(m_cameraCount), kChannels);
 
     CCameraTable camera;

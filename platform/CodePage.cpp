@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QList>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -132,4 +133,29 @@ QString FromCodePage(const char* data, int maxLength)
         return QString::fromLatin1(data, static_cast<qsizetype>(length));
     const QByteArray utf32 = converter.Convert(data, length, 1, Utf32({0xFFFDu}));
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(utf32.constData()), utf32.size() / 4);
+}
+
+bool StorePathField(char* field, int size, const QString& path)
+{
+    if (!field || size <= 0)
+        return false;
+    std::memset(field, 0, static_cast<size_t>(size));
+    const QByteArray bytes = path.toUtf8();
+    qsizetype length = std::min<qsizetype>(bytes.size(), size - 1);
+    // Never end inside a character: continuation bytes are 10xxxxxx.
+    if (length < bytes.size())
+        while (length > 0 && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80)
+            --length;
+    std::memcpy(field, bytes.constData(), static_cast<size_t>(length));
+    return length == bytes.size();
+}
+
+QString ReadPathField(const char* data, int maxLength)
+{
+    if (!data || maxLength <= 0)
+        return QString();
+    const QByteArray bytes(data, static_cast<qsizetype>(strnlen(data, static_cast<size_t>(maxLength))));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return decoder.hasError() ? FromCodePage(bytes) : text;
 }

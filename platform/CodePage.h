@@ -17,3 +17,13 @@ QByteArray ToCodePage(const QString& text);
 // Bytes the code page does not define become U+FFFD. Null data gives "".
 QString FromCodePage(const char* data, int maxLength);
 inline QString FromCodePage(const QByteArray& bytes) { return FromCodePage(bytes.constData(), bytes.size()); }
+
+// Folder and file paths kept in fixed-width text fields (the snapshot folder
+// and the language file of the options) are UTF-8 whatever the code page, so
+// every path the file system allows survives. Writes at most size - 1 bytes
+// and a terminating NUL, never cutting a character; false when the path had
+// to be cut.
+bool StorePathField(char* field, int size, const QString& path);
+// Reads such a field: as UTF-8 when its bytes are valid UTF-8, else through
+// the code page (a value written before paths were kept as UTF-8).
+QString ReadPathField(const char* data, int maxLength);

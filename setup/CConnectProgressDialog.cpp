@@ -10,7 +10,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 
 namespace {
@@ -64,9 +63,13 @@ void CConnectProgressDialog::OnInitDialog()
     const QFont font = MakeDialogFont();
     m_picture = new QWidget(this);
     m_labelControl = new QLabel(m_label, this);
-    m_detailControl = new QLineEdit(this);
-    m_detailControl->setReadOnly(true);
-    m_detailControl->setText(m_detail);
+    // Two lines of details (name and group, address and port): a one-line
+    // edit box would scroll to their end and hide their beginning.
+    m_detailControl = new QLabel(QString(m_detail).replace(QLatin1String("\r\n"), QLatin1String("\n")), this);
+    m_detailControl->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_detailControl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_detailControl->setWordWrap(true);
+    m_detailControl->setTextInteractionFlags(Qt::TextSelectableByMouse);
     struct Place {
         QWidget* control;
         UINT id;

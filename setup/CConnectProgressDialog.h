@@ -10,7 +10,6 @@
 #include <QDialog>
 
 class QLabel;
-class QLineEdit;
 
 class CConnectProgressDialog : public QDialog, public CMessageTarget {
 public:
@@ -38,6 +37,9 @@ public:
     void Step();
     QString LabelText() const;
     QString DetailText() const;
+    // The box that shows the details: every line from its first character,
+    // wrapped where it is longer than the box is wide.
+    QLabel* DetailControl() const { return m_detailControl; }
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -55,5 +57,5 @@ private:
     QString m_detail;
     QWidget* m_picture = nullptr;
     QLabel* m_labelControl = nullptr;
-    QLineEdit* m_detailControl = nullptr;
+    QLabel* m_detailControl = nullptr;
 };

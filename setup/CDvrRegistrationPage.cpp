@@ -32,7 +32,7 @@ namespace {
 
 // Flags of the 13 DVR rows while they are edited.
 constexpr DWORD kDvrEditFlags[CDvrRegistrationPage::kDvrRowCount] = {
-    0x200009, 0, 0x200009, kPropertyMac, 0x80009, 0x8000d, 0x40019, 0, 0xff0009, 0, kPropertyDropDown, kPropertyDropDown,
+    0x200009, 0, 0x200009, kPropertyMac, 0x80009, 0x8000d, 0x50019, 0, 0xff0009, 0, kPropertyDropDown, kPropertyDropDown,
     kPropertyDropDown};
 
 // Flags kept while a DVR is only shown.
@@ -445,6 +445,12 @@ void CDvrRegistrationPage::OnTreeEndLabelEdit(HTREEITEM node, const QString& tex
         return;
     if (m_pane->FindChildByName(text, tree.GetParentItem(node)))
         return;
+    // A group named like a DVR would make every later check of that DVR's
+    // name fail.
+    if (IsDvrName(text)) {
+        ShowNotAllowed(kRowLabels[ROW_GROUP], text);
+        return;
+    }
     MoveDvrGroup(tree.GetItemText(node), text, -1);
     tree.SetItemText(node, text);
     if (m_list->GetItemCount() == kGroupRowCount && node == m_currentNode)

@@ -92,6 +92,12 @@ public:
     static QString NormalizedPortText(const QString& text);
     // The port a port text stores.
     static int PortFromText(const QString& text);
+    // True for a text that names a port a DVR can listen on (1-65535).
+    static bool IsValidPortText(const QString& text);
+    // True when a DVR of the work copy bears the name, compared as the name
+    // checks compare (without regard to case and blanks); true as well when
+    // the work copy cannot be read.
+    static bool IsDvrName(const QString& name);
     // DVR_CONFIG from the three choice texts (Auto Login, Backup Event Log,
     // Save Event to DB).
     static DWORD ConfigFromTexts(const QString& autoLogin, const QString& logBackup, const QString& eventSave);
@@ -174,6 +180,8 @@ private:
     QString RowText(int row) const;
     // The refusal message of a failed check; opens the editor on the row.
     bool Refuse(int row, const QString& value);
+    // The refusal message alone, naming the property by its label string.
+    void ShowNotAllowed(UINT label, const QString& value);
     // Address, Login ID, Password and Port: the checks new and stored DVRs share.
     bool ValidateConnectionRows();
     // Counts DVR_TABLE rows of the work copy under a condition; false (and a

@@ -225,6 +225,10 @@ void CDvrRegistrationPage::RebuildCameraRows(int dvrIndex, const QString& macTex
     const std::int32_t* model = DvrModelRow(m_dvrInfo.modelWord);
     const int cameras = std::min<int>(model[MODEL_CAMERAS], 16);
     const int sensors = model[MODEL_SENSORS];
+    // A model without a camera count says nothing about the DVR's cameras:
+    // what is stored for it stays.
+    if (cameras == 0)
+        return;
     {
         CCameraTable t;
         if (SUCCEEDED(t.Open(macText, QString(), true))) {

@@ -52,9 +52,26 @@ QString CDvrRegistrationPage::NormalizedPortText(const QString& text)
 
 int CDvrRegistrationPage::PortFromText(const QString& text)
 {
+    return IsValidPortText(text) ? text.trimmed().toInt() : kDefaultPort;
+}
+
+bool CDvrRegistrationPage::IsValidPortText(const QString& text)
+{
     bool ok = false;
     const int port = text.trimmed().toInt(&ok);
-    return ok && port > 0 && port <= 0xFFFF ? port : kDefaultPort;
+    return ok && port > 0 && port <= 0xFFFF;
+}
+
+bool CDvrRegistrationPage::IsDvrName(const QString& name)
+{
+    const QString compared = WithoutBlanks(name).toLower();
+    CDvrTable t;
+    if (FAILED(t.Open(QString(), true)))
+        return true;
+    for (HRESULT hr = t.MoveFirst(); hr == S_OK; hr = t.MoveNext())
+        if (WithoutBlanks(FieldText(t.m_DvrName)).toLower() == compared)
+            return true;
+    return false;
 }
 
 DWORD CDvrRegistrationPage::ConfigFromTexts(const QString& autoLogin, const QString& logBackup, const QString& eventSave)
@@ -70,10 +87,15 @@ DWORD CDvrRegistrationPage::ConfigFromTexts(const QString& autoLogin, const QStr
     return config;
 }
 
+void CDvrRegistrationPage::ShowNotAllowed(UINT label, const QString& value)
+{
+    const QString text = QStringLiteral("%1: %2\r\n\r\n%3").arg(LoadLangString(kNotAllowed), LoadLangString(label), value);
+    CPrompt::MessageBox(this, text, Caption(), MB_OK | MB_ICONERROR);
+}
+
 bool CDvrRegistrationPage::Refuse(int row, const QString& value)
 {
-    const QString text = QStringLiteral("%1: %2\r\n\r\n%3").arg(LoadLangString(kNotAllowed), LoadLangString(kRowLabels[row]), value);
-    CPrompt::MessageBox(this, text, Caption(), MB_OK | MB_ICONERROR);
+    ShowNotAllowed(kRowLabels[row], value);
     if (m_list)
         m_editor = m_list->EditCell(row, 1, true);
     return false;
@@ -140,6 +162,9 @@ bool CDvrRegistrationPage::ValidateConnectionRows()
         if (value.isEmpty())
             return Refuse(row, value);
     }
+    // A port outside 1-65535 would be stored as another port.
+    if (!IsValidPortText(RowText(ROW_PORT)))
+        return Refuse(ROW_PORT, WithoutBlanks(RowText(ROW_PORT)));
     return true;
 }
 

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -28,6 +27,11 @@ namespace {
 
 constexpr UINT IDS_EXIT_CAPTION = 3003;
 constexpr UINT IDS_LOGIN_FAILED = 61911;
+constexpr UINT IDS_WRONG_LOGIN = 61920;
+constexpr UINT IDS_ID_NOT_UNIQUE = 61921;
+constexpr UINT IDS_HELD_OFF = 61922;
+constexpr UINT IDS_CHECK_PENDING = 61923;
+constexpr int kHoldOffTickMs = 200;
 constexpr UINT kLoginPicture = 5592;
 constexpr COLORREF kPictureKey = 0x00FFFF;  // pure yellow
 constexpr int kManagerBit = 0x1;
@@ -107,6 +111,7 @@ void CLoginDialog::OnInitDialog()
     m_passwordEdit = new QLineEdit(this);
     m_okButton = new QPushButton(QStringLiteral("&OK"), this);
     m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_statusLabel = new QLabel(this);
     struct Place {
         QWidget* control;
         UINT id;
@@ -120,6 +125,14 @@ void CLoginDialog::OnInitDialog()
         p.control->setFont(font);
         p.control->setGeometry(p.rect);
     }
+    // Between the fields and the buttons, as wide as the dialog allows.
+    m_statusLabel->setFont(font);
+    m_statusLabel->setGeometry(8, 91, 364, 20);
+    m_statusLabel->setAlignment(Qt::AlignCenter);
+    m_statusLabel->setStyleSheet(QStringLiteral("color: #B00000;"));
+    m_holdOffTimer = new QTimer(this);
+    m_holdOffTimer->setInterval(kHoldOffTickMs);
+    connect(m_holdOffTimer, &QTimer::timeout, this, [this] { OnHoldOffTick(); });
     m_userIdEdit->setMaxLength(kMaxIdChars);
     m_passwordEdit->setMaxLength(kMaxPasswordChars);
     m_passwordEdit->setEchoMode(QLineEdit::Password);
@@ -140,7 +153,7 @@ void CLoginDialog::OnInitDialog()
         m_userIdEdit->setFocus();
     }
     if (HoldOffLeftMs() > 0)
-        HoldOffButton();
+        StartHoldOffCountdown();
 
     // Centred on the monitor of the parent (or the one at the origin).
     QRect placement(parentWidget() ? parentWidget()->geometry().center() : QPoint(0, 0), size());
@@ -174,8 +187,12 @@ void CLoginDialog::reject()
 
 CLoginDialog::Check CLoginDialog::OnOK()
 {
-    if (HoldOffLeftMs() > 0)
+    if (HoldOffLeftMs() > 0) {
+        m_checkPending = true;
+        StartHoldOffCountdown();
         return Check::HeldOff;
+    }
+    m_checkPending = false;
     m_userId = m_userIdEdit->text();
     m_password = m_passwordEdit->text();
     const Check check = CheckCredentials();
@@ -190,8 +207,10 @@ CLoginDialog::Check CLoginDialog::OnOK()
     }
     if (check == Check::Passed) {
         ResetFailures();
+        m_statusLabel->clear();
         done(IDOK);
     } else {
+        m_statusLabel->setText(LoadLangString(check == Check::AmbiguousId ? IDS_ID_NOT_UNIQUE : IDS_WRONG_LOGIN));
         RecordFailure(check);
     }
     return check;
@@ -231,21 +250,29 @@ void CLoginDialog::RecordFailure(Check why)
     if (g_failures > kFreeFailures) {
         const int doublings = std::min(g_failures - kFreeFailures - 1, kMaxHoldOffDoublings);
         g_heldUntilMs = NowMs() + (qint64(g_holdOffBaseMs) << doublings);
-        HoldOffButton();
+        StartHoldOffCountdown();
     }
 }
 
-void CLoginDialog::HoldOffButton()
+void CLoginDialog::StartHoldOffCountdown()
+{
+    if (!m_holdOffTimer->isActive())
+        m_holdOffTimer->start();
+    OnHoldOffTick();
+}
+
+void CLoginDialog::OnHoldOffTick()
 {
     const int left = HoldOffLeftMs();
-    if (left <= 0)
+    if (left > 0) {
+        const QString seconds = QString::number((left + 999) / 1000);
+        m_statusLabel->setText(LoadLangString(m_checkPending ? IDS_CHECK_PENDING : IDS_HELD_OFF).arg(seconds));
         return;
-    m_okButton->setEnabled(false);
-    QPointer<QPushButton> button = m_okButton;
-    QTimer::singleShot(left, this, [button] {
-        if (button)
-            button->setEnabled(true);
-    });
+    }
+    m_holdOffTimer->stop();
+    m_statusLabel->clear();
+    if (m_checkPending && result() != IDOK)
+        OnOK();
 }
 
 void CLoginDialog::paintEvent(QPaintEvent* event)

@@ -4,10 +4,12 @@
 // cannot be changed).
 //
 // Constructing it makes sure USER_TABLE has a user: an empty table gains the
-// built-in administrator. The check never shows a message; a failed attempt
-// selects the field to type again, is written to the operation log, and from
-// the third failure in a row on, the next attempt is held off for a while
-// that doubles with each failure (up to a limit).
+// built-in administrator. A failed attempt says so on the line under the
+// fields, selects the field to type again and is written to the operation
+// log; from the third failure in a row on, the next attempt is held off for a
+// while that doubles with each failure (up to a limit). The line counts the
+// hold-off down; OK pressed meanwhile is not lost: the fields are checked as
+// they stand when the hold-off ends.
 //
 // Tests run the dialog through SetScript: DoModal then calls the script
 // instead of showing the window (the script fills the fields and presses OK).
@@ -21,6 +23,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 class CLoginDialog : public QDialog {
 public:
@@ -45,6 +48,10 @@ public:
     void SetFields(const QString& userId, const QString& password);
     QLineEdit* UserIdEdit() const { return m_userIdEdit; }
     QLineEdit* PasswordEdit() const { return m_passwordEdit; }
+    // The line under the fields: why the last attempt failed, or the wait.
+    QLabel* StatusLabel() const { return m_statusLabel; }
+    // True while an OK pressed during a hold-off waits for its end.
+    bool IsCheckPending() const { return m_checkPending; }
 
     int m_userIndex;
     bool m_isManager = false;
@@ -69,7 +76,9 @@ private:
     void OnInitDialog();
     Check CheckCredentials();
     void RecordFailure(Check why);
-    void HoldOffButton();
+    // Shows the hold-off left and, once it has ended, runs a pending check.
+    void OnHoldOffTick();
+    void StartHoldOffCountdown();
 
     QLabel* m_userIdLabel = nullptr;
     QLineEdit* m_userIdEdit = nullptr;
@@ -77,4 +86,7 @@ private:
     QLineEdit* m_passwordEdit = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    QTimer* m_holdOffTimer = nullptr;
+    bool m_checkPending = false;
 };

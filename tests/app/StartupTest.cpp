@@ -42,6 +42,8 @@ TEST(Startup, UnusableDataFolderOrProfileEndsWithAMessage)
     const Case cases[] = {
         {"data folder under a plain file", [](Env& env) { env.env.insert("KUV_HOME", env.root.path() + "/file/home"); }, "data folder"},
         {"profile that is not a file", [](Env& env) { QDir().mkpath(env.root.path() + "/config/VELQUOR/ZELMO.ini"); }, "ZELMO.ini"},
+        {"an administrator password the login cannot take", [](Env& env) { env.env.insert("KUV_ADMIN_PASSWORD", "123456789"); },
+         "KUV_ADMIN_PASSWORD must hold 1 to 8 characters"},
     };
     for (const Case& c : cases) {
         Env env;

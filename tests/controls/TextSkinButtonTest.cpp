@@ -114,11 +114,13 @@ TEST(TextSkinButtonTest, CaptionSchemes)
     EXPECT_EQ(s.shadow, RGB(255, 255, 255));
     EXPECT_EQ(s.shadowTransparency, 50);
     EXPECT_EQ(s.shadowOffset, 1);
-    // Tree tabs.
+    // Tree tabs: the DVR tab's caption left of the overlap, the favourite
+    // tab's right of it.
+    EXPECT_EQ(CTextSkinButton::GetCaptionScheme(3401, 0, false, false).x, -11);
     s = CTextSkinButton::GetCaptionScheme(3402, 4, false, false);
     EXPECT_EQ(s.fill, RGB(0, 34, 72));
     EXPECT_EQ(s.outline, RGB(255, 255, 255));
-    EXPECT_EQ(s.x, -11);
+    EXPECT_EQ(s.x, 11);
     EXPECT_EQ(s.y, 6);
 }
 

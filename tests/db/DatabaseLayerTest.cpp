@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 namespace {
 
 class DatabaseLayerTest : public DbTest {};
@@ -359,6 +362,49 @@ TEST_F(DatabaseLayerTest, ChangePassword)
     ASSERT_EQ(OpenDatabase(path, QStringLiteral("RUF8163"), holder), S_OK);
     EXPECT_EQ(ChangeDatabasePassword(path, QStringLiteral("RUF8163"), QStringLiteral("x")), DB_E_FILEINUSE);
     EXPECT_EQ(QDir(GetAppFolder()).entryList(QDir::Files), QStringList{QStringLiteral("P.MDB")});
+}
+
+TEST_F(DatabaseLayerTest, EveryMadeOrReplacedFileIsReadableByItsOwnerOnly)
+{
+    // The usual umask would leave a plainly created file readable by all.
+    const mode_t savedMask = ::umask(022);
+    const QString main = Path(QStringLiteral("KUVDVRDB.MDB"));
+    const QString work = Path(QStringLiteral("KUVDVRDBK.MDB"));
+    auto mode = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    ASSERT_EQ(CreateDatabaseFile(main, DatabasePassword()), S_OK);
+    EXPECT_EQ(mode(main), 0600) << "a new file";
+    {
+        CDbSession s;
+        ASSERT_EQ(OpenDatabase(main, DatabasePassword(), s), S_OK);
+        ASSERT_TRUE(CreateDvrTable(s));
+    }
+    struct Step {
+        const char* what;
+        std::function<HRESULT()> run;
+        QString file;
+        bool replaces;  // the file is rebuilt, not changed in place
+    };
+    const Step steps[] = {
+        {"the work copy", [&] { return CopyDatabaseFile(main, work, DatabasePassword()); }, work, true},
+        {"the work copy replacing the main file", [&] { return CopyDatabaseFile(work, main, DatabasePassword()); }, main, true},
+        {"a compaction in place", [&] { return CompactDatabase(main, DatabasePassword()); }, main, true},
+        {"a compaction into another file", [&] { return CompactDatabaseFile(main, work, DatabasePassword()); }, work, true},
+        {"a rekey", [&] { return ChangeDatabasePassword(main, DatabasePassword(), QStringLiteral("other")); }, main, false},
+        {"an export without a password", [&] { return ChangeDatabasePassword(main, QStringLiteral("other"), QString()); }, main, true},
+        {"an export with a password", [&] { return ChangeDatabasePassword(main, QString(), DatabasePassword()); }, main, true},
+    };
+    for (const Step& step : steps) {
+        // A file left readable by an older build is tightened by its replacement.
+        if (step.replaces && QFileInfo::exists(step.file)) {
+            ASSERT_EQ(::chmod(QFile::encodeName(step.file).constData(), 0644), 0);
+        }
+        ASSERT_EQ(step.run(), S_OK) << step.what;
+        EXPECT_EQ(mode(step.file), 0600) << step.what;
+    }
+    ::umask(savedMask);
 }
 
 TEST_F(DatabaseLayerTest, StaleJournalOfAReplacedFileIsDropped)

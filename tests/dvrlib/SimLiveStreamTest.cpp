@@ -99,9 +99,9 @@ TEST(SimLiveStream, PicturesDecodeBehindTheFixedStreamHeaderOfTheirFormat)
             }
         }
         EXPECT_EQ(pictures, 12);
-        // The label box in the top left is dark, the ramp around it is not.
+        // The label box half way down the left edge is dark.
         const AVFrame* f = decoder.frame;
-        EXPECT_LT(f->data[0][6 * f->linesize[0] + 3], 60);
+        EXPECT_LT(f->data[0][height / 2 * f->linesize[0] + 3], 60);
     }
 }
 

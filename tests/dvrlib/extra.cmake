@@ -2,7 +2,9 @@
 # is the reference of the Adler-32 test.
 find_package(ZLIB REQUIRED)
 target_link_libraries(kuv_test_dvrlib PRIVATE kuv_dvrsim ZLIB::ZLIB)
-target_compile_definitions(kuv_test_dvrlib PRIVATE KUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_compile_definitions(kuv_test_dvrlib PRIVATE KUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                           KUV_DVRSIM_PROGRAM="$<TARGET_FILE:kuv-dvrsim>")
+add_dependencies(kuv_test_dvrlib kuv-dvrsim)
 
 # A test program of chosen test files under AddressSanitizer, with the
 # library sources named after SOURCES compiled with the sanitizer. Objects

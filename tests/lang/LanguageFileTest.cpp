@@ -163,6 +163,12 @@ TEST_F(LanguageFileTest, UnusableLanguageFilesLeaveTheBuiltInTexts)
     const QByteArray path = Path(QStringLiteral("long.ini")).toUtf8();
     SetLanguageFileFromOption(path.constData(), path.size() + 1);
     EXPECT_EQ(LoadLangString(kStartText), Repeat('v', 449));
+    // A path outside the code page, kept as UTF-8.
+    const QString far = WriteLanguage("[StringTable]\n61388=Start\n", QString::fromUtf8("\u8a00\u8a9e.ini"));
+    const QByteArray farOption = far.toUtf8();
+    SetLanguageFileFromOption(farOption.constData(), farOption.size() + 1);
+    EXPECT_EQ(LanguageFile(), far);
+    EXPECT_EQ(LoadLangString(kStartText), QStringLiteral("Start"));
 }
 
 TEST_F(LanguageFileTest, LanguageFileIsSafeToSwitchWhileWorkersRead)

@@ -5,6 +5,8 @@
 
 #include "LangTestSupport.h"
 
+#include <QDir>
+
 #include <initializer_list>
 
 namespace {
@@ -85,7 +87,7 @@ TEST_F(SchemaUpgradesTest, DefaultOptionsReplaceEveryRow)
     const QList<QVariantList> rows = Rows(Main(), QStringLiteral("SELECT * FROM OPTION_TABLE"));
     ASSERT_EQ(rows.size(), 1);
     const QVariantList& r = rows[0];
-    QByteArray captureDir = ToCodePage(GetAppFolder() + QStringLiteral("Snapshot/"));
+    QByteArray captureDir = (GetAppFolder() + QStringLiteral("Snapshot/")).toUtf8();
     ASSERT_TRUE(captureDir.endsWith("/Snapshot/"));
     captureDir.append(QByteArray(256 - captureDir.size(), '\0'));
     EXPECT_EQ(r[0].toByteArray(), QByteArray(256, '\0'));
@@ -99,6 +101,22 @@ TEST_F(SchemaUpgradesTest, DefaultOptionsReplaceEveryRow)
     EXPECT_EQ(r[8].toLongLong(), 0);
     EXPECT_EQ(r[9].toLongLong(), 1);
     EXPECT_TRUE(LogRows().isEmpty());
+}
+
+TEST_F(SchemaUpgradesTest, DefaultSnapshotFolderKeepsEveryCharacterOfItsPath)
+{
+    const QString folder = GetAppFolder() + QString::fromUtf8("\u00dcberwachung \u76e3\u8996");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    qputenv("KUV_HOME", folder.toUtf8());
+    NewDatabase(Main(), [](CDbSession& s) { ASSERT_TRUE(CreateOptionTable(s)); });
+    WriteDefaultOptions();
+
+    const QList<QVariantList> rows = Rows(Main(), QStringLiteral("SELECT CAPTURE_DIR FROM OPTION_TABLE"));
+    ASSERT_EQ(rows.size(), 1);
+    const QByteArray field = rows[0][0].toByteArray();
+    const QString expected = folder + QStringLiteral("/Snapshot/");
+    EXPECT_EQ(QByteArray(field.constData()), expected.toUtf8());
+    EXPECT_EQ(ReadPathField(field.constData(), int(field.size())), expected);
 }
 
 TEST_F(SchemaUpgradesTest, OptionTableGainsMissingColumnsAndKeepsItsValues)

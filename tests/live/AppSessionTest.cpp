@@ -47,6 +47,54 @@ protected:
         return simulator;
     }
 
+    // What a DVR's cameras are referred to by: favourite 6 shows its cameras
+    // 2, 5 and 9 and holds its sensors 3 and 6; rotation 2 visits its
+    // cameras 1, 4 and 7.
+    static void StoreCameraReferences(int dvr, const QString& mac)
+    {
+        AddFavorite(6, {{dvr, 2}, {dvr, 5}, {dvr, 9}}, mac);
+        {
+            CFavoriteTable favourites;
+            ASSERT_EQ(favourites.Open(), S_OK);
+            favourites.Rec() = FavoriteRecord{};
+            favourites.m_Index = 6;
+            ASSERT_EQ(favourites.Insert(), S_OK);
+        }
+        {
+            // A sensor row of the favourite: sensor 3 is within the model's 4, 6 is not.
+            CFavCameraTable rows;
+            ASSERT_EQ(rows.Open(6), S_OK);
+            for (int sensor : {3, 6}) {
+                rows.Rec() = FavCameraRecord{};
+                rows.m_Index = 200;
+                rows.m_DvrIndex = dvr;
+                SetFieldText(rows.m_DvrMac, mac);
+                rows.m_CamId = sensor;
+                rows.m_CamType = 2;
+                ASSERT_EQ(rows.Insert(), S_OK);
+            }
+            CRotationTable rotations;
+            ASSERT_EQ(rotations.Open(), S_OK);
+            rotations.Rec() = RotationRecord{};
+            rotations.m_Index = 2;
+            ASSERT_EQ(rotations.Insert(), S_OK);
+            CDbSession db;
+            ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
+            ASSERT_TRUE(CreateRotationPointTable(db, 2));
+        }
+        {
+            CRotationPointTable points;
+            ASSERT_EQ(points.Open(2), S_OK);
+            for (int camera : {1, 4, 7}) {
+                points.Rec() = RotationPointRecord{};
+                points.m_DvrFav = dvr;
+                points.m_Type = 3;
+                points.m_CamId = camera;
+                ASSERT_EQ(points.Insert(), S_OK);
+            }
+        }
+    }
+
     std::shared_ptr<CScriptedPrompt> prompt;
     std::unique_ptr<RecordingView> view;
 };
@@ -157,47 +205,7 @@ TEST_F(AppSessionTest, ReplacedSmallerDvrGetsFreshCameraRowsAndLosesPanesBeyondI
     // model with another MAC.
     auto simulator = StartSimulator(7, 0x000F, 0x0A0B0C);
     AddDvr(24, simulator->Port());
-    AddFavorite(6, {{24, 2}, {24, 5}, {24, 9}}, QStringLiteral("0A0B0C"));
-    {
-        CFavoriteTable favourites;
-        ASSERT_EQ(favourites.Open(), S_OK);
-        favourites.Rec() = FavoriteRecord{};
-        favourites.m_Index = 6;
-        ASSERT_EQ(favourites.Insert(), S_OK);
-    }
-    {
-        // A sensor row of the favourite: sensor 3 is within the model's 4, 6 is not.
-        CFavCameraTable rows;
-        ASSERT_EQ(rows.Open(6), S_OK);
-        for (int sensor : {3, 6}) {
-            rows.Rec() = FavCameraRecord{};
-            rows.m_Index = 200;
-            rows.m_DvrIndex = 24;
-            SetFieldText(rows.m_DvrMac, QStringLiteral("0A0B0C"));
-            rows.m_CamId = sensor;
-            rows.m_CamType = 2;
-            ASSERT_EQ(rows.Insert(), S_OK);
-        }
-        CRotationTable rotations;
-        ASSERT_EQ(rotations.Open(), S_OK);
-        rotations.Rec() = RotationRecord{};
-        rotations.m_Index = 2;
-        ASSERT_EQ(rotations.Insert(), S_OK);
-        CDbSession db;
-        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
-        ASSERT_TRUE(CreateRotationPointTable(db, 2));
-    }
-    {
-        CRotationPointTable points;
-        ASSERT_EQ(points.Open(2), S_OK);
-        for (int camera : {1, 4, 7}) {
-            points.Rec() = RotationPointRecord{};
-            points.m_DvrFav = 24;
-            points.m_Type = 3;
-            points.m_CamId = camera;
-            ASSERT_EQ(points.Insert(), S_OK);
-        }
-    }
+    StoreCameraReferences(24, QStringLiteral("0A0B0C"));
     ASSERT_EQ(CountRows(QStringLiteral("SELECT * FROM ROTATION_TABLE")), 1);
     ASSERT_EQ(CountRows(QStringLiteral("SELECT * FROM POINT_2 WHERE DVRFAV = 24 AND TYPE = 3 AND CAM_ID > 4")), 1);
     CAppDvrSession* session = view->AddTestSession(24);
@@ -211,6 +219,47 @@ TEST_F(AppSessionTest, ReplacedSmallerDvrGetsFreshCameraRowsAndLosesPanesBeyondI
     EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM FAV_6 WHERE INDEX < 25 AND CAM_ID = -1 AND DVR_INDEX = -1 AND DVR_MAC = ''")), 2);
     EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM FAV_6 WHERE INDEX = 200")), 1);
     EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM POINT_2")), 2);
+}
+
+TEST_F(AppSessionTest, ModelWithoutCameraCountKeepsCameraRowsPanesSensorsAndRotationPoints)
+{
+    // Model code 2 has no camera count (nor have 1 and codes beyond the
+    // table, see the model table test).
+    auto simulator = StartSimulator(2, 0x000F, 0x0A0B0C);
+    AddDvr(25, simulator->Port());
+    {
+        CDvrTable row;
+        ASSERT_EQ(row.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 25")), S_OK);
+        SetFieldText(row.m_DvrMac, QStringLiteral("0A0B0C"));
+        row.m_Sensor = 16;
+        ASSERT_EQ(row.SetData(), S_OK);
+        CDbSession db;
+        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
+        ASSERT_TRUE(CreateCameraTable(db, QStringLiteral("0A0B0C")));
+    }
+    {
+        CCameraTable cameras;
+        ASSERT_EQ(cameras.Open(QStringLiteral("0A0B0C")), S_OK);
+        for (int c = 1; c <= 9; ++c) {
+            cameras.Rec() = CameraRecord{};
+            cameras.m_Index = c;
+            SetFieldText(cameras.m_DvrMac, QStringLiteral("0A0B0C"));
+            SetFieldText(cameras.m_CameraName, QStringLiteral("Door %1").arg(c));
+            ASSERT_EQ(cameras.Insert(), S_OK);
+        }
+    }
+    StoreCameraReferences(25, QStringLiteral("0A0B0C"));
+
+    CAppDvrSession* session = view->AddTestSession(25);
+    session->PostMessage(UM_SESSION_CONNECT, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return view->Count(UM_SESSION_RESULT) > 0; }));
+    ASSERT_EQ(view->Last(UM_SESSION_RESULT)->wParam, WPARAM(session->GetId()) | CAppDvrSession::kResultLoggedIn);
+    EXPECT_EQ(session->GetCameraCount(), 0);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM CAMERA_0A0B0C WHERE CAMERA_NAME LIKE 'Door %'")), 9);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM FAV_6 WHERE INDEX < 25 AND DVR_INDEX = 25 AND DVR_MAC = '0A0B0C' AND CAM_ID > 0")), 3);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM FAV_6 WHERE INDEX = 200")), 2);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM POINT_2")), 3);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 25 AND SENSOR = 16")), 1);
 }
 
 TEST_F(AppSessionTest, WrongPasswordReportsTheLoginFailureAndArmsOneReconnect)

@@ -4,6 +4,7 @@
 #include "controls/ControlWindows.h"
 #include "lang/LanguageFile.h"
 #include "live/CKUVView.h"
+#include "live/KUVViewLayout.h"
 #include "live/MonitorTable.h"
 #include "live/ViewGlobals.h"
 
@@ -250,6 +251,34 @@ TEST_F(KUVViewTest, LockedUntilALoginAndRestoredAsAWhole)
     EXPECT_TRUE(view->m_btnPlayPause.GetCheck());
     EXPECT_FALSE(view->m_splitButtons[3].GetCheck());
     EXPECT_TRUE(view->m_controlStates.empty());
+}
+
+TEST_F(KUVViewTest, TheChosenTreeTabNeverCoversTheOthersCaption)
+{
+    view->EnableUserControls(true);
+    frame->show();
+    for (int chosen : {0, 1}) {
+        SCOPED_TRACE(chosen);
+        view->OnTreeTab(view_layout::TreeTabs()[std::size_t(chosen)].message);
+        CTextSkinButton& other = view->m_treeTabs[1 - chosen];
+        const QImage captioned = other.grab().toImage();
+        const QString caption = other.GetCaption();
+        other.SetCaption(QString());
+        const QImage blank = other.grab().toImage();
+        other.SetCaption(caption);
+        // What the view shows where the other tab lies, the chosen tab on top.
+        const QImage shown = view->grab(other.geometry()).toImage();
+        ASSERT_EQ(shown.size(), captioned.size());
+        int captionPixels = 0, covered = 0;
+        for (int y = 0; y < captioned.height(); ++y)
+            for (int x = 0; x < captioned.width(); ++x)
+                if (captioned.pixel(x, y) != blank.pixel(x, y)) {
+                    ++captionPixels;
+                    covered += shown.pixel(x, y) != captioned.pixel(x, y);
+                }
+        EXPECT_GT(captionPixels, 100) << caption.toStdString();
+        EXPECT_EQ(covered, 0) << caption.toStdString();
+    }
 }
 
 TEST_F(KUVViewTest, ExitButtonClosesTheMainWindowOnce)

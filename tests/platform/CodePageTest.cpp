@@ -91,3 +91,31 @@ TEST_F(CodePageTest, ConvertsOnManyThreadsAtOnce)
         thread.join();
     EXPECT_EQ(failures, 0);
 }
+
+TEST_F(CodePageTest, PathFieldsKeepEveryCharacterAndReadOldCodePageValues)
+{
+    const struct {
+        const char* what;
+        QByteArray stored;  // the field's bytes
+        QString path;       // what they read as
+    } cases[] = {
+        {"a path outside the code page", QByteArray("/home/ana/\xE7\x9B\xA3\xE8\xA6\x96/Snapshot/"), QString::fromUtf8("/home/ana/\u76e3\u8996/Snapshot/")},
+        {"a path the code page holds", QByteArray("/data/\xC3\x9C" "bersicht/"), QString::fromUtf8("/data/\u00dcbersicht/")},
+        {"plain ASCII", QByteArray("/tmp/kuv/Snapshot/"), QStringLiteral("/tmp/kuv/Snapshot/")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char field[256];
+        EXPECT_TRUE(StorePathField(field, int(sizeof field), c.path));
+        EXPECT_EQ(QByteArray(field), c.stored);
+        EXPECT_EQ(ReadPathField(field, int(sizeof field)), c.path);
+    }
+    // A value an older build wrote through the code page is not UTF-8.
+    EXPECT_EQ(ReadPathField("/data/\xDC" "bersicht/", 256), QString::fromUtf8("/data/\u00dcbersicht/"));
+
+    // A path too long for the field is cut between characters, never inside one.
+    const QString longPath = QStringLiteral("/") + QString(130, QChar(0x76e3));  // 1 + 390 bytes
+    char field[256];
+    EXPECT_FALSE(StorePathField(field, int(sizeof field), longPath));
+    EXPECT_EQ(ReadPathField(field, int(sizeof field)), longPath.left(1 + 84));  // 253 of 255 bytes
+}

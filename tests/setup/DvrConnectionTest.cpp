@@ -9,7 +9,9 @@
 #include "dvrlib/DvrProtocol.h"
 #include "setup/CConnectProgressDialog.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTcpServer>
 
 namespace {
@@ -57,6 +59,44 @@ protected:
         list->SetItemText(CDvrRegistrationPage::ROW_PASSWORD, 1, QString::fromLatin1(password));
         list->SetItemText(CDvrRegistrationPage::ROW_PORT, 1, QString::number(port));
         return node;
+    }
+
+    // Slot 5 and the sensor point of favourite 0 show camera or sensor 6
+    // of Lobby (A1B2C3); view point 2 of rotation 0 camera 6.
+    static void ReferToCameraSix()
+    {
+        {
+            CFavCameraTable fav;
+            ASSERT_TRUE(SUCCEEDED(fav.Open(0, QStringLiteral("SELECT * FROM FAV_0 WHERE [INDEX] = 5 OR [INDEX] = 200"), true)));
+            for (HRESULT hr = fav.MoveFirst(); hr == S_OK; hr = fav.MoveNext()) {
+                fav.m_CamId = 6;
+                fav.m_CamType = fav.m_Index == 200 ? 2 : 0;
+                ASSERT_TRUE(SUCCEEDED(fav.SetData()));
+            }
+            CRotationPointTable point;
+            ASSERT_TRUE(SUCCEEDED(point.Open(0, QStringLiteral("SELECT * FROM POINT_0 WHERE [INDEX] = 2"), true)));
+            ASSERT_EQ(point.MoveFirst(), S_OK);
+            point.m_CamId = 6;
+            ASSERT_TRUE(SUCCEEDED(point.SetData()));
+        }
+    }
+
+    // Lobby's connection rows edited to reach the simulator, then saved.
+    void SaveLobbyFor(WORD port)
+    {
+        HTREEITEM node = Dvr(QStringLiteral("Building A"), QStringLiteral("Lobby"));
+        ASSERT_TRUE(node);
+        Tree().SelectItem(node);
+        m_page->SetCurrentNode(node);
+        m_page->OnEditDvr();
+        CPropertyListCtrl* list = m_page->List();
+        list->EndEditing();
+        EXPECT_EQ(list->GetItemText(CDvrRegistrationPage::ROW_NAME, 1), QStringLiteral("Lobby"));
+        list->SetItemText(CDvrRegistrationPage::ROW_ADDRESS, 1, QStringLiteral("127.0.0.1"));
+        list->SetItemText(CDvrRegistrationPage::ROW_LOGIN_ID, 1, QStringLiteral("admin"));
+        list->SetItemText(CDvrRegistrationPage::ROW_PASSWORD, 1, QStringLiteral("1234"));
+        list->SetItemText(CDvrRegistrationPage::ROW_PORT, 1, QString::number(port));
+        m_page->OnSave();
     }
 
     int Icon(HTREEITEM node)
@@ -116,35 +156,9 @@ TEST_F(DvrConnectionTest, ReachedDvrIsStoredWithMacSensorsAndCameras)
 
 TEST_F(DvrConnectionTest, SmallerModelClearsSlotsSensorPointsAndRotationPointsAboveItsCounts)
 {
-    {
-        // Slot 5 and the sensor point show camera or sensor 6; view point 2 camera 6.
-        CFavCameraTable fav;
-        ASSERT_TRUE(SUCCEEDED(fav.Open(0, QStringLiteral("SELECT * FROM FAV_0 WHERE [INDEX] = 5 OR [INDEX] = 200"), true)));
-        for (HRESULT hr = fav.MoveFirst(); hr == S_OK; hr = fav.MoveNext()) {
-            fav.m_CamId = 6;
-            fav.m_CamType = fav.m_Index == 200 ? 2 : 0;
-            ASSERT_TRUE(SUCCEEDED(fav.SetData()));
-        }
-        CRotationPointTable point;
-        ASSERT_TRUE(SUCCEEDED(point.Open(0, QStringLiteral("SELECT * FROM POINT_0 WHERE [INDEX] = 2"), true)));
-        ASSERT_EQ(point.MoveFirst(), S_OK);
-        point.m_CamId = 6;
-        ASSERT_TRUE(SUCCEEDED(point.SetData()));
-    }
+    ReferToCameraSix();
     auto simulator = StartSimulator(7, 0, 0xA1B2C3);  // 4 cameras, 4 sensors
-    HTREEITEM node = Dvr(QStringLiteral("Building A"), QStringLiteral("Lobby"));
-    ASSERT_TRUE(node);
-    Tree().SelectItem(node);
-    m_page->SetCurrentNode(node);
-    m_page->OnEditDvr();
-    CPropertyListCtrl* list = m_page->List();
-    list->EndEditing();
-    EXPECT_EQ(list->GetItemText(CDvrRegistrationPage::ROW_NAME, 1), QStringLiteral("Lobby"));
-    list->SetItemText(CDvrRegistrationPage::ROW_ADDRESS, 1, QStringLiteral("127.0.0.1"));
-    list->SetItemText(CDvrRegistrationPage::ROW_LOGIN_ID, 1, QStringLiteral("admin"));
-    list->SetItemText(CDvrRegistrationPage::ROW_PASSWORD, 1, QStringLiteral("1234"));
-    list->SetItemText(CDvrRegistrationPage::ROW_PORT, 1, QString::number(simulator->Port()));
-    m_page->OnSave();
+    SaveLobbyFor(simulator->Port());
 
     EXPECT_TRUE(m_prompt->Questions().isEmpty()) << LastMessage().toStdString();
     EXPECT_EQ(CameraRows(QStringLiteral("A1B2C3")).size(), 4);
@@ -155,6 +169,19 @@ TEST_F(DvrConnectionTest, SmallerModelClearsSlotsSensorPointsAndRotationPointsAb
     EXPECT_EQ(CountWorkRows(QStringLiteral("SELECT * FROM POINT_0 WHERE [INDEX] = 2")), 0);
     ASSERT_EQ(m_dialog->Changes().size(), 1u);
     EXPECT_EQ(m_dialog->Changes().back()->description, QStringLiteral("Update"));
+}
+
+TEST_F(DvrConnectionTest, ModelWithoutCameraCountKeepsCamerasSlotsSensorPointsAndRotationPoints)
+{
+    ReferToCameraSix();
+    auto simulator = StartSimulator(2, 0, 0xA1B2C3);  // model 2: no camera count
+    SaveLobbyFor(simulator->Port());
+
+    EXPECT_TRUE(m_prompt->Questions().isEmpty()) << LastMessage().toStdString();
+    EXPECT_EQ(CameraRows(QStringLiteral("A1B2C3")), QStringList({"0 Cam 1", "1 Cam 2"}));
+    EXPECT_EQ(CountWorkRows(QStringLiteral("SELECT * FROM FAV_0 WHERE [INDEX] = 5 AND DVR_INDEX = 0 AND CAM_ID = 6")), 1);
+    EXPECT_EQ(CountWorkRows(QStringLiteral("SELECT * FROM FAV_0 WHERE [INDEX] = 200")), 1);
+    EXPECT_EQ(CountWorkRows(QStringLiteral("SELECT * FROM POINT_0")), 3);
 }
 
 TEST_F(DvrConnectionTest, EachFailureIsNamedAndAnswerDecidesRegistration)
@@ -235,6 +262,37 @@ TEST_F(DvrConnectionTest, SilentDvrTimesOut)
     EXPECT_FALSE(m_page->IsTestRunning());
     EXPECT_EQ(m_page->TestSession(), nullptr);
     EXPECT_EQ(CountWorkRows(QStringLiteral("SELECT * FROM DVR_TABLE")), 3);
+}
+
+TEST_F(DvrConnectionTest, ProgressDialogShowsEachDetailLineFromItsStart)
+{
+    auto simulator = StartSimulator(3, 0, 0x010203);
+    simulator->SetStall(true);
+    CDvrRegistrationPage::SetTestClock(10, 0);
+    AddDvr(simulator->Port());
+    m_page->List()->SetItemText(CDvrRegistrationPage::ROW_NAME, 1, QStringLiteral("Loading bay"));
+    m_prompt->AnswerMessageBox(IDOK);
+    m_prompt->AnswerMessageBox(IDNO);
+    QString shown;
+    bool fits = false;
+    // Looks at the dialog once it shows, while the silent DVR keeps the test waiting.
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, m_page, [&] {
+        CConnectProgressDialog* dialog = m_page->ProgressDialog();
+        if (!dialog || !dialog->DetailControl() || !dialog->isVisible())
+            return;
+        look.stop();
+        QLabel* detail = dialog->DetailControl();
+        shown = detail->text();
+        const QRect box = detail->contentsRect();
+        const QRect needed = detail->fontMetrics().boundingRect(box, int(detail->alignment()) | Qt::TextWordWrap, shown);
+        fits = box.contains(needed) && dialog->rect().contains(detail->geometry());
+    });
+    look.start();
+    m_page->OnSave();
+    EXPECT_EQ(shown, QStringLiteral(" Name : 'Loading bay' (Outdoor) \n IP Address/Host Name : 127.0.0.1 (%1)").arg(simulator->Port()));
+    EXPECT_TRUE(fits);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -48,6 +49,22 @@ TEST_F(DvrRegistrationPageTest, NodesShowTheirRowsReadOnly)
     EXPECT_EQ(Values(), QStringList({"Lobby", "Building A", "", "A1B2C3", "", "", "0", "No", "", "0", "No", "Manual", "Yes"}));
     EXPECT_EQ(Flags(), std::vector<DWORD>({0, 0, 0, 0x100, 0, 0x4, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(m_page->SaveButton()->isEnabled());
+    // Every name is shown whole (drawn a little narrower where the column
+    // cannot be wider), and so is the MAC address; both columns fit the list.
+    CPropertyListCtrl* list = m_page->List();
+    auto room = [list](int row, int column) {
+        return list->GetCellRect(row, column).width() - CPropertyListCtrl::kTextInset - CPropertyListCtrl::kTextRightGap;
+    };
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+        const QString name = list->GetItemText(r, 0);
+        const double scale = list->NameTextScale(r);
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(name) * scale, room(r, 0)) << name.toStdString();
+        EXPECT_GE(scale, 0.85) << name.toStdString();
+    }
+    const QString mac = list->CellDisplayText(CDvrRegistrationPage::ROW_MAC, 1);
+    EXPECT_LE(list->fontMetrics().horizontalAdvance(mac), room(CDvrRegistrationPage::ROW_MAC, 1)) << mac.toStdString();
+    EXPECT_LE(list->GetColumnWidth(0) + list->GetColumnWidth(1), list->viewport()->width());
+    EXPECT_LE(list->GetColumnWidth(0) + list->GetColumnWidth(1), list->viewport()->width());
 
     Tree().Expand(lobby, TVE_EXPAND);
     HTREEITEM camera = Tree().GetChildItem(lobby);
@@ -80,8 +97,18 @@ TEST_F(DvrRegistrationPageTest, NewDvrGetsItsDefaultsAndEditFlags)
     EXPECT_EQ(Tree().GetParentItem(node), group);
     EXPECT_EQ(m_page->Pane()->Data(node)->index, -1);
     EXPECT_EQ(Values(), QStringList({"NEW DVR 0", "Outdoor", "", "000000", "", "", "2710", "No", "", "0", "Yes", "Automatic", "Yes"}));
-    EXPECT_EQ(Flags(), std::vector<DWORD>({0x200009, 0, 0x200009, 0x100, 0x80009, 0x8000d, 0x40019, 0, 0xff0009, 0, 2, 2, 2}));
+    EXPECT_EQ(Flags(), std::vector<DWORD>({0x200009, 0, 0x200009, 0x100, 0x80009, 0x8000d, 0x50019, 0, 0xff0009, 0, 2, 2, 2}));
     EXPECT_EQ(m_page->List()->EditedRow(), 0);
+
+    // The port editor takes every port up to 65535, and no more digits.
+    auto* portEditor = qobject_cast<QLineEdit*>(m_page->List()->EditCell(CDvrRegistrationPage::ROW_PORT, 1, true));
+    ASSERT_TRUE(portEditor);
+    portEditor->clear();
+    QTest::keyClicks(portEditor, QStringLiteral("271009"));
+    EXPECT_EQ(portEditor->text(), QStringLiteral("27100"));
+    m_page->List()->EndEditing();
+    EXPECT_EQ(m_page->List()->GetItemText(CDvrRegistrationPage::ROW_PORT, 1), QStringLiteral("27100"));
+    m_page->List()->EditCell(CDvrRegistrationPage::ROW_NAME, 1, true);
     EXPECT_FALSE(m_page->Pane()->isEnabled());
     EXPECT_TRUE(m_page->SaveButton()->isEnabled());
     m_page->List()->EndEditing();
@@ -138,6 +165,16 @@ TEST_F(DvrRegistrationPageTest, RenameAndDropMoveDvrsBetweenGroups)
     for (const char* text : {"Building A", "OUTDOOR", "  "}) {
         m_page->OnTreeEndLabelEdit(outdoor, QString::fromLatin1(text));
         EXPECT_EQ(Tree().GetItemText(outdoor), QStringLiteral("Outdoor")) << text;
+    }
+    EXPECT_TRUE(m_prompt->Questions().isEmpty());
+    // A DVR's name, in any letters or blanks: refused with a message.
+    for (const char* text : {"Lobby", "GATE", "Ya rd"}) {
+        const int before = m_prompt->Questions().size();
+        m_page->OnTreeEndLabelEdit(outdoor, QString::fromLatin1(text));
+        EXPECT_EQ(Tree().GetItemText(outdoor), QStringLiteral("Outdoor")) << text;
+        EXPECT_EQ(FieldText(ReadDvr(2).m_DvrGroup), QStringLiteral("Outdoor")) << text;
+        ASSERT_EQ(m_prompt->Questions().size(), before + 1) << text;
+        EXPECT_EQ(LastMessage(), QStringLiteral("Not allowed setup: DVR Group\r\n\r\n%1").arg(QString::fromLatin1(text)));
     }
     m_page->OnTreeEndLabelEdit(outdoor, QStringLiteral("Garden"));
     EXPECT_EQ(Tree().GetItemText(outdoor), QStringLiteral("Garden"));

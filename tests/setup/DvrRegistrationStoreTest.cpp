@@ -34,6 +34,10 @@ TEST_F(DvrRegistrationTest, NewDvrChecksRefuseClashesBlanksAndEmptyFields)
         {"an empty login ID", 4, "", 4},
         {"a password of blanks", 5, "  ", 5},
         {"an empty port", 6, "", 6},
+        {"a port above 65535", 6, "70000", 6},
+        {"port 0", 6, "0", 6},
+        {"a five-digit port", 6, "27100", -1},
+        {"the highest port", 6, "65535", -1},
         {"a free name and full rows", 0, "Porch", -1},
     };
     for (const CheckCase& c : cases) {
@@ -107,6 +111,7 @@ TEST_F(DvrRegistrationTest, PortTextsAndChoicesGiveTheStoredFields)
     }
     EXPECT_EQ(CDvrRegistrationPage::NormalizedPortText(QStringLiteral("8000")), QStringLiteral("8000"));
     EXPECT_EQ(CDvrRegistrationPage::PortFromText(QStringLiteral("8000")), 8000);
+    EXPECT_EQ(CDvrRegistrationPage::PortFromText(QStringLiteral("27100")), 27100);
 
     EXPECT_EQ(CDvrRegistrationPage::ConfigFromTexts(QStringLiteral("Yes"), QStringLiteral("Automatic"), QStringLiteral("Yes")), 0u);
     EXPECT_EQ(CDvrRegistrationPage::ConfigFromTexts(QStringLiteral("No"), QStringLiteral("Automatic"), QStringLiteral("Yes")),

@@ -4,6 +4,7 @@
 #include "controls/ControlDefs.h"
 #include "lang/ClientLog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -130,6 +131,55 @@ TEST_F(LoginDialogTest, FailedLoginsAreLoggedAndRepeatedOnesHeldOff)
     EXPECT_GT(CLoginDialog::HoldOffLeftMs(), 160);
     QThread::msleep(310);
     EXPECT_EQ(attempt("admin", kAdminPassword), CLoginDialog::Check::Passed);
+    EXPECT_EQ(CLoginDialog::HoldOffLeftMs(), 0);
+}
+
+TEST_F(LoginDialogTest, FailuresAreShownAndOkDuringTheHoldOffIsCheckedWhenItEnds)
+{
+    CLoginDialog::ResetFailures();
+    CLoginDialog::SetHoldOffBase(300);
+    CLoginDialog dialog(nullptr, -1);
+    dialog.show();
+    QLabel* status = dialog.StatusLabel();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->text().isEmpty());
+    auto fits = [&] {
+        return status->isVisible() && status->fontMetrics().horizontalAdvance(status->text()) <= status->contentsRect().width() &&
+               dialog.rect().contains(status->geometry());
+    };
+
+    // Each failure says why, in full, on the dialog itself.
+    const struct {
+        const char* id;
+        const char* password;
+        const char* shown;
+    } failures[] = {
+        {"admin", "bad1pw", "Wrong user ID or password."},
+        {"ghost", "x", "Wrong user ID or password."},
+    };
+    for (const auto& f : failures) {
+        dialog.SetFields(f.id, f.password);
+        dialog.OnOK();
+        EXPECT_EQ(status->text(), QLatin1String(f.shown)) << f.id;
+        EXPECT_TRUE(fits()) << f.id;
+    }
+    // The third failure holds the next attempt off, and the line says for how long.
+    dialog.SetFields("admin", "bad2pw");
+    EXPECT_EQ(dialog.OnOK(), CLoginDialog::Check::WrongPassword);
+    EXPECT_EQ(status->text(), QStringLiteral("Too many failed logins: wait 1 s."));
+    EXPECT_TRUE(fits());
+
+    // The right password typed and confirmed meanwhile waits for the end of
+    // the hold-off and then passes, without another press.
+    dialog.SetFields("admin", kAdminPassword);
+    EXPECT_EQ(dialog.OnOK(), CLoginDialog::Check::HeldOff);
+    EXPECT_TRUE(dialog.IsCheckPending());
+    EXPECT_EQ(status->text(), QStringLiteral("Your login is checked in 1 s."));
+    EXPECT_TRUE(fits());
+    EXPECT_NE(dialog.result(), IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return dialog.result() == IDOK; }, 3000));
+    EXPECT_EQ(dialog.m_userIndex, 0);
+    EXPECT_FALSE(dialog.IsCheckPending());
     EXPECT_EQ(CLoginDialog::HoldOffLeftMs(), 0);
 }
 

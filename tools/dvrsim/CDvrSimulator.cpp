@@ -333,9 +333,22 @@ void CDvrSimulator::Run()
     m_idle.notify_all();
 }
 
+void CDvrSimulator::SetLogSink(std::function<void(const std::string&)> sink)
+{
+    m_logSink = std::move(sink);
+}
+
+void CDvrSimulator::Log(const std::string& line) const
+{
+    if (m_logSink)
+        m_logSink(line);
+}
+
 void CDvrSimulator::AcceptClient()
 {
-    const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t length = sizeof(peer);
+    const int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     if (fd < 0)
         return;
     const int one = 1;
@@ -345,9 +358,15 @@ void CDvrSimulator::AcceptClient()
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
     auto client = std::make_unique<Client>();
     client->fd = fd;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    client->id = static_cast<int>(m_clients.size());
-    m_clients.push_back(std::move(client));
+    int id = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        id = client->id = static_cast<int>(m_clients.size());
+        m_clients.push_back(std::move(client));
+    }
+    char address[INET_ADDRSTRLEN] = "?";
+    ::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof(address));
+    Log("client " + std::to_string(id) + " connected from " + address + ":" + std::to_string(ntohs(peer.sin_port)));
 }
 
 void CDvrSimulator::ReadClient(Client& client)
@@ -398,8 +417,10 @@ void CDvrSimulator::ReadClient(Client& client)
 void CDvrSimulator::CloseClient(Client& client)
 {
     // A DVR ends the live data of a session with its control connection.
-    if (!client.closed)
+    if (!client.closed) {
         m_live->OnControlClosed(client.id);
+        Log("client " + std::to_string(client.id) + " disconnected");
+    }
     if (client.fd >= 0)
         ::close(client.fd);
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -504,6 +525,7 @@ void CDvrSimulator::HandleLogin(Client& client, const Packet& packet)
         status = m_loginStatus;
     }
     if (status != 0) {
+        Log("client " + std::to_string(client.id) + ": login refused with status " + std::to_string(status));
         Reply(client, CMD_LOGIN, status, {});
         return;
     }
@@ -518,9 +540,11 @@ void CDvrSimulator::HandleLogin(Client& client, const Packet& packet)
         user = config.FindUser(TextField(credentials, 8), TextField(credentials + 8, 8));
     }
     if (!user) {
+        Log("client " + std::to_string(client.id) + ": login refused (unknown user ID or wrong password)");
         Reply(client, CMD_LOGIN, DVR_STATUS_BAD_LOGIN, {});
         return;
     }
+    Log("client " + std::to_string(client.id) + " logged in as \"" + user->id + "\"");
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         client.loggedIn = true;

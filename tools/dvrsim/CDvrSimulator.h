@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
     void ClearReply(WORD command);
     void SetConfig(const DvrSimConfig& config);
     DvrSimConfig Config() const;
+    // Told one line for each client that connects, logs in (or is refused)
+    // and goes; called on the simulator's thread. Null (the default): quiet.
+    void SetLogSink(std::function<void(const std::string&)> sink);
 
     // ---- actions on a client (-1 = the newest), queued in order
     void SendPacket(WORD command, WORD status, const std::vector<BYTE>& payload, int client = -1);
@@ -111,6 +115,7 @@ private:
     // its times come.
     void FollowSilenceSchedule();
     void Post(std::function<void()> task);
+    void Log(const std::string& line) const;
     void AcceptClient();
     void ReadClient(Client& client);
     void CloseClient(Client& client);
@@ -139,6 +144,7 @@ private:
     // State shared with callers; the clients' descriptors are used and
     // closed only on the simulator's thread.
     mutable std::mutex m_mutex;
+    std::function<void(const std::string&)> m_logSink;  // set before Start
     std::condition_variable m_idle;
     std::deque<std::function<void()>> m_tasks;
     bool m_busy = false;

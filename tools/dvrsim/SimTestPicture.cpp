@@ -94,7 +94,9 @@ void DrawSimTestPicture(const SimPicturePlanes& p, int channel, long long frameN
     label[3] = static_cast<char>('0' + (channel + 1) / 10);
     label[4] = static_cast<char>('0' + (channel + 1) % 10);
     label[5] = 0;
-    DrawText(p, 2 * scale + 2, 2 * scale + 2, scale * 2, label);
+    // The channel title half way down the left edge: the top left corner is
+    // where a client shows the DVR's text records over the picture.
+    DrawText(p, 2 * scale + 2, (p.height - 14 * scale) / 2, scale * 2, label);
     if (clockText)
         DrawText(p, 2 * scale + 2, p.height - 9 * scale - 2, scale, clockText);
 }

@@ -1,13 +1,6 @@
 // kuv-dvrsim: a DVR on 127.0.0.1 to try the client without a device.
-//
-//   kuv-dvrsim [--port N] [--config FILE] [--format CODE] [--fps N]
-//              [--push-to ADDRESS:PORT [--push-every SECONDS]]
-//
-// Listens on the control port (2710 unless told) and streams live video on
-// the port after it until interrupted. --format chooses the picture format
-// code of the live pictures (18: 352 x 240 unless told), --fps their rate
-// (1-30). --push-to pushes an event to a client's event listener every
-// --push-every seconds (10 unless told).
+// `kuv-dvrsim --help` tells its login, its ports and its options. It prints
+// a line for each client that connects, logs in and goes.
 #include "CDvrSimulator.h"
 #include "CSimEventPusher.h"
 #include "CSimVideoEncoder.h"
@@ -24,11 +17,48 @@
 
 namespace {
 
-void Usage()
+void Usage(FILE* out)
 {
-    std::fprintf(stderr,
+    std::fprintf(out,
                  "usage: kuv-dvrsim [--port N] [--config FILE] [--format CODE] [--fps N]\n"
-                 "                  [--push-to ADDRESS:PORT [--push-every SECONDS]]\n");
+                 "                  [--push-to ADDRESS:PORT [--push-every SECONDS]]\n"
+                 "\n"
+                 "A DVR on 127.0.0.1 to try the KUV client without a device. It runs until\n"
+                 "interrupted (Ctrl+C) and prints a line for each client that connects.\n"
+                 "\n"
+                 "Ports:  commands and login on 127.0.0.1:N (2710 unless told), live video\n"
+                 "        on N + 1 (2711): the client needs both.\n"
+                 "Login:  user ID \"admin\", password \"1234\" (a --config file may name\n"
+                 "        other users).\n"
+                 "\n"
+                 "Options:\n"
+                 "  --port N                 the command port, 1-65534 (default 2710)\n"
+                 "  --config FILE            name, model, MAC, camera titles, users and a\n"
+                 "                           silence (stop answering without closing), one\n"
+                 "                           \"key = value\" a line (sample: tools/dvrsim/dvrsim.conf)\n"
+                 "  --format CODE            picture format code of the live video (default 18:\n"
+                 "                           352 x 240)\n"
+                 "  --fps N                  live pictures a second per camera, 1-30 (default 30)\n"
+                 "  --push-to ADDRESS:PORT   push an event to a client's event listener (the\n"
+                 "                           client listens on port 2712)\n"
+                 "  --push-every SECONDS     how often to push, 1-3600 (default 10)\n"
+                 "  -h, --help               this text\n"
+                 "\n"
+                 "In the client (see its README): Config, DVR, Add Group, Add DVR; IP address\n"
+                 "127.0.0.1, port N, login ID admin, password 1234; Save; then assign the DVR\n"
+                 "to a user on User-DVR Assignment.\n");
+}
+
+// One line of the client log, with the time of day.
+void LogLine(const std::string& line)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[16];
+    std::strftime(stamp, sizeof(stamp), "%H:%M:%S", &local);
+    std::printf("%s kuv-dvrsim: %s\n", stamp, line.c_str());
+    std::fflush(stdout);
 }
 
 // A whole number in [low, high]; false for anything else.
@@ -108,9 +138,13 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "kuv-dvrsim: bad port %s\n", value.c_str());
                 return 2;
             }
+        } else if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
         } else {
-            Usage();
-            return arg == "--help" || arg == "-h" ? 0 : 2;
+            std::fprintf(stderr, "kuv-dvrsim: unknown or incomplete option %s\n\n", arg.c_str());
+            Usage(stderr);
+            return 2;
         }
     }
 
@@ -131,13 +165,16 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     CDvrSimulator simulator(config);
+    simulator.SetLogSink(LogLine);
     simulator.Live().SetConfig(live);
     if (!simulator.Start(static_cast<WORD>(port))) {
         std::fprintf(stderr, "kuv-dvrsim: cannot listen on 127.0.0.1:%lu: %s\n", port, std::strerror(errno));
         return 1;
     }
-    std::printf("kuv-dvrsim: DVR \"%s\" listening on 127.0.0.1:%u with %zu user(s)\n", config.name.c_str(), simulator.Port(),
-                config.users.size());
+    std::printf("kuv-dvrsim: DVR \"%s\" listening on 127.0.0.1:%u (live video on %u)\n", config.name.c_str(), simulator.Port(),
+                simulator.Port() + 1u);
+    for (const DvrSimUser& user : config.users)
+        std::printf("kuv-dvrsim: login ID \"%s\", password \"%s\"\n", user.id.c_str(), user.password.c_str());
     std::fflush(stdout);
     CSimEventPusher pusher(config.Key());
     const timespec second{1, 0};
