@@ -3,57 +3,16 @@
 // in automatically, the view started as the program starts it, the user's
 // session created by the login and connected by the favourite loader, the
 // DVR shown by itself in Live View and its cameras painted in the panes.
-#include "AppSessionTestSupport.h"
-#include "LoginTestSupport.h"
+#include "MainFrameRoadTestSupport.h"
 #include "PaneGridSupport.h"
-
-#include "app/CMainFrame.h"
-#include "platform/CPrompt.h"
-#include "platform/CScriptedPrompt.h"
 
 namespace {
 
-class LiveLoginRoadTest : public LoginDbTest {
-protected:
-    void SetUp() override
-    {
-        LoginDbTest::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        prompt = std::make_shared<CScriptedPrompt>();
-        CPrompt::SetHandler(prompt);
-    }
-    void TearDown() override
-    {
-        if (view)
-            view->SetCurrentNode(nullptr, nullptr);
-        frame.reset();
-        view = nullptr;
-        CPrompt::SetHandler(nullptr);
-        simulator.reset();
-        LoginDbTest::TearDown();
-    }
-
-    std::shared_ptr<CScriptedPrompt> prompt;
-    std::unique_ptr<CDvrSimulator> simulator;
-    std::unique_ptr<CMainFrame> frame;
-    CKUVView* view = nullptr;
-};
+using LiveLoginRoadTest = MainFrameRoadTest;
 
 TEST_F(LiveLoginRoadTest, AutomaticLoginConnectsTheUsersDvrAndShowsItsCameras)
 {
-    simulator = std::make_unique<CDvrSimulator>(DvrSimConfig());
-    ASSERT_TRUE(simulator->Start());
-    AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
-    AppSessionDbTest::AddDvr(10, simulator->Port());
-    AssignDvrs(1, {{10, 0}});
-    SetAutoLogon(kAutoLogonLoginBit);
-
-    frame = std::make_unique<CMainFrame>();
-    view = new CKUVView(frame.get());
-    frame->SetView(view);
-    view->OnInitialUpdate();
-    frame->show();
-    ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
     CAppDvrSession* session = view->m_sessions[0]->session.get();
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->GetDvrIndex(), 10);

@@ -422,7 +422,7 @@ void CSimLiveServer::AcceptClient()
             client->control = control;
     }
     m_clients.push_back(std::move(client));
-    if (m_clients.back()->control < 0)
+    if (m_clients.back()->control < 0 || m_config.closeOnAccept)
         CloseClient(*m_clients.back());
 }
 
