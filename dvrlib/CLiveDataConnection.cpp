@@ -21,7 +21,7 @@ CLiveDataConnection::CLiveDataConnection(CDvrSession* session)
 CLiveDataConnection::~CLiveDataConnection()
 {
     // The live decode thread has gone already: nobody reads the socket.
-    m_readerFd.store(-1);
+    SetReaderOwnsSocket(false);
     SelectEvents(0);
     m_socket->Close();
     m_session->ClearFlags(DSF_LIVE_CONNECTED);
@@ -147,7 +147,8 @@ void CLiveDataConnection::OnConnected(int error)
 void CLiveDataConnection::SetReaderOwnsSocket(bool owns)
 {
     if (!owns) {
-        m_readerFd.store(-1, std::memory_order_release);
+        // Acquires what the reader did with the socket before it let go.
+        m_readerFd.exchange(-1, std::memory_order_acq_rel);
         return;
     }
     m_readerSocketId = m_socket->Id();

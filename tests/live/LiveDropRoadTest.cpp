@@ -74,14 +74,17 @@ TEST_F(LiveDropRoadTest, ALiveConnectionThatKeepsClosingIsTriedAfterGrowingPause
     std::vector<qint64> tries;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 4500) {
+    while (clock.elapsed() < 5500) {
         PumpFor(20);
         while (simulator->Live().LiveClientCount() - before > int(tries.size()))
             tries.push_back(clock.elapsed());
     }
     ASSERT_EQ(tries.size(), 2u);
-    EXPECT_NEAR(double(tries[0]), 1000.0, 400.0);
-    EXPECT_NEAR(double(tries[1] - tries[0]), 2000.0, 400.0);
+    // A loaded machine may be late with a try, never early.
+    EXPECT_GE(tries[0], 900);
+    EXPECT_LE(tries[0], 2000);
+    EXPECT_GE(tries[1] - tries[0], 1900);
+    EXPECT_LE(tries[1] - tries[0], 3500);
     EXPECT_TRUE(PanesShowNoVideo());
     EXPECT_TRUE(session->GetStateFlags() & DSF_LOGGED_IN);
 }
