@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 extern "C" {
@@ -18,6 +19,13 @@ namespace {
 
 // Filter flags per level (see PostprocLevelFlags).
 constexpr BYTE kLevelFlags[] = {0x00, 0x02, 0x03, 0x23, 0x33, 0x37, 0x77};
+
+// Rasterised texts kept for every processor of the process: the panes of a
+// DVR show the same clock, rasterised once a second for all of them. Old
+// texts go first.
+constexpr std::size_t kSharedTexts = 64;
+
+std::atomic<long> g_textBuilds{0};
 
 constexpr BYTE kVertical = 0x01;
 constexpr BYTE kHorizontal = 0x02;
@@ -174,32 +182,61 @@ bool CFrameImageProcessor::Postprocess(int x, int y, int width, int height, int 
     return true;
 }
 
-bool CFrameImageProcessor::BuildText(TextSlot& slot, const QString& text, const QString& face, int fontHeight)
+std::shared_ptr<const CTextPath> CFrameImageProcessor::BuildText(const QString& text, const QString& face, int fontHeight,
+                                                                int charset)
 {
-    if (!slot.path)
-        slot.path = std::make_unique<CTextPath>();
-    slot.text = text;
-    slot.face = face;
-    slot.height = fontHeight;
-    slot.ready = false;
-
+    auto path = std::make_shared<CTextPath>();
     CGlyphPathDC dc;
-    dc.SelectFont(face, 64 * fontHeight, FW_BOLD, m_charset);
+    dc.SelectFont(face, 64 * fontHeight, FW_BOLD, charset);
     const QStringList lines = text.split(QLatin1Char('\n'));
     int lineTop = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!slot.path->BeginGlyph(dc, i == 0))
-            return false;
+        if (!path->BeginGlyph(dc, i == 0))
+            return nullptr;
         dc.TextOut(0, 0, lines[i]);
-        if (!slot.path->AddGlyphPath(dc, 0, lineTop))
-            return false;
+        if (!path->AddGlyphPath(dc, 0, lineTop))
+            return nullptr;
         lineTop += dc.GetTextExtent(lines[i]).height();
     }
-    if (!slot.path->BuildEdges())
-        return false;
-    slot.path->SetOutlineWidth(kTextOutline);
-    slot.ready = slot.path->Rasterize(0, 0, true, false);
-    return slot.ready;
+    if (!path->BuildEdges())
+        return nullptr;
+    path->SetOutlineWidth(kTextOutline);
+    if (!path->Rasterize(0, 0, true, false))
+        return nullptr;
+    g_textBuilds.fetch_add(1, std::memory_order_relaxed);
+    return path;
+}
+
+std::shared_ptr<const CTextPath> CFrameImageProcessor::SharedText(const QString& text, const QString& face, int fontHeight,
+                                                                 int charset)
+{
+    TextRasters& rasters = Rasters();
+    {
+        std::lock_guard<std::mutex> lock(rasters.lock);
+        for (const TextRaster& r : rasters.entries) {
+            if (r.height == fontHeight && r.charset == charset && r.text == text && r.face == face)
+                return r.path;
+        }
+    }
+    std::shared_ptr<const CTextPath> path = BuildText(text, face, fontHeight, charset);
+    if (!path)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(rasters.lock);
+    if (rasters.entries.size() >= kSharedTexts)
+        rasters.entries.pop_front();
+    rasters.entries.push_back({text, face, fontHeight, charset, path});
+    return path;
+}
+
+CFrameImageProcessor::TextRasters& CFrameImageProcessor::Rasters()
+{
+    static TextRasters rasters;
+    return rasters;
+}
+
+long CFrameImageProcessor::TextBuilds()
+{
+    return g_textBuilds.load(std::memory_order_relaxed);
 }
 
 void CFrameImageProcessor::DrawTextBgra(BYTE* bits, int width, int height, int x, int y, const QString& text,
@@ -209,9 +246,13 @@ void CFrameImageProcessor::DrawTextBgra(BYTE* bits, int width, int height, int x
     if (!bits || width <= 0 || height <= 0 || text.isEmpty() || fontHeight <= 0 || slot < 0 || slot >= kSlots)
         return;
     TextSlot& s = m_text[static_cast<std::size_t>(slot)];
-    if (!s.path || s.text != text || s.face != face || s.height != fontHeight)
-        BuildText(s, text, face, fontHeight);
-    if (!s.ready)
+    if (s.text != text || s.face != face || s.height != fontHeight) {
+        s.text = text;
+        s.face = face;
+        s.height = fontHeight;
+        s.path = SharedText(text, face, fontHeight, m_charset);
+    }
+    if (!s.path)
         return;
     s.path->BlendOutlinedToBitmap({width, height, width * 4, bits}, 8 * x, 8 * y, outlineColour, bodyColour);
 }

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,11 @@ public:
     // The character set the texts are drawn in.
     int OsdCharset() const { return m_charset; }
 
+    // Texts rasterised so far in the process. A text that several
+    // processors draw in the same face, height and character set is
+    // rasterised once while it is among the recently drawn ones.
+    static long TextBuilds();
+
 private:
     struct PostprocSlot
     {
@@ -81,14 +88,30 @@ private:
 
     struct TextSlot
     {
-        std::unique_ptr<CTextPath> path;
+        std::shared_ptr<const CTextPath> path; // null: the text could not be rasterised
         QString text;
         QString face;
         int height = 0;
-        bool ready = false;
     };
 
-    bool BuildText(TextSlot& slot, const QString& text, const QString& face, int fontHeight);
+    struct TextRaster
+    {
+        QString text;
+        QString face;
+        int height = 0;
+        int charset = 0;
+        std::shared_ptr<const CTextPath> path;
+    };
+
+    struct TextRasters
+    {
+        std::mutex lock;
+        std::deque<TextRaster> entries; // the newest last
+    };
+
+    static TextRasters& Rasters();
+    static std::shared_ptr<const CTextPath> BuildText(const QString& text, const QString& face, int fontHeight, int charset);
+    static std::shared_ptr<const CTextPath> SharedText(const QString& text, const QString& face, int fontHeight, int charset);
 
     const BYTE* m_y = nullptr;
     const BYTE* m_u = nullptr;

@@ -205,6 +205,12 @@ void CAppDvrSession::OnConnectMessage(WPARAM wParam, LPARAM lParam)
 {
     if (m_connecting)
         return;
+    if (lParam == kLoginTrigger && wParam != kConnectionTest && IsLoggedIn()) {
+        // Kept logged in across an accepted setup: the new trees learn it
+        // as from a fresh login, and the connection stays.
+        PostToOwner(UM_SESSION_RESULT, WPARAM(GetId()) | kResultLoggedIn, 0);
+        return;
+    }
     // Marked before the DVR row is read: a directory lookup keeps the event
     // loop running, and a second connect request must find this one.
     m_connecting = 1;

@@ -75,7 +75,8 @@ public:
     // UM_SESSION_CONNECT: connects unless a connect is under way. wParam
     // kConnectionTest keeps the connection record as the caller filled it;
     // anything else reads the DVR row first (lParam kLoginTrigger applies
-    // the Auto Login rule).
+    // the Auto Login rule; a session still logged in, kept across a setup,
+    // only reports its login to the owner again).
     void OnConnectMessage(WPARAM wParam, LPARAM lParam);
     // Fills the connection record from the DVR row; false when the row is
     // missing or the Auto Login rule keeps this DVR unconnected.

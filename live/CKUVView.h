@@ -162,17 +162,28 @@ public:
     void LogOutUser();
     void UnlockClient(int user);
     // The user's DVR sessions, in the user's order; returns the DVR count.
+    // Sessions still in the list (kept by an accepted setup) take their
+    // place in that order with their ids and connections, their name, group,
+    // address, properties and event actions read again.
     int LoadUserDvrs(int user);
     SessionEntry* AddSession(int dvrIndex, int id);
+    // The session's name, group, address, properties and remembered-target
+    // mark from its DVR row (empty texts without the row).
+    void LoadSessionRow(CAppDvrSession& session);
     SessionEntry* FindSession(int dvrIndex);
     SessionEntry* FindSessionById(int id);
     // One DVR's session, or every one for -1.
     void DisconnectSessions(int dvrIndex);
     void DeleteSessions(int dvrIndex);
     void LogoutCleanup();
-    // Audio, live view, playback, trees and every session of the user end
-    // (the favourite loader first); the panes are hidden.
-    void CloseUserSessions();
+    // Audio, live view, playback, trees and the sessions of the user end
+    // (the favourite loader first); the panes are hidden. The sessions of
+    // the DVRs in keepDvrs stay connected in the list (an accepted setup).
+    void CloseUserSessions(const std::vector<int>& keepDvrs = {});
+    // The DVRs of the session list that the setup's work copy leaves as
+    // they were: still assigned to the user, with the same connection
+    // fields (DvrConnectionFields) as in the main database.
+    std::vector<int> DvrsKeptBySetup(int user);
     // UM_SESSION_RESULT; an id that names no entry any more is ignored.
     void OnSessionResult(WPARAM wParam, LPARAM lParam);
     // What the Config button does after the setup dialog ended.
@@ -248,6 +259,11 @@ public:
     QString m_userName;
     int m_userRights = 0;
     int m_unlockUser = -1;
+    // The view's function mode, split level and split side when it was
+    // locked: an unlock by the same user goes on with them.
+    int m_lockedFunctionMode = -1;
+    int m_lockedSplitLevel = -1;
+    int m_lockedSplitSide = 0;
     std::vector<SessionEntry*> m_sessions;
     CTreePanel* m_treePanel = nullptr;
     // The tree panel's window (until the panel exists, an empty child in its place).

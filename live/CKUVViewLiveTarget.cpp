@@ -388,6 +388,9 @@ void CKUVView::OnRestoreSplit(int action)
                     m_paneOrder[m_paneOrderCount++] = BYTE(p);
         }
         LayoutPanes();
+        // The target was chosen before Live View gave it its cameras: the
+        // split, camera and Play/Pause buttons follow the restored view now.
+        UpdateCameraButtons();
         return;
     }
     case 2:

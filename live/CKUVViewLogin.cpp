@@ -4,6 +4,7 @@
 // with the favourites after every setup.
 #include "live/CKUVView.h"
 
+#include "live/DvrConnectionFields.h"
 #include "live/LiveLog.h"
 #include "live/SessionEntry.h"
 #include "live/ViewGlobals.h"
@@ -12,6 +13,7 @@
 #include "app/DatabasePreparation.h"
 #include "controls/ControlDefs.h"
 #include "controls/ControlWindows.h"
+#include "controls/TreeItemData.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"
 #include "db/RecordLoaders.h"
@@ -38,6 +40,18 @@ constexpr UINT IDS_SETUP_NOT_SAVED = 61913;
 constexpr int kFileBrowseDvr = 10000;
 constexpr int kConnected = 1;
 constexpr int kConnectFailed = 4;
+
+// The operation-log row of a DVR the view logs out.
+void WriteDvrLogoutRow(const CAppDvrSession& session, int functionMode)
+{
+    ClientLogEntry row;
+    row.m_Type = MakeClientLogType(0, 3, functionMode, 0, 2, 0, 0, 0, 0);
+    row.m_DvrName = session.m_name;
+    row.m_Address = session.m_address;
+    row.m_Mac = session.GetMacText();
+    row.m_Description = LoadLangString(IDS_LOG_DVR_LOGOUT);
+    WriteClientLog(row);
+}
 
 }  // namespace
 
@@ -108,6 +122,9 @@ void CKUVView::LogInUser(int user)
 void CKUVView::LockClient()
 {
     m_loginState = 2;
+    m_lockedFunctionMode = m_functionMode;
+    m_lockedSplitLevel = m_splitLevelIndex;
+    m_lockedSplitSide = m_splitSide;
     EnableUserControls(false);
     if (!MarkLocked(m_userIndex))
         qCWarning(lcLive, "the lock of user %d cannot be written: an abnormal end would not keep it", m_userIndex);
@@ -140,14 +157,28 @@ void CKUVView::UnlockClient(int user)
         DestroyMonitorWindows();
         OnSaveUserMode(0);
         CloseUserSessions();
+    }
+    m_userIndex = user;
+    if (otherUser) {
+        // As at a login: the new user's last view is read before the
+        // sessions are made, so that the session of the DVR shown last is
+        // marked and the view it had is restored when it logs in.
+        OnSaveUserMode(1);
         LoadUserDvrs(user);
         StartFavoriteLoader(user);
     }
-    m_userIndex = user;
-    if (otherUser)
-        OnSaveUserMode(1);
     SetLoginUser(user, true);
     EnableUserControls(true);
+    if (!otherUser) {
+        // The same user goes on with the view as it was locked: its mode and
+        // split level, and the buttons that view offers (the unlock enabled
+        // every one).
+        m_functionMode = m_lockedFunctionMode;
+        m_splitLevelIndex = m_lockedSplitLevel;
+        m_splitSide = m_lockedSplitSide;
+        m_functionTabs[2].Enable(m_currentNode && m_currentNode->IsDvr());
+        UpdateCameraButtons();
+    }
     ShowDvrTreeTab();
     if (m_treePanelWindow)
         m_treePanelWindow->setEnabled(true);
@@ -169,11 +200,37 @@ int CKUVView::LoadUserDvrs(int user)
 
     DeleteLogScheduler();
     CreateLogScheduler();
+    std::vector<SessionEntry*> kept;
+    kept.swap(m_sessions);
+    // A new session's id is the lowest one no entry has: without kept
+    // sessions, its position in the list.
+    auto freeId = [&] {
+        for (int id = 0;; ++id)
+            if (!FindSessionById(id) && std::none_of(kept.begin(), kept.end(), [id](SessionEntry* e) { return e->id == id; }))
+                return id;
+    };
     for (LONG i = 0; i < rows; ++i) {
-        // The id is the entry's position: a DVR listed twice keeps its first place.
-        AddSession(dvrs.m_DvrIndex, int(m_sessions.size()));
+        // A DVR listed twice keeps its first place.
+        const int dvrIndex = dvrs.m_DvrIndex;
+        const auto it = std::find_if(kept.begin(), kept.end(), [dvrIndex](SessionEntry* e) { return e->dvrIndex == dvrIndex; });
+        if (it != kept.end()) {
+            SessionEntry* entry = *it;
+            kept.erase(it);
+            m_sessions.push_back(entry);
+            LoadSessionRow(*entry->session);
+            if (entry->session->GetStateFlags() & DSF_LOGGED_IN)
+                entry->session->LoadEventActions();
+        } else if (!FindSession(dvrIndex)) {
+            AddSession(dvrIndex, freeId());
+        }
         if (dvrs.MoveNext() != S_OK)
             break;
+    }
+    // Kept sessions of DVRs the user no longer has end as at a logout.
+    for (SessionEntry* entry : kept) {
+        m_sessions.push_back(entry);
+        WriteDvrLogoutRow(*entry->session, m_functionMode);
+        DeleteSessions(entry->dvrIndex);
     }
     if (rows > 0 && m_remembered.nodeKind == 0 &&
         std::none_of(m_sessions.begin(), m_sessions.end(), [](SessionEntry* e) { return e->session->m_rememberedTarget; }))
@@ -189,19 +246,25 @@ SessionEntry* CKUVView::AddSession(int dvrIndex, int id)
     entry->id = id;
     entry->dvrIndex = dvrIndex;
     entry->session = std::make_unique<CAppDvrSession>(id, dvrIndex, GetSafeHwnd());
-    CAppDvrSession& session = *entry->session;
     // A DVR without its row still gets a session; its connection fails.
-    session.m_name = LoadDvrName(dvrIndex);
-    session.m_group = LoadDvrGroup(dvrIndex);
+    LoadSessionRow(*entry->session);
+    m_sessions.push_back(entry);
+    return entry;
+}
+
+void CKUVView::LoadSessionRow(CAppDvrSession& session)
+{
+    const int dvrIndex = session.GetDvrIndex();
     CDvrTable row;
     const QString statement = QStringLiteral("SELECT * FROM %1 WHERE INDEX = ?").arg(QLatin1String(DVR_TABLE));
     LONG rows = 0;
-    if (SUCCEEDED(row.Open(statement, false, DbParams{dvrIndex})) && SUCCEEDED(row.CountSelected(rows)) && rows > 0)
-        session.m_address = FieldText(row.m_DvrAddr);
-    if (m_remembered.nodeKind == 0 && dvrIndex == m_remembered.nodeIndex)
-        session.m_rememberedTarget = true;
-    m_sessions.push_back(entry);
-    return entry;
+    const bool found = SUCCEEDED(row.Open(statement, false, DbParams{dvrIndex})) && SUCCEEDED(row.CountSelected(rows)) && rows > 0;
+    session.m_name = found ? FieldText(row.m_DvrName) : QString();
+    session.m_group = found ? FieldText(row.m_DvrGroup) : QString();
+    session.m_address = found ? FieldText(row.m_DvrAddr) : QString();
+    if (found)
+        session.m_dvrConfig = row.m_DvrConfig;
+    session.m_rememberedTarget = m_remembered.nodeKind == 0 && dvrIndex == m_remembered.nodeIndex;
 }
 
 SessionEntry* CKUVView::FindSession(int dvrIndex)
@@ -233,13 +296,7 @@ void CKUVView::DisconnectSessions(int dvrIndex)
         CAppDvrSession& session = *entry->session;
         session.StopLogDownload(true, false);
         session.Disconnect();
-        ClientLogEntry row;
-        row.m_Type = MakeClientLogType(0, 3, m_functionMode, 0, 2, 0, 0, 0, 0);
-        row.m_DvrName = session.m_name;
-        row.m_Address = session.m_address;
-        row.m_Mac = session.GetMacText();
-        row.m_Description = LoadLangString(IDS_LOG_DVR_LOGOUT);
-        WriteClientLog(row);
+        WriteDvrLogoutRow(session, m_functionMode);
     }
 }
 
@@ -288,7 +345,7 @@ void CKUVView::LogoutCleanup()
     m_eventMonitor = -1;
 }
 
-void CKUVView::CloseUserSessions()
+void CKUVView::CloseUserSessions(const std::vector<int>& keepDvrs)
 {
     // The loader would connect sessions that are being closed.
     StopFavoriteLoader();
@@ -297,8 +354,19 @@ void CKUVView::CloseUserSessions()
     ReleaseConsumer(1);
     StopViewPlayback();
     FreeTreeLayouts();
-    DisconnectSessions(-1);
-    DeleteSessions(-1);
+    if (keepDvrs.empty()) {
+        DisconnectSessions(-1);
+        DeleteSessions(-1);
+    } else {
+        std::vector<SessionEntry*> dropped;
+        for (SessionEntry* entry : m_sessions)
+            if (std::find(keepDvrs.begin(), keepDvrs.end(), entry->dvrIndex) == keepDvrs.end())
+                dropped.push_back(entry);
+        for (SessionEntry* entry : dropped) {
+            WriteDvrLogoutRow(*entry->session, m_functionMode);
+            DeleteSessions(entry->dvrIndex);
+        }
+    }
     ClearTrees();
     SetCurrentNode(nullptr, nullptr);
     m_availableMask = 0;
@@ -371,7 +439,9 @@ void CKUVView::FinishSetup(bool accepted, bool manager, int savedEventMonitor)
     m_btnConfig.SetCheck(false);
     m_btnMessage.Enable(false);
     if (manager) {
-        CloseUserSessions();
+        // The view and the trees are made again; DVRs whose connection the
+        // setup left alone keep their sessions, logged in and streaming.
+        CloseUserSessions(DvrsKeptBySetup(m_userIndex));
         m_functionTabs[2].Enable(false);
     }
     // The live file is replaced only while no connection of ours holds it.
@@ -401,6 +471,22 @@ void CKUVView::FinishSetup(bool accepted, bool manager, int savedEventMonitor)
         StartFavoriteLoader(m_userIndex);
     }
     m_userRights = level & kUserLevelManager;
+}
+
+std::vector<int> CKUVView::DvrsKeptBySetup(int user)
+{
+    std::vector<int> kept;
+    const QString statement = QStringLiteral("SELECT * FROM %1 WHERE DVR_INDEX = ?").arg(UserDvrTableName(user));
+    for (SessionEntry* entry : m_sessions) {
+        CUserDvrTable assigned;
+        LONG rows = 0;
+        if (FAILED(assigned.Open(user, statement, true, DbParams{entry->dvrIndex})) || FAILED(assigned.CountSelected(rows)) || rows == 0)
+            continue;
+        const std::optional<DvrConnectionFields> before = DvrConnectionFields::Read(entry->dvrIndex, false);
+        if (before && before == DvrConnectionFields::Read(entry->dvrIndex, true))
+            kept.push_back(entry->dvrIndex);
+    }
+    return kept;
 }
 
 void CKUVView::ReconcileEMapImages()

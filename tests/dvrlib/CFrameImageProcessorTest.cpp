@@ -244,4 +244,21 @@ TEST_F(OsdTextDrawing, SlotsKeepTheirTextAndRebuildOnChange)
     EXPECT_EQ(Draw(QStringLiteral("x"), -1), clear);
 }
 
+TEST_F(OsdTextDrawing, ProcessorsShareTheRasterOfATextTheyAllDraw)
+{
+    // The panes of a DVR draw the same clock text: rasterised once, drawn
+    // alike by every processor; another height is a text of its own.
+    const QString clock = QStringLiteral("23:59:58");
+    const long before = CFrameImageProcessor::TextBuilds();
+    const std::vector<DWORD> first = Draw(clock, 1);
+    EXPECT_EQ(CFrameImageProcessor::TextBuilds(), before + 1);
+    CFrameImageProcessor other;
+    std::vector<DWORD> picture(kW * kH, kClear);
+    other.DrawTextBgra(reinterpret_cast<BYTE*>(picture.data()), kW, kH, 10, 8, clock, m_face, 16, 0xFFFFFFFF, 0x8F000000, 1);
+    EXPECT_EQ(picture, first);
+    EXPECT_EQ(CFrameImageProcessor::TextBuilds(), before + 1);
+    other.DrawTextBgra(reinterpret_cast<BYTE*>(picture.data()), kW, kH, 10, 8, clock, m_face, 17, 0xFFFFFFFF, 0x8F000000, 1);
+    EXPECT_EQ(CFrameImageProcessor::TextBuilds(), before + 2);
+}
+
 } // namespace

@@ -108,6 +108,8 @@ TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsIn
 
     // The first status marks B's recording: the favourite stays as it is.
     view->messages.clear();
+    // (The mark comes from B's configuration copy, read after its login.)
+    ASSERT_TRUE(WaitUntil([&] { return b->m_configValid != 0; }, 5000));
     view->m_treePanel->OnDvrStatusChanged(b->GetId(), 82);
     PumpFor(50);
     ASSERT_EQ(view->m_availableMask, 0xFu);
@@ -121,7 +123,10 @@ TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsIn
     view->m_treePanel->OnDvrStatusChanged(b->GetId(), 82);
     EXPECT_EQ(view->m_availableMask, 0xDu);
     b->GetDvrInfo()->permittedMask |= 0x2;
-    PumpFor(50);  // the reopened favourite is laid out again
+    // The reopened favourite is laid out again (a posted split) before the
+    // next click, however busy the machine is.
+    EXPECT_TRUE(WaitUntil([&] { return view->Count(UM_RESTORE_SPLIT) >= 1; }, 3000));
+    PumpFor(50);
 
     // A right click on the favourite's third camera: its pane alone.
     pane->Tree().Expand(node, TVE_EXPAND);

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -314,7 +315,7 @@ TEST_F(LoginStateTest, AcceptedSetupCommitsTheWorkCopyAndReloadsTheUser)
     EXPECT_EQ(view->m_eventMonitor, 2) << "read from the committed file";
     EXPECT_EQ(view->m_userRights, 0);
 
-    // A Manager's accepted setup rebuilds the sessions from the new file.
+    // A Manager's accepted setup reads the sessions' rows again from the new file.
     ASSERT_TRUE(MakeWorkCopy());
     {
         CDvrTable dvrs;
@@ -361,12 +362,89 @@ TEST_F(LoginStateTest, TheConfigButtonRunsTheSetupOnTheWorkCopyAndCommitsItOnOk)
     EXPECT_EQ(view->m_eventMonitor, 0) << "the event monitor comes back";
 
     ok = true;
-    SessionEntry* before = view->m_sessions.front();
+    const HWND before = view->m_sessions.front()->session->GetSafeHwnd();
     view->SendMessage(3010, 3010, 1);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(LoadDvrName(11), "East renamed");
     EXPECT_FALSE(view->m_btnConfig.GetCheck());
-    ASSERT_EQ(SessionDvrs(), (QList<int>{10, 11})) << "a Manager's sessions are made again";
-    EXPECT_NE(view->m_sessions.front(), before);
+    ASSERT_EQ(SessionDvrs(), (QList<int>{10, 11}));
+    EXPECT_EQ(view->m_sessions.front()->session->GetSafeHwnd(), before) << "a DVR whose connection did not change keeps its session";
     EXPECT_EQ(view->m_sessions.back()->session->m_name, "East renamed");
+}
+
+TEST_F(LoginStateTest, AManagersSetupRenewsTheSessionsOfDvrsWhoseConnectionChanged)
+{
+    SetUserLevel(1, CKUVView::kUserLevelManager);
+    StartView();
+    AnswerLogin("alice", "a1");
+    view->OnLoginButton();
+    ASSERT_EQ(SessionDvrs(), (QList<int>{10, 11}));
+
+    // One field of DVR 10's row changed in the setup at a time; DVR 11 stays
+    // as it is throughout.
+    struct Case {
+        const char* field;
+        std::function<void(DvrRecord&)> edit;
+        bool renewed;
+    };
+    const Case cases[] = {
+        {"name", [](DvrRecord& r) { SetFieldText(r.m_DvrName, "North 2"); }, false},
+        {"group", [](DvrRecord& r) { SetFieldText(r.m_DvrGroup, "Site 2"); }, false},
+        {"description", [](DvrRecord& r) { SetFieldText(r.m_DvrDesc, "by the gate"); }, false},
+        {"properties", [](DvrRecord& r) { r.m_DvrConfig = CAppDvrSession::kConfigNoAutoLogin; }, false},
+        {"address", [](DvrRecord& r) { SetFieldText(r.m_DvrAddr, "10.0.0.20"); }, true},
+        {"MAC", [](DvrRecord& r) { SetFieldText(r.m_DvrMac, "00001B"); }, true},
+        {"MAC in another case", [](DvrRecord& r) { SetFieldText(r.m_DvrMac, "00001b"); }, false},
+        {"port", [](DvrRecord& r) { r.m_DvrPort = 2720; }, true},
+        {"login ID", [](DvrRecord& r) { SetFieldText(r.m_LoginId, "guard"); }, true},
+        {"password", [](DvrRecord& r) { SetFieldText(r.m_LoginPwd, "secret"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        // Handles are never used again: a new session has another one.
+        const HWND north = view->FindSession(10)->session->GetSafeHwnd();
+        const HWND east = view->FindSession(11)->session->GetSafeHwnd();
+        ASSERT_TRUE(MakeWorkCopy());
+        {
+            CDvrTable dvrs;
+            ASSERT_EQ(dvrs.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 10"), true), S_OK);
+            c.edit(dvrs.Rec());
+            ASSERT_EQ(dvrs.SetData(), S_OK);
+        }
+        view->FinishSetup(true, true, -1);
+        ASSERT_EQ(SessionDvrs(), (QList<int>{10, 11}));
+        EXPECT_EQ(view->FindSession(10)->session->GetSafeHwnd() != north, c.renewed);
+        EXPECT_EQ(view->FindSession(11)->session->GetSafeHwnd(), east);
+        // A kept session takes the row's other fields.
+        EXPECT_EQ(view->FindSession(10)->session->m_name, LoadDvrName(10));
+        EXPECT_EQ(view->FindSession(10)->session->m_group, LoadDvrGroup(10));
+        CDvrTable row;
+        ASSERT_EQ(row.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 10")), S_OK);
+        EXPECT_EQ(view->FindSession(10)->session->m_dvrConfig, row.m_DvrConfig);
+    }
+
+    // DVR 12 is given to Alice ahead of the others and DVR 11 taken from her:
+    // the list follows her order, and the new session's id is one no kept
+    // session has.
+    const HWND north = view->FindSession(10)->session->GetSafeHwnd();
+    ASSERT_TRUE(MakeWorkCopy());
+    {
+        CUserDvrTable assigned;
+        ASSERT_EQ(assigned.Open(1, QStringLiteral("SELECT * FROM USERDVR_1 WHERE DVR_INDEX = 11"), true), S_OK);
+        ASSERT_EQ(assigned.Delete(), S_OK);
+        assigned.Close();
+        ASSERT_EQ(assigned.Open(1, QString(), true), S_OK);
+        assigned.Rec() = UserDvrRecord{};
+        assigned.m_DvrIndex = 12;
+        assigned.m_DvrOrder = -1;
+        ASSERT_EQ(assigned.Insert(), S_OK);
+    }
+    const int northId = view->FindSession(10)->id;
+    view->FinishSetup(true, true, -1);
+    ASSERT_EQ(SessionDvrs(), (QList<int>{12, 10}));
+    EXPECT_EQ(view->FindSession(10)->session->GetSafeHwnd(), north);
+    EXPECT_EQ(view->FindSession(10)->id, northId);
+    EXPECT_NE(view->FindSession(12)->id, northId);
+    EXPECT_EQ(view->FindSession(12)->session->GetId(), view->FindSession(12)->id);
+    EXPECT_EQ(view->FindSessionById(view->FindSession(12)->id), view->FindSession(12));
 }

@@ -4,41 +4,36 @@
 // and logs out; the next login shows the same DVR, level and cameras in Live
 // View with the simulator's pictures. Event mode chosen before a logout is
 // the mode of the next login. A favourite shown at the logout is shown again
-// after the next login, in its panes.
-#include "AppSessionTestSupport.h"
-#include "LoginTestSupport.h"
-#include "PaneGridSupport.h"
+// after the next login, in its panes. A restored view answers its split,
+// camera, pane and Play/Pause clicks as a fresh one does, and unlocking as
+// another user shows that user's last DVR.
+#include "MainWindowTestSupport.h"
 
-#include "app/CMainFrame.h"
+#include "panels/CDvrTreePane.h"
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
-#include "platform/CPrompt.h"
-#include "platform/CScriptedPrompt.h"
 
 namespace {
 
-class UserModeRoadTest : public LoginDbTest {
+std::vector<int> Range(int first, int count)
+{
+    std::vector<int> panes(std::size_t(count), 0);
+    for (int i = 0; i < count; ++i)
+        panes[std::size_t(i)] = first + i;
+    return panes;
+}
+
+class UserModeRoadTest : public MainWindowRoadTest {
 protected:
     void SetUp() override
     {
-        LoginDbTest::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        prompt = std::make_shared<CScriptedPrompt>();
-        CPrompt::SetHandler(prompt);
+        MainWindowRoadTest::SetUp();
         CLogoutDialog::SetScript([](CLogoutDialog&) { return IDYES; });
         CLoginDialog::SetScript([](CLoginDialog& dialog) {
             dialog.SetFields("alice", "a1");
             dialog.OnOK();
             return dialog.result();
         });
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        view = nullptr;
-        CPrompt::SetHandler(nullptr);
-        simulator.reset();
-        LoginDbTest::TearDown();
     }
 
     bool ShowPictures(const std::vector<int>& panes) const
@@ -69,6 +64,36 @@ protected:
         }, 8000));
         PumpFor(50);
     }
+    // Bob's (user 2's) stored view: function mode, split level, node and
+    // its kind, and the shown panes.
+    static void StoreBobsView(int functionMode, int splitMode, int node, int nodeKind, int panes = 0)
+    {
+        CUserModeTable table;
+        ASSERT_EQ(table.Open(2), S_OK);
+        table.Rec() = UserModeRecord{};
+        table.m_UserIdx = 2;
+        table.m_FuncMode = functionMode;
+        table.m_SplitMode = splitMode;
+        table.m_DvrFavIdx = node;
+        table.m_DvrFavType = std::uint8_t(nodeKind);
+        table.m_SelectScreen = panes;
+        table.m_SplitScreen = panes;
+        ASSERT_EQ(table.Insert(), S_OK);
+    }
+    // The logged-in user locks the client and Bob unlocks it.
+    void LockAndUnlockAsBob()
+    {
+        CLogoutDialog::SetScript([](CLogoutDialog&) { return IDNO; });
+        view->OnLoginButton();
+        ASSERT_EQ(view->m_loginState, 2);
+        CLoginDialog::SetScript([](CLoginDialog& dialog) {
+            dialog.SetFields("bob", "b2");
+            dialog.OnOK();
+            return dialog.result();
+        });
+        view->OnLoginButton();
+        ASSERT_EQ(view->m_userIndex, 2);
+    }
     void LogOut()
     {
         view->OnLoginButton();
@@ -78,23 +103,14 @@ protected:
 
     void StartView()
     {
-        simulator = std::make_unique<CDvrSimulator>(DvrSimConfig());
-        ASSERT_TRUE(simulator->Start());
+        simulator = &StartSimulator();
         AddUser(1, "alice", "a1");
         AppSessionDbTest::AddDvr(10, simulator->Port());
         AssignDvrs(1, {{10, 0}});
-        frame = std::make_unique<CMainFrame>();
-        view = new CKUVView(frame.get());
-        frame->SetView(view);
-        view->OnInitialUpdate();
-        frame->show();
-        PumpFor(20);
+        OpenMainWindow();
     }
 
-    std::shared_ptr<CScriptedPrompt> prompt;
-    std::unique_ptr<CDvrSimulator> simulator;
-    std::unique_ptr<CMainFrame> frame;
-    CKUVView* view = nullptr;
+    CDvrSimulator* simulator = nullptr;
 };
 
 TEST_F(UserModeRoadTest, LoggingOutAndInAgainRestoresTheLastView)
@@ -176,28 +192,9 @@ TEST_F(UserModeRoadTest, UnlockingAsAnotherUserKeepsThatUsersStoredView)
 {
     StartView();
     AddUser(2, "bob", "b2");
-    {
-        CUserModeTable table;
-        ASSERT_EQ(table.Open(2), S_OK);
-        table.Rec() = UserModeRecord{};
-        table.m_UserIdx = 2;
-        table.m_FuncMode = 3;
-        table.m_SplitMode = -1;
-        table.m_DvrFavIdx = 12;
-        table.m_DvrFavType = 0;
-        ASSERT_EQ(table.Insert(), S_OK);
-    }
+    StoreBobsView(3, -1, 12, 0);
     LogInAndWaitForTheDvr();
-    CLogoutDialog::SetScript([](CLogoutDialog&) { return IDNO; });  // lock
-    view->OnLoginButton();
-    ASSERT_EQ(view->m_loginState, 2);
-    CLoginDialog::SetScript([](CLoginDialog& dialog) {
-        dialog.SetFields("bob", "b2");
-        dialog.OnOK();
-        return dialog.result();
-    });
-    view->OnLoginButton();
-    ASSERT_EQ(view->m_userIndex, 2);
+    LockAndUnlockAsBob();
     PumpFor(50);
     EXPECT_EQ(view->m_remembered.functionMode, 3);
     EXPECT_EQ(view->m_remembered.nodeIndex, 12);
@@ -209,6 +206,129 @@ TEST_F(UserModeRoadTest, UnlockingAsAnotherUserKeepsThatUsersStoredView)
     EXPECT_EQ(stored.m_FuncMode, 3) << "Alice's view is not written into Bob's row";
     EXPECT_EQ(stored.m_DvrFavIdx, 12);
     EXPECT_EQ(stored.m_DvrFavType, 0);
+}
+
+
+// How the stored view comes back: a logout and a login (false), or the end
+// of the program and a login at its next start (true).
+class RestoredViewButtonsTest : public UserModeRoadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestoredViewButtonsTest, TheSplitCameraPaneAndPlayPauseButtonsWorkInTheRestoredView)
+{
+    StartView();
+    LogInAndWaitForTheDvr();
+    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == Range(0, 16); }, 8000));
+    ClickSkinButton(view->m_splitButtons[2]);
+    ASSERT_EQ(PlacedPanes(*view), Range(0, 4));
+    if (GetParam()) {
+        frame.reset();
+        view = nullptr;
+        OpenMainWindow();
+    } else {
+        LogOut();
+    }
+
+    // The 4-pane level comes back.
+    LogInAndWaitForTheDvr();
+    ASSERT_EQ(view->m_splitLevelIndex, 2);
+    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == Range(0, 4) && ShowPictures(Range(0, 4)); }, 8000));
+    EXPECT_TRUE(view->m_btnPlayPause.GetCheck());
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_TRUE(view->m_splitButtons[k].isEnabled()) << "split button " << k;
+    for (int c = 0; c < 16; ++c)
+        EXPECT_TRUE(view->m_cameraButtons[c].isEnabled()) << "camera button " << c + 1;
+
+    // The 16-pane button.
+    ClickSkinButton(view->m_splitButtons[4]);
+    EXPECT_EQ(PlacedPanes(*view), Range(0, 16));
+    EXPECT_TRUE(WaitUntil([&] { return ShowPictures(Range(0, 16)); }, 8000));
+
+    // A double click on camera 6's pane shows it alone; the 4-pane button
+    // brings a grid back.
+    CVideoPane& sixth = view->m_panes[5];
+    QTest::mouseDClick(&sixth, Qt::LeftButton, {}, sixth.rect().center());
+    PumpFor(20);
+    ASSERT_EQ(PlacedPanes(*view), std::vector<int>{5});
+    ClickSkinButton(view->m_splitButtons[2]);
+    EXPECT_EQ(PlacedPanes(*view).size(), 4u) << "not stuck in the single view";
+
+    // Camera button 3: camera 3 alone.
+    ClickSkinButton(view->m_cameraButtons[2]);
+    EXPECT_EQ(PlacedPanes(*view), std::vector<int>{2});
+    EXPECT_TRUE(WaitUntil([&] { return ShowPictures({2}); }, 8000));
+
+    // Play/Pause stops the shown camera's stream and starts it again.
+    CAppDvrSession* session = view->m_sessions.front()->session.get();
+    ClickSkinButton(view->m_btnPlayPause);
+    EXPECT_FALSE(view->m_btnPlayPause.GetCheck());
+    EXPECT_EQ(session->GetConsumer(kConsumerView).wantedMask, 0u);
+    ClickSkinButton(view->m_btnPlayPause);
+    EXPECT_TRUE(view->m_btnPlayPause.GetCheck());
+    EXPECT_EQ(session->GetConsumer(kConsumerView).wantedMask, 0x4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogoutOrRestart, RestoredViewButtonsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Restart" : "Logout"; });
+
+TEST_F(UserModeRoadTest, UnlockingAsAnotherUserShowsThatUsersLastDvr)
+{
+    StartView();
+    // Bob's DVRs: 11 on the first simulator, 12 on a second one. He last
+    // watched DVR 12's cameras 5-8 at the 4-pane level.
+    CDvrSimulator& second = StartSimulator(0x2C);
+    AddUser(2, "bob", "b2");
+    AppSessionDbTest::AddDvr(11, simulator->Port());
+    AppSessionDbTest::AddDvr(12, second.Port());
+    AssignDvrs(2, {{11, 0}, {12, 1}});
+    StoreBobsView(0, 2, 12, 0, 0xF0);
+    LogInAndWaitForTheDvr();
+    LockAndUnlockAsBob();
+
+    // DVR 12 is chosen in the tree and its cameras 5-8 fill the 4-pane grid.
+    CDvrTreePane* tree = view->m_treePanel->DvrPane();
+    EXPECT_TRUE(WaitUntil([&] {
+        const TreeItemData* node = view->m_treePanel->SelectedNode();
+        return node && node->IsDvr() && node->index == 12;
+    }, 8000));
+    EXPECT_TRUE(WaitUntil([&] { return tree->FindDvrNode(12) && tree->Tree().GetSelectedItem() == tree->FindDvrNode(12); }));
+    const std::vector<int> panes = Range(4, 4);
+    EXPECT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == panes && ShowPictures(panes); }, 8000));
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_EQ(view->m_splitLevelIndex, 2);
+    SessionEntry* entry = view->FindSession(12);
+    ASSERT_NE(entry, nullptr);
+    for (int p : panes) {
+        EXPECT_EQ(view->m_panes[p].GetSession(), entry->session.get()) << p;
+        EXPECT_EQ(view->m_panes[p].GetChannel(), p);
+    }
+}
+
+TEST_F(UserModeRoadTest, UnlockingAsTheSameUserGoesOnWithTheViewAsItWas)
+{
+    StartView();
+    LogInAndWaitForTheDvr();
+    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == Range(0, 16); }, 8000));
+    ClickSkinButton(view->m_splitButtons[2]);
+    ASSERT_EQ(PlacedPanes(*view), Range(0, 4));
+    CLogoutDialog::SetScript([](CLogoutDialog&) { return IDNO; });  // lock
+    view->OnLoginButton();
+    ASSERT_EQ(view->m_loginState, 2);
+    view->OnLoginButton();
+    ASSERT_EQ(view->m_loginState, 1);
+    PumpFor(20);
+
+    // Live View at the 4-pane level, with the buttons of a 16-camera DVR.
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_EQ(view->m_splitLevelIndex, 2);
+    EXPECT_EQ(PlacedPanes(*view), Range(0, 4));
+    EXPECT_FALSE(view->m_splitButtons[5].isEnabled()) << "no 25-pane level for 16 cameras";
+    EXPECT_FALSE(view->m_functionTabs[1].GetCheck());
+
+    // The 16-pane button streams and shows all 16 cameras.
+    ClickSkinButton(view->m_splitButtons[4]);
+    EXPECT_EQ(PlacedPanes(*view), Range(0, 16));
+    EXPECT_EQ(view->m_sessions.front()->session->GetConsumer(kConsumerView).wantedMask, 0xFFFFu);
+    EXPECT_TRUE(WaitUntil([&] { return ShowPictures(Range(0, 16)); }, 8000));
 }
 
 }  // namespace
