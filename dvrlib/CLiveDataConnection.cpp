@@ -6,7 +6,10 @@
 #include "dvrlib/DvrLog.h"
 #include "dvrlib/DvrProtocol.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include <sys/socket.h>
 
 CLiveDataConnection::CLiveDataConnection(CDvrSession* session)
     : m_session(session), m_buffer(new BYTE[kBufferSize]())
@@ -17,6 +20,8 @@ CLiveDataConnection::CLiveDataConnection(CDvrSession* session)
 
 CLiveDataConnection::~CLiveDataConnection()
 {
+    // The live decode thread has gone already: nobody reads the socket.
+    SetReaderOwnsSocket(false);
     SelectEvents(0);
     m_socket->Close();
     m_session->ClearFlags(DSF_LIVE_CONNECTED);
@@ -76,6 +81,9 @@ LRESULT CLiveDataConnection::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         // Events of a socket replaced by a restart are stale.
         if (wParam == m_socket->Id())
             OnSocketEvent(LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+    } else if (msg == UM_LIVE_RESTART) {
+        if (wParam == m_socket->Id() && m_state == State::Connected)
+            Restart();
     } else if (msg == UM_LIVE_AUDIO_RESELECT) {
         int channel;
         {
@@ -94,14 +102,6 @@ void CLiveDataConnection::OnSocketEvent(long event, int error)
     case FD_CONNECT:
         if (m_state == State::Connecting)
             OnConnected(error);
-        break;
-    case FD_READ:
-        if (m_state != State::Connected)
-            break;
-        // No further read notification until this one is handled, and none
-        // at all while a complete record waits for the decode thread.
-        m_socket->SelectEvents(GetSafeHwnd(), UM_LIVE_SOCKET, FD_CLOSE);
-        Read();
         break;
     case FD_CLOSE:
         if (m_state != State::Connected)
@@ -128,7 +128,6 @@ void CLiveDataConnection::OnConnected(int error)
     if (!m_session->m_liveThread)
         m_session->m_liveThread = new CLiveDataThread(m_session);
     m_session->SetFlags(DSF_LIVE_CONNECTED);
-    SelectEvents(FD_READ | FD_CLOSE);
     WORD available;
     WORD audio;
     {
@@ -136,61 +135,81 @@ void CLiveDataConnection::OnConnected(int error)
         available = m_session->m_availableMask[0];
         audio = m_session->m_audioMask[0];
     }
+    // From here on the live decode thread reads the socket; its end comes
+    // back as a posted event.
+    SelectEvents(0);
+    m_eventMask = FD_READ | FD_CLOSE;
+    SetReaderOwnsSocket(true);
     qCInfo(lcDvrLib) << "session" << m_session->GetId() << ": live data connected";
     m_session->UserDefine(m_session->GetId(), SEV_LIVE, 2, available, audio, 0);
 }
 
-void CLiveDataConnection::Read()
+void CLiveDataConnection::SetReaderOwnsSocket(bool owns)
 {
+    if (!owns) {
+        // Acquires what the reader did with the socket before it let go.
+        m_readerFd.exchange(-1, std::memory_order_acq_rel);
+        return;
+    }
+    m_readerSocketId = m_socket->Id();
+    m_readerFd.store(m_socket->Descriptor(), std::memory_order_release);
+    if (m_session->m_liveThread)
+        m_session->m_liveThread->Wake();
+}
+
+CLiveDataConnection::ReadResult CLiveDataConnection::LetGoOfSocket(UINT msg, long event, int error)
+{
+    m_readerFd.store(-1, std::memory_order_release);
+    PostMessage(msg, m_readerSocketId, MAKELPARAM(static_cast<WORD>(event), static_cast<WORD>(error)));
+    return ReadResult::Ended;
+}
+
+CLiveDataConnection::ReadResult CLiveDataConnection::ReadRecord()
+{
+    const int fd = m_readerFd.load(std::memory_order_acquire);
+    if (fd < 0)
+        return ReadResult::Ended;
     BYTE* buffer = m_buffer.get();
-    if (m_received < FrameHeader::kSize) {
-        // Header phase. A receive that yields nothing changes no count.
-        const int n = m_socket->Receive(buffer + m_received, static_cast<int>(FrameHeader::kSize - m_received));
-        if (n > 0)
-            m_received += static_cast<DWORD>(n);
-        if (m_received == FrameHeader::kSize) {
+    DWORD received = m_received.load(std::memory_order_relaxed);
+    for (;;) {
+        // Header first, then the data the header announces.
+        const DWORD wanted = received < FrameHeader::kSize ? FrameHeader::kSize : m_recordLength;
+        const ssize_t n = ::recv(fd, buffer + received, wanted - received, MSG_DONTWAIT);
+        if (n <= 0) {
+            const int error = n < 0 ? errno : 0;
+            if (n < 0 && error == EINTR)
+                continue;
+            // A receive that yields nothing changes no count.
+            m_received.store(received, std::memory_order_relaxed);
+            if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK))
+                return ReadResult::Waiting;
+            return LetGoOfSocket(UM_LIVE_SOCKET, FD_CLOSE, error);
+        }
+        received += static_cast<DWORD>(n);
+        if (received == FrameHeader::kSize && m_recordLength == 0) {
             const FrameHeader* header = Header();
             if (!header->IsValid()) {
                 qCWarning(lcDvrLib).nospace() << "session " << m_session->GetId() << ": live record header not valid (channel "
                                               << int(header->channel) << ", month " << int(header->month) << ", day " << int(header->day)
                                               << ", time " << int(header->hour) << ":" << int(header->minute) << ":" << int(header->second)
                                               << "); live data connection restarted";
-                Restart();
-                return;
+                m_received.store(0, std::memory_order_relaxed);
+                return LetGoOfSocket(UM_LIVE_RESTART, 0, 0);
             }
             m_recordLength = FrameHeader::RecordSize(header->WireWords());
         }
-    }
-    if (m_received >= FrameHeader::kSize && m_received < m_recordLength) {
-        // Data phase, in the same notification once the header is whole.
-        const int n = m_socket->Receive(buffer + m_received, static_cast<int>(m_recordLength - m_received));
-        if (n > 0)
-            m_received += static_cast<DWORD>(n);
-    }
-    if (m_received >= FrameHeader::kSize && m_received == m_recordLength) {
-        m_session->AddReceivedBytes(static_cast<int>(m_recordLength));
-        m_recordLength = 0;
-        m_received = 0;
-        if (m_session->GetStateFlags() & DSF_LIVE_THREAD) {
-            // Reading stays off until the thread has used the record.
-            m_recordPending = true;
-            m_recordReady.Set();
-            return;
+        if (received >= FrameHeader::kSize && received == m_recordLength) {
+            m_session->AddReceivedBytes(static_cast<int>(m_recordLength));
+            m_recordLength = 0;
+            m_received.store(0, std::memory_order_relaxed);
+            return ReadResult::Record;
         }
-        // Without a decode thread the record is dropped.
     }
-    SelectEvents(m_eventMask);
-}
-
-void CLiveDataConnection::RecordUsed()
-{
-    // Cleared before reading resumes: the next record may complete at once.
-    m_recordPending = false;
-    m_socket->SelectEvents(GetSafeHwnd(), UM_LIVE_SOCKET, m_eventMask.load());
 }
 
 void CLiveDataConnection::Restart()
 {
+    SetReaderOwnsSocket(false);
     SelectEvents(0);
     m_socket->Close();
     m_recordLength = 0;
@@ -206,6 +225,7 @@ void CLiveDataConnection::Restart()
 
 void CLiveDataConnection::GoSilent(int result)
 {
+    SetReaderOwnsSocket(false);
     SelectEvents(0);
     m_state = State::Silent;
     m_session->ClearFlags(DSF_LIVE_CONNECTED | DSF_LIVE_STARTED);

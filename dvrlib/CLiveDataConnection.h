@@ -2,17 +2,21 @@
 // DVR that carries live video, audio and text as frame records. The client
 // binds a local port, announces it on the control connection (0x0C01) and,
 // once the DVR accepts, connects from that port to the DVR's control port
-// + 1. Records are assembled one at a time in a fixed buffer; while a
-// complete record waits for the live decode thread, read notifications stay
-// off, so the buffer is never written while the thread reads it.
+// + 1.
 //
-// Socket events arrive as messages, so everything here except RecordUsed()
-// runs on the thread that created the session.
+// The connect, the restart after a header that cannot be trusted and the
+// end of the connection run on the thread that created the session (socket
+// events and reports arrive there as messages). Once connected, the socket
+// belongs to the live decode thread: it waits for data with poll(), and
+// assembles and hands on one record after the other in a fixed buffer
+// (ReadRecord), so live pictures never wait for the session's thread. When
+// the reader meets the end of the stream or a bad header it lets go of the
+// socket first and then posts the event to the session's thread, which
+// alone closes or replaces the socket.
 #pragma once
 
 #include "dvrlib/FrameHeader.h"
 #include "platform/CAsyncSocket.h"
-#include "platform/CEvent.h"
 #include "platform/CMessageTarget.h"
 #include "platform/WinTypes.h"
 
@@ -28,6 +32,9 @@ public:
     // long: the audio channel is selected again on this thread, which sends
     // 0x0F01 on the control connection.
     static constexpr UINT UM_LIVE_AUDIO_RESELECT = WM_USER + 107;
+    // Posted by the reader when a record header cannot be trusted: the
+    // connection starts over (wParam: the socket's id).
+    static constexpr UINT UM_LIVE_RESTART = WM_USER + 108;
     // One record, and room to spare.
     static constexpr DWORD kBufferSize = 262160;
     static_assert(kBufferSize >= FrameHeader::kMaxRecordSize);
@@ -51,21 +58,23 @@ public:
     void StartConnect();
 
     long GetEventMask() const { return m_eventMask.load(); }
-    // Bytes of the record being received so far (this connection's thread).
-    DWORD GetReceivedCount() const { return m_received; }
+    // Bytes of the record being received so far.
+    DWORD GetReceivedCount() const { return m_received.load(); }
 
     // ---- for the live decode thread
+    enum class ReadResult {
+        Record,   // a whole record is in the buffer
+        Waiting,  // nothing more to read now
+        Ended,    // the reader let go of the socket (closed, or restarting)
+    };
+    // The socket to wait on while the reader owns it, else -1.
+    int ReaderDescriptor() const { return m_readerFd.load(std::memory_order_acquire); }
+    // Receives what the socket holds now until a record is whole or nothing
+    // more is waiting. A record is whole in the buffer until the next call.
+    ReadResult ReadRecord();
     // The record in the buffer: header at the start, data right behind it.
     FrameHeader* Header() { return reinterpret_cast<FrameHeader*>(m_buffer.get()); }
     BYTE* Data() { return m_buffer.get() + FrameHeader::kSize; }
-    // Signalled when a whole record waits for the thread.
-    CEvent& RecordReady() { return m_recordReady; }
-    bool IsRecordPending() const { return m_recordPending.load(); }
-    // The thread is done with the record: reading resumes. Any thread.
-    void RecordUsed();
-    // Wakes a thread waiting for a record without giving it one (it then
-    // finds its stop request).
-    void WakeThread() { m_recordReady.Set(); }
 
 protected:
     enum class State { Created, Announced, Connecting, Connected, Silent };
@@ -73,9 +82,11 @@ protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnSocketEvent(long event, int error);
     void OnConnected(int error);
-    // One read notification: at most one header receive and one data
-    // receive.
-    void Read();
+    // Hands the socket to the reader (or takes it back with false).
+    void SetReaderOwnsSocket(bool owns);
+    // The reader is done with the socket: reports event to the session's
+    // thread (FD_CLOSE with an error, or a restart).
+    ReadResult LetGoOfSocket(UINT msg, long event, int error);
     // A header that cannot be trusted leaves the stream without a known
     // record boundary: the connection starts over on a new socket.
     void Restart();
@@ -90,10 +101,11 @@ protected:
     std::unique_ptr<CAsyncSocket> m_socket;
     WORD m_localPort = 0;
     State m_state = State::Created;
+    // The receive state: the reader's while it owns the socket.
     DWORD m_recordLength = 0;  // 0 while the header is incomplete
-    DWORD m_received = 0;
+    std::atomic<DWORD> m_received{0};
     std::unique_ptr<BYTE[]> m_buffer;
-    CEvent m_recordReady{true, false};
-    std::atomic<bool> m_recordPending{false};
+    std::atomic<int> m_readerFd{-1};
+    WPARAM m_readerSocketId = 0;
     std::atomic<long> m_eventMask{0};
 };

@@ -9,16 +9,21 @@
 #include "dvrlib/IChannelDecoder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 CLiveDataThread::CLiveDataThread(CDvrSession* session) : m_session(session), m_connection(session->m_liveData)
 {
     if (!m_connection)
         return;
-    // A record that completed before this thread existed still waits for it.
-    if (!m_connection->IsRecordPending())
-        m_connection->RecordReady().Reset();
-    // Set before the thread runs, so the connection hands over from the
-    // first record on.
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wakeFd < 0)
+        qCWarning(lcDvrLib) << "session" << m_session->GetId() << ": live decode thread without wake-up, error" << errno;
+    // Set before the thread runs, as the thread's own flag.
     m_session->SetFlags(DSF_LIVE_THREAD);
     m_thread.Start([this](CWorkerThread::Control& control) { Run(control); });
 }
@@ -28,7 +33,7 @@ CLiveDataThread::~CLiveDataThread()
     if (!m_connection)
         return;
     m_thread.RequestStop();
-    m_connection->WakeThread();
+    Wake();
     if (m_threadId.load() == std::this_thread::get_id()) {
         // Only a callback on this very thread could get here; it cannot wait
         // for itself.
@@ -41,29 +46,51 @@ CLiveDataThread::~CLiveDataThread()
         qCWarning(lcDvrLib) << "session" << m_session->GetId() << ": live decode thread still running after" << waited << "s";
     }
     m_session->ClearFlags(DSF_LIVE_THREAD);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void CLiveDataThread::Wake()
+{
+    if (m_wakeFd < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof(one));
 }
 
 void CLiveDataThread::Run(CWorkerThread::Control& control)
 {
     m_threadId = std::this_thread::get_id();
-    CEvent& ready = m_connection->RecordReady();
     while (!control.StopRequested()) {
-        const bool signalled = ready.Wait(kWaitMs);
+        const int socket = m_connection->ReaderDescriptor();
+        pollfd watched[2] = {{m_wakeFd, POLLIN, 0}, {socket, POLLIN, 0}};
+        const nfds_t count = socket >= 0 ? 2 : 1;
+        // Without a wake-up the waits are short, so a stop is still seen soon.
+        const int ready = ::poll(watched, count, m_wakeFd >= 0 ? int(kWaitMs) : 20);
         if (control.StopRequested())
             break;
-        if (signalled) {
-            ready.Reset();
-            HandleRecord();
+        if (ready > 0 && (watched[0].revents & POLLIN)) {
+            std::uint64_t value;
+            [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &value, sizeof(value));
         }
+        if (ready > 0 && socket >= 0 && watched[1].revents)
+            ReadRecords(control);
         WatchAudio();
     }
     m_session->ClearFlags(DSF_LIVE_THREAD);
 }
 
+void CLiveDataThread::ReadRecords(CWorkerThread::Control& control)
+{
+    for (int n = 0; n < kRecordsPerPass && !control.StopRequested(); ++n) {
+        if (m_connection->ReadRecord() != CLiveDataConnection::ReadResult::Record)
+            return;
+        HandleRecord();
+    }
+}
+
 void CLiveDataThread::HandleRecord()
 {
-    if (!m_connection->IsRecordPending())
-        return;
     CAutoLock lock(m_session->m_decoderLock);
     FrameHeader* header = m_connection->Header();
     BYTE* data = m_connection->Data();
@@ -89,7 +116,6 @@ void CLiveDataThread::HandleRecord()
     } else if (m_session->m_audioChannel[0] != -1 && m_session->m_audio) {
         m_session->m_audio->Feed(header->WireWords(), data);
     }
-    m_connection->RecordUsed();
 }
 
 void CLiveDataThread::WatchAudio()

@@ -19,6 +19,7 @@
 #include "lang/LanguageFile.h"
 #include "platform/CPrompt.h"
 #include "platform/CodePage.h"
+#include "platform/Tick.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -191,6 +193,8 @@ LRESULT CAppDvrSession::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             OnConnectMessage(0, 0);
         else if (wParam == kInfoTimer)
             RequestDvrInfo();
+        else if (wParam == kLiveRetryTimer)
+            OnLiveRetryTimer();
         return 0;
     default:
         return CDvrSession::OnMessage(msg, wParam, lParam);
@@ -294,10 +298,16 @@ int CAppDvrSession::UserDefine(int, int group, int sub, int p1, int p2, LPARAM p
         OnSetupEvent(sub, p1, p2, p3);
         return 0;
     case SEV_LIVE:
-        if (sub == 0 && (p3 == 0 || p3 == SR_SOCKET_ERROR || p3 == SR_NOT_AUTHORIZED)) {
+        if (sub == 0 && (p3 == 0 || p3 == SR_SOCKET_ERROR || p3 == SR_NOT_AUTHORIZED || p3 == SR_DISCONNECTED)) {
             m_liveRunning = 0;
+            // A closed or failed live connection is opened again; a refusal
+            // stands.
+            if (p3 == SR_SOCKET_ERROR || p3 == SR_DISCONNECTED)
+                OnLiveLost();
         } else if (sub == 2 || sub == 8) {
             m_liveRunning = 1;
+            if (sub == 2)
+                m_liveUpSince = GetTickCount() | 1u;
             if (GlobalView)
                 GlobalView->OnActiveSessionConnected(GetId());
         }
@@ -820,9 +830,34 @@ void CAppDvrSession::ReconcileCameraRows(const DvrInfoRecord& info)
     }
 }
 
+void CAppDvrSession::OnLiveLost()
+{
+    ShowNoVideoInPanes(false);
+    if (!IsLoggedIn())
+        return;
+    if (m_liveUpSince && GetTickCount() - m_liveUpSince >= kLiveGoodMs)
+        m_liveRetryMs = kLiveRetryFirstMs;
+    m_liveUpSince = 0;
+    qCInfo(lcLive, "session %d: live video lost; opened again in %u ms", GetId(), m_liveRetryMs);
+    SetTimer(kLiveRetryTimer, m_liveRetryMs);
+    m_liveRetryMs = std::min(m_liveRetryMs * 2, kLiveRetryLongestMs);
+}
+
+void CAppDvrSession::OnLiveRetryTimer()
+{
+    KillTimer(kLiveRetryTimer);
+    if (IsLoggedIn() && !(GetStateFlags() & DSF_LIVE_STARTED))
+        StartLive(0);
+}
+
 void CAppDvrSession::OnDisconnected()
 {
     StopLogDownload(true, false);
+    KillTimer(kLiveRetryTimer);
+    m_liveRetryMs = kLiveRetryFirstMs;
+    m_liveUpSince = 0;
+    // The DVR's pictures end here: its panes say so at once.
+    ShowNoVideoInPanes(true);
     ClearAllConsumers();
     SetLiveStreamMask(0);
     SetOpenChannels(0, 0);

@@ -35,6 +35,13 @@ public:
     static constexpr UINT kReconnectTimerMs = 60000;
     static constexpr UINT kInfoTimer = 1287;  // DVR information
     static constexpr UINT kInfoTimerMs = 600000;
+    // Live video lost while logged in: opened again after a pause that
+    // doubles from the first to the longest with each failed try, and
+    // starts from the first again once live has stayed up a while.
+    static constexpr UINT kLiveRetryTimer = 1291;
+    static constexpr UINT kLiveRetryFirstMs = 1000;
+    static constexpr UINT kLiveRetryLongestMs = 30000;
+    static constexpr DWORD kLiveGoodMs = 10000;
     // wParam of UM_SESSION_CONNECT for the DVR page's connection test: the
     // caller has filled the connection record itself.
     static constexpr WPARAM kConnectionTest = 0x0FFFFFFF;
@@ -108,6 +115,9 @@ public:
     ChannelConsumer GetConsumer(int k);
     // Every consumer emptied (the channels stay open).
     void ClearAllConsumers();
+    // The panes of the live consumers (and of playback, with playback) show
+    // their no-video state until pictures come again.
+    void ShowNoVideoInPanes(bool withPlayback);
     // Channels of this DVR that can show live video: installed and
     // permitted, and with a signal when the image option Skip Video-Loss is
     // on (not for the event monitor, consumer 3); every channel (0xFFFF)
@@ -176,6 +186,10 @@ private:
     static HWND TreePanel();
     void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam);
     void ArmReconnect();
+    // Live video ended: the panes show no video and, while logged in, live
+    // is opened again after the retry pause.
+    void OnLiveLost();
+    void OnLiveRetryTimer();
     void SetStatusFromResult(LPARAM result);
     // Operation-log row of a DVR login or logout.
     void WriteSessionLog(int severity, int user, UINT description, const QString& mac, const QString& remark);
@@ -192,6 +206,8 @@ private:
     QString m_macText;
     QString m_statusText;
     UINT m_reconnectMs = kReconnectTimerMs;
+    UINT m_liveRetryMs = kLiveRetryFirstMs;  // the next retry pause
+    DWORD m_liveUpSince = 0;                 // tick of the last live connect, 0 while down
     // Guards m_consumers.
     CLock m_lock;
     ChannelConsumer m_consumers[kConsumerCount];

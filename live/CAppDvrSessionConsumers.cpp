@@ -177,3 +177,18 @@ void CAppDvrSession::ClearAllConsumers()
     for (ChannelConsumer& consumer : m_consumers)
         consumer.Clear();
 }
+
+void CAppDvrSession::ShowNoVideoInPanes(bool withPlayback)
+{
+    std::vector<CVideoPane*> panes;
+    {
+        CAutoLock lock(m_lock);
+        for (int k = withPlayback ? kConsumerPlayback : kConsumerView; k < kConsumerCount; ++k)
+            for (CVideoPane* pane : m_consumers[k].panes)
+                if (pane)
+                    panes.push_back(pane);
+    }
+    // Outside the consumer lock: the panes take the pane lock.
+    for (CVideoPane* pane : panes)
+        pane->ShowNoVideo();
+}

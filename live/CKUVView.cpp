@@ -1,4 +1,5 @@
 #include "live/CKUVView.h"
+#include "live/CUiBusyHook.h"
 
 #include "live/LiveLog.h"
 #include "live/MonitorTable.h"
@@ -63,6 +64,7 @@ CKUVView::~CKUVView()
 void CKUVView::OnInitialUpdate()
 {
     LoadGlobalOptions(ImageOptions);
+    CUiBusyHook::StartFromEnvironment();
 
     m_tip.Create(this);
     m_tip.SetNotifyWindow(GetSafeHwnd());

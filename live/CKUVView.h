@@ -301,6 +301,9 @@ public:
     int m_functionMode = -1;
     // 0 custom layout, 1-5 for 1, 4, 9, 16, 25 panes, -1 none.
     int m_splitLevelIndex = 0;
+    // The shown target was lost (its DVR dropped or logged out) while live
+    // video played: the next target shown plays again by itself.
+    bool m_resumePlayOnReturn = false;
     int m_splitSide = 0;
     QPoint m_dragOrigin;      // global pointer position at the start of a drag
     QPoint m_dragFrameOrigin; // where the main window was then

@@ -207,6 +207,10 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
         } else {
             m_btnMessage.Enable(false);
         }
+        if (m_resumePlayOnReturn) {
+            m_resumePlayOnReturn = false;
+            m_btnPlayPause.SetCheck(true);
+        }
         if (m_functionMode == 0 || m_functionMode == 3) {
             AssignLiveChannels(kConsumerView);
             SetTargetSessions();
@@ -306,6 +310,7 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
             SwitchFunctionMode(0);
         if (fresh) {
             SwitchFunctionMode(0);
+            m_resumePlayOnReturn = m_btnPlayPause.GetCheck() != 0;
             m_btnPlayPause.SetCheck(false);
         }
         break;

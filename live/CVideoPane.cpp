@@ -1,8 +1,10 @@
 #include "live/CVideoPane.h"
 
 #include "live/CKUVView.h"
+#include "live/CPaneRepaintScheduler.h"
 #include "live/CVideoPaneGL.h"
 #include "live/KUVViewLayout.h"
+#include "live/LiveLog.h"
 #include "live/ViewGlobals.h"
 #include "live/ViewMessages.h"
 
@@ -11,19 +13,16 @@
 #include "controls/SkinResources.h"
 #include "dvrlib/CDvrSession.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 
+#include <atomic>
 #include <cstring>
-
-namespace {
-
-// Posted to the pane by DrawFrame: paint what was rendered.
-constexpr UINT UM_PANE_REPAINT = WM_USER + 1;
-
-}  // namespace
+#include <mutex>
 
 CLock& CVideoPane::PaneLock()
 {
@@ -31,30 +30,88 @@ CLock& CVideoPane::PaneLock()
     return lock;
 }
 
-bool CVideoPane::OpenGLAvailable()
+namespace {
+
+struct OpenGLProbe {
+    bool works = false;
+    QByteArray renderer;
+};
+
+// Made once, on the user-interface thread.
+const OpenGLProbe& ProbeOpenGL()
 {
-    static const bool available = [] {
+    static const OpenGLProbe probe = [] {
+        OpenGLProbe result;
+        // Platforms without windows of their own (offscreen, minimal) can
+        // make a context but cannot show an OpenGL widget.
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            return result;
         QOpenGLContext context;
         if (!context.create())
-            return false;
+            return result;
         QOffscreenSurface surface;
         surface.setFormat(context.format());
         surface.create();
-        const bool current = surface.isValid() && context.makeCurrent(&surface);
-        if (current)
-            context.doneCurrent();
-        return current;
+        if (!surface.isValid() || !context.makeCurrent(&surface))
+            return result;
+        result.works = true;
+        result.renderer = QByteArray(reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER)));
+        context.doneCurrent();
+        return result;
     }();
-    return available;
+    return probe;
+}
+
+std::atomic<bool> g_softwareOpenGLAllowed{false};
+
+}  // namespace
+
+bool CVideoPane::OpenGLAvailable()
+{
+    const OpenGLProbe& probe = ProbeOpenGL();
+    if (!probe.works)
+        return false;
+    if (!IsSoftwareRenderer(probe.renderer) || g_softwareOpenGLAllowed.load())
+        return true;
+    static std::once_flag told;
+    std::call_once(told, [&] {
+        qCInfo(lcLive, "OpenGL draws in software here (renderer \"%s\"): the video panes draw without OpenGL",
+               probe.renderer.constData());
+    });
+    return false;
+}
+
+QByteArray CVideoPane::OpenGLRenderer()
+{
+    return ProbeOpenGL().renderer;
+}
+
+bool CVideoPane::IsSoftwareRenderer(const QByteArray& renderer)
+{
+    const QByteArray name = renderer.toLower();
+    for (const char* software : {"llvmpipe", "softpipe", "software rasterizer", "swrast", "swiftshader"})
+        if (name.contains(software))
+            return true;
+    return false;
+}
+
+void CVideoPane::AllowSoftwareOpenGL(bool allow)
+{
+    g_softwareOpenGLAllowed = allow;
 }
 
 CVideoPane::CVideoPane()
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Made here, on the user-interface thread, before any picture arrives.
+    CPaneRepaintScheduler::Instance();
 }
 
 CVideoPane::~CVideoPane()
 {
+    if (CPaneRepaintScheduler* scheduler = CPaneRepaintScheduler::Instance())
+        scheduler->Forget(this);
     CVideoPaneGL* gl = nullptr;
     {
         CAutoLock lock(PaneLock());
@@ -296,8 +353,28 @@ BOOL CVideoPane::DrawFrame()
 
 void CVideoPane::PostRepaint()
 {
-    if (!m_repaintPosted.exchange(true))
-        PostMessage(UM_PANE_REPAINT);
+    if (CPaneRepaintScheduler* scheduler = CPaneRepaintScheduler::Instance())
+        scheduler->Request(this);
+}
+
+void CVideoPane::Repaint()
+{
+    if (m_gl)
+        m_gl->update();
+    else
+        update();
+}
+
+void CVideoPane::ShowNoVideo()
+{
+    {
+        CAutoLock lock(PaneLock());
+        m_bufferCurrent = true;
+        m_bufferPicture = false;
+        m_glPicture = false;
+        m_lastSecond = -1;
+    }
+    PostRepaint();
 }
 
 QImage CVideoPane::GetPicture()
@@ -328,15 +405,8 @@ QImage CVideoPane::GetPicture()
     return picture;
 }
 
-LRESULT CVideoPane::OnMessage(UINT msg, WPARAM, LPARAM)
+LRESULT CVideoPane::OnMessage(UINT, WPARAM, LPARAM)
 {
-    if (msg == UM_PANE_REPAINT) {
-        m_repaintPosted = false;
-        if (m_gl)
-            m_gl->update();
-        else
-            update();
-    }
     return 0;
 }
 

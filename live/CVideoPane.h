@@ -4,8 +4,10 @@
 //
 // Threads: the sessions' decoding threads call DrawFrame for every decoded
 // picture of the pane's channel. DrawFrame renders into the pane's own
-// buffer under the pane lock and posts a repaint; only the user-interface
-// thread paints, from that buffer. Every render call into the DVR library
+// buffer under the pane lock and asks for a repaint, which the repaint
+// scheduler carries out at the next display refresh; only the
+// user-interface thread paints, from that buffer, so a pane always shows
+// the newest picture it was given. Every render call into the DVR library
 // happens under the pane lock, which also serialises the library's shared
 // scratch area. SetSource, Place and GetPicture take the same lock.
 //
@@ -77,6 +79,9 @@ public:
     // Moves the pane to (left, top)-(right, bottom) in its parent and shows
     // it; a bottom of 0 hides it and frees its buffer. Reads the video option.
     void Place(int left, int top, int right, int bottom);
+    // Shows the no-video state (the background inside the frame) until the
+    // next picture is drawn: the source has stopped sending pictures.
+    void ShowNoVideo();
     // A copy of the channel's picture, freshly rendered at the picture size
     // under the pane lock; null without a source.
     QImage GetPicture();
@@ -98,8 +103,18 @@ public:
 
     // The lock of every pane of the process (the view's pane lock).
     static CLock& PaneLock();
-    // Whether an OpenGL context can be made here (checked once, UI thread).
+    // Whether the panes draw with OpenGL here: a context can be made (checked
+    // once, UI thread) and its renderer is a graphics processor. A renderer
+    // that draws in software could not keep up with many panes: the panes
+    // then draw without OpenGL, which the log says once.
     static bool OpenGLAvailable();
+    // The renderer string of the OpenGL context (empty without one).
+    static QByteArray OpenGLRenderer();
+    // Whether a renderer string names a renderer that draws in software.
+    static bool IsSoftwareRenderer(const QByteArray& renderer);
+    // Lets a software renderer draw the panes all the same (tests of the
+    // OpenGL path on a machine without a graphics processor).
+    static void AllowSoftwareOpenGL(bool allow);
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -110,6 +125,7 @@ protected:
 
 private:
     friend class CVideoPaneGL;
+    friend class CPaneRepaintScheduler;
 
     // All of these run with the pane lock held.
     QSize PictureSizeLocked() const;
@@ -118,7 +134,10 @@ private:
     void FreeBufferLocked();
     BOOL RenderBufferLocked();
     BOOL DrawOpenGLLocked();
+    // Asks the repaint scheduler for a repaint (any thread).
     void PostRepaint();
+    // The scheduler's pass: the picture or the OpenGL surface is updated.
+    void Repaint();
 
     // Creates or drops the OpenGL surface as the option and the platform allow.
     void InitOpenGL(bool placed);
@@ -158,5 +177,6 @@ private:
     bool m_planesChanged = false;
     bool m_overlayChanged = false;
 
-    std::atomic<bool> m_repaintPosted{false};
+    // A repaint is pending at the scheduler (guarded by the scheduler).
+    bool m_repaintRequested = false;
 };

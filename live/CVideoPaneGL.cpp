@@ -200,6 +200,10 @@ void CVideoPaneGL::paintGL()
     glBindTexture(GL_TEXTURE_2D, m_textures[kOverlay]);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+    // The surface stays opaque: the overlay's alpha only weighs the video,
+    // it must not let the pane behind the surface show through.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     DrawQuad(*m_overlayProgram, whole);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -13,8 +13,10 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <numeric>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -171,36 +173,43 @@ TEST_F(LiveDataTest, RecordsCutAtAnyPointArriveWholeAndInOrder)
     EXPECT_EQ(VideoRecord(0, 0).size(), 16u);
 }
 
-namespace {
-
-// Reaches the read handler of a live data connection directly.
-class LiveDataConnectionPeer : public CLiveDataConnection {
-public:
-    using CLiveDataConnection::Read;
-};
-
-}  // namespace
-
 TEST_F(LiveDataTest, AFailedReceiveChangesNoCount)
 {
     StartWithChannels(0x0001, 0x0001);
-    auto* live = static_cast<LiveDataConnectionPeer*>(session.LiveConnection());
+    CLiveDataConnection* live = session.LiveConnection();
     const std::vector<BYTE> record = VideoRecord(0, 40);
     std::size_t sent = 0;
-    // Stop in the header, then in the data: a read with nothing waiting
-    // (the receive fails) keeps the count.
+    // Stop in the header, then in the data: the reader's next receive finds
+    // nothing waiting (it fails) and keeps the count.
     for (const std::size_t upTo : {std::size_t{5}, std::size_t{FrameHeader::kSize + 20}}) {
         simulator.Live().SendRaw(std::vector<BYTE>(record.begin() + static_cast<std::ptrdiff_t>(sent),
                                                    record.begin() + static_cast<std::ptrdiff_t>(upTo)));
         sent = upTo;
         ASSERT_TRUE(WaitUntil([&] { return live->GetReceivedCount() == sent; }));
-        live->Read();
-        live->Read();
+        PumpFor(30);
         EXPECT_EQ(live->GetReceivedCount(), sent);
+        EXPECT_EQ(session.log.Size(), 0u);
     }
     simulator.Live().SendRaw(std::vector<BYTE>(record.begin() + static_cast<std::ptrdiff_t>(sent), record.end()));
     ASSERT_EQ(WaitForDeliveries(1), 1u);
     EXPECT_EQ(session.log.All()[0].record, record);
+}
+
+TEST_F(LiveDataTest, RecordsKeepFlowingWhileTheSessionThreadIsBusy)
+{
+    StartWithChannels(0x0003, 0x0003);
+    std::vector<std::vector<BYTE>> sent;
+    for (int n = 0; n < 40; ++n) {
+        sent.push_back(VideoRecord(static_cast<BYTE>(n % 2), 3000, static_cast<BYTE>(n)));
+        simulator.Live().SendRecord(sent.back());
+    }
+    // The thread that owns the session handles no event for half a second:
+    // every record is read and handed on meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<LiveDelivery> got = session.log.All();
+    ASSERT_EQ(got.size(), sent.size());
+    for (std::size_t n = 0; n < sent.size(); ++n)
+        EXPECT_EQ(got[n].record, sent[n]) << "record " << n;
 }
 
 TEST_F(LiveDataTest, AnUntrustedHeaderRestartsTheConnectionAndDeliversNothing)

@@ -46,3 +46,16 @@ kuv_add_dvrlib_asan_test(kuv_test_dvrlib_decoder_asan dvrlib_decoder_asan
   SOURCES CChannelDecoder.cpp ChannelLayout.cpp ChannelOverlay.cpp CFrameImageProcessor.cpp CDvrSession.cpp)
 
 include(${CMAKE_CURRENT_LIST_DIR}/bench/bench.cmake OPTIONAL)
+
+# The live data path under ThreadSanitizer: the live decode thread reads the
+# socket and hands records on while the session's thread connects, restarts
+# and ends the connection. The live data tests and the short soak, with the
+# live data connection, its thread and the session compiled with the
+# sanitizer.
+kuv_add_tsan_test(kuv_test_dvrlib_live_tsan dvrlib_live_tsan
+  ${CMAKE_CURRENT_LIST_DIR}/LiveDataTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LiveSoakTest.cpp
+  ${PROJECT_SOURCE_DIR}/dvrlib/CLiveDataConnection.cpp
+  ${PROJECT_SOURCE_DIR}/dvrlib/CLiveDataThread.cpp
+  ${PROJECT_SOURCE_DIR}/dvrlib/CDvrSession.cpp)
+target_link_libraries(kuv_test_dvrlib_live_tsan PRIVATE kuv_dvrsim kuv_dvrlib ZLIB::ZLIB)

@@ -107,6 +107,9 @@ TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsIn
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 4); }, 8000));
 
     // The first status marks B's recording: the favourite stays as it is.
+    // (The opening's posted steps, split level to Play/Pause, are over
+    // first: the pictures may show before them.)
+    PumpFor(100);
     view->messages.clear();
     // (The mark comes from B's configuration copy, read after its login.)
     ASSERT_TRUE(WaitUntil([&] { return b->m_configValid != 0; }, 5000));

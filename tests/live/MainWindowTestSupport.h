@@ -60,6 +60,13 @@ protected:
         AssignDvrs(1, {{dvrIndex, 0}});
         SetAutoLogon(kAutoLogonLoginBit);
     }
+    // The same, with the program started and the user's session made.
+    void StartWithAutoLoginDvr()
+    {
+        StartDvrOfAutoLoginUser(10);
+        OpenMainWindow();
+        ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 1; }));
+    }
     void OpenMainWindow()
     {
         frame = std::make_unique<CMainFrame>();

@@ -5,6 +5,7 @@
 #include "controls/ControlWindows.h"
 #include "live/CVideoPane.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -144,6 +145,38 @@ TEST_F(VideoPaneTest, GetPictureIsAConsistentCopyWhileAThreadDraws)
     EXPECT_EQ(session.Overlaps(), 0);
 }
 
+TEST(VideoPaneOpenGL, RenderersThatDrawInSoftwareAreKnownByName)
+{
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa X11 swrast", true},
+        {"Google SwiftShader", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CVideoPane::IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
+}
+
+TEST_F(VideoPaneTest, ASoftwareRendererLeavesThePanesWithoutOpenGLUnlessAllowed)
+{
+    const QByteArray renderer = CVideoPane::OpenGLRenderer();
+    GlobalOptions.m_DirectX9 = 1;
+    pane.Place(10, 10, 10 + 176 + 4, 10 + 144 + 4);
+    EXPECT_EQ(pane.UsesOpenGL(), !renderer.isEmpty() && !CVideoPane::IsSoftwareRenderer(renderer)) << renderer.constData();
+    CVideoPane::AllowSoftwareOpenGL(true);
+    pane.Place(10, 10, 10 + 176 + 4, 10 + 144 + 4);
+    CVideoPane::AllowSoftwareOpenGL(false);
+    EXPECT_EQ(pane.UsesOpenGL(), !renderer.isEmpty()) << renderer.constData();
+}
+
 TEST_F(VideoPaneTest, OpenGLPathOnlyWhenTheOptionIsOnAndOpenGLWorks)
 {
     GlobalOptions.m_DirectX9 = 1;
@@ -203,10 +236,17 @@ private:
 
 TEST_F(VideoPaneTest, OpenGLPathScalesThePlanesAndAddsTheOverlay)
 {
-    if (!CVideoPane::OpenGLAvailable())
-        GTEST_SKIP() << "no OpenGL on this platform";
+    // The path is the same whichever renderer runs it.
+    CVideoPane::AllowSoftwareOpenGL(true);
+    const bool available = CVideoPane::OpenGLAvailable();
     GlobalOptions.m_DirectX9 = 1;
     pane.Place(10, 10, 10 + 176 + 4, 10 + 144 + 4);
+    CVideoPane::AllowSoftwareOpenGL(false);
+    // The OpenGL run of these tests (under Xvfb) sets KUV_REQUIRE_OPENGL.
+    if (!available && qEnvironmentVariableIsSet("KUV_REQUIRE_OPENGL"))
+        FAIL() << "no OpenGL under " << QGuiApplication::platformName().toStdString();
+    if (!available)
+        GTEST_SKIP() << "no OpenGL on this platform";
     ASSERT_TRUE(pane.UsesOpenGL());
     CPlaneSession session;
     pane.SetSource(&session, 0, CVideoPane::kLiveBank, false, kBackground);

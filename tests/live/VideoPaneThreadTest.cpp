@@ -4,35 +4,56 @@
 #include "TestUtil.h"
 
 #include "app/AppGlobals.h"
+#include "live/CPaneRepaintScheduler.h"
 #include "live/CVideoPane.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <QEvent>
+
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
 
+namespace {
+
+// Panes of 64 x 48 pictures, five to a row inside parent, pane k showing
+// channel k % 16 of the session.
+void PlacePane(CVideoPane& pane, int k)
+{
+    pane.Place(5 + (k % 5) * 66, 5 + (k / 5) * 50, 5 + (k % 5) * 66 + 68, 5 + (k / 5) * 50 + 52);
+}
+
+std::vector<std::unique_ptr<CVideoPane>> MakePanes(int count, QWidget& parent, BITMAPINFOHEADER& header, CDvrSession& session)
+{
+    GlobalOptions.m_DirectX9 = 0;
+    std::vector<std::unique_ptr<CVideoPane>> panes;
+    for (int k = 0; k < count; ++k) {
+        auto pane = std::make_unique<CVideoPane>();
+        pane->Create(UINT(k), &parent, &header);
+        PlacePane(*pane, k);
+        pane->SetSource(&session, k % 16, CVideoPane::kLiveBank, false, 0);
+        panes.push_back(std::move(pane));
+    }
+    return panes;
+}
+
+}  // namespace
+
 TEST(VideoPaneThreads, TwentyFiveThreadsDrawingAtOnceKeepEveryPictureWhole)
 {
     constexpr int kThreads = 25;
-    GlobalOptions.m_DirectX9 = 0;
     BITMAPINFOHEADER header = PaneHeader(64, 48);
     QWidget parent;
     parent.resize(400, 320);
     CPatternSession session(CPatternSession::Fill::Uniform);
     // One pane every thread draws, and one pane of each thread's own.
-    std::vector<std::unique_ptr<CVideoPane>> panes;
-    for (int k = 0; k <= kThreads; ++k) {
-        auto pane = std::make_unique<CVideoPane>();
-        pane->Create(UINT(k), &parent, &header);
-        pane->Place(5 + (k % 5) * 66, 5 + (k / 5) * 50, 5 + (k % 5) * 66 + 68, 5 + (k / 5) * 50 + 52);
-        pane->SetSource(&session, k % 16, CVideoPane::kLiveBank, false, 0);
-        panes.push_back(std::move(pane));
-    }
+    std::vector<std::unique_ptr<CVideoPane>> panes = MakePanes(kThreads + 1, parent, header, session);
     parent.show();
 
     std::atomic<bool> stop{false};
@@ -64,7 +85,7 @@ TEST(VideoPaneThreads, TwentyFiveThreadsDrawingAtOnceKeepEveryPictureWhole)
                 ++broken;
         }
         if (round % 5 == 0)
-            panes[2]->Place(5 + 2 * 66, 5, 5 + 2 * 66 + 68, 5 + 52);
+            PlacePane(*panes[2], 2);
     }
     // Every thread draws again after the last placement.
     PumpFor(30);
@@ -80,4 +101,74 @@ TEST(VideoPaneThreads, TwentyFiveThreadsDrawingAtOnceKeepEveryPictureWhole)
     for (const auto& pane : panes)
         EXPECT_EQ(pane->GetLayoutIndex(), 0);
     panes.clear();
+}
+
+namespace {
+
+// Counts the paints of the panes and the update requests of their window.
+class RepaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[object];
+        else if (event->type() == QEvent::UpdateRequest)
+            ++windowUpdates;
+        return false;
+    }
+    std::map<QObject*, int> paints;
+    int windowUpdates = 0;
+};
+
+}  // namespace
+
+TEST(VideoPaneThreads, PicturesFasterThanTheDisplayAreRepaintedOncePerRefresh)
+{
+    BITMAPINFOHEADER header = PaneHeader(64, 48);
+    QWidget window;
+    window.resize(350, 120);
+    CPatternSession session(CPatternSession::Fill::Uniform);
+    std::vector<std::unique_ptr<CVideoPane>> panes = MakePanes(8, window, header, session);
+    RepaintCounter counter;
+    for (const auto& pane : panes)
+        pane->installEventFilter(&counter);
+    window.installEventFilter(&counter);
+    window.show();
+    PumpFor(50);
+    counter.paints.clear();
+    counter.windowUpdates = 0;
+
+    // A decoding thread gives every pane a new picture each millisecond.
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread decoder([&] {
+        while (!stop) {
+            for (const auto& pane : panes)
+                pane->DrawFrame();
+            frames.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    PumpFor(400);
+    stop = true;
+    decoder.join();
+    PumpFor(40);
+    const qint64 elapsed = timer.elapsed();
+
+    const int interval = CPaneRepaintScheduler::Instance()->IntervalMs();
+    const int refreshes = int(elapsed / interval) + 2;
+    ASSERT_GT(frames.load(), 2 * refreshes) << "the pictures came faster than the display refreshes";
+    for (const auto& pane : panes) {
+        const int paints = counter.paints[pane.get()];
+        EXPECT_LE(paints, refreshes) << "pane " << pane->GetID();
+        EXPECT_GE(paints, 5) << "pane " << pane->GetID();
+    }
+    EXPECT_LE(counter.windowUpdates, refreshes) << "one update of the window per refresh";
+    // The last pass showed each pane's newest picture.
+    for (const auto& pane : panes) {
+        QImage shown = pane->grab().toImage();
+        EXPECT_TRUE(IsUniform(shown, QRect(2, 2, 64, 48)));
+    }
 }

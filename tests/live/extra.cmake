@@ -6,18 +6,23 @@ target_link_libraries(kuv_test_live PRIVATE Qt6::Test)
 target_link_libraries(kuv_test_live PRIVATE kuv_dvrsim)
 target_include_directories(kuv_test_live PRIVATE ${PROJECT_SOURCE_DIR}/tests/dvrlib)
 
-# The pane drawn from 25 threads at once, with the pane and the view's
-# globals compiled under ThreadSanitizer (these objects take the place of the
-# library's own copies at link time).
-add_executable(kuv_test_live_tsan
+# The pane drawn from 25 threads at once and the repaints of pictures drawn
+# faster than the display, with the pane, its repaint scheduler and the
+# view's globals compiled under ThreadSanitizer.
+kuv_add_tsan_test(kuv_test_live_tsan live_pane_threads_tsan
   ${CMAKE_CURRENT_LIST_DIR}/VideoPaneThreadTest.cpp
   ${PROJECT_SOURCE_DIR}/live/CVideoPane.cpp
+  ${PROJECT_SOURCE_DIR}/live/CPaneRepaintScheduler.cpp
   ${PROJECT_SOURCE_DIR}/live/ViewGlobals.cpp)
-target_compile_options(kuv_test_live_tsan PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
-target_link_options(kuv_test_live_tsan PRIVATE -fsanitize=thread)
-target_link_libraries(kuv_test_live_tsan PRIVATE kuv_test_main kuv_live GTest::gtest)
-add_test(NAME live_pane_threads_tsan COMMAND kuv_test_live_tsan)
-set_tests_properties(live_pane_threads_tsan PROPERTIES
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp"
+target_link_libraries(kuv_test_live_tsan PRIVATE kuv_live)
+
+# The OpenGL panes on a real OpenGL stack: the pane tests again on an X
+# server of their own (Xvfb, Mesa), where the offscreen run cannot show an
+# OpenGL widget.
+find_program(KUV_XVFB_RUN xvfb-run REQUIRED)
+add_test(NAME live_panes_opengl_xvfb
+  COMMAND ${KUV_XVFB_RUN} -a $<TARGET_FILE:kuv_test_live> --gtest_filter=VideoPane*)
+set_tests_properties(live_panes_opengl_xvfb PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=xcb;KUV_REQUIRE_OPENGL=1"
   TIMEOUT 120)
 include(${CMAKE_CURRENT_LIST_DIR}/bench/bench.cmake OPTIONAL)

@@ -86,11 +86,11 @@ void CSimLiveServer::Stop()
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& client : m_clients)
             CloseClient(*client);
+        ::close(m_wakeFd);
+        m_wakeFd = -1;
     }
     ::close(m_listenFd);
-    ::close(m_wakeFd);
     m_listenFd = -1;
-    m_wakeFd = -1;
     for (auto& encoder : m_encoders)
         encoder.reset();
     m_idle.notify_all();
@@ -203,12 +203,13 @@ bool CSimLiveServer::Flush(unsigned timeoutMs)
 
 void CSimLiveServer::Post(std::function<void()> task)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_tasks.push_back(std::move(task));
-    }
+    // Under the lock: Stop() closes the wake-up descriptor under it too, so
+    // a control client's late action never writes to a closed descriptor.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tasks.push_back(std::move(task));
     const std::uint64_t one = 1;
-    (void)!::write(m_wakeFd, &one, sizeof(one));
+    if (m_wakeFd >= 0)
+        (void)!::write(m_wakeFd, &one, sizeof(one));
 }
 
 // ------------------------------------------------------------ observations
@@ -431,7 +432,7 @@ void CSimLiveServer::AcceptClient()
             client->control = control;
     }
     m_clients.push_back(std::move(client));
-    if (m_clients.back()->control < 0)
+    if (m_clients.back()->control < 0 || m_config.closeOnAccept)
         CloseClient(*m_clients.back());
 }
 

@@ -40,6 +40,7 @@ struct SimLiveConfig {
     BYTE textDisplayUnits = 1;     // how long a text shows, in 15-second units
     int paddingWords = 1;          // zero words behind each picture
     std::size_t queueLimit = 8u << 20;  // bytes waiting per client before records are dropped
+    bool closeOnAccept = false;    // every live connection is closed as soon as it is accepted
 };
 
 class CSimLiveServer {

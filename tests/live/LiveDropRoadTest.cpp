@@ -1,0 +1,121 @@
+// A DVR's live video ending while the program runs, on the real view with a
+// simulator of 16 cameras on loopback, checked by what the panes show: the
+// DVR closes only its live connection (the login stays), the DVR drops
+// altogether, or the operator logs it out in the DVR tree. Each time the
+// panes show their no-video fill at once, and live pictures again once the
+// DVR is back, without anything done by hand.
+#include "MainWindowTestSupport.h"
+#include "PaneGridSupport.h"
+#include "PaneTestSupport.h"
+
+#include "controls/ControlWindows.h"
+#include "live/KUVViewLayout.h"
+#include "panels/CDvrTreePane.h"
+#include "panels/CTreePanel.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+class LiveDropRoadTest : public MainWindowRoadTest {
+protected:
+    // The automatic login of the simulator's user; the DVR's
+    // 16 cameras show live pictures.
+    void StartWithLivePictures()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
+        session = view->m_sessions[0]->session.get();
+        session->SetReconnectPeriod(300);
+        ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning(); }));
+        ASSERT_TRUE(WaitUntil([&] { return view->m_splitSide == 4; }));
+        ASSERT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 16); }, 8000));
+    }
+
+    // Every one of the first 16 panes shows its fill colour only.
+    bool PanesShowNoVideo()
+    {
+        for (int p = 0; p < 16; ++p) {
+            const QImage shown = ShownPicture(view->m_panes[p]);
+            if (!IsUniform(shown, shown.rect()) || shown.pixel(0, 0) != ColorFromRef(view_layout::kPaneAreaColor).rgb())
+                return false;
+        }
+        return true;
+    }
+
+    CAppDvrSession* session = nullptr;
+};
+
+TEST_F(LiveDropRoadTest, ALiveConnectionClosedByTheDvrShowsNoVideoThenLiveComesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());
+    const int controlClients = simulator->ClientCount();
+    const int liveClients = simulator->Live().LiveClientCount();
+
+    simulator->Live().CloseLiveClients();
+    // The first new try comes a second later: the fill shows before it.
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowNoVideo(); }, 900));
+    EXPECT_TRUE(session->GetStateFlags() & DSF_LOGGED_IN);
+
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 16); }, 8000));
+    EXPECT_EQ(simulator->Live().LiveClientCount(), liveClients + 1);
+    EXPECT_EQ(simulator->ClientCount(), controlClients) << "the login stayed";
+}
+
+TEST_F(LiveDropRoadTest, ALiveConnectionThatKeepsClosingIsTriedAfterGrowingPauses)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());
+    SimLiveConfig live = simulator->Live().Config();
+    live.closeOnAccept = true;
+    simulator->Live().SetConfig(live);
+    const int before = simulator->Live().LiveClientCount();
+    simulator->Live().CloseLiveClients();
+
+    // Tries after 1 s and 2 s more; the next would come 4 s after that.
+    std::vector<qint64> tries;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5500) {
+        PumpFor(20);
+        while (simulator->Live().LiveClientCount() - before > int(tries.size()))
+            tries.push_back(clock.elapsed());
+    }
+    ASSERT_EQ(tries.size(), 2u);
+    // A loaded machine may be late with a try, never early.
+    EXPECT_GE(tries[0], 900);
+    EXPECT_LE(tries[0], 2000);
+    EXPECT_GE(tries[1] - tries[0], 1900);
+    EXPECT_LE(tries[1] - tries[0], 3500);
+    EXPECT_TRUE(PanesShowNoVideo());
+    EXPECT_TRUE(session->GetStateFlags() & DSF_LOGGED_IN);
+}
+
+TEST_F(LiveDropRoadTest, ADvrThatDropsShowsNoVideoAndResumesLiveWhenItLogsInAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());
+    simulator->CloseClients();
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowNoVideo(); }, 250));
+
+    // The reconnect timer logs the DVR in again: its cameras show by themselves.
+    ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 16); }, 8000));
+}
+
+TEST_F(LiveDropRoadTest, ADvrLoggedOutInTheTreeShowsNoVideoAndResumesWhenLoggedInThere)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());
+    CDvrTreePane* tree = view->m_treePanel->DvrPane();
+    HTREEITEM node = tree->FindDvrNode(10);
+    ASSERT_NE(node, nullptr);
+    tree->Tree().SelectItem(node);
+    tree->OnCommand(CDvrTreePane::kCmdLogout);
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowNoVideo(); }, 250));
+    PumpFor(500);
+    EXPECT_FALSE(session->IsLiveRunning()) << "logged out by hand: no reconnect";
+
+    tree->Tree().SelectItem(tree->FindDvrNode(10));
+    tree->OnCommand(CDvrTreePane::kCmdLogin);
+    ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 16); }, 8000));
+}
+
+}  // namespace
