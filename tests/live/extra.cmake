@@ -13,7 +13,7 @@ add_executable(kuv_test_live_tsan
   ${CMAKE_CURRENT_LIST_DIR}/VideoPaneThreadTest.cpp
   ${PROJECT_SOURCE_DIR}/live/CVideoPane.cpp
   ${PROJECT_SOURCE_DIR}/live/ViewGlobals.cpp)
-target_compile_options(kuv_test_live_tsan PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+target_compile_options(kuv_test_live_tsan PRIVATE -fsanitize=thread -fno-omit-frame-pointer ${KUV_TEST_DEBUG_OPTIONS})
 target_link_options(kuv_test_live_tsan PRIVATE -fsanitize=thread)
 target_link_libraries(kuv_test_live_tsan PRIVATE kuv_test_main kuv_live GTest::gtest)
 add_test(NAME live_pane_threads_tsan COMMAND kuv_test_live_tsan)
