@@ -28,26 +28,26 @@ set(KUV_PCH_HEADERS
   <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile>
   <QFileInfo> <QHash> <QList> <QObject> <QSet> <QString> <QStringList>
   <QThread> <QTimer> <QVariant>
-  # FFmpeg's headers are C, without an extern "C" of their own.
-  ${CMAKE_BINARY_DIR}/pch/kuv_pch_ffmpeg.h)
+  # FFmpeg's headers, in the extern "C" they lack. Named through an include
+  # folder, not a full path: a full path in the generated header would make
+  # ccache miss for every source of a clone at another path.
+  <kuv_pch_ffmpeg.h>)
 set(KUV_TEST_PCH_HEADERS ${KUV_PCH_HEADERS} <gtest/gtest.h>)
 
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/kuv_pch_ffmpeg.h CONTENT [[
-// FFmpeg's C headers for the precompiled headers (cmake/KuvPch.cmake).
-#pragma once
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
-]])
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/kuv_pch.cpp CONTENT
-  "// The precompiled headers' own targets compile nothing else (cmake/KuvPch.cmake).\n")
+# Makes <target> take the precompiled header of <owner>.
+function(kuv_reuse_pch target owner)
+  if(KUV_PCH)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endif()
+endfunction()
 
 # Gives <target> a precompiled header of its own, for a target compiled under
-# a sanitizer (other targets of the same flags may take it with REUSE_FROM).
+# a sanitizer (other targets of the same flags may take it with
+# kuv_reuse_pch()).
 function(kuv_sanitizer_pch target)
   if(KUV_PCH)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
     target_precompile_headers(${target} PRIVATE ${KUV_PCH_HEADERS})
   endif()
 endfunction()
@@ -66,15 +66,17 @@ function(kuv_precompile_headers)
   if(NOT KUV_PCH)
     return()
   endif()
-  add_library(kuv_pch STATIC ${CMAKE_BINARY_DIR}/pch/kuv_pch.cpp)
+  add_library(kuv_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/kuv_pch.cpp)
   target_link_libraries(kuv_pch PRIVATE Qt6::Core)
   target_precompile_headers(kuv_pch PRIVATE ${KUV_PCH_HEADERS})
-  add_library(kuv_test_pch STATIC ${CMAKE_BINARY_DIR}/pch/kuv_pch.cpp)
+  add_library(kuv_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/kuv_pch.cpp)
   target_link_libraries(kuv_test_pch PRIVATE Qt6::Core GTest::gtest)
   target_precompile_headers(kuv_test_pch PRIVATE ${KUV_TEST_PCH_HEADERS})
   # The test programs' debug information (tests/CMakeLists.txt).
   target_compile_options(kuv_test_pch PRIVATE ${KUV_TEST_DEBUG_OPTIONS})
   set_target_properties(kuv_pch kuv_test_pch PROPERTIES AUTOMOC OFF)
+  target_include_directories(kuv_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
+  target_include_directories(kuv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
 
   kuv_collect_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(target ${targets})
@@ -90,9 +92,9 @@ function(kuv_precompile_headers)
       continue()
     endif()
     if(target STREQUAL "kuv_test_main" OR kuv_test_main IN_LIST libraries)
-      target_precompile_headers(${target} REUSE_FROM kuv_test_pch)
+      kuv_reuse_pch(${target} kuv_test_pch)
     else()
-      target_precompile_headers(${target} REUSE_FROM kuv_pch)
+      kuv_reuse_pch(${target} kuv_pch)
     endif()
   endforeach()
 endfunction()

@@ -30,9 +30,7 @@ function(kuv_add_dvrlib_asan_test target test)
   target_compile_options(${target} PRIVATE -fsanitize=address -fno-omit-frame-pointer ${KUV_TEST_DEBUG_OPTIONS})
   target_link_options(${target} PRIVATE -fsanitize=address)
   target_link_libraries(${target} PRIVATE kuv_test_main kuv_dvrsim kuv_dvrlib GTest::gtest)
-  if(KUV_PCH)
-    target_precompile_headers(${target} REUSE_FROM kuv_dvrlib_asan)
-  endif()
+  kuv_reuse_pch(${target} kuv_dvrlib_asan)
   add_test(NAME ${test} COMMAND ${target})
   set_tests_properties(${test} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
