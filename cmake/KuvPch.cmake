@@ -17,9 +17,15 @@
 # A target compiled under a sanitizer defines __SANITIZE_*__ and cannot take
 # either: kuv_sanitizer_pch() gives such a target one of its own, which other
 # targets of the same flags take with REUSE_FROM.
-# Configure with -DKUV_PCH=OFF to build without them (that also shows a
-# source that forgot an #include the precompiled header hid).
-option(KUV_PCH "Precompile the standard, QtCore and FFmpeg headers" ON)
+#
+# Off by default: on this project's machines (GCC 12, a virtual machine
+# whose page faults are dear) reading the ~150 MB precompiled header on every
+# source cost as much system time as it saved in parsing (cold build with it:
+# 2119 s user + 1546 s system; the build before it, run at the same time:
+# 3095 + 573),
+# and GCC then let -Warray-bounds warnings of libstdc++ through in two test
+# files. Configure with -DKUV_PCH=ON to try it on another machine or compiler.
+option(KUV_PCH "Precompile the standard, QtCore and FFmpeg headers" OFF)
 
 set(KUV_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef>
