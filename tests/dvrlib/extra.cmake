@@ -7,16 +7,32 @@ target_compile_definitions(kuv_test_dvrlib PRIVATE KUV_SOURCE_DIR="${PROJECT_SOU
 add_dependencies(kuv_test_dvrlib kuv-dvrsim)
 
 # A test program of chosen test files under AddressSanitizer, with the
-# library sources named after SOURCES compiled with the sanitizer. Objects
-# compiled here take the place of the library's own copies at link time.
+# library sources named after SOURCES compiled with the sanitizer. Those
+# sources are compiled once for all such programs (kuv_dvrlib_asan), each
+# program links all of them, and they take the place of the library's own
+# copies at link time. The test files are compiled under the sanitizer too,
+# so that it also watches the buffers the tests hand to the library.
+# The sanitized objects share one precompiled header.
 function(kuv_add_dvrlib_asan_test target test)
   cmake_parse_arguments(ASAN "" "" "TESTS;SOURCES" ${ARGN})
   list(TRANSFORM ASAN_TESTS PREPEND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/)
   list(TRANSFORM ASAN_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/dvrlib/)
-  add_executable(${target} ${ASAN_TESTS} ${ASAN_SOURCES})
-  target_compile_options(${target} PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+  if(NOT TARGET kuv_dvrlib_asan)
+    add_library(kuv_dvrlib_asan OBJECT)
+    target_compile_options(kuv_dvrlib_asan PRIVATE -fsanitize=address -fno-omit-frame-pointer ${KUV_TEST_DEBUG_OPTIONS})
+    target_link_libraries(kuv_dvrlib_asan PRIVATE kuv_dvrlib)
+    # The library's sources have no Q_OBJECT of their own to add here.
+    set_target_properties(kuv_dvrlib_asan PROPERTIES AUTOMOC OFF)
+    kuv_sanitizer_pch(kuv_dvrlib_asan)
+  endif()
+  get_target_property(compiled kuv_dvrlib_asan SOURCES)
+  list(REMOVE_ITEM ASAN_SOURCES ${compiled})
+  target_sources(kuv_dvrlib_asan PRIVATE ${ASAN_SOURCES})
+  add_executable(${target} ${ASAN_TESTS} $<TARGET_OBJECTS:kuv_dvrlib_asan>)
+  target_compile_options(${target} PRIVATE -fsanitize=address -fno-omit-frame-pointer ${KUV_TEST_DEBUG_OPTIONS})
   target_link_options(${target} PRIVATE -fsanitize=address)
   target_link_libraries(${target} PRIVATE kuv_test_main kuv_dvrsim kuv_dvrlib GTest::gtest)
+  kuv_reuse_pch(${target} kuv_dvrlib_asan)
   add_test(NAME ${test} COMMAND ${target})
   set_tests_properties(${test} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
