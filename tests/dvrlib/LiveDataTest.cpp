@@ -13,7 +13,11 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -520,4 +524,67 @@ TEST_F(LiveDataTest, StreamedPicturesSoundAndTextsCarryTrailersThatMatchZlib)
     EXPECT_GE(checked, 10);
     // Each channel starts with a key picture.
     EXPECT_TRUE(sawKey);
+}
+
+TEST_F(LiveDataTest, ThePictureLogNumbersEachCamerasPicturesInTheOrderTheyArrive)
+{
+    const std::string path = ::testing::TempDir() + "kuv_picture_log_" + std::to_string(::getpid()) + ".txt";
+    ASSERT_TRUE(simulator.Live().SetPictureLog(path));
+    StartWithChannels(0x0005, 0x0005);
+    SimLiveConfig live;
+    live.textSeconds = 0;
+    simulator.Live().SetConfig(live);
+    const auto videos = [&] {
+        std::vector<LiveDelivery> got;
+        for (LiveDelivery& d : session.log.All()) {
+            if (d.kind == LiveDelivery::Video)
+                got.push_back(std::move(d));
+        }
+        return got;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return videos().size() >= 10; }));
+    live.autoStream = false;
+    simulator.Live().SetConfig(live);
+    ASSERT_TRUE(simulator.Live().Flush());
+    PumpFor(50);
+    ASSERT_TRUE(simulator.Live().SetPictureLog(""));  // closes and so flushes the log
+
+    struct Line {
+        int connection;
+        int channel;
+        unsigned long long number;
+        long long taken;
+        long long queued;
+    };
+    std::vector<Line> lines;
+    FILE* file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    Line l{};
+    while (std::fscanf(file, "%d %d %llu %lld %lld", &l.connection, &l.channel, &l.number, &l.taken, &l.queued) == 5)
+        lines.push_back(l);
+    std::fclose(file);
+    std::remove(path.c_str());
+
+    // Every picture logged arrived, camera by camera in the logged order,
+    // with the header second of its logged time.
+    const std::vector<LiveDelivery> got = videos();
+    ASSERT_EQ(lines.size(), got.size());
+    unsigned long long next[16] = {};
+    std::vector<std::size_t> arrived[16];
+    for (std::size_t n = 0; n < got.size(); ++n)
+        arrived[got[n].decoder & 15].push_back(n);
+    for (const Line& line : lines) {
+        EXPECT_EQ(line.connection, simulator.Live().NewestLiveClient());
+        ASSERT_TRUE(line.channel == 0 || line.channel == 2) << line.channel;
+        ASSERT_EQ(line.number, next[line.channel]);
+        EXPECT_LE(line.taken, line.queued);
+        ASSERT_LT(next[line.channel], arrived[line.channel].size());
+        const LiveDelivery& delivery = got[arrived[line.channel][next[line.channel]++]];
+        const std::time_t seconds = static_cast<std::time_t>(line.taken / 1000000);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        EXPECT_EQ(reinterpret_cast<const FrameHeader*>(delivery.record.data())->second, local.tm_sec);
+    }
+    EXPECT_GE(next[0], 5u);
+    EXPECT_GE(next[2], 5u);
 }

@@ -19,13 +19,11 @@ namespace {
 
 constexpr DWORD kNoAudio = 0xFFFFFFFFu;
 
-// "HH:MM:SS.ff": the local time and the picture within its second.
-std::string ClockText(int framesPerSecond)
+// "HH:MM:SS.ff": the local time at and the picture within its second.
+std::string ClockText(const timespec& at, int framesPerSecond)
 {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    const long long ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    const std::time_t seconds = at.tv_sec;
+    const long long ms = at.tv_nsec / 1000000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[16];
@@ -41,6 +39,8 @@ CSimLiveServer::CSimLiveServer(std::function<DvrSimConfig()> deviceConfig) : m_d
 CSimLiveServer::~CSimLiveServer()
 {
     Stop();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClosePictureLogLocked();
 }
 
 bool CSimLiveServer::Listen(WORD port)
@@ -93,6 +93,11 @@ void CSimLiveServer::Stop()
     m_listenFd = -1;
     for (auto& encoder : m_encoders)
         encoder.reset();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pictureLog)
+            std::fflush(m_pictureLog);
+    }
     m_idle.notify_all();
 }
 
@@ -147,6 +152,27 @@ void CSimLiveServer::SetStall(bool stall)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stall = stall;
+}
+
+bool CSimLiveServer::SetPictureLog(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClosePictureLogLocked();
+    if (path.empty())
+        return true;
+    m_pictureLog = std::fopen(path.c_str(), "w");
+    if (!m_pictureLog)
+        return false;
+    std::setvbuf(m_pictureLog, nullptr, _IOFBF, 1 << 16);
+    m_pictureLogFlushed = Clock::now();
+    return true;
+}
+
+void CSimLiveServer::ClosePictureLogLocked()
+{
+    if (m_pictureLog)
+        std::fclose(m_pictureLog);
+    m_pictureLog = nullptr;
 }
 
 SimLiveConfig CSimLiveServer::Config() const
@@ -479,13 +505,13 @@ void CSimLiveServer::CloseClient(LiveClient& client)
     client.queued = 0;
 }
 
-void CSimLiveServer::Enqueue(LiveClient& client, const std::vector<BYTE>& bytes, bool isRecord)
+bool CSimLiveServer::Enqueue(LiveClient& client, const std::vector<BYTE>& bytes, bool isRecord)
 {
     if (client.closed || bytes.empty())
-        return;
+        return false;
     if (client.queued + bytes.size() > m_config.queueLimit) {
         ++client.counts.dropped;
-        return;
+        return false;
     }
     Counts& counts = client.counts;
     counts.bytes += bytes.size();
@@ -516,6 +542,7 @@ void CSimLiveServer::Enqueue(LiveClient& client, const std::vector<BYTE>& bytes,
         chunk.pauseAfterMs = offset < bytes.size() ? m_splitPauseMs : 0;
         client.out.push_back(std::move(chunk));
     }
+    return true;
 }
 
 void CSimLiveServer::StreamPictures(const SimLiveConfig& config)
@@ -534,8 +561,13 @@ void CSimLiveServer::StreamPictures(const SimLiveConfig& config)
     }
     if (!wanted)
         return;
-    const SimRecordTime time = SimRecordTime::Now();
-    const std::string clock = ClockText(config.framesPerSecond);
+    // The moment the pictures are taken: their clock, their header's time
+    // and the picture log's time.
+    timespec taken{};
+    clock_gettime(CLOCK_REALTIME, &taken);
+    const long long takenUs = static_cast<long long>(taken.tv_sec) * 1000000 + taken.tv_nsec / 1000;
+    const SimRecordTime time = SimRecordTime::FromLocal(taken.tv_sec);
+    const std::string clock = ClockText(taken, config.framesPerSecond);
     std::vector<BYTE> records[16];
     bool keys[16] = {};
     for (int channel = 0; channel < 16; ++channel) {
@@ -549,6 +581,9 @@ void CSimLiveServer::StreamPictures(const SimLiveConfig& config)
             continue;
         records[channel] = MakeVideoRecord(static_cast<BYTE>(channel), keys[channel], stream, config.format, config.paddingWords, time);
     }
+    timespec coded{};
+    clock_gettime(CLOCK_REALTIME, &coded);
+    const long long codedUs = static_cast<long long>(coded.tv_sec) * 1000000 + coded.tv_nsec / 1000;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& client : m_clients) {
         const ControlState* control = client->closed ? nullptr : ControlOfLocked(*client);
@@ -561,8 +596,14 @@ void CSimLiveServer::StreamPictures(const SimLiveConfig& config)
                 continue;
             if (keys[channel])
                 client->keyed |= static_cast<WORD>(1u << channel);
-            Enqueue(*client, records[channel], true);
+            if (Enqueue(*client, records[channel], true) && m_pictureLog)
+                std::fprintf(m_pictureLog, "%d %d %llu %lld %lld\n", client->id, channel,
+                             static_cast<unsigned long long>(client->pictureNumbers[channel]++), takenUs, codedUs);
         }
+    }
+    if (m_pictureLog && Clock::now() - m_pictureLogFlushed >= std::chrono::milliseconds(250)) {
+        std::fflush(m_pictureLog);
+        m_pictureLogFlushed = Clock::now();
     }
 }
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -104,6 +105,19 @@ public:
     int AudioChannel(int controlClient) const;
     Counts SentCounts(int liveClient = -1) const;
 
+    // ---- picture log, for delay measurements (off unless opened)
+    // From now on, every video picture queued on a live connection writes
+    // one line "CONNECTION CHANNEL NUMBER TAKEN QUEUED": the live client's
+    // number (0, 1, ...), the camera (0-15), the picture's number among
+    // those of that camera on that connection (0, 1, ...), the
+    // CLOCK_REALTIME time in microseconds at which the picture was taken,
+    // before coding (the clock it shows and its header's second come from
+    // the same moment), and the time the pictures of that moment were all
+    // coded and queued. Writes are buffered and flushed about four times a
+    // second and when the server stops. False when the file cannot be
+    // created; an empty path closes the log.
+    bool SetPictureLog(const std::string& path);
+
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -123,6 +137,7 @@ private:
         Clock::time_point notBefore{};
         Counts counts;
         WORD keyed = 0;  // cameras that had a key picture since they were asked for
+        std::uint64_t pictureNumbers[16] = {};  // pictures queued per camera, for the picture log
         int audioChannel = -1;
         SimAdpcmState audioState;
         std::uint64_t audioSample = 0;
@@ -143,8 +158,10 @@ private:
     void StreamPictures(const SimLiveConfig& config);
     void StreamSound(const SimLiveConfig& config, int samples);
     void StreamTexts(const SimLiveConfig& config);
-    // Queues a record or raw bytes (m_mutex held).
-    void Enqueue(LiveClient& client, const std::vector<BYTE>& bytes, bool isRecord);
+    // Queues a record or raw bytes (m_mutex held); false when nothing was
+    // queued (closed, empty or the client too far behind).
+    bool Enqueue(LiveClient& client, const std::vector<BYTE>& bytes, bool isRecord);
+    void ClosePictureLogLocked();
     // A value read from a client or a control connection under the lock;
     // absent when there is none.
     template <typename T, typename Field>
@@ -173,4 +190,6 @@ private:
     bool m_stall = false;
     std::vector<std::size_t> m_split;
     unsigned m_splitPauseMs = 30;
+    std::FILE* m_pictureLog = nullptr;
+    Clock::time_point m_pictureLogFlushed{};
 };

@@ -22,6 +22,7 @@ void Usage(FILE* out)
     std::fprintf(out,
                  "usage: kuv-dvrsim [--port N] [--config FILE] [--format CODE] [--fps N]\n"
                  "                  [--push-to ADDRESS:PORT [--push-every SECONDS]]\n"
+                 "                  [--picture-log FILE]\n"
                  "\n"
                  "A DVR on 127.0.0.1 to try the KUV client without a device. It runs until\n"
                  "interrupted (Ctrl+C) and prints a line for each client that connects.\n"
@@ -42,6 +43,10 @@ void Usage(FILE* out)
                  "  --push-to ADDRESS:PORT   push an event to a client's event listener (the\n"
                  "                           client listens on port 2712)\n"
                  "  --push-every SECONDS     how often to push, 1-3600 (default 10)\n"
+                 "  --picture-log FILE       write a line per live picture sent: connection,\n"
+                 "                           camera, its number on the connection (from 0), the\n"
+                 "                           time it was taken and the time it was queued\n"
+                 "                           (CLOCK_REALTIME, microseconds)\n"
                  "  -h, --help               this text\n"
                  "\n"
                  "In the client (see its README): Config, DVR, Add Group, Add DVR; IP address\n"
@@ -104,6 +109,7 @@ int main(int argc, char** argv)
 {
     unsigned long port = 2710;
     std::string configPath;
+    std::string pictureLogPath;
     SimLiveConfig live;
     DWORD pushAddress = 0;
     WORD pushPort = 0;
@@ -126,10 +132,14 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "kuv-dvrsim: bad %s %s\n", arg.c_str(), value.c_str());
                 return 2;
             }
-        } else if ((arg == "--port" || arg == "--config") && n + 1 < argc) {
+        } else if ((arg == "--port" || arg == "--config" || arg == "--picture-log") && n + 1 < argc) {
             const std::string value = argv[++n];
             if (arg == "--config") {
                 configPath = value;
+                continue;
+            }
+            if (arg == "--picture-log") {
+                pictureLogPath = value;
                 continue;
             }
             char* end = nullptr;
@@ -167,6 +177,10 @@ int main(int argc, char** argv)
     CDvrSimulator simulator(config);
     simulator.SetLogSink(LogLine);
     simulator.Live().SetConfig(live);
+    if (!pictureLogPath.empty() && !simulator.Live().SetPictureLog(pictureLogPath)) {
+        std::fprintf(stderr, "kuv-dvrsim: cannot write %s: %s\n", pictureLogPath.c_str(), std::strerror(errno));
+        return 1;
+    }
     if (!simulator.Start(static_cast<WORD>(port))) {
         std::fprintf(stderr, "kuv-dvrsim: cannot listen on 127.0.0.1:%lu: %s\n", port, std::strerror(errno));
         return 1;

@@ -1,11 +1,23 @@
-// Timing tool: the CPU share and the pictures shown per pane while the view
-// shows 16 live cameras of a DVR simulator running as its own process
-// (kuv-dvrsim --port P --format 20 --fps 30 for 704 x 480 at 30 pictures a
-// second).
+// Timing tool: the CPU share, the pictures shown per pane and the delay
+// from camera to screen while the view shows 16 live cameras of a DVR
+// simulator running as its own process (kuv-dvrsim --port P --format 20
+// --fps 30 for 704 x 480 at 30 pictures a second).
 //
 // Usage: kuv_live_cpu PORT [SECONDS] [WARMUP_SECONDS] [--cpu-panes] [--level N]
-//   --cpu-panes  the panes draw without OpenGL, whatever the options say
-//   --level N    postprocessing level 0-6 of the image options
+//                     [--picture-log FILE]
+//   --cpu-panes        the panes draw without OpenGL, whatever the options say
+//   --level N          postprocessing level 0-6 of the image options
+//   --picture-log FILE the simulator's picture log: the delay is reported
+//
+// With the delay, the two run together (a fresh simulator, or at least no
+// other client, since the log's newest connection is taken as the tool's):
+//   ./build/tools/dvrsim/kuv-dvrsim --port 27310 --format 20 --fps 30 --picture-log /tmp/pictures.log &
+//   xvfb-run -a -s "-screen 0 1280x1024x24" ./build/tests/kuv_live_cpu 27310 20 3 --picture-log /tmp/pictures.log
+//
+// With KUV_UI_BUSY_MS=n in the environment (and KUV_UI_BUSY_PERIOD_MS, 1000
+// unless set) the view's test hook keeps the user-interface thread from
+// handling events for n ms once per period (live/CUiBusyHook), to see what
+// a busy user interface does to the pictures shown and their delay.
 //
 // The view, its session and panes run as in the program, on the platform
 // that QT_QPA_PLATFORM names, else on the display (Xvfb or a desktop) when
@@ -15,7 +27,24 @@
 // user + system time as a share of one core and per decoded picture, the
 // busiest threads, the pictures decoded per camera and, per pane, the paints
 // that brought a picture decoded since the pane's previous paint.
+//
+// The delay runs from the moment the simulator took a picture (its clock,
+// before coding) to the start of the paint of a pane that brings that
+// picture (the pane's buffer then goes to the screen with the window's
+// next flush), over all 16 panes and the measuring window. The log names
+// a picture by camera and number on the connection; the tool numbers the
+// pictures of each camera as the decode thread hands them on. These agree
+// because the simulator numbers only the pictures it queues on the
+// connection, from the connection's start, each camera starting with a key
+// picture; TCP keeps them in order; the decoder gives every picture at once
+// (no B-pictures) and drops none after the first key picture; and the
+// session opens all 16 cameras before asking for their streams. To check,
+// every picture's header second (the simulator's clock at the same moment)
+// must be the second of its logged time; the report says how many are.
+// The delay includes the simulator's coding of the 16 pictures of a moment
+// one after another; the report gives that part too (taken to queued).
 #include "PaneGridSupport.h"
+#include "PictureDelay.h"
 
 #include "app/AppGlobals.h"
 #include "app/DatabasePreparation.h"
@@ -45,8 +74,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -93,16 +125,42 @@ std::map<int, ThreadTime> ThreadTimes()
     return times;
 }
 
+std::int64_t RealtimeMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 // The application session, counting the pictures its decode thread hands
-// on for the panes.
+// on for the panes, per camera too, with the header second of each.
 class CountingSession : public CAppDvrSession {
 public:
     using CAppDvrSession::CAppDvrSession;
     int UserDefine(int id, int group, int sub, int p1, int p2, LPARAM p3) override
     {
-        if (group == SEV_FRAME && sub == 32)
-            decoded.fetch_add(1);
-        return CAppDvrSession::UserDefine(id, group, sub, p1, p2, p3);
+        if (group != SEV_FRAME || sub != 32 || p1 < 0 || p1 >= kPanes)
+            return CAppDvrSession::UserDefine(id, group, sub, p1, p2, p3);
+        decoded.fetch_add(1);
+        // The decode thread holds the decoder lock here.
+        auto* decoder = dynamic_cast<CChannelDecoder*>(m_decoders[0][p1]);
+        const int second = decoder ? decoder->GetFrameInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) : -1;
+        {
+            std::lock_guard<std::mutex> lock(m_secondsLock);
+            m_seconds[p1].push_back(static_cast<signed char>(second));
+        }
+        // The panes render the picture before this returns.
+        const int result = CAppDvrSession::UserDefine(id, group, sub, p1, p2, p3);
+        handedOn[p1].fetch_add(1);
+        return result;
+    }
+    // The header second of the camera's picture of that number (from 0);
+    // -1 when unknown.
+    int HeaderSecond(int channel, std::int64_t number)
+    {
+        std::lock_guard<std::mutex> lock(m_secondsLock);
+        const std::vector<signed char>& seconds = m_seconds[channel];
+        return number >= 0 && std::size_t(number) < seconds.size() ? seconds[std::size_t(number)] : -1;
     }
     // The live decoder of a channel (it stays while the channel is open).
     const CChannelDecoder* Decoder(int channel)
@@ -111,22 +169,34 @@ public:
         return dynamic_cast<const CChannelDecoder*>(m_decoders[0][channel]);
     }
     std::atomic<long> decoded{0};
+    // Pictures of each camera handed on to the panes so far.
+    std::atomic<std::int64_t> handedOn[kPanes] = {};
+
+private:
+    std::mutex m_secondsLock;
+    std::vector<signed char> m_seconds[kPanes];
 };
 
 // Paints of each pane (the pane itself or what it draws with, such as an
 // OpenGL child) that show a picture decoded after the pane's previous
-// painted one. Counts from Start() on.
+// painted one. Counts from Start() on, and notes each paint that brings a
+// picture handed on since the pane's previous paint: which picture of its
+// camera (the newest handed on) and when.
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(CKUVView& view) : m_view(view) {}
 
     void Start(CountingSession& session)
     {
+        m_session = &session;
         for (int p = 0; p < kPanes; ++p) {
             m_decoders[p] = session.Decoder(m_view.m_panes[p].GetChannel());
             m_lastPictures[p] = m_decoders[p] ? m_decoders[p]->PicturesDecoded() : 0;
             shown[p] = 0;
+            const int channel = m_view.m_panes[p].GetChannel();
+            m_lastHanded[p] = channel >= 0 && channel < kPanes ? session.handedOn[channel].load() : 0;
         }
+        painted.clear();
     }
 
     bool eventFilter(QObject* object, QEvent* event) override
@@ -142,15 +212,26 @@ public:
                     m_lastPictures[p] = pictures;
                     ++shown[p];
                 }
+                const int channel = m_view.m_panes[p].GetChannel();
+                if (m_session && channel >= 0 && channel < kPanes) {
+                    const std::int64_t handed = m_session->handedOn[channel].load();
+                    if (handed != m_lastHanded[p]) {
+                        m_lastHanded[p] = handed;
+                        painted.push_back({channel, handed - 1, RealtimeMicros()});
+                    }
+                }
                 return false;
             }
         }
         return false;
     }
     long shown[kPanes] = {};
+    std::vector<picture_delay::PaintedPicture> painted;
 
 private:
     CKUVView& m_view;
+    CountingSession* m_session = nullptr;
+    std::int64_t m_lastHanded[kPanes] = {};
     const CChannelDecoder* m_decoders[kPanes] = {};
     int m_lastPictures[kPanes] = {};
 };
@@ -171,16 +252,19 @@ int main(int argc, char** argv)
     std::vector<const char*> positional;
     bool cpuPanes = false;
     int level = -1;
+    const char* pictureLog = nullptr;
     for (int n = 1; n < argc; ++n) {
         if (!std::strcmp(argv[n], "--cpu-panes"))
             cpuPanes = true;
+        else if (!std::strcmp(argv[n], "--picture-log") && n + 1 < argc)
+            pictureLog = argv[++n];
         else if (!std::strcmp(argv[n], "--level") && n + 1 < argc)
             level = std::atoi(argv[++n]);
         else
             positional.push_back(argv[n]);
     }
     if (positional.empty()) {
-        std::fprintf(stderr, "usage: kuv_live_cpu PORT [SECONDS] [WARMUP_SECONDS] [--cpu-panes] [--level N]\n");
+        std::fprintf(stderr, "usage: kuv_live_cpu PORT [SECONDS] [WARMUP_SECONDS] [--cpu-panes] [--level N] [--picture-log FILE]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -263,6 +347,7 @@ int main(int argc, char** argv)
     const double cpu = CpuSeconds() - cpu0;
     const std::map<int, ThreadTime> threads1 = ThreadTimes();
     const long decoded = session->decoded.load() - decoded0;
+    app.removeEventFilter(&counter);
 
     std::printf("platform %s, %s panes, postprocessing level %d\n", qPrintable(QGuiApplication::platformName()),
                 view->m_panes[0].UsesOpenGL() ? "OpenGL" : "CPU", ImageOptions[0]);
@@ -287,9 +372,41 @@ int main(int argc, char** argv)
         std::printf("pane %2d: %.1f new pictures shown per second\n", p, rate);
     }
     std::printf("decoded: %.1f pictures per second per camera\n", double(decoded) / elapsed / kPanes);
-    std::printf("per pane: mean %.1f, least %.1f, most %.1f new pictures shown per second\n", total / kPanes, least, most);
+    std::vector<double> rates;
+    for (int p = 0; p < kPanes; ++p)
+        rates.push_back(counter.shown[p] / elapsed);
+    std::printf("per pane: mean %.1f, least %.1f, median %.1f, most %.1f new pictures shown per second\n", total / kPanes, least,
+                picture_delay::Percentile(rates, 50), most);
 
-    app.removeEventFilter(&counter);
+    if (pictureLog) {
+        // The simulator flushes its log four times a second.
+        Pump(1000);
+        std::ifstream in(pictureLog);
+        const picture_delay::TakenTimes taken = picture_delay::ReadPictureLog(in);
+        const picture_delay::Delays delays = picture_delay::MatchDelays(counter.painted, taken);
+        long checked = 0, agreeing = 0;
+        for (const picture_delay::PaintedPicture& p : counter.painted) {
+            const auto found = taken.find({p.channel, p.number});
+            const int second = session->HeaderSecond(p.channel, p.number);
+            if (found == taken.end() || second < 0)
+                continue;
+            ++checked;
+            agreeing += second == picture_delay::LocalSecond(found->second.takenUs) ? 1 : 0;
+        }
+        using picture_delay::Percentile;
+        if (taken.empty()) {
+            std::printf("delay: no pictures in %s\n", pictureLog);
+        } else {
+            std::printf("delay camera to screen: median %.1f ms, 95th percentile %.1f ms, 99th %.1f ms, most %.1f ms\n",
+                        Percentile(delays.toPaint, 50), Percentile(delays.toPaint, 95), Percentile(delays.toPaint, 99),
+                        Percentile(delays.toPaint, 100));
+            std::printf("  of which in the simulator (taken to queued): median %.1f ms, 95th percentile %.1f ms, 99th %.1f ms\n",
+                        Percentile(delays.inSimulator, 50), Percentile(delays.inSimulator, 95), Percentile(delays.inSimulator, 99));
+            std::printf("  %zu paints of new pictures matched, %ld not in the log; header second right for %ld of %ld\n",
+                        delays.toPaint.size(), delays.missing, agreeing, checked);
+        }
+    }
+
     view->SetCurrentNode(nullptr, nullptr);
     for (SessionEntry* e : view->m_sessions)
         delete e;
