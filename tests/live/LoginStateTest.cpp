@@ -23,14 +23,11 @@
 
 namespace {
 
-class LoginStateTest : public LoginDbTest {
+class LoginStateTest : public PromptedLoginDbTest {
 protected:
     void SetUp() override
     {
-        LoginDbTest::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        prompt = std::make_shared<CScriptedPrompt>();
-        CPrompt::SetHandler(prompt);
+        PromptedLoginDbTest::SetUp();
         AddUser(1, "alice", "a1");
         AddUser(2, "bob", "b2");
         AddDvr(10, "North", "10.0.0.10");
@@ -46,8 +43,7 @@ protected:
     {
         CSetupDialog::SetScript(nullptr);
         StopView();
-        CPrompt::SetHandler(nullptr);
-        LoginDbTest::TearDown();
+        PromptedLoginDbTest::TearDown();
     }
 
     // The main window as at start: options loaded, a posted automatic login run.
@@ -88,7 +84,6 @@ protected:
         return dvrs;
     }
 
-    std::shared_ptr<CScriptedPrompt> prompt;
     std::unique_ptr<CMainFrame> frame;
     CKUVView* view = nullptr;
     int logoutAnswer = IDCANCEL;

@@ -12,11 +12,15 @@
 #include "setup/CLoginDialog.h"
 #include "setup/CLogoutDialog.h"
 #include "setup/UserPassword.h"
+#include "platform/CPrompt.h"
+#include "platform/CScriptedPrompt.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -156,4 +160,24 @@ public:
 private:
     QTemporaryDir m_home;
     QByteArray m_savedHome;
+};
+
+// The same with the program's windows: prompts answered by a script, and
+// the program kept running when its last window closes.
+class PromptedLoginDbTest : public LoginDbTest {
+protected:
+    void SetUp() override
+    {
+        LoginDbTest::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        prompt = std::make_shared<CScriptedPrompt>();
+        CPrompt::SetHandler(prompt);
+    }
+    void TearDown() override
+    {
+        CPrompt::SetHandler(nullptr);
+        LoginDbTest::TearDown();
+    }
+
+    std::shared_ptr<CScriptedPrompt> prompt;
 };

@@ -19,25 +19,17 @@
 #include <memory>
 #include <vector>
 
-class MainWindowRoadTest : public LoginDbTest {
+class MainWindowRoadTest : public PromptedLoginDbTest {
 protected:
-    void SetUp() override
-    {
-        LoginDbTest::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        prompt = std::make_shared<CScriptedPrompt>();
-        CPrompt::SetHandler(prompt);
-    }
     void TearDown() override
     {
         if (view)
             view->SetCurrentNode(nullptr, nullptr);
         frame.reset();
         view = nullptr;
-        CPrompt::SetHandler(nullptr);
         simulator.reset();
         simulators.clear();
-        LoginDbTest::TearDown();
+        PromptedLoginDbTest::TearDown();
     }
 
     // A simulator on loopback whose MAC address ends in macLow.
@@ -100,7 +92,6 @@ protected:
         PumpFor(20);
     }
 
-    std::shared_ptr<CScriptedPrompt> prompt;
     std::vector<std::unique_ptr<CDvrSimulator>> simulators;
     // The automatic-login user's DVR.
     std::unique_ptr<CDvrSimulator> simulator;

@@ -54,6 +54,16 @@ protected:
         }, 8000));
         PumpFor(50);
     }
+    // The program started, the DVR's 16 cameras shown, then four of them by
+    // a real click on the 4-pane button.
+    void StartWithFourPanesOfTheDvr()
+    {
+        StartView();
+        LogInAndWaitForTheDvr();
+        ASSERT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == Range(0, 16); }, 8000));
+        ClickSkinButton(view->m_splitButtons[2]);
+        ASSERT_EQ(PlacedPanes(*view), Range(0, 4));
+    }
     void LogInAndWaitForFavorite(int favIndex)
     {
         view->OnLoginButton();
@@ -199,11 +209,7 @@ class RestoredViewButtonsTest : public UserModeRoadTest, public ::testing::WithP
 
 TEST_P(RestoredViewButtonsTest, TheSplitCameraPaneAndPlayPauseButtonsWorkInTheRestoredView)
 {
-    StartView();
-    LogInAndWaitForTheDvr();
-    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == Range(0, 16); }, 8000));
-    ClickSkinButton(view->m_splitButtons[2]);
-    ASSERT_EQ(PlacedPanes(*view), Range(0, 4));
+    ASSERT_NO_FATAL_FAILURE(StartWithFourPanesOfTheDvr());
     if (GetParam()) {
         frame.reset();
         view = nullptr;
@@ -289,11 +295,7 @@ TEST_F(UserModeRoadTest, UnlockingAsAnotherUserShowsThatUsersLastDvr)
 
 TEST_F(UserModeRoadTest, UnlockingAsTheSameUserGoesOnWithTheViewAsItWas)
 {
-    StartView();
-    LogInAndWaitForTheDvr();
-    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == Range(0, 16); }, 8000));
-    ClickSkinButton(view->m_splitButtons[2]);
-    ASSERT_EQ(PlacedPanes(*view), Range(0, 4));
+    ASSERT_NO_FATAL_FAILURE(StartWithFourPanesOfTheDvr());
     CLogoutDialog::SetScript([](CLogoutDialog&) { return IDNO; });  // lock
     view->OnLoginButton();
     ASSERT_EQ(view->m_loginState, 2);
