@@ -22,4 +22,9 @@ public:
     // The DvrTickCount of the last record, or of the last MarkAudioTime.
     virtual DWORD LastAudioTick() const = 0;
     virtual void MarkAudioTime(DWORD tick) = 0;
+    // Bytes decoded and not yet played (8,000 Hz 16-bit mono: 16 a
+    // millisecond); playback keeps its pictures in step with this.
+    virtual DWORD QueuedBytes() const = 0;
+    // Playback: how many further audio entries the player wants now.
+    virtual int AudioRequests() = 0;
 };

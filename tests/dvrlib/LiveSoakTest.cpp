@@ -52,6 +52,8 @@ private:
 class CountingAudioPlayer : public IAudioPlayer {
 public:
     explicit CountingAudioPlayer(SoakTally& tally) : m_tally(tally) {}
+    DWORD QueuedBytes() const override { return 0; }
+    int AudioRequests() override { return 0; }
     int Feed(WORD words, const BYTE* data) override
     {
         // Every byte of the data is there to read.

@@ -95,6 +95,8 @@ class RecordingAudioPlayer : public IAudioPlayer {
 public:
     explicit RecordingAudioPlayer(LiveLog& log) : m_log(log) {}
 
+    DWORD QueuedBytes() const override { return 0; }
+    int AudioRequests() override { return 0; }
     int Feed(WORD words, const BYTE* data) override
     {
         std::vector<BYTE> bytes(data, data + 4u * words);

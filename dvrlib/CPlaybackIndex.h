@@ -1,0 +1,108 @@
+// The recorded-data index of one recording, remote or local: its 512-byte
+// header, the information record derived from it, every index entry in
+// recording order, and the stepping state playback moves through it.
+//
+// A recording is one big-endian byte stream: the header, then runs of
+// frame records each followed by the index block that lists them. The
+// index is filled from the last block to the first (LoadIndexBlock), by the
+// DVR's replies for a remote file or by LoadBlocks for a clip file.
+#pragma once
+
+#include "dvrlib/IRecordedIndex.h"
+#include "platform/WinTypes.h"
+
+#include <cstdio>
+#include <vector>
+
+class CDvrSession;
+
+// One entry in memory, 8 bytes.
+struct PlaybackIndexEntry {
+    // 0-15 video of that channel, 16-31 text of channel kind - 16, 47 text
+    // for all channels, 64-79 audio of track kind - 64, 255 a block end.
+    BYTE kind = 0xFF;
+    // Video: the class bits (0x10 key picture, 0x20 motion, 0x40 sensor);
+    // audio: the class (0x80 and up); text: 1; block end: 0.
+    BYTE flags = 0xFF;
+    // Seconds within the recording's hour (minute x 60 + second).
+    WORD seconds = 0xFFFF;
+    // Clip offset of the entry's data; the data runs to the next entry's offset.
+    DWORD offset = 0xFFFFFFFF;
+};
+static_assert(sizeof(PlaybackIndexEntry) == 8);
+
+enum PlaybackEntryKind : BYTE {
+    PEK_TEXT = 16,
+    PEK_TEXT_ALL = 47,
+    PEK_AUDIO = 64,
+    PEK_BLOCK_END = 255,
+};
+
+// The information record of a recording (1,028 bytes), laid out as the
+// file information panel and the audio player read it.
+struct PlaybackInfoRecord {
+    static constexpr DWORD kSize = 1028;
+    BYTE bytes[kSize] = {};
+};
+
+class CPlaybackIndex : public IRecordedIndex {
+public:
+    static constexpr DWORD kMaxEntries = 0x4000000;  // refuses larger counts
+
+    explicit CPlaybackIndex(CDvrSession* session);
+    ~CPlaybackIndex() override;
+
+    // IRecordedIndex
+    bool Init(DWORD dataEnd, DWORD entryCount, DWORD lastBlock, const BYTE* header) override;
+    bool LoadIndexBlock(const BYTE* block, DWORD size) override;
+    DWORD ComputeMasks() override;
+    const BYTE* Header() const override { return m_header; }
+    DWORD EntryCount() const override { return m_count; }
+    DWORD EntryOffset(DWORD entry) const override;
+    BYTE EntryFlags(DWORD entry) const override;
+
+    // Entries 0 .. EntryCount(); the one at EntryCount() closes the list.
+    const PlaybackIndexEntry& Entry(DWORD entry) const { return m_entries[entry]; }
+    // Length of an entry's data (next entry's offset minus its own).
+    DWORD EntryLength(DWORD entry) const;
+    const PlaybackInfoRecord& Info() const { return m_info; }
+    WORD VideoMask() const { return m_videoMask; }
+    WORD AudioTrackMask() const { return m_audioTrackMask; }
+    DWORD DataEnd() const { return m_dataEnd; }
+
+    // Searches on entry seconds (binary, as the entries are in time order).
+    long FindBefore(long seconds) const;
+    long FindAfter(long seconds) const;
+    // Sets the current entry to the nearest key picture at or before the
+    // time on a streamed channel, else the next playable entry after it.
+    void SeekToTime(long seconds);
+    // Bytes a segment save of these channels, audio tracks and times takes.
+    ULONGLONG EstimateSize(WORD videoMask, WORD audioTrackMask, long start, long end) const;
+    // The resume marker of a raw copy that stops at this clip offset.
+    DWORD ResumeDistance(DWORD clipOffset) const;
+
+    // Clip files. clipStart is where the clip begins in the file, tail the
+    // bytes after its end (the player of a self-playing file).
+    static ULONGLONG FindLastIndexBlock(std::FILE* file, ULONGLONG clipStart, ULONGLONG tail);
+    static bool ValidateChain(std::FILE* file, ULONGLONG clipStart, ULONGLONG fileOffset);
+    bool LoadBlocks(std::FILE* file, ULONGLONG clipStart, DWORD lastBlock);
+
+    // Stepping state of playback (read and moved by the frame thread under
+    // the session's decoder lock).
+    long m_current = -1;        // current entry, -1 before the start
+    long m_audioEntry = -1;     // last audio entry requested
+    bool m_audioRunning = false;
+    WORD m_needKey = 0xFFFF;    // channels that must start at a key picture
+    int m_frameCounters[16] = {};
+
+private:
+    CDvrSession* m_session = nullptr;
+    BYTE m_header[kHeaderSize] = {};
+    DWORD m_dataEnd = 0;
+    DWORD m_count = 0;
+    DWORD m_nextBlockOffset = 0;  // offset of the block loaded last
+    std::vector<PlaybackIndexEntry> m_entries;
+    PlaybackInfoRecord m_info;
+    WORD m_videoMask = 0;
+    WORD m_audioTrackMask = 0;
+};
