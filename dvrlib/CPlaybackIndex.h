@@ -74,8 +74,17 @@ public:
     long FindBefore(long seconds) const;
     long FindAfter(long seconds) const;
     // Sets the current entry to the nearest key picture at or before the
-    // time on a streamed channel, else the next playable entry after it.
-    void SeekToTime(long seconds);
+    // time on a playable channel, else the next playable entry after it.
+    void SeekToTime(long seconds, WORD playable);
+
+    // Moves the current entry by play mode; playable is the channels being
+    // streamed (bank 1). Past the end the current entry is EntryCount(),
+    // before the start -1.
+    void StepForward(WORD playable);       // play, one step forward
+    void StepBackward(WORD playable);      // backward, one step backward
+    void StepFastBackward(WORD playable);
+    void StepFastForward(WORD playable);
+    void StepRestart(WORD playable);       // from the first entry, forward
     // Bytes a segment save of these channels, audio tracks and times takes.
     ULONGLONG EstimateSize(WORD videoMask, WORD audioTrackMask, long start, long end) const;
     // The resume marker of a raw copy that stops at this clip offset.
