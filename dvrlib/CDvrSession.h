@@ -294,7 +294,6 @@ protected:
     CLiveDataConnection* m_liveData = nullptr;      // owned
     CEventListener* m_listener = nullptr;           // owned
     CClipReader* m_clipReader = nullptr;            // owned
-    CPlaybackIndex* m_index = nullptr;              // owned
     CLiveDataThread* m_liveThread = nullptr;        // owned
     CFrameThread* m_frameThread = nullptr;          // owned
     CSegmentSaver* m_saver = nullptr;               // owned

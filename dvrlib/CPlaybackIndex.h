@@ -40,9 +40,48 @@ enum PlaybackEntryKind : BYTE {
 
 // The information record of a recording (1,028 bytes), laid out as the
 // file information panel and the audio player read it.
+// Two-byte fields are in host order.
 struct PlaybackInfoRecord {
     static constexpr DWORD kSize = 1028;
+    enum Field : DWORD {
+        kModelCode = 0,      // u16
+        kAudioCoding = 2,
+        kChannelCount = 3,   // 1-16
+        kMajorVersion = 4,
+        kMinorVersion = 5,
+        kModelValue = 6,
+        kModelValue2 = 7,
+        kMacAddress = 8,     // 6 bytes
+        kRecordingKind = 14,
+        kNtsc = 15,          // 1 NTSC, 0 PAL
+        kDvrName = 16,       // 16 bytes
+        kStartYear = 32,     // u16
+        kStartMonth = 34,
+        kStartDay = 35,
+        kStartHour = 36,
+        kStartMinute = 37,
+        kStartSecond = 38,
+        kEndHour = 39,
+        kEndMinute = 40,
+        kEndSecond = 41,
+        kVideoMask = 42,     // u16
+        kDualRate = 44,      // 16 bytes each from here
+        kChannelValues = 60,
+        kChannelValues2 = 76,
+        kRecordingRates = 92,
+        kAudioTracks = 108,
+        kSecondRates = 124,
+        kCameraTitles = 140,   // 16 x 16
+        kVideoTimeline = 396,  // per channel 15 bytes, one bit per 30 s
+        kEventTimeline = 636,
+    };
+    static constexpr DWORD kTimelineBytes = 15;
+
     BYTE bytes[kSize] = {};
+
+    WORD Word(DWORD field) const;
+    // True when the timeline at field marks the channel at this second.
+    bool TimelineHas(DWORD field, int channel, long seconds) const;
 };
 
 class CPlaybackIndex : public IRecordedIndex {
@@ -105,11 +144,19 @@ public:
     int m_frameCounters[16] = {};
 
 private:
+    void FillInfoFromHeader();
+    void MarkTimeline(DWORD field, int channel, long seconds);
+    bool IsKeyPicture(const PlaybackIndexEntry& entry, WORD playable) const;
+    // The entry a backward step starts from (the one before the current).
+    long BackwardStart() const;
+    void StepByCounting(long from, long step, WORD playable);
+
     CDvrSession* m_session = nullptr;
     BYTE m_header[kHeaderSize] = {};
     DWORD m_dataEnd = 0;
     DWORD m_count = 0;
-    DWORD m_nextBlockOffset = 0;  // offset of the block loaded last
+    DWORD m_nextBlockOffset = 0;  // offset of the block to load next
+    DWORD m_nextSlot = 0;         // slots below this one are still to be filled
     std::vector<PlaybackIndexEntry> m_entries;
     PlaybackInfoRecord m_info;
     WORD m_videoMask = 0;

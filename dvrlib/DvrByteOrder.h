@@ -25,6 +25,21 @@ inline WORD ReadLE16(const void* p)
     return static_cast<WORD>(b[0] | (b[1] << 8));
 }
 
+inline DWORD ReadLE32(const void* p)
+{
+    const BYTE* b = static_cast<const BYTE*>(p);
+    return b[0] | (static_cast<DWORD>(b[1]) << 8) | (static_cast<DWORD>(b[2]) << 16) | (static_cast<DWORD>(b[3]) << 24);
+}
+
+inline void WriteLE32(void* p, DWORD v)
+{
+    BYTE* b = static_cast<BYTE*>(p);
+    b[0] = static_cast<BYTE>(v);
+    b[1] = static_cast<BYTE>(v >> 8);
+    b[2] = static_cast<BYTE>(v >> 16);
+    b[3] = static_cast<BYTE>(v >> 24);
+}
+
 inline void WriteBE16(void* p, WORD v)
 {
     BYTE* b = static_cast<BYTE*>(p);

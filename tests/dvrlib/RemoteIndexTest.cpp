@@ -1,0 +1,163 @@
+// The recorded-data index filled by a DVR's replies (0x0801, then 0x0202
+// from the last block to the first): the simulator's recordings load whole,
+// and blocks whose counts or offsets do not fit are refused.
+#include "RecordedDataTestSupport.h"
+#include "SimRecordings.h"
+
+#include "dvrlib/CPlaybackIndex.h"
+#include "dvrlib/DvrProtocol.h"
+#include "dvrlib/FrameHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+class IndexingConsumer : public KeepingConsumer {
+public:
+    std::unique_ptr<IRecordedIndex> CreateIndex(CDvrSession& session) override
+    {
+        ++indexesMade;
+        return std::make_unique<CPlaybackIndex>(&session);
+    }
+};
+
+class RemoteIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        config.name = "Depot";
+        config.fileCount = 10;
+        simulator = std::make_unique<CDvrSimulator>(config);
+        ASSERT_TRUE(simulator->Start());
+        session.SetRecordedDataConsumer(&consumer);
+        ASSERT_TRUE(ConnectAndLogin(session, *simulator));
+        session.events.clear();
+    }
+
+    // Opens a file and waits for the end of its index download: the event
+    // that ends it (index ready or a refusal).
+    SessionEvent OpenAndWait(const char* name)
+    {
+        char name16[16] = {};
+        std::memcpy(name16, name, std::min(std::strlen(name), sizeof(name16)));
+        session.events.clear();
+        EXPECT_TRUE(session.OpenRemoteFile(name16));
+        const auto ended = [&] {
+            for (const SessionEvent& e : session.events) {
+                if (e.group == SEV_PLAYBACK && (e.sub == SES_INDEX_READY || e.sub == 0))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(WaitUntil(ended));
+        for (const SessionEvent& e : session.events) {
+            if (e.group == SEV_PLAYBACK && e.sub != SES_INDEX_BLOCK_LOADED)
+                return e;
+        }
+        return SessionEvent{};
+    }
+
+    static std::vector<BYTE> OpenReply(DWORD dataEnd, DWORD entries, DWORD lastBlock)
+    {
+        std::vector<BYTE> payload(12 + 512, 0);
+        WriteBE32(&payload[0], dataEnd);
+        WriteBE32(&payload[4], entries);
+        WriteBE32(&payload[8], lastBlock);
+        return payload;
+    }
+
+    // A 0x0202 reply carrying a block of n entries (n - 1 frames of the
+    // given length in words and the end entry) that claims m.
+    static std::vector<BYTE> BlockReply(DWORD offset, DWORD previous, DWORD n, DWORD m, WORD words)
+    {
+        std::vector<BYTE> payload(8 + 32 + 4 * n, 0);
+        WriteBE32(&payload[0], offset);
+        WriteBE32(&payload[4], 32 + 4 * n);
+        BYTE* block = &payload[8];
+        WriteBE32(block, previous);
+        WriteBE32(block + 4, n);
+        WriteBE32(block + 8, m);
+        for (DWORD e = 0; e + 1 < n; ++e) {
+            block[32 + 4 * e] = e == 0 ? 0x10 : 0x00;
+            WriteBE16(block + 32 + 4 * e + 2, words);
+        }
+        BYTE* end = block + 32 + 4 * (n - 1);
+        end[0] = end[1] = 0xFF;
+        WriteBE16(end + 2, static_cast<WORD>(n + 8));
+        return payload;
+    }
+
+    DvrSimConfig config;
+    std::unique_ptr<CDvrSimulator> simulator;
+    IndexingConsumer consumer;
+    PlaybackSession session;
+};
+
+TEST_F(RemoteIndexTest, ASimulatorRecordingLoadsWhole)
+{
+    const SimRecordings::Recording recording = SimRecordings::MakeRecording(4, config);
+    const SessionEvent ready = OpenAndWait("REC00004");
+    EXPECT_EQ(ready.sub, SES_INDEX_READY);
+    EXPECT_EQ(session.Count(SEV_PLAYBACK, SES_INDEX_BLOCK_LOADED, 0), SimRecordings::kBlocks);
+    auto* index = static_cast<CPlaybackIndex*>(session.GetRecordedIndex());
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->EntryCount(), recording.entryCount);
+    EXPECT_EQ(index->VideoMask(), (1u << SimRecordings::kChannels) - 1);
+    // Every frame entry points at a whole frame record of its channel; every
+    // block end at its index block.
+    std::size_t blocks = 0;
+    for (DWORD e = 0; e < index->EntryCount(); ++e) {
+        SCOPED_TRACE(e);
+        const PlaybackIndexEntry& entry = index->Entry(e);
+        if (entry.kind == PEK_BLOCK_END) {
+            ASSERT_LT(blocks, recording.blocks.size());
+            EXPECT_EQ(entry.offset, recording.blocks[blocks++]);
+            continue;
+        }
+        const BYTE* record = &recording.bytes[entry.offset];
+        const WORD words = ReadBE16(record + 2);
+        EXPECT_EQ(index->EntryLength(e), FrameHeader::RecordSize(words));
+        EXPECT_TRUE(FrameTrailerMatches(record, words));
+        EXPECT_EQ(record[0], entry.kind);
+        EXPECT_EQ(record[1] & 0x70, entry.flags);
+        EXPECT_EQ(record[8] * 60 + record[9], entry.seconds);
+    }
+    EXPECT_EQ(blocks, recording.blocks.size());
+}
+
+TEST_F(RemoteIndexTest, BlocksThatDoNotFitTheFileAreRefused)
+{
+    // A file of 3 entries whose one block lies at 600 (two frames of 44
+    // bytes from 512).
+    const struct {
+        const char* what;
+        DWORD entries, previous, n, m;
+        WORD words;
+        bool accepted;
+    } cases[] = {
+        {"a block that fits", 3, 512, 3, 3, 11, true},
+        {"more entries before it than the file has", 3, 512, 3, 1000, 11, false},
+        {"fewer entries than the file has", 30, 512, 3, 3, 11, false},
+        {"more entries in the block than before it", 3, 512, 3, 2, 11, false},
+        {"a count at the top of the range", 3, 512, 3, 0xFFFFFFFF, 11, false},
+        {"frames reaching into the header", 3, 512, 3, 3, 12, false},
+        {"frames reaching before the start", 3, 512, 3, 3, 0xFFFF, false},
+        {"a previous block inside the header", 3, 100, 3, 3, 11, false},
+        {"the first block leaving entries unfilled", 6, 512, 3, 6, 11, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        simulator->SetReply(CMD_OPEN_FILE, 0, OpenReply(5000, c.entries, 600));
+        simulator->SetReply(CMD_INDEX_BLOCK, 0, BlockReply(600, c.previous, c.n, c.m, c.words));
+        const SessionEvent result = OpenAndWait("REC00002");
+        EXPECT_EQ(result.sub, c.accepted ? SES_INDEX_READY : 0);
+        EXPECT_EQ(result.p3, c.accepted ? 0 : SR_NO_INDEX);
+        EXPECT_EQ(!!(session.GetStateFlags() & DSF_INDEX_READY), c.accepted);
+        session.StopPlayback();
+    }
+}
+
+}  // namespace
