@@ -755,24 +755,7 @@ void CControlConnection::OnIndexBlock()
         return;
     }
     // Complete.
-    m_session->SetFlags(DSF_INDEX_READY);
-    const DWORD channels = index->ComputeMasks();
-    WORD available;
-    WORD audio;
-    {
-        CAutoLock lock(m_session->m_decoderLock);
-        available = m_info.permittedMask & static_cast<WORD>(channels & 0xFFFF);
-        audio = static_cast<WORD>(channels >> 16) & available;
-        m_session->m_availableMask[1] = available;
-        m_session->m_audioMask[1] = audio;
-        m_session->m_pendingPlayback = 0;
-    }
-    if (m_session->m_recordedConsumer)
-        m_session->m_recordedConsumer->StartFrameThread(*m_session);
-    const BYTE* header = index->Header();
-    m_session->SetBankTitles(1, reinterpret_cast<const char*>(header + 8),
-                             reinterpret_cast<const char(*)[CDvrSession::kTitleChars]>(header + 24));
-    Raise(SEV_PLAYBACK, SES_INDEX_READY, available, audio, 0);
+    m_session->StartIndexedPlayback(m_info.permittedMask);
 }
 
 namespace {
@@ -800,19 +783,8 @@ int CControlConnection::OnPlaybackData()
         ReportBadReply("playback data");
         return 1;
     }
-    const FrameHeader* frame = reinterpret_cast<const FrameHeader*>(m_payload.get() + RecordedDataBlock::kHeadSize);
-    const bool video = frame->IsVideo();
-    const bool text = frame->IsText();
     block.buffer = std::move(m_payload);
-    if (video) {
-        // Video: the buffer now belongs to the frame thread.
-        consumer->QueueFrame(std::move(block));
-        m_playbackDataEvent.Set();
-    } else if (text) {
-        consumer->OnText(block);
-    } else {
-        consumer->OnAudio(block);
-    }
+    m_session->DeliverPlaybackData(std::move(block), m_playbackDataEvent);
     return 0;
 }
 

@@ -1,6 +1,9 @@
 #include "dvrlib/CDvrSession.h"
 
 #include "dvrlib/CChannelDecoder.h"
+#include "dvrlib/CClipReader.h"
+#include "dvrlib/CPlaybackIndex.h"
+#include "dvrlib/FrameHeader.h"
 #include "dvrlib/ChannelLayout.h"
 #include "dvrlib/CControlConnection.h"
 #include "dvrlib/CEventListener.h"
@@ -607,26 +610,96 @@ BOOL CDvrSession::FindRemoteFileAt(const QDateTime& time, DWORD value)
     return SendCommand(CMD_FIND_FILE_AT, payload, sizeof(payload)) ? TRUE : FALSE;
 }
 
-BOOL CDvrSession::RequestPlaybackFrame(DWORD entry)
+bool CDvrSession::PlaybackEntryRange(DWORD entry, DWORD* offset, DWORD* length, bool* video) const
 {
     const IRecordedIndex* index = m_recordedIndex.get();
     if (!index || entry >= index->EntryCount())
-        return FALSE;
-    const DWORD offset = index->EntryOffset(entry);
+        return false;
+    *offset = index->EntryOffset(entry);
     const DWORD end = index->EntryOffset(entry + 1);
     // An empty entry (or one whose end lies before it) asks for nothing.
-    if (end <= offset)
+    if (end <= *offset)
+        return false;
+    *length = end - *offset;
+    *video = !(index->EntryFlags(entry) & 0x80);
+    return true;
+}
+
+void CDvrSession::CountPlaybackRequest()
+{
+    CAutoLock lock(m_decoderLock);
+    ++m_pendingPlayback;
+}
+
+BOOL CDvrSession::RequestPlaybackFrame(DWORD entry)
+{
+    if (m_clipReader)
+        return m_clipReader->RequestEntry(entry);
+    DWORD offset;
+    DWORD length;
+    bool video;
+    if (!PlaybackEntryRange(entry, &offset, &length, &video))
         return FALSE;
     BYTE payload[8];
     WriteBE32(payload, offset);
-    WriteBE32(payload + 4, end - offset);
+    WriteBE32(payload + 4, length);
     if (!SendCommand(CMD_PLAYBACK_DATA, payload, sizeof(payload)))
         return FALSE;
-    if (!(index->EntryFlags(entry) & 0x80)) {
-        CAutoLock lock(m_decoderLock);
-        ++m_pendingPlayback;
-    }
+    if (video)
+        CountPlaybackRequest();
     return TRUE;
+}
+
+void CDvrSession::DeliverPlaybackData(RecordedDataBlock block, CEvent& arrival)
+{
+    IRecordedDataConsumer* consumer = m_recordedConsumer;
+    if (!consumer || !(GetStateFlags() & DSF_FRAME_THREAD))
+        return;
+    const FrameHeader* frame = reinterpret_cast<const FrameHeader*>(block.Data());
+    if (frame->IsVideo()) {
+        // The record now belongs to the frame thread.
+        consumer->QueueFrame(std::move(block));
+        arrival.Set();
+    } else if (frame->IsText()) {
+        consumer->OnText(block);
+    } else {
+        consumer->OnAudio(block);
+    }
+}
+
+void CDvrSession::StartIndexedPlayback(WORD permitted)
+{
+    IRecordedIndex* index = m_recordedIndex.get();
+    if (!index)
+        return;
+    SetFlags(DSF_INDEX_READY);
+    const DWORD channels = index->ComputeMasks();
+    WORD available;
+    WORD audio;
+    {
+        CAutoLock lock(m_decoderLock);
+        available = permitted & static_cast<WORD>(channels & 0xFFFF);
+        audio = static_cast<WORD>(channels >> 16) & available;
+        m_availableMask[1] = available;
+        m_audioMask[1] = audio;
+        m_pendingPlayback = 0;
+    }
+    if (m_recordedConsumer)
+        m_recordedConsumer->StartFrameThread(*this);
+    const BYTE* header = index->Header();
+    SetBankTitles(1, reinterpret_cast<const char*>(header + 8), reinterpret_cast<const char(*)[kTitleChars]>(header + 24));
+    UserDefine(m_id, SEV_PLAYBACK, SES_INDEX_READY, available, audio, 0);
+}
+
+BOOL CDvrSession::OpenClipFile(const char* path)
+{
+    StopPlayback();
+    ClearFlags(DSF_CLIP_OPEN);
+    m_clipReader = std::make_unique<CClipReader>(this);
+    if (m_clipReader->Open(path))
+        return TRUE;
+    m_clipReader.reset();
+    return FALSE;
 }
 
 void CDvrSession::StopPlayback()
@@ -648,8 +721,14 @@ void CDvrSession::ReleasePlayback(bool tellDvr)
     // The frame thread and the segment saver end before their index goes.
     if (m_recordedConsumer)
         m_recordedConsumer->StopPlayback(*this);
-    if (tellDvr && !m_clipReader && m_control)
+    // A clip file closes once nothing reads from it; a DVR file is closed
+    // on the DVR.
+    if (m_clipReader) {
+        m_clipReader.reset();
+        ClearFlags(DSF_CLIP_OPEN);
+    } else if (tellDvr && m_control) {
         SendCommand(CMD_STOP_PLAYBACK, nullptr, 0);
+    }
     CAutoLock lock(m_decoderLock);
     m_recordedIndex.reset();
     ClearFlags(DSF_INDEX_READY);

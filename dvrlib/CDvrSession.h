@@ -31,6 +31,8 @@ struct PictureOptions;
 struct ChannelLayout;
 class IRecordedIndex;
 class IRecordedDataConsumer;
+class CEvent;
+struct RecordedDataBlock;
 class QDateTime;
 class QRect;
 
@@ -207,6 +209,11 @@ public:
     BOOL RequestDvrLogPage(int kind);
     BOOL RequestDvrLogPageExt(int kind);
     void StopPlayback();
+    // Opens a clip file or a self-playing file (UTF-8 path) for playback;
+    // what played before stops first. The outcome is also raised: SEV_PLAYBACK
+    // 8 when the index is ready, SEV_PLAYBACK 0 with SR_NO_INDEX when not.
+    BOOL OpenClipFile(const char* path);
+    CClipReader* GetClipReader() const { return m_clipReader.get(); }
     // The list of the last complete fetch while the list-ready flag is set,
     // else null.
     const RemoteFileList* GetRemoteFileList() const;
@@ -254,6 +261,16 @@ protected:
     // Copies the DVR name and camera titles (16 characters each, a zero
     // forced after each) into the bank and refreshes the text measures.
     void SetBankTitles(int bank, const char* name, const char (*titles)[kTitleChars]);
+    // The index is complete: it feeds the playback bank (its channels that
+    // permitted holds), the frame thread starts and SEV_PLAYBACK 8 is raised.
+    void StartIndexedPlayback(WORD permitted);
+    // The data range of an index entry for a playback request; false when
+    // there is nothing to ask for. video: the request counts as pending.
+    bool PlaybackEntryRange(DWORD entry, DWORD* offset, DWORD* length, bool* video) const;
+    void CountPlaybackRequest();
+    // A received frame record goes to the frame thread while it runs: video
+    // is queued and arrival set, text and audio are handled at once.
+    void DeliverPlaybackData(RecordedDataBlock block, CEvent& arrival);
     // Stops the frame thread and the segment saver and deletes the index;
     // tellDvr also ends the DVR's playback (0x0901) when no clip is open.
     void ReleasePlayback(bool tellDvr);
@@ -293,7 +310,7 @@ protected:
     std::unique_ptr<CControlConnection> m_control;
     CLiveDataConnection* m_liveData = nullptr;      // owned
     CEventListener* m_listener = nullptr;           // owned
-    CClipReader* m_clipReader = nullptr;            // owned
+    std::unique_ptr<CClipReader> m_clipReader;
     CLiveDataThread* m_liveThread = nullptr;        // owned
     CFrameThread* m_frameThread = nullptr;          // owned
     CSegmentSaver* m_saver = nullptr;               // owned
