@@ -61,6 +61,13 @@ kuv_add_dvrlib_asan_test(kuv_test_dvrlib_decoder_asan dvrlib_decoder_asan
   TESTS ChannelDecoderTest.cpp
   SOURCES CChannelDecoder.cpp ChannelLayout.cpp ChannelOverlay.cpp CFrameImageProcessor.cpp CDvrSession.cpp)
 
+# Damaged clip files opened, searched, stepped and read, with the clip
+# reader, the recorded-data index and the session compiled with the
+# sanitizer.
+kuv_add_dvrlib_asan_test(kuv_test_dvrlib_clip_asan dvrlib_clip_fuzz_asan
+  TESTS ClipFuzzTest.cpp ClipBuilder.cpp
+  SOURCES CPlaybackIndex.cpp CClipReader.cpp CDvrSession.cpp)
+
 include(${CMAKE_CURRENT_LIST_DIR}/bench/bench.cmake OPTIONAL)
 
 # The live data path under ThreadSanitizer: the live decode thread reads the
