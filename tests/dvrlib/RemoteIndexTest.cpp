@@ -101,7 +101,7 @@ TEST_F(RemoteIndexTest, ASimulatorRecordingLoadsWhole)
     const SimRecordings::Recording recording = SimRecordings::MakeRecording(4, config);
     const SessionEvent ready = OpenAndWait("REC00004");
     EXPECT_EQ(ready.sub, SES_INDEX_READY);
-    EXPECT_EQ(session.Count(SEV_PLAYBACK, SES_INDEX_BLOCK_LOADED, 0), SimRecordings::kBlocks);
+    EXPECT_EQ(session.Count(SEV_PLAYBACK, SES_INDEX_BLOCK_LOADED, 0), static_cast<int>(recording.blocks.size()));
     auto* index = static_cast<CPlaybackIndex*>(session.GetRecordedIndex());
     ASSERT_NE(index, nullptr);
     ASSERT_EQ(index->EntryCount(), recording.entryCount);
@@ -121,9 +121,17 @@ TEST_F(RemoteIndexTest, ASimulatorRecordingLoadsWhole)
         const WORD words = ReadBE16(record + 2);
         EXPECT_EQ(index->EntryLength(e), FrameHeader::RecordSize(words));
         EXPECT_TRUE(FrameTrailerMatches(record, words));
-        EXPECT_EQ(record[0], entry.kind);
-        EXPECT_EQ(record[1] & 0x70, entry.flags);
-        EXPECT_EQ(record[8] * 60 + record[9], entry.seconds);
+        const FrameHeader* frame = reinterpret_cast<const FrameHeader*>(record);
+        if (entry.kind < 16) {
+            EXPECT_TRUE(frame->IsVideo());
+            EXPECT_EQ(frame->channel, entry.kind);
+            EXPECT_EQ(frame->type & 0x70, entry.flags);
+        } else if (entry.kind >= PEK_AUDIO) {
+            EXPECT_TRUE(frame->IsAudio());
+        } else {
+            EXPECT_TRUE(frame->IsText());
+        }
+        EXPECT_EQ(frame->minute * 60 + frame->second, entry.seconds);
     }
     EXPECT_EQ(blocks, recording.blocks.size());
 }
