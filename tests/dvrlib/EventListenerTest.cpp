@@ -195,11 +195,13 @@ TEST_F(EventListenerTest, OversizeShortAndCutPushesRaiseNothing)
     EXPECT_EQ(Pushed().size(), 1u);
 }
 
-TEST_F(EventListenerTest, ClientsAreCappedAndIdleOnesDropped)
+TEST_F(EventListenerTest, ClientsAreCappedAndSilentOnesDropped)
 {
     CEventListener::Settings settings = CEventListener::GetSettings();
     settings.maxClients = 2;
-    settings.idleMs = 300;
+    settings.reservedClients = 0;
+    settings.maxPerAddress = 8;
+    settings.pushMs = 400;
     CEventListener::SetSettings(settings);
     const WORD port = StartListening();
     CSimEventPusher first;
@@ -213,13 +215,18 @@ TEST_F(EventListenerTest, ClientsAreCappedAndIdleOnesDropped)
     EXPECT_TRUE(WaitUntil([&] { return third.WaitForPeerClose(0); }));
     EXPECT_EQ(session.Listener()->GetClientCount(), 2);
 
-    // The first keeps talking, the second stays silent and is dropped.
-    for (int n = 0; n < 6; ++n) {
-        first.Send(std::vector<BYTE>{16});  // a header byte at a time
-        PumpFor(100);
-    }
-    EXPECT_TRUE(second.WaitForPeerClose(0));
+    // The first pushes and then stays silent: it stays. The second never
+    // pushes and is dropped.
+    ASSERT_TRUE(first.Push(16, 0, record));
+    EXPECT_TRUE(WaitUntil([&] { return second.WaitForPeerClose(0); }));
+    PumpFor(3 * settings.pushMs);
+    EXPECT_FALSE(first.WaitForPeerClose(0));
     EXPECT_EQ(session.Listener()->GetClientCount(), 1);
+
+    // A push left unfinished on the good connection ends it.
+    first.Send(std::vector<BYTE>{16});
+    EXPECT_TRUE(WaitUntil([&] { return first.WaitForPeerClose(0); }));
+    EXPECT_EQ(Pushed().size(), 1u);
 }
 
 TEST_F(EventListenerTest, APortInUseFailsTheStartAndALaterCallTriesAgain)
