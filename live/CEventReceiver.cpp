@@ -120,8 +120,8 @@ LRESULT CEventReceiver::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == UM_FLUSH_EVENTS) {
         KillTimer(kRetryTimer);
         FlushEventRecords(wParam != 0);
-    } else if (msg == WM_TIMER && wParam == kRetryTimer) {
-        KillTimer(kRetryTimer);
+    } else if (msg == WM_TIMER && (wParam == kRetryTimer || wParam == kFlushTimer)) {
+        KillTimer(UINT(wParam));
         FlushEventRecords(false);
     }
     else if (msg == kResolvedMessage)
@@ -423,7 +423,11 @@ void CEventReceiver::Enqueue(EventListRecord row)
     m_pending.push_back(row);
     if (!m_flushPosted) {
         m_flushPosted = true;
-        PostMessage(UM_FLUSH_EVENTS, 0, 0);
+        const DWORD since = GetTickCount() - m_lastFlushTick;
+        if (since >= kFlushIntervalMs)
+            PostMessage(UM_FLUSH_EVENTS, 0, 0);
+        else
+            SetTimer(kFlushTimer, std::max<UINT>(1, UINT(kFlushIntervalMs - since)));
     }
 }
 
@@ -452,6 +456,7 @@ std::int32_t CEventReceiver::ReadNextIndex()
 void CEventReceiver::FlushEventRecords(bool reopen)
 {
     m_flushPosted = false;
+    KillTimer(kFlushTimer);
     if (reopen) {
         // The file is compacted while nothing of ours holds it open.
         m_table.Close();
@@ -484,6 +489,7 @@ void CEventReceiver::FlushEventRecords(bool reopen)
             hr = m_table.CommitTransaction();
         if (SUCCEEDED(hr)) {
             m_nextIndex = index;
+            m_storedRows += long(m_pending.size());
             m_pending.clear();
         } else {
             // Nothing of this batch is in the file; the rows wait for the
@@ -495,6 +501,7 @@ void CEventReceiver::FlushEventRecords(bool reopen)
             SetTimer(kRetryTimer, kRetryMs);
         }
     }
+    m_lastFlushTick = GetTickCount();
     if (GlobalView && GlobalView->m_openPage && IsWindow(HwndOf(GlobalView->m_openPage)))
         ::PostMessage(HwndOf(GlobalView->m_openPage), UM_EVENTS_STORED, 0, 0);
 }

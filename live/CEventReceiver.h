@@ -12,7 +12,9 @@
 // only at a bounded rate per sender; anything else is dropped.
 //
 // Rows wait in a queue and are written in one transaction when the posted
-// UM_FLUSH_EVENTS arrives, so a burst of events costs one commit. INDEX
+// UM_FLUSH_EVENTS arrives: an event after a quiet spell is written at
+// once, and while events keep coming they are written together at most
+// every kFlushIntervalMs, so a burst costs a few commits, not one each. INDEX
 // counts on from the highest INDEX in the table, whatever the clocks do.
 // The table keeps at most kMaxRows rows: the oldest kDeleteRows go first
 // when it is full.
@@ -86,6 +88,8 @@ public:
     std::size_t PendingCount() const { return m_pending.size(); }
     // Pushes dropped since the start (unknown, spoofed or too fast).
     int DroppedPushes() const { return m_droppedPushes; }
+    // Rows written since the start.
+    long StoredRows() const { return m_storedRows; }
     WORD ListenerPort() const;
 
 protected:
@@ -102,6 +106,9 @@ private:
     // Rows the table did not take are tried again after this pause.
     static constexpr UINT kRetryTimer = 1300;
     static constexpr UINT kRetryMs = 5000;
+    // Rows that come soon after a write wait for the next one.
+    static constexpr UINT kFlushTimer = 1301;
+    static constexpr DWORD kFlushIntervalMs = 250;
 
     bool IsKnownSender(int mac, DWORD peer) const;
     bool TakeToken(DWORD peer);
@@ -118,10 +125,12 @@ private:
     // (MAC value, address) pairs of the registered DVRs.
     std::vector<std::pair<int, DWORD>> m_addresses;
     std::vector<EventListRecord> m_pending;
-    bool m_flushPosted = false;
+    bool m_flushPosted = false;  // a flush is posted or its timer runs
+    DWORD m_lastFlushTick = 0;
     std::int32_t m_nextIndex = -1;  // -1: read from the table first
     std::map<DWORD, Bucket> m_buckets;
     int m_droppedPushes = 0;
+    long m_storedRows = 0;
     unsigned m_resolveGeneration = 0;
     std::shared_ptr<ResolveJob> m_resolveJob;
 };
