@@ -158,7 +158,6 @@ LRESULT CEventListener::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 void CEventListener::SetRegisteredPeers(std::vector<DWORD> peers)
 {
     std::sort(peers.begin(), peers.end());
-    peers.erase(std::unique(peers.begin(), peers.end()), peers.end());
     CAutoLock lock(m_lock);
     m_registeredPeers = std::move(peers);
 }
@@ -190,8 +189,11 @@ bool CEventListener::MakeRoomFor(DWORD peer)
 
     // One address keeps a few connections: its oldest silent one (else its
     // least active one between pushes) makes way for the new one.
+    // Several registered DVRs behind one address (a site's router) share it.
+    const auto registeredHere = std::equal_range(m_registeredPeers.begin(), m_registeredPeers.end(), peer);
+    const int dvrsHere = std::max(1, int(registeredHere.second - registeredHere.first));
     const int fromPeer = int(std::count_if(m_clients.begin(), m_clients.end(), [peer](const ListenerClient& c) { return c.peer == peer; }));
-    if (fromPeer >= std::max(1, m_settings.maxPerAddress)) {
+    if (fromPeer >= std::max(1, m_settings.maxPerAddress) * dvrsHere) {
         auto victim = oldestSilent([peer](const ListenerClient& c) { return c.peer == peer; });
         if (victim == m_clients.end()) {
             for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {

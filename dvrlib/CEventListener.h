@@ -76,8 +76,9 @@ public:
     // The port listened on (host order), 0 while not listening.
     WORD GetPort() const;
     int GetClientCount();
-    // The addresses (host order) of the registered DVRs, which may use the
-    // reserved part of the client table.
+    // The addresses (host order) of the registered DVRs, once per DVR: they
+    // may use the reserved part of the client table, and an address keeps
+    // maxPerAddress connections for each DVR behind it.
     void SetRegisteredPeers(std::vector<DWORD> peers);
 
 protected:
@@ -99,6 +100,6 @@ protected:
     bool m_listening = false;
     CLock m_lock;
     std::vector<ListenerClient> m_clients;
-    std::vector<DWORD> m_registeredPeers;  // sorted
+    std::vector<DWORD> m_registeredPeers;  // sorted, once per DVR
     Settings m_settings;
 };

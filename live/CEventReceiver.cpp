@@ -85,7 +85,8 @@ std::int16_t Megabytes(DWORD bytes)
 // receiver, which may be gone by then.
 struct CEventReceiver::ResolveJob {
     std::mutex mutex;
-    std::vector<std::pair<int, DWORD>> results;
+    std::vector<std::pair<QString, DWORD>> results;  // name, address
+    std::vector<std::pair<int, QString>> names;      // MAC value, name
 };
 
 void CEventReceiver::SetSettings(const Settings& settings)
@@ -168,6 +169,9 @@ int CEventReceiver::LoadRegisteredMacs()
                 m_addresses.emplace_back(mac, dotted);
             else if (!address.isEmpty())
                 names.emplace_back(mac, address);
+            // What the name gave last time serves until the new answer.
+            if (const auto known = m_resolvedNames.find(address); known != m_resolvedNames.end())
+                m_addresses.emplace_back(mac, known->second);
         }
     } else {
         qCWarning(lcLive, "the event receiver cannot read the registered DVRs; pushed events are dropped");
@@ -183,16 +187,21 @@ int CEventReceiver::LoadRegisteredMacs()
     m_resolveJob.reset();
     if (!names.empty()) {
         auto job = std::make_shared<ResolveJob>();
+        job->names = names;
         m_resolveJob = job;
+        QStringList distinct;
+        for (const auto& entry : names)
+            distinct << entry.second;
+        distinct.removeDuplicates();
         const DvrDirectorySettings directory = LoadDvrDirectorySettings();
         const HWND self = GetSafeHwnd();
         const unsigned generation = m_resolveGeneration;
-        std::thread([job, names, directory, self, generation] {
-            for (const auto& [mac, name] : names) {
+        std::thread([job, distinct, directory, self, generation] {
+            for (const QString& name : distinct) {
                 const DWORD address = ResolveDvrAddress(name, directory);
                 if (address != 0 && address != kDirectoryQueryFailed) {
                     std::lock_guard<std::mutex> lock(job->mutex);
-                    job->results.emplace_back(mac, address);
+                    job->results.emplace_back(name, address);
                 }
             }
             ::PostMessage(self, kResolvedMessage, WPARAM(generation), 0);
@@ -208,7 +217,13 @@ void CEventReceiver::OnResolved(WPARAM generation)
         return;
     {
         std::lock_guard<std::mutex> lock(m_resolveJob->mutex);
-        m_addresses.insert(m_addresses.end(), m_resolveJob->results.begin(), m_resolveJob->results.end());
+        for (const auto& [name, address] : m_resolveJob->results) {
+            m_resolvedNames[name] = address;
+            for (const auto& [mac, dvrName] : m_resolveJob->names) {
+                if (dvrName == name)
+                    m_addresses.emplace_back(mac, address);
+            }
+        }
     }
     m_resolveJob.reset();
     UpdateListenerPeers();
@@ -218,15 +233,19 @@ void CEventReceiver::UpdateListenerPeers()
 {
     if (!m_listener)
         return;
-    std::vector<DWORD> peers;
-    for (const auto& entry : m_addresses)
-        peers.push_back(entry.second);
+    // Each DVR once: its MAC with each address it may push from.
+    std::vector<std::pair<int, DWORD>> senders = m_addresses;
     if (GlobalView) {
         for (const SessionEntry* entry : GlobalView->m_sessions) {
             if (entry && entry->session && entry->session->GetConnectionRecord().address)
-                peers.push_back(entry->session->GetConnectionRecord().address);
+                senders.emplace_back(MacValue(entry->session->GetMacText()), entry->session->GetConnectionRecord().address);
         }
     }
+    std::sort(senders.begin(), senders.end());
+    senders.erase(std::unique(senders.begin(), senders.end()), senders.end());
+    std::vector<DWORD> peers;
+    for (const auto& sender : senders)
+        peers.push_back(sender.second);
     m_listener->SetRegisteredPeers(std::move(peers));
 }
 
@@ -247,11 +266,11 @@ bool CEventReceiver::IsKnownSender(int mac, DWORD peer) const
     return false;
 }
 
-bool CEventReceiver::TakeToken(DWORD peer)
+bool CEventReceiver::TakeToken(DWORD peer, int mac)
 {
     const Settings settings = GetSettings();
     const DWORD now = GetTickCount();
-    const auto [it, added] = m_buckets.try_emplace(peer);
+    const auto [it, added] = m_buckets.try_emplace(std::make_pair(peer, mac));
     Bucket& bucket = it->second;
     if (added) {
         bucket.tokens = settings.pushBurst;
@@ -386,7 +405,7 @@ bool CEventReceiver::StoreAlarmEvent(DWORD peer, int kind, const DvrStatusRecord
         DropPush("not the address of the DVR with its MAC", peer);
         return false;
     }
-    if (!TakeToken(peer)) {
+    if (!TakeToken(peer, mac)) {
         DropPush("more events than a DVR sends", peer);
         return false;
     }

@@ -111,7 +111,7 @@ private:
     static constexpr DWORD kFlushIntervalMs = 250;
 
     bool IsKnownSender(int mac, DWORD peer) const;
-    bool TakeToken(DWORD peer);
+    bool TakeToken(DWORD peer, int mac);
     void Enqueue(EventListRecord row);
     void OnResolved(WPARAM generation);
     void UpdateListenerPeers();
@@ -128,7 +128,10 @@ private:
     bool m_flushPosted = false;  // a flush is posted or its timer runs
     DWORD m_lastFlushTick = 0;
     std::int32_t m_nextIndex = -1;  // -1: read from the table first
-    std::map<DWORD, Bucket> m_buckets;
+    // Per sender: its address and the MAC it pushes as.
+    std::map<std::pair<DWORD, int>, Bucket> m_buckets;
+    // The last address each name resolved to, used until a new lookup ends.
+    std::map<QString, DWORD> m_resolvedNames;
     int m_droppedPushes = 0;
     long m_storedRows = 0;
     unsigned m_resolveGeneration = 0;
