@@ -124,9 +124,9 @@ LRESULT CEventReceiver::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     } else if (msg == WM_TIMER && (wParam == kRetryTimer || wParam == kFlushTimer)) {
         KillTimer(UINT(wParam));
         FlushEventRecords(false);
-    }
-    else if (msg == kResolvedMessage)
+    } else if (msg == kResolvedMessage) {
         OnResolved(wParam);
+    }
     return 0;
 }
 
@@ -466,7 +466,8 @@ bool CEventReceiver::EnsureTableOpen()
 std::int32_t CEventReceiver::ReadNextIndex()
 {
     CDbStatement max;
-    const QString sql = QStringLiteral("SELECT MAX(%1) FROM %2").arg(CJetSql::QuoteName(QStringLiteral("INDEX")), CJetSql::QuoteName(QLatin1String(EVENT_LIST_TABLE)));
+    const QString sql =
+        QStringLiteral("SELECT MAX(%1) FROM %2").arg(CJetSql::QuoteName(QStringLiteral("INDEX")), CJetSql::QuoteName(QLatin1String(EVENT_LIST_TABLE)));
     if (FAILED(max.Prepare(m_table.Session(), sql)) || max.Step() != S_OK || max.IsNull(0))
         return 0;
     return static_cast<std::int32_t>(max.Int(0) + 1);
@@ -517,9 +518,12 @@ void CEventReceiver::FlushEventRecords(bool reopen)
             m_table.RollbackTransaction();
             m_table.Close();
             m_nextIndex = -1;
-            SetTimer(kRetryTimer, kRetryMs);
         }
     }
+    // Rows the table did not take (it would not open or write) are tried
+    // again in a while, even when no further event comes.
+    if (!m_pending.empty())
+        SetTimer(kRetryTimer, kRetryMs);
     m_lastFlushTick = GetTickCount();
     if (GlobalView && GlobalView->m_openPage && IsWindow(HwndOf(GlobalView->m_openPage)))
         ::PostMessage(HwndOf(GlobalView->m_openPage), UM_EVENTS_STORED, 0, 0);

@@ -328,6 +328,32 @@ TEST_F(EventReceiverTest, IndexCountsOnWhenTheClockWentBack)
     EXPECT_EQ(indexes, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+TEST_F(EventReceiverTest, RowsTheFileDoesNotTakeWaitAndAreWrittenLater)
+{
+    const int busyTimeout = DatabaseBusyTimeout();
+    SetDatabaseBusyTimeout(50);
+    AddRegisteredDvr(1, QStringLiteral("A1B2C3"), QStringLiteral("127.0.0.1"));
+    StartReceiver();
+    {
+        // Another connection holds the file for writing meanwhile.
+        CDbSession holder;
+        ASSERT_EQ(OpenDatabase(DatabasePath(QString::fromLatin1(EVENT_DB_FILE)), DatabasePassword(), holder), S_OK);
+        ASSERT_EQ(holder.ExecuteNative(QStringLiteral("BEGIN IMMEDIATE")), S_OK);
+        ASSERT_TRUE(receiver->StoreAlarmEvent(kLoopback, 16, Record(0xC3)));
+        ASSERT_TRUE(receiver->StoreAlarmEvent(kLoopback, 17, Record(0xC3)));
+        receiver->FlushEventRecords(false);
+        EXPECT_EQ(receiver->PendingCount(), 2u);
+        EXPECT_EQ(receiver->StoredRows(), 0);
+        holder.ExecuteNative(QStringLiteral("ROLLBACK"));
+    }
+    SetDatabaseBusyTimeout(busyTimeout);
+    // Tried again by itself.
+    ASSERT_TRUE(WaitUntil([&] { return Rows().size() == 2; }, 20000));
+    EXPECT_EQ(receiver->PendingCount(), 0u);
+    EXPECT_EQ(Rows()[0].m_Index, 0);
+    EXPECT_EQ(Rows()[1].m_EventType, 17);
+}
+
 TEST_F(EventReceiverTest, AFullTableLosesItsOldestTenThousandRows)
 {
     {
