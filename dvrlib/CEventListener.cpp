@@ -327,8 +327,10 @@ void CEventListener::DropLateClients()
     CAutoLock lock(m_lock);
     const DWORD now = DvrTickCount();
     for (auto it = m_clients.begin(); it != m_clients.end();) {
-        // Between pushes a connection that has pushed may stay silent.
-        const bool waiting = !it->pushed || it->received > 0;
+        // Between pushes a connection that has pushed may stay silent, and so
+        // may a registered DVR's before its first push (it may connect
+        // ahead of its events); a push begun must end in time.
+        const bool waiting = it->received > 0 || (!it->pushed && !IsRegisteredPeer(it->peer));
         if (waiting && now - it->pushStart > m_settings.pushMs) {
             it = DropClient(it, it->pushed ? "left a push unfinished" : "delivered no push in time");
             continue;

@@ -8,10 +8,11 @@
 //
 // Connections cannot crowd DVRs out: each address keeps a few connections
 // at most (a new one takes the place of its oldest that has not pushed), a
-// connection must deliver a whole push within a few seconds of its accept
-// (and every later push within as long of its first byte), and part of the
-// table is kept for the addresses of registered DVRs, which the owner names.
-// A connection that has pushed stays open as long as the DVR keeps it.
+// connection from an address that is no registered DVR's must deliver a
+// whole push within a few seconds of its accept, every push must end within
+// as long of its first byte, and part of the table is kept for the
+// addresses of registered DVRs, which the owner names. A connection that
+// has pushed stays open as long as the DVR keeps it.
 //
 // Everything runs on the thread of the listener's window (the thread that
 // created the session); the lock guards the client table against the

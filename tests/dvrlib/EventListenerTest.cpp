@@ -216,12 +216,19 @@ TEST_F(EventListenerTest, ClientsAreCappedAndSilentOnesDropped)
     EXPECT_EQ(session.Listener()->GetClientCount(), 2);
 
     // The first pushes and then stays silent: it stays. The second never
-    // pushes and is dropped.
+    // pushes and is dropped; a registered DVR's connection may wait for its
+    // first push.
     ASSERT_TRUE(first.Push(16, 0, record));
     EXPECT_TRUE(WaitUntil([&] { return second.WaitForPeerClose(0); }));
+    session.Listener()->SetRegisteredPeers({0x7F000002u});
+    CSimEventPusher registered;
+    ASSERT_TRUE(registered.Connect(port, 0x7F000001u, 0x7F000002u));
     PumpFor(3 * settings.pushMs);
     EXPECT_FALSE(first.WaitForPeerClose(0));
-    EXPECT_EQ(session.Listener()->GetClientCount(), 1);
+    EXPECT_FALSE(registered.WaitForPeerClose(0));
+    EXPECT_EQ(session.Listener()->GetClientCount(), 2);
+    registered.Close();
+    ASSERT_TRUE(WaitUntil([&] { return session.Listener()->GetClientCount() == 1; }));
 
     // A push left unfinished on the good connection ends it.
     first.Send(std::vector<BYTE>{16});
