@@ -422,3 +422,53 @@ HRESULT CDbRowset::CountSelected(LONG& count)
 {
     return CountRows(m_session, m_statement, count, m_params);
 }
+
+HRESULT CDbRowset::DeleteFirstRows(LONG count)
+{
+    if (!IsOpen())
+        return DB_E_NOTOPEN;
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max<LONG>(count, 0)), m_keys.size());
+    if (n == 0)
+        return S_OK;
+    HRESULT hr = BeginTransaction();
+    CDbStatement remove;
+    if (SUCCEEDED(hr))
+        hr = remove.Prepare(m_session, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(CJetSql::QuoteName(m_table)));
+    for (std::size_t i = 0; SUCCEEDED(hr) && i < n; ++i) {
+        remove.Reset();
+        hr = remove.BindValue(1, m_keys[i]);
+        if (SUCCEEDED(hr))
+            hr = Run(remove);
+    }
+    remove.Finalize();
+    if (SUCCEEDED(hr))
+        hr = CommitTransaction();
+    if (FAILED(hr)) {
+        RollbackTransaction();
+        return hr;
+    }
+    m_keys.erase(m_keys.begin(), m_keys.begin() + static_cast<std::ptrdiff_t>(n));
+    m_pos = -1;
+    m_where = Position::BeforeFirst;
+    return S_OK;
+}
+
+HRESULT CDbRowset::BeginTransaction()
+{
+    if (!IsOpen())
+        return DB_E_NOTOPEN;
+    return m_session.ExecuteNative(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+HRESULT CDbRowset::CommitTransaction()
+{
+    if (!IsOpen())
+        return DB_E_NOTOPEN;
+    return m_session.ExecuteNative(QStringLiteral("COMMIT"));
+}
+
+void CDbRowset::RollbackTransaction()
+{
+    if (IsOpen() && !sqlite3_get_autocommit(m_session.Handle()))
+        m_session.ExecuteNative(QStringLiteral("ROLLBACK"));
+}

@@ -56,6 +56,19 @@ public:
     // Counts the rows the rowset's statement names (CountRows).
     HRESULT CountSelected(LONG& count);
 
+    // The rows the rowset holds: those named when it was opened, less those
+    // deleted and plus those inserted through it (no look at the table).
+    LONG RowCount() const { return static_cast<LONG>(m_keys.size()); }
+    // Deletes the first count rows of the rowset in one transaction, by
+    // row only (what they hold is not compared); all or none. The rowset
+    // is then before its first row.
+    HRESULT DeleteFirstRows(LONG count);
+    // A transaction around a batch of writes through the rowset; a rollback
+    // leaves the rowset's rows as the table has them only after a reopen.
+    HRESULT BeginTransaction();
+    HRESULT CommitTransaction();
+    void RollbackTransaction();
+
     CDbSession& Session() { return m_session; }
     const QString& Statement() const { return m_statement; }
     const DbParams& Params() const { return m_params; }

@@ -528,8 +528,10 @@ void CControlConnection::OnDvrText()
 {
     if (!PayloadHolds(1, "text message"))
         return;
-    // The payload carries no terminator of its own.
-    std::vector<char> text(m_header.length + 1, 0);
+    // The payload carries no terminator of its own. Event texts are read
+    // by position (kind, channel, six moment bytes): a shorter text reads
+    // zeros there.
+    std::vector<char> text(std::max<std::size_t>(m_header.length, kDvrTextMinBytes) + 1, 0);
     std::memcpy(text.data(), m_payload.get(), m_header.length);
     const BYTE kind = static_cast<BYTE>(static_cast<BYTE>(text[0]) + 32);
     text[0] = static_cast<char>(kind);

@@ -54,6 +54,10 @@ enum SessionEventGroup : int {
     SEV_LOCAL_ERROR = 0x8000,
 };
 
+// The text of SEV_DVR_MESSAGE (p3) holds at least this many bytes before
+// its terminator, zeros after a shorter payload.
+constexpr std::size_t kDvrTextMinBytes = 8;
+
 // Result codes carried in p3 of UserDefine.
 enum SessionResult : int {
     SR_SOCKET_ERROR = 2,

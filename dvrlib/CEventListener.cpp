@@ -84,7 +84,7 @@ CEventListener::CEventListener(CDvrSession* session) : m_session(session) {}
 CEventListener::~CEventListener()
 {
     CAutoLock lock(m_lock);
-    KillTimer(kIdleTimer);
+    KillTimer(kDeadlineTimer);
     if (m_listenSocket) {
         m_listenSocket->SelectEvents(GetSafeHwnd(), UM_LISTEN_ACCEPT, 0);
         m_listenSocket->Close();
@@ -122,7 +122,7 @@ BOOL CEventListener::StartListening()
     m_listening = true;
     m_session->SetFlags(DSF_LISTENING);
     m_listenSocket->SelectEvents(GetSafeHwnd(), UM_LISTEN_ACCEPT, FD_ACCEPT);
-    SetTimer(kIdleTimer, std::clamp<DWORD>(m_settings.idleMs / 4, 50, 5000));
+    SetTimer(kDeadlineTimer, std::clamp<DWORD>(m_settings.pushMs / 4, 50, 1000));
     qCInfo(lcDvrLib) << "event listener: listening on port" << GetPort();
     return TRUE;
 }
@@ -149,10 +149,73 @@ LRESULT CEventListener::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             OnAccept();
     } else if (msg == UM_LISTEN_CLIENT) {
         OnClientEvent(wParam, event);
-    } else if (msg == WM_TIMER && wParam == kIdleTimer) {
-        DropIdleClients();
+    } else if (msg == WM_TIMER && wParam == kDeadlineTimer) {
+        DropLateClients();
     }
     return 0;
+}
+
+void CEventListener::SetRegisteredPeers(std::vector<DWORD> peers)
+{
+    std::sort(peers.begin(), peers.end());
+    CAutoLock lock(m_lock);
+    m_registeredPeers = std::move(peers);
+}
+
+bool CEventListener::IsRegisteredPeer(DWORD peer) const
+{
+    return std::binary_search(m_registeredPeers.begin(), m_registeredPeers.end(), peer);
+}
+
+std::vector<ListenerClient>::iterator CEventListener::DropClient(std::vector<ListenerClient>::iterator client, const char* why)
+{
+    qCInfo(lcDvrLib) << "event listener: connection from" << Qt::hex << client->peer << Qt::dec << why << "; closed";
+    client->socket->Close();
+    return m_clients.erase(client);
+}
+
+bool CEventListener::MakeRoomFor(DWORD peer)
+{
+    // The oldest connection that has not pushed yet among those the filter
+    // takes, else end().
+    const auto oldestSilent = [this](auto&& take) {
+        auto oldest = m_clients.end();
+        for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+            if (!it->pushed && take(*it) && (oldest == m_clients.end() || int(it->pushStart - oldest->pushStart) < 0))
+                oldest = it;
+        }
+        return oldest;
+    };
+
+    // One address keeps a few connections: its oldest silent one (else its
+    // least active one between pushes) makes way for the new one.
+    // Several registered DVRs behind one address (a site's router) share it.
+    const auto registeredHere = std::equal_range(m_registeredPeers.begin(), m_registeredPeers.end(), peer);
+    const int dvrsHere = std::max(1, int(registeredHere.second - registeredHere.first));
+    const int fromPeer = int(std::count_if(m_clients.begin(), m_clients.end(), [peer](const ListenerClient& c) { return c.peer == peer; }));
+    if (fromPeer >= std::max(1, m_settings.maxPerAddress) * dvrsHere) {
+        auto victim = oldestSilent([peer](const ListenerClient& c) { return c.peer == peer; });
+        if (victim == m_clients.end()) {
+            for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+                if (it->peer == peer && (victim == m_clients.end() || int(it->lastActivity - victim->lastActivity) < 0))
+                    victim = it;
+            }
+        }
+        DropClient(victim, "makes way for a newer one of its address");
+    }
+
+    const bool registered = IsRegisteredPeer(peer);
+    const int limit = registered ? m_settings.maxClients : m_settings.maxClients - m_settings.reservedClients;
+    if (static_cast<int>(m_clients.size()) < std::max(1, limit))
+        return true;
+    if (!registered)
+        return false;
+    // A registered DVR takes the place of a silent stranger.
+    const auto victim = oldestSilent([this](const ListenerClient& c) { return !IsRegisteredPeer(c.peer); });
+    if (victim == m_clients.end())
+        return false;
+    DropClient(victim, "makes way for a registered DVR");
+    return true;
 }
 
 void CEventListener::OnAccept()
@@ -162,12 +225,14 @@ void CEventListener::OnAccept()
     client.socket = std::make_unique<CAsyncSocket>();
     if (!m_listenSocket->Accept(client.socket.get(), &client.peer))
         return;
-    if (static_cast<int>(m_clients.size()) >= m_settings.maxClients) {
-        qCWarning(lcDvrLib) << "event listener:" << m_clients.size() << "DVR connections open; one more refused";
+    if (!MakeRoomFor(client.peer)) {
+        qCWarning(lcDvrLib) << "event listener:" << m_clients.size() << "DVR connections open; one more from" << Qt::hex << client.peer << Qt::dec
+                            << "refused";
         client.socket->Close();
         return;
     }
     client.lastActivity = DvrTickCount();
+    client.pushStart = client.lastActivity;
     client.socket->SelectEvents(GetSafeHwnd(), UM_LISTEN_CLIENT, FD_READ | FD_CLOSE);
     m_clients.push_back(std::move(client));
 }
@@ -205,8 +270,11 @@ bool CEventListener::Read(ListenerClient& client)
                                              static_cast<int>(ListenerClient::kHeaderSize - client.received));
         if (n <= 0)
             return true;
-        client.received += static_cast<DWORD>(n);
         client.lastActivity = DvrTickCount();
+        // A connection that has pushed gets the full time for each new push.
+        if (client.received == 0 && client.pushed)
+            client.pushStart = client.lastActivity;
+        client.received += static_cast<DWORD>(n);
         if (client.received < ListenerClient::kHeaderSize)
             return true;
         const DWORD payload = ReadBE32(client.buffer + 4);
@@ -228,6 +296,7 @@ bool CEventListener::Read(ListenerClient& client)
     if (client.received == client.expected) {
         client.received = 0;
         client.expected = 0;
+        client.pushed = true;
         Dispatch(client);
     }
     return true;
@@ -253,18 +322,20 @@ void CEventListener::Dispatch(ListenerClient& client)
     m_session->UserDefine(static_cast<int>(client.peer), SEV_PUSHED_EVENT, sub, p1, 0, reinterpret_cast<LPARAM>(&record));
 }
 
-void CEventListener::DropIdleClients()
+void CEventListener::DropLateClients()
 {
     CAutoLock lock(m_lock);
     const DWORD now = DvrTickCount();
     for (auto it = m_clients.begin(); it != m_clients.end();) {
-        if (now - it->lastActivity > m_settings.idleMs) {
-            qCInfo(lcDvrLib) << "event listener: connection from" << Qt::hex << it->peer << Qt::dec << "idle; closed";
-            it->socket->Close();
-            it = m_clients.erase(it);
-        } else {
-            ++it;
+        // Between pushes a connection that has pushed may stay silent, and so
+        // may a registered DVR's before its first push (it may connect
+        // ahead of its events); a push begun must end in time.
+        const bool waiting = it->received > 0 || (!it->pushed && !IsRegisteredPeer(it->peer));
+        if (waiting && now - it->pushStart > m_settings.pushMs) {
+            it = DropClient(it, it->pushed ? "left a push unfinished" : "delivered no push in time");
+            continue;
         }
+        ++it;
     }
 }
 

@@ -6,6 +6,14 @@
 // address in place of the session id. One session of the application runs
 // the listener for all DVRs.
 //
+// Connections cannot crowd DVRs out: each address keeps a few connections
+// at most (a new one takes the place of its oldest that has not pushed), a
+// connection from an address that is no registered DVR's must deliver a
+// whole push within a few seconds of its accept, every push must end within
+// as long of its first byte, and part of the table is kept for the
+// addresses of registered DVRs, which the owner names. A connection that
+// has pushed stays open as long as the DVR keeps it.
+//
 // Everything runs on the thread of the listener's window (the thread that
 // created the session); the lock guards the client table against the
 // destructor, and UserDefine is called inside it.
@@ -32,6 +40,8 @@ struct ListenerClient {
     DWORD expected = 0;      // header + payload length of the push being received
     DWORD received = 0;      // bytes of the current push so far
     DWORD lastActivity = 0;  // DvrTickCount of the last bytes (or of the accept)
+    DWORD pushStart = 0;     // DvrTickCount of the accept, later of a push's first byte
+    bool pushed = false;     // has delivered a whole push
     BYTE buffer[kBufferSize] = {};
 };
 
@@ -39,7 +49,7 @@ class CEventListener : public CMessageTarget {
 public:
     static constexpr UINT UM_LISTEN_ACCEPT = WM_USER + 8;
     static constexpr UINT UM_LISTEN_CLIENT = WM_USER + 12;
-    static constexpr UINT kIdleTimer = 1;
+    static constexpr UINT kDeadlineTimer = 1;
     static constexpr WORD kDefaultPort = 2712;
     static constexpr DWORD kMaxPayload = ListenerClient::kBufferSize - ListenerClient::kHeaderSize;
 
@@ -48,8 +58,10 @@ public:
     struct Settings {
         DWORD address = INADDR_ANY_HOST;  // host order
         WORD port = kDefaultPort;         // 0: a port the system picks
-        int maxClients = 256;             // connections beyond are closed at once
-        DWORD idleMs = 5 * 60 * 1000;     // a connection silent this long is closed
+        int maxClients = 256;             // connections kept at most
+        int reservedClients = 32;         // of those, kept for registered DVRs' addresses
+        int maxPerAddress = 8;            // connections of one address
+        DWORD pushMs = 5000;              // longest time to deliver a whole push
     };
     static void SetSettings(const Settings& settings);
     static Settings GetSettings();
@@ -65,6 +77,10 @@ public:
     // The port listened on (host order), 0 while not listening.
     WORD GetPort() const;
     int GetClientCount();
+    // The addresses (host order) of the registered DVRs, once per DVR: they
+    // may use the reserved part of the client table, and an address keeps
+    // maxPerAddress connections for each DVR behind it.
+    void SetRegisteredPeers(std::vector<DWORD> peers);
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -73,13 +89,18 @@ protected:
     // One read notification. False when the client must be dropped.
     bool Read(ListenerClient& client);
     void Dispatch(ListenerClient& client);
-    void DropIdleClients();
+    void DropLateClients();
     void CloseClients();
+    bool IsRegisteredPeer(DWORD peer) const;
+    // Makes room for a new connection from peer: false when it must be refused.
+    bool MakeRoomFor(DWORD peer);
+    std::vector<ListenerClient>::iterator DropClient(std::vector<ListenerClient>::iterator client, const char* why);
 
     CDvrSession* m_session;
     std::unique_ptr<CAsyncSocket> m_listenSocket;
     bool m_listening = false;
     CLock m_lock;
     std::vector<ListenerClient> m_clients;
+    std::vector<DWORD> m_registeredPeers;  // sorted, once per DVR
     Settings m_settings;
 };

@@ -1,5 +1,6 @@
 #include "live/CAppDvrSession.h"
 
+#include "live/CEventReceiver.h"
 #include "live/CKUVView.h"
 #include "live/EventTone.h"
 #include "live/FavoriteLayout.h"
@@ -662,8 +663,8 @@ void CAppDvrSession::RunEventActions(int sub, const char* rawText)
     if (!program.isEmpty())
         StartLinkedProgram(program, parameters);
     ::SendMessage(TreePanel(), UM_DVR_EVENT, WPARAM(GetId()), reinterpret_cast<LPARAM>(text.constData()));
-    if (!(m_dvrConfig & kConfigNoEventSave))
-        LogNotAvailableYet("queueing DVR events for the event list");
+    if (!(m_dvrConfig & kConfigNoEventSave) && view->m_eventReceiver)
+        view->m_eventReceiver->QueueEventRecord(GetId(), rawText);
 }
 
 // ------------------------------------------------------------------ login
@@ -750,7 +751,8 @@ void CAppDvrSession::SyncCameraCount(const DvrInfoRecord& info)
         qCWarning(lcLive, "session %d: the camera table %s did not appear", GetId(), qPrintable(table));
         return;
     }
-    LogNotAvailableYet("reloading the event receiver's DVR list");
+    if (GlobalView)
+        GlobalView->ReloadEventReceiverMacs();
     ReconcileCameraRows(info);
 }
 

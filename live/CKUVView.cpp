@@ -53,6 +53,7 @@ CKUVView::~CKUVView()
     StopFavoriteLoader();
     DeleteSessions(-1);
     CloseJoystick();
+    StopEventReceiver();
     m_eventListTable.Close();
     m_userModeTable.Close();
     if (CSkinSliderCtrl::GetViewWindow() == GetSafeHwnd())

@@ -191,8 +191,14 @@ public:
     // Keeps in EMapImg exactly the pictures some favourite names.
     void ReconcileEMapImages();
 
-    // Provided by the parts that follow; each tells when it is not there yet.
+    // The event receiver (CKUVViewEventReceiver.cpp).
     void StartEventReceiver();
+    void StopEventReceiver();
+    void ReloadEventReceiverMacs();
+    // Posts the receiver's flush; compact: the event file is compacted first.
+    void FlushEventReceiver(bool compact);
+
+    // Provided by the parts that follow; each tells when it is not there yet.
     void RunAboutDialog();
     // The setup dialog over the work copy: IDOK or IDCANCEL.
     int RunSetupDialog();
@@ -207,8 +213,6 @@ public:
     void ClearTrees();
     void ShowDvrTreeTab();
     void SetDvrConnectionState(int dvrIndex, int state);
-    void ReloadEventReceiverMacs();
-    void FlushEventReceiver(bool compact);
     void StartUpdateCheck();
     void SetAudioSource(CDvrSession* session, int channel);
     void ShowSingleCamera(int camera);

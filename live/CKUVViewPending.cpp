@@ -6,11 +6,6 @@
 #include "live/LiveLog.h"
 
 
-void CKUVView::StartEventReceiver()
-{
-    LogNotAvailableYet("the event receiver");
-}
-
 void CKUVView::RunAboutDialog()
 {
     LogNotAvailableYet("the About dialog");
@@ -243,17 +238,6 @@ void CKUVView::QueueLogDownload(int sessionId)
 void CKUVView::DestroyMonitorWindows()
 {
     LogNotAvailableYet("the monitor windows");
-}
-
-void CKUVView::ReloadEventReceiverMacs()
-{
-    LogNotAvailableYet("reloading the event receiver's DVR list");
-}
-
-void CKUVView::FlushEventReceiver(bool compact)
-{
-    (void)compact;
-    LogNotAvailableYet("flushing the event receiver");
 }
 
 void CKUVView::StartUpdateCheck()

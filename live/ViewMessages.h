@@ -28,6 +28,11 @@ constexpr UINT UM_BACKUP_STATUS = WM_USER + 212;
 // To the tree panel (sent): an event text of a DVR (wParam session id,
 // lParam the text, valid during the call).
 constexpr UINT UM_DVR_EVENT = WM_USER + 213;
+// To the event receiver (posted): write the waiting event rows (wParam 1:
+// first compact the event file, after the daily compaction).
+constexpr UINT UM_FLUSH_EVENTS = WM_USER + 213;
+// From the event receiver to the view's open page: new event rows were stored.
+constexpr UINT UM_EVENTS_STORED = WM_USER + 213;
 // To a log page: a DVR log page (wParam page number << 16 | page count,
 // lParam the paging state).
 constexpr UINT UM_LOG_RECORDS = WM_USER + 235;

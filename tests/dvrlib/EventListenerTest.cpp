@@ -195,11 +195,13 @@ TEST_F(EventListenerTest, OversizeShortAndCutPushesRaiseNothing)
     EXPECT_EQ(Pushed().size(), 1u);
 }
 
-TEST_F(EventListenerTest, ClientsAreCappedAndIdleOnesDropped)
+TEST_F(EventListenerTest, ClientsAreCappedAndSilentOnesDropped)
 {
     CEventListener::Settings settings = CEventListener::GetSettings();
     settings.maxClients = 2;
-    settings.idleMs = 300;
+    settings.reservedClients = 0;
+    settings.maxPerAddress = 8;
+    settings.pushMs = 400;
     CEventListener::SetSettings(settings);
     const WORD port = StartListening();
     CSimEventPusher first;
@@ -213,13 +215,77 @@ TEST_F(EventListenerTest, ClientsAreCappedAndIdleOnesDropped)
     EXPECT_TRUE(WaitUntil([&] { return third.WaitForPeerClose(0); }));
     EXPECT_EQ(session.Listener()->GetClientCount(), 2);
 
-    // The first keeps talking, the second stays silent and is dropped.
-    for (int n = 0; n < 6; ++n) {
-        first.Send(std::vector<BYTE>{16});  // a header byte at a time
-        PumpFor(100);
-    }
-    EXPECT_TRUE(second.WaitForPeerClose(0));
-    EXPECT_EQ(session.Listener()->GetClientCount(), 1);
+    // The first pushes and then stays silent: it stays. The second never
+    // pushes and is dropped; a registered DVR's connection may wait for its
+    // first push.
+    ASSERT_TRUE(first.Push(16, 0, record));
+    EXPECT_TRUE(WaitUntil([&] { return second.WaitForPeerClose(0); }));
+    session.Listener()->SetRegisteredPeers({0x7F000002u});
+    CSimEventPusher registered;
+    ASSERT_TRUE(registered.Connect(port, 0x7F000001u, 0x7F000002u));
+    PumpFor(3 * settings.pushMs);
+    EXPECT_FALSE(first.WaitForPeerClose(0));
+    EXPECT_FALSE(registered.WaitForPeerClose(0));
+    EXPECT_EQ(session.Listener()->GetClientCount(), 2);
+    registered.Close();
+    ASSERT_TRUE(WaitUntil([&] { return session.Listener()->GetClientCount() == 1; }));
+
+    // A push left unfinished on the good connection ends it.
+    first.Send(std::vector<BYTE>{16});
+    EXPECT_TRUE(WaitUntil([&] { return first.WaitForPeerClose(0); }));
+    EXPECT_EQ(Pushed().size(), 1u);
+}
+
+TEST_F(EventListenerTest, AnAddressKeepsAFewConnectionsAndRegisteredDvrsFindRoom)
+{
+    CEventListener::Settings settings = CEventListener::GetSettings();
+    settings.maxClients = 4;
+    settings.reservedClients = 2;
+    settings.maxPerAddress = 2;
+    settings.pushMs = 60000;  // nobody is dropped for silence here
+    CEventListener::SetSettings(settings);
+    const WORD port = StartListening();
+    constexpr DWORD kStranger = 0x7F000001u;
+    constexpr DWORD kOtherStranger = 0x7F000003u;
+    constexpr DWORD kDvr = 0x7F000002u;
+    session.Listener()->SetRegisteredPeers({kDvr});
+    const auto connect = [&](CSimEventPusher& pusher, DWORD from, int clients) {
+        ASSERT_TRUE(pusher.Connect(port, 0x7F000001u, from));
+        ASSERT_TRUE(WaitUntil([&] { return session.Listener()->GetClientCount() == clients; }));
+    };
+
+    // A third connection of one address takes the place of its oldest.
+    CSimEventPusher strangers[3];
+    connect(strangers[0], kStranger, 1);
+    connect(strangers[1], kStranger, 2);
+    ASSERT_TRUE(strangers[2].Connect(port, 0x7F000001u, kStranger));
+    EXPECT_TRUE(WaitUntil([&] { return strangers[0].WaitForPeerClose(0); }));
+    EXPECT_FALSE(strangers[1].WaitForPeerClose(0));
+    EXPECT_EQ(session.Listener()->GetClientCount(), 2);
+
+    // Strangers fill what is not kept for registered DVRs.
+    CSimEventPusher other;
+    ASSERT_TRUE(other.Connect(port, 0x7F000001u, kOtherStranger));
+    EXPECT_TRUE(WaitUntil([&] { return other.WaitForPeerClose(0); }));
+
+    // The registered DVR gets the reserved places, then a stranger's.
+    CSimEventPusher dvr[3];
+    connect(dvr[0], kDvr, 3);
+    connect(dvr[1], kDvr, 4);
+    ASSERT_TRUE(dvr[0].Push(16, 0, record));
+    ASSERT_TRUE(dvr[1].Push(16, 0, record));
+    ASSERT_TRUE(WaitUntil([&] { return Pushed().size() == 2; }));
+    CSimEventPusher third;
+    ASSERT_TRUE(third.Connect(port, 0x7F000001u, 0x7F000004u));  // not registered: no room
+    EXPECT_TRUE(WaitUntil([&] { return third.WaitForPeerClose(0); }));
+    session.Listener()->SetRegisteredPeers({kDvr, kDvr});  // two DVRs behind one address
+    ASSERT_TRUE(dvr[2].Connect(port, 0x7F000001u, kDvr));
+    EXPECT_TRUE(WaitUntil([&] { return strangers[1].WaitForPeerClose(0); }));
+    ASSERT_TRUE(dvr[2].Push(17, 0, record));
+    EXPECT_TRUE(WaitUntil([&] { return Pushed().size() == 3; }));
+    EXPECT_EQ(session.Listener()->GetClientCount(), 4);
+    EXPECT_FALSE(dvr[0].WaitForPeerClose(0));
+    EXPECT_FALSE(dvr[1].WaitForPeerClose(0));
 }
 
 TEST_F(EventListenerTest, APortInUseFailsTheStartAndALaterCallTriesAgain)

@@ -133,7 +133,8 @@ public:
 
     // A DVR row for a DVR on loopback.
     static void AddDvr(int index, WORD port, int config = 0, const QString& id = QStringLiteral("admin"),
-                       const QString& password = QStringLiteral("1234"), const QString& address = QStringLiteral("127.0.0.1"))
+                       const QString& password = QStringLiteral("1234"), const QString& address = QStringLiteral("127.0.0.1"),
+                       const QString& mac = QStringLiteral("000000"))
     {
         CDvrTable dvrs;
         ASSERT_EQ(dvrs.Open(), S_OK);
@@ -141,7 +142,7 @@ public:
         dvrs.m_Index = index;
         SetFieldText(dvrs.m_DvrName, QStringLiteral("DVR %1").arg(index));
         SetFieldText(dvrs.m_DvrAddr, address);
-        SetFieldText(dvrs.m_DvrMac, QStringLiteral("000000"));
+        SetFieldText(dvrs.m_DvrMac, mac);
         SetFieldText(dvrs.m_LoginId, id);
         SetFieldText(dvrs.m_LoginPwd, password);
         dvrs.m_DvrPort = port;

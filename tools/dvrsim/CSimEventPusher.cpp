@@ -21,7 +21,7 @@ CSimEventPusher::~CSimEventPusher()
     Close();
 }
 
-bool CSimEventPusher::Connect(WORD port, DWORD address)
+bool CSimEventPusher::Connect(WORD port, DWORD address, DWORD from)
 {
     Close();
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -29,6 +29,15 @@ bool CSimEventPusher::Connect(WORD port, DWORD address)
         return false;
     const int one = 1;
     ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    if (from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(from);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
+            Close();
+            return false;
+        }
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(address);

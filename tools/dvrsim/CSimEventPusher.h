@@ -24,8 +24,9 @@ public:
     CSimEventPusher(const CSimEventPusher&) = delete;
     CSimEventPusher& operator=(const CSimEventPusher&) = delete;
 
-    // address in host order.
-    bool Connect(WORD port, DWORD address = 0x7F000001u);
+    // Addresses in host order; from, when not 0, is the local address the
+    // connection comes from (any 127.x.y.z stands for another DVR on loopback).
+    bool Connect(WORD port, DWORD address = 0x7F000001u, DWORD from = 0);
     bool IsConnected() const { return m_fd >= 0; }
     void Close();
 
