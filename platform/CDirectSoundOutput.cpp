@@ -95,6 +95,8 @@ public:
     explicit RingDevice(std::shared_ptr<AudioRing> ring) : m_ring(std::move(ring)) {}
 
     void SetSink(QAudioSink* sink) { m_sink = sink; }
+    // A sink counts what it played from its start.
+    void Restart() { m_handed = 0; }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + m_ring->bytesPerSecond; }
 
@@ -324,8 +326,10 @@ bool CDirectSoundOutput::Play(int slot, bool)
                 return;
         }
         side->sink->setVolume(gain);
-        if (side->sink->state() == QAudio::StoppedState)
+        if (side->sink->state() == QAudio::StoppedState) {
+            side->device->Restart();
             side->sink->start(side->device);
+        }
     });
     return true;
 }
