@@ -17,3 +17,9 @@ if(TARGET benchmark::benchmark)
   set_tests_properties(dvrlib_decoder_bench_smoke PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KUV_BENCH_SECONDS=1" TIMEOUT 60)
 endif()
+
+# The audio decoders and the live retiming, per record. Built, never run by ctest.
+if(TARGET benchmark::benchmark)
+  add_executable(kuv_bench_audio ${CMAKE_CURRENT_LIST_DIR}/AudioDecodeBench.cpp)
+  target_link_libraries(kuv_bench_audio PRIVATE kuv_dvrsim kuv_dvrlib benchmark::benchmark)
+endif()
