@@ -10,6 +10,7 @@
 #include "dvrlib/CLiveDataConnection.h"
 #include "dvrlib/CLiveDataThread.h"
 #include "dvrlib/DvrClock.h"
+#include "dvrlib/CAudioPlayer.h"
 #include "dvrlib/IAudioPlayer.h"
 #include "dvrlib/IChannelDecoder.h"
 #include "dvrlib/DvrByteOrder.h"
@@ -260,6 +261,11 @@ void CDvrSession::SelectAudioChannel(int channel, int bank, int volume)
     if (!ValidBank(bank))
         return;
     CAutoLock lock(m_decoderLock);
+    if (!(GetStateFlags() & DSF_AUDIO_PLAYER)) {
+        delete m_audio;
+        m_audio = new CAudioPlayer(this);
+        SetFlags(DSF_AUDIO_PLAYER);
+    }
     if (m_audio) {
         m_audio->MarkAudioTime(DvrTickCount());
         if (volume != -1)

@@ -68,16 +68,25 @@ kuv_add_dvrlib_asan_test(kuv_test_dvrlib_clip_asan dvrlib_clip_fuzz_asan
   TESTS ClipFuzzTest.cpp ClipBuilder.cpp
   SOURCES CPlaybackIndex.cpp CClipReader.cpp CDvrSession.cpp)
 
+# The audio path: records at and past the size the decode buffer holds,
+# retimed sound, and live sound from the simulator, with the player, its
+# decoders and the retiming compiled with the sanitizer.
+kuv_add_dvrlib_asan_test(kuv_test_dvrlib_audio_asan dvrlib_audio_asan
+  TESTS AudioPlayerTest.cpp AudioLoopbackTest.cpp
+  SOURCES CAudioPlayer.cpp OkiAdpcm.cpp ImaAdpcm.cpp AdpcmCodes.cpp SampleRateConverter.cpp CDvrSession.cpp)
+
 include(${CMAKE_CURRENT_LIST_DIR}/bench/bench.cmake OPTIONAL)
 
 # The live data path under ThreadSanitizer: the live decode thread reads the
 # socket and hands records on while the session's thread connects, restarts
-# and ends the connection. The live data tests and the short soak, with the
-# live data connection, its thread and the session compiled with the
-# sanitizer.
+# and ends the connection. The live data tests, the short soak and live
+# sound into the audio player, with the live data connection, its thread,
+# the audio player and the session compiled with the sanitizer.
 kuv_add_tsan_test(kuv_test_dvrlib_live_tsan dvrlib_live_tsan
   ${CMAKE_CURRENT_LIST_DIR}/LiveDataTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LiveSoakTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AudioLoopbackTest.cpp
+  ${PROJECT_SOURCE_DIR}/dvrlib/CAudioPlayer.cpp
   ${PROJECT_SOURCE_DIR}/dvrlib/CLiveDataConnection.cpp
   ${PROJECT_SOURCE_DIR}/dvrlib/CLiveDataThread.cpp
   ${PROJECT_SOURCE_DIR}/dvrlib/CDvrSession.cpp)

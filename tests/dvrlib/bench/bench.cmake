@@ -25,3 +25,9 @@ add_executable(kuv_bench_clip ${CMAKE_CURRENT_LIST_DIR}/ClipSeekBench.cpp)
 target_link_libraries(kuv_bench_clip PRIVATE kuv_dvrlib)
 add_test(NAME dvrlib_clip_bench_smoke COMMAND kuv_bench_clip 32)
 set_tests_properties(dvrlib_clip_bench_smoke PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
+
+# The audio decoders and the live retiming, per record. Built, never run by ctest.
+if(TARGET benchmark::benchmark)
+  add_executable(kuv_bench_audio ${CMAKE_CURRENT_LIST_DIR}/AudioDecodeBench.cpp)
+  target_link_libraries(kuv_bench_audio PRIVATE kuv_dvrsim kuv_dvrlib benchmark::benchmark)
+endif()
