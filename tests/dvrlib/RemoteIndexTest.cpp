@@ -121,8 +121,18 @@ TEST_F(RemoteIndexTest, ASimulatorRecordingLoadsWhole)
         const WORD words = ReadBE16(record + 2);
         EXPECT_EQ(index->EntryLength(e), FrameHeader::RecordSize(words));
         EXPECT_TRUE(FrameTrailerMatches(record, words));
-        EXPECT_EQ(record[0], entry.kind);
-        EXPECT_EQ(record[1] & 0x70, entry.flags);
+        // Pictures, texts of one camera and sound.
+        const BYTE type = record[1];
+        if (!(type & FRAME_TYPE_NOT_VIDEO)) {
+            EXPECT_EQ(record[0], entry.kind);
+            EXPECT_EQ(type & 0x70, entry.flags);
+        } else if (type == FRAME_TYPE_TEXT_CHANNEL) {
+            EXPECT_EQ(PEK_TEXT + record[0], entry.kind);
+            EXPECT_EQ(entry.flags, 1);
+        } else {
+            EXPECT_EQ(PEK_AUDIO + record[0], entry.kind);
+            EXPECT_EQ(entry.flags, 0x80);
+        }
         EXPECT_EQ(record[8] * 60 + record[9], entry.seconds);
     }
     EXPECT_EQ(blocks, recording.blocks.size());
