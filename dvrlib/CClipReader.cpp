@@ -52,6 +52,9 @@ bool CClipReader::Open(const char* path)
         std::fclose(file);
         return Refuse("not a file");
     }
+    // Reads are of whole index blocks and frame records at scattered
+    // places: a read buffer would only read more than asked for.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     const ULONGLONG length = static_cast<ULONGLONG>(info.st_size);
     BYTE head[64] = {};
     const std::size_t got = std::fread(head, 1, sizeof(head), file);

@@ -103,7 +103,15 @@ TEST_F(ClipReaderTest, OnlyFilesWithAValidChainOfIndexBlocksOpen)
         {"a self-playing file", ClipBuilder::SelfPlaying(clip, 4096, 3000, true), 12, 4096},
         {"a self-playing file with other first bytes", ClipBuilder::SelfPlaying(clip, 700, 10, true, "\x7F" "E"), 12, 700},
         {"an older self-playing file without the header", ClipBuilder::SelfPlaying(clip, 2048, 0, false), 12, 2048},
+        {"an older self-playing file starting ZM", ClipBuilder::SelfPlaying(clip, 1024, 0, false, "ZM"), 12, 1024},
         {"an older self-playing file with a player behind the clip", ClipBuilder::SelfPlaying(clip, 2048, 500, false), 0, 0},
+        {"a self-playing file whose clip starts past its end",
+         [&] {
+             std::vector<BYTE> bytes = ClipBuilder::SelfPlaying(clip, 2048, 0, true);
+             WriteLE32(&bytes[CClipReader::kSelfExeClipStart], 0xFFFFFF00u);
+             return bytes;
+         }(),
+         0, 0},
         {"a previous block where none is", patch32(blocks[2], blocks[1] - 8), 0, 0},
         {"a previous block inside the header", patch32(blocks[1], 100), 0, 0},
         {"a previous block at its own place", patch32(blocks[1], blocks[1]), 0, 0},

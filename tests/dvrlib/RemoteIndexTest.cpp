@@ -101,7 +101,7 @@ TEST_F(RemoteIndexTest, ASimulatorRecordingLoadsWhole)
     const SimRecordings::Recording recording = SimRecordings::MakeRecording(4, config);
     const SessionEvent ready = OpenAndWait("REC00004");
     EXPECT_EQ(ready.sub, SES_INDEX_READY);
-    EXPECT_EQ(session.Count(SEV_PLAYBACK, SES_INDEX_BLOCK_LOADED, 0), SimRecordings::kBlocks);
+    EXPECT_EQ(session.Count(SEV_PLAYBACK, SES_INDEX_BLOCK_LOADED, 0), static_cast<int>(recording.blocks.size()));
     auto* index = static_cast<CPlaybackIndex*>(session.GetRecordedIndex());
     ASSERT_NE(index, nullptr);
     ASSERT_EQ(index->EntryCount(), recording.entryCount);

@@ -17,3 +17,11 @@ if(TARGET benchmark::benchmark)
   set_tests_properties(dvrlib_decoder_bench_smoke PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KUV_BENCH_SECONDS=1" TIMEOUT 60)
 endif()
+
+# Opening a 4 GB clip file (sparse) and seeking in it: a plain timing tool.
+# ctest only runs it once on a small clip, to see that it still works; the
+# figures come from a run by hand.
+add_executable(kuv_bench_clip ${CMAKE_CURRENT_LIST_DIR}/ClipSeekBench.cpp)
+target_link_libraries(kuv_bench_clip PRIVATE kuv_dvrlib)
+add_test(NAME dvrlib_clip_bench_smoke COMMAND kuv_bench_clip 32)
+set_tests_properties(dvrlib_clip_bench_smoke PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
