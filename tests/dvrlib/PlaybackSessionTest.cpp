@@ -56,6 +56,28 @@ TEST_F(PlaybackSessionTest, SeekAsksForItsPictureWithoutSteppingOn)
     EXPECT_EQ(RequestedEntries(), std::vector<long>{target + SimRecordings::kChannels});
 }
 
+TEST_F(PlaybackSessionTest, ASeekWhilePlayingWaitsForTheAnswerOutstandingThenPlaysOnFromItsPicture)
+{
+    ASSERT_TRUE(OpenRecording("REC00001"));
+    session.SetPlaySpeed(1);
+    ASSERT_TRUE(session.SetPlaybackChannels(0x1, PM_PLAY));
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_FRAME, 33, 0) >= 3; }));
+    simulator->ClearReceived();
+    ASSERT_TRUE(session.SeekPlayback(6));
+    const long target = session.Index()->m_current;
+    ASSERT_TRUE(WaitUntil([&] { return RequestedEntries().size() >= 4; }));
+    ASSERT_TRUE(session.SetPlaybackChannels(0x1, PM_PAUSE));
+    std::vector<long> asked = RequestedEntries();
+    // A request still on its way when the seek came goes first; then the
+    // seek's picture, and play goes on after it.
+    if (asked.front() != target)
+        asked.erase(asked.begin());
+    ASSERT_GE(asked.size(), 3u);
+    EXPECT_EQ(asked[0], target);
+    EXPECT_EQ(asked[1], target + SimRecordings::kChannels);
+    EXPECT_EQ(asked[2], target + 2 * SimRecordings::kChannels);
+}
+
 TEST_F(PlaybackSessionTest, AChannelTurnedOnShowsFromItsNextKeyPicture)
 {
     ASSERT_TRUE(OpenRecording("REC00002"));
