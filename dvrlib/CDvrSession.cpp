@@ -7,6 +7,7 @@
 #include "dvrlib/ChannelLayout.h"
 #include "dvrlib/CControlConnection.h"
 #include "dvrlib/CEventListener.h"
+#include "dvrlib/CFrameThread.h"
 #include "dvrlib/CLiveDataConnection.h"
 #include "dvrlib/CLiveDataThread.h"
 #include "dvrlib/DvrClock.h"
@@ -17,6 +18,8 @@
 #include "dvrlib/DvrLog.h"
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrProtocolKey.h"
+#include "dvrlib/CPlaybackEngine.h"
+#include "dvrlib/CPlaybackIndex.h"
 #include "dvrlib/IRecordedDataConsumer.h"
 #include "platform/CPrompt.h"
 
@@ -29,6 +32,9 @@
 
 namespace {
 
+// Where a recording's header names each camera's audio track.
+constexpr std::size_t kAudioTrackOfChannel = 360;
+
 bool ValidBank(int bank)
 {
     return bank >= 0 && bank < CDvrSession::kBanks;
@@ -36,9 +42,16 @@ bool ValidBank(int bank)
 
 }  // namespace
 
-CDvrSession::CDvrSession(int id) : m_id(id), m_hasWindow(true) {}
+CDvrSession::CDvrSession(int id)
+    : m_id(id), m_hasWindow(true), m_playbackEngine(std::make_unique<CPlaybackEngine>(*this)),
+      m_recordedConsumer(m_playbackEngine.get())
+{
+}
 
-CDvrSession::CDvrSession() = default;
+CDvrSession::CDvrSession()
+    : m_playbackEngine(std::make_unique<CPlaybackEngine>(*this)), m_recordedConsumer(m_playbackEngine.get())
+{
+}
 
 CDvrSession::~CDvrSession()
 {
@@ -280,13 +293,31 @@ void CDvrSession::SelectAudioChannel(int channel, int bank, int volume)
         // Playback audio drops the live selection.
         m_audioChannel[0] = -1;
         SendValue(CMD_AUDIO_CHANNEL, 0xFFFFFFFFu);
-        return;
+        // The playback sound is kept as the index's audio kind of the
+        // channel's track (64 + track).
+        CPlaybackIndex* index = PlaybackIndex();
+        short kind = -1;
+        if (channel >= 0 && index && (GetStateFlags() & DSF_FRAME_THREAD)) {
+            const BYTE track = index->Header()[kAudioTrackOfChannel + channel];
+            if (track < kChannels)
+                kind = static_cast<short>(PEK_AUDIO + track);
+        }
+        if (kind != m_audioChannel[1]) {
+            m_audioChannel[1] = kind;
+            if (index) {
+                index->m_audioEntry = index->m_current;
+                index->m_audioRunning = false;
+            }
+        }
+    } else {
+        m_audioChannel[1] = -1;
+        if (GetStateFlags() & DSF_LIVE_THREAD) {
+            m_audioChannel[0] = static_cast<short>(channel);
+            SendValue(CMD_AUDIO_CHANNEL, channel < 0 ? 0xFFFFFFFFu : static_cast<DWORD>(channel));
+        }
     }
-    m_audioChannel[1] = -1;
-    if (GetStateFlags() & DSF_LIVE_THREAD) {
-        m_audioChannel[0] = static_cast<short>(channel);
-        SendValue(CMD_AUDIO_CHANNEL, channel < 0 ? 0xFFFFFFFFu : static_cast<DWORD>(channel));
-    }
+    if (m_frameThread)
+        m_frameThread->ResetAudioTiming();
 }
 
 void CDvrSession::DeleteDecoders(int bank, WORD mask)
@@ -706,6 +737,81 @@ BOOL CDvrSession::OpenClipFile(const char* path)
         return TRUE;
     m_clipReader.reset();
     return FALSE;
+}
+
+void CDvrSession::SetRecordedDataConsumer(IRecordedDataConsumer* consumer)
+{
+    m_recordedConsumer = consumer ? consumer : m_playbackEngine.get();
+}
+
+CPlaybackIndex* CDvrSession::PlaybackIndex() const
+{
+    return dynamic_cast<CPlaybackIndex*>(m_recordedIndex.get());
+}
+
+CEvent* CDvrSession::FrameArrivalEvent() const
+{
+    if (m_clipReader && (GetStateFlags() & DSF_CLIP_OPEN))
+        return &m_clipReader->FrameArrivalEvent();
+    return m_control ? &m_control->PlaybackDataEvent() : nullptr;
+}
+
+bool CDvrSession::GetPlaybackInfo(PlaybackInfoRecord* info) const
+{
+    CAutoLock lock(const_cast<CLock&>(m_decoderLock));
+    const CPlaybackIndex* index = PlaybackIndex();
+    if (!info || !index || !(GetStateFlags() & DSF_INDEX_READY))
+        return false;
+    *info = index->Info();
+    return true;
+}
+
+void CDvrSession::SetPlaySpeed(int speed)
+{
+    m_speed = std::clamp(speed, CFrameThread::kMinSpeed, CFrameThread::kMaxSpeed);
+    if (m_frameThread && (GetStateFlags() & DSF_FRAME_THREAD))
+        m_frameThread->SetSpeed(m_speed);
+}
+
+int CDvrSession::GetPlayMode() const
+{
+    CAutoLock lock(const_cast<CLock&>(m_decoderLock));
+    return m_playMode;
+}
+
+BOOL CDvrSession::SeekPlayback(long seconds)
+{
+    CAutoLock lock(m_decoderLock);
+    CPlaybackIndex* index = PlaybackIndex();
+    if (!index || !m_frameThread || !(GetStateFlags() & DSF_FRAME_THREAD))
+        return FALSE;
+    if (m_audio) {
+        // Only normal play keeps its sound over a seek.
+        if ((m_playMode & ~PM_REPEAT) != PM_PLAY || m_speed != CFrameThread::kNormalSpeed)
+            SelectAudioChannel(-1, 1, -1);
+        m_audio->Reset();
+    }
+    index->SeekToTime(seconds, m_streamMask[1]);
+    m_playMode |= PM_REPEAT;
+    m_frameThread->Advance();
+    index->m_audioEntry = index->m_current;
+    return TRUE;
+}
+
+BOOL CDvrSession::SetPlaybackChannels(WORD mask, int mode)
+{
+    CAutoLock lock(m_decoderLock);
+    CPlaybackIndex* index = PlaybackIndex();
+    if (!index || !m_frameThread || !(GetStateFlags() & DSF_FRAME_THREAD))
+        return FALSE;
+    // A channel turned on waits for its next key picture.
+    index->m_needKey |= mask ^ m_streamMask[1];
+    m_streamMask[1] = mask & m_availableMask[1];
+    if (mode != -1) {
+        m_playMode = mode;
+        m_frameThread->Advance();
+    }
+    return TRUE;
 }
 
 void CDvrSession::StopPlayback()

@@ -32,6 +32,8 @@ struct ChannelLayout;
 class IRecordedIndex;
 class IRecordedDataConsumer;
 class CEvent;
+class CPlaybackEngine;
+struct PlaybackInfoRecord;
 struct RecordedDataBlock;
 class QDateTime;
 class QRect;
@@ -226,12 +228,28 @@ public:
     // Asks for the data of an index entry (the frame thread's request);
     // FALSE when nothing was sent.
     BOOL RequestPlaybackFrame(DWORD entry);
+    // A copy of the information record of the recording while its index is
+    // ready; false (and nothing copied) otherwise.
+    bool GetPlaybackInfo(PlaybackInfoRecord* info) const;
+    // Playback of the open recording, driven by the frame thread.
+    // Speed 1-8 (5 normal; values outside are taken to the nearest end).
+    void SetPlaySpeed(int speed);
+    int GetPlaySpeed() const { return m_speed; }
+    // Goes to the key picture at or before the time (seconds within the
+    // recording's hour) and shows it; FALSE without a playing recording.
+    BOOL SeekPlayback(long seconds);
+    // The playback channels to stream and, unless -1, the play mode
+    // (PlayMode); FALSE without a running frame thread. A channel turned on
+    // starts at its next key picture.
+    BOOL SetPlaybackChannels(WORD mask, int mode);
+    int GetPlayMode() const;
     // Writes a configuration; the block's setup id is in host order.
     BOOL WriteConfig(const DvrConfigBlock* block);
     // Where recorded data goes: the index of an opened DVR file, the frame
     // thread and the segment saver. Not owned: it outlives the session or
     // is set to null before it goes.
-    void SetRecordedDataConsumer(IRecordedDataConsumer* consumer) { m_recordedConsumer = consumer; }
+    // Null restores the library's own playback.
+    void SetRecordedDataConsumer(IRecordedDataConsumer* consumer);
     IRecordedIndex* GetRecordedIndex() const { return m_recordedIndex.get(); }
     BOOL StartEventListener();
 
@@ -246,6 +264,7 @@ protected:
     friend class CClipReader;
     friend class CPlaybackIndex;
     friend class CChannelDecoder;
+    friend class CPlaybackEngine;
 
     // The session's window receives no messages of its own.
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -285,6 +304,11 @@ protected:
     // Deletes the decoders of the bank's channels in mask, and the bank's
     // layouts once it has no decoder left.
     void DeleteDecoders(int bank, WORD mask);
+    // The index as the library's playback reads it; null when none (or when
+    // the application's consumer made an index of its own).
+    CPlaybackIndex* PlaybackIndex() const;
+    // The event the frame thread waits on for playback data.
+    CEvent* FrameArrivalEvent() const;
     // The bank's decoder of a channel for a render call, null when none;
     // takes the postprocessing level of the options.
     CChannelDecoder* RenderDecoder(int channel, int bank, const PictureOptions* options);
@@ -322,6 +346,7 @@ protected:
     IChannelDecoder* m_decoders[kBanks][kChannels] = {};  // owned
     IAudioPlayer* m_audio = nullptr;                // owned
     std::unique_ptr<IRecordedIndex> m_recordedIndex;
+    std::unique_ptr<CPlaybackEngine> m_playbackEngine;
     IRecordedDataConsumer* m_recordedConsumer = nullptr;
     // Per bank: camera titles 0-15 and the DVR name (16), each zero-terminated.
     char m_titles[kBanks][kChannels + 1][kTitleChars + 1] = {};

@@ -78,6 +78,8 @@ enum SessionEventSub : int {
     // SEV_PLAYBACK
     SES_FILE_LIST_READY = 6,
     SES_INDEX_READY = 8,          // p1 available, p2 audio mask of the playback bank
+    SES_PLAYBACK_START_REACHED = 9,
+    SES_PLAYBACK_END_REACHED = 10,
     SES_FOUND_FILE = 36,          // p3 the file name text, or 0
     SES_INDEX_BLOCK_LOADED = 12,  // p1 the block's base time, p2 the time of the recording's last frame
     // SEV_FILE_TRANSFER

@@ -99,8 +99,8 @@ TEST_F(RecordedFileTest, IndexBlocksComeFromTheLastToTheFirstThenPlaybackIsReady
     EXPECT_EQ(index->lastBlock, recording.lastBlock);
     EXPECT_EQ(std::memcmp(index->Header(), recording.bytes.data(), 512), 0);
     // Each block arrived with its head and entry lengths in host order.
-    ASSERT_EQ(index->blocks.size(), 3u);
-    for (std::size_t b = 0; b < 3; ++b) {
+    ASSERT_EQ(index->blocks.size(), recording.blocks.size());
+    for (std::size_t b = 0; b < recording.blocks.size(); ++b) {
         const std::vector<BYTE> wire = recording.BlockAt(expected[b]);
         const std::vector<BYTE>& got = index->blocks[b];
         ASSERT_EQ(got.size(), wire.size());
@@ -121,17 +121,19 @@ TEST_F(RecordedFileTest, IndexBlocksComeFromTheLastToTheFirstThenPlaybackIsReady
     EXPECT_STREQ(session.GetTitle(1, 16), "Depot");
     EXPECT_STREQ(session.GetTitle(1, 0), "CAM 01");
 
-    // Playback data for an entry lands in the frame queue with its event.
+    // Playback data for a picture entry lands in the frame queue with its
+    // event (the recording starts with two audio records and a text).
     CEvent& arrived = session.GetControlConnection()->PlaybackDataEvent();
     arrived.Reset();
-    ASSERT_TRUE(session.RequestPlaybackFrame(0));
+    ASSERT_TRUE(session.RequestPlaybackFrame(3));
     ASSERT_TRUE(WaitUntil([&] { return consumer.frames.Size() == 1; }));
     EXPECT_TRUE(arrived.IsSet());
     RecordedDataBlock block;
     ASSERT_TRUE(consumer.frames.Pop(&block));
-    EXPECT_EQ(block.offset, 512u);
-    EXPECT_EQ(block.length, index->EntryOffset(1) - 512);
-    EXPECT_EQ(std::memcmp(block.Data(), &recording.bytes[512], block.length), 0);
+    EXPECT_EQ(block.offset, index->EntryOffset(3));
+    EXPECT_EQ(block.length, index->EntryOffset(4) - index->EntryOffset(3));
+    EXPECT_EQ(std::memcmp(block.Data(), &recording.bytes[block.offset], block.length), 0);
+    EXPECT_EQ(consumer.audio.size(), 0u);
 
     // Stopping ends the consumer's work, deletes the index and tells the DVR.
     const int stopsBefore = simulator->CountReceived(CMD_STOP_PLAYBACK);

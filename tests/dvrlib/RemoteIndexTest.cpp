@@ -121,17 +121,19 @@ TEST_F(RemoteIndexTest, ASimulatorRecordingLoadsWhole)
         const WORD words = ReadBE16(record + 2);
         EXPECT_EQ(index->EntryLength(e), FrameHeader::RecordSize(words));
         EXPECT_TRUE(FrameTrailerMatches(record, words));
-        const FrameHeader* frame = reinterpret_cast<const FrameHeader*>(record);
-        if (entry.kind < 16) {
-            EXPECT_TRUE(frame->IsVideo());
-            EXPECT_EQ(frame->channel, entry.kind);
-            EXPECT_EQ(frame->type & 0x70, entry.flags);
-        } else if (entry.kind >= PEK_AUDIO) {
-            EXPECT_TRUE(frame->IsAudio());
+        // Pictures, texts of one camera and sound.
+        const BYTE type = record[1];
+        if (!(type & FRAME_TYPE_NOT_VIDEO)) {
+            EXPECT_EQ(record[0], entry.kind);
+            EXPECT_EQ(type & 0x70, entry.flags);
+        } else if (type == FRAME_TYPE_TEXT_CHANNEL) {
+            EXPECT_EQ(PEK_TEXT + record[0], entry.kind);
+            EXPECT_EQ(entry.flags, 1);
         } else {
-            EXPECT_TRUE(frame->IsText());
+            EXPECT_EQ(PEK_AUDIO + record[0], entry.kind);
+            EXPECT_EQ(entry.flags, 0x80);
         }
-        EXPECT_EQ(frame->minute * 60 + frame->second, entry.seconds);
+        EXPECT_EQ(record[8] * 60 + record[9], entry.seconds);
     }
     EXPECT_EQ(blocks, recording.blocks.size());
 }

@@ -91,3 +91,15 @@ kuv_add_tsan_test(kuv_test_dvrlib_live_tsan dvrlib_live_tsan
   ${PROJECT_SOURCE_DIR}/dvrlib/CLiveDataThread.cpp
   ${PROJECT_SOURCE_DIR}/dvrlib/CDvrSession.cpp)
 target_link_libraries(kuv_test_dvrlib_live_tsan PRIVATE kuv_dvrsim kuv_dvrlib ZLIB::ZLIB)
+
+# The playback path under ThreadSanitizer: the frame thread decodes, steps
+# and paces while the session's thread sends its requests, seeks, changes
+# the speed, the channels and the sound, and stops it.
+kuv_add_tsan_test(kuv_test_dvrlib_playback_tsan dvrlib_playback_tsan
+  ${CMAKE_CURRENT_LIST_DIR}/FrameThreadTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlaybackSessionTest.cpp
+  ${PROJECT_SOURCE_DIR}/dvrlib/CFrameThread.cpp
+  ${PROJECT_SOURCE_DIR}/dvrlib/CPlaybackEngine.cpp
+  ${PROJECT_SOURCE_DIR}/dvrlib/CPlaybackIndex.cpp
+  ${PROJECT_SOURCE_DIR}/dvrlib/CDvrSession.cpp)
+target_link_libraries(kuv_test_dvrlib_playback_tsan PRIVATE kuv_dvrsim kuv_dvrlib ZLIB::ZLIB)

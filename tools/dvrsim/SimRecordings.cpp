@@ -1,7 +1,12 @@
 #include "SimRecordings.h"
 
+#include "CSimVideoEncoder.h"
+#include "SimAdpcm.h"
+#include "SimFrameRecords.h"
+
 #include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrUtilities.h"
+#include "dvrlib/FrameHeader.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -9,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace SimRecordings {
 
@@ -103,8 +110,65 @@ std::vector<BYTE> Recording::Range(DWORD offset, DWORD length) const
     return std::vector<BYTE>(bytes.begin() + offset, bytes.begin() + offset + static_cast<std::ptrdiff_t>(n));
 }
 
+namespace {
+
+// The coded pictures of every recording (they show the picture number
+// within the recording, the same in all files): made once a process.
+struct RecordedPictures {
+    std::vector<std::vector<BYTE>> streams[kChannels];
+    std::vector<bool> keys[kChannels];
+};
+
+const RecordedPictures& Pictures()
+{
+    static std::mutex mutex;
+    static std::unique_ptr<RecordedPictures> pictures;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (pictures)
+        return *pictures;
+    pictures = std::make_unique<RecordedPictures>();
+    for (int channel = 0; channel < kChannels; ++channel) {
+        CSimVideoEncoder encoder(channel, kPictureFormat, kFramesPerSecond, kFramesPerSecond);
+        for (int frame = 0; frame < kSeconds * kFramesPerSecond; ++frame) {
+            const std::string counter = CounterText(frame);
+            std::vector<BYTE> stream;
+            bool key = false;
+            if (!encoder.EncodeNext(frame % kFramesPerSecond == 0, counter.c_str(), &stream, &key)) {
+                std::fprintf(stderr, "dvrsim: recorded picture %d of channel %d not coded\n", frame, channel);
+                stream.clear();
+                key = false;
+            }
+            pictures->streams[channel].push_back(std::move(stream));
+            pictures->keys[channel].push_back(key);
+        }
+    }
+    return *pictures;
+}
+
+// Appends a record and its 4-byte index entry (class or kind byte, seconds
+// after the block's base, length in words).
+void AppendRecord(std::vector<BYTE>& out, std::vector<BYTE>& entries, const std::vector<BYTE>& record, BYTE kind)
+{
+    out.insert(out.end(), record.begin(), record.end());
+    const std::size_t at = entries.size();
+    entries.resize(at + 4, 0);
+    entries[at] = kind;
+    entries[at + 1] = 0;  // every record of a block lies in its base second
+    WriteBE16(&entries[at + 2], static_cast<WORD>(record.size() / 4));
+}
+
+}  // namespace
+
+std::string CounterText(int frame)
+{
+    char text[8];
+    std::snprintf(text, sizeof(text), "%04d", frame % 10000);
+    return text;
+}
+
 Recording MakeRecording(DWORD index, const DvrSimConfig& config)
 {
+    const RecordedPictures& pictures = Pictures();
     Recording recording;
     std::vector<BYTE>& out = recording.bytes;
     out.assign(kHeaderSize, 0);
@@ -117,52 +181,65 @@ Recording MakeRecording(DWORD index, const DvrSimConfig& config)
     for (int c = 0; c < 16; ++c) {
         const std::string title = TitleOf(config, c);
         std::memcpy(&out[24 + 16 * c], title.data(), std::min<std::size_t>(title.size(), 16));
-        out[312 + c] = c < kChannels ? 4 * 25 : 0;
-        out[360 + c] = 255;
+        out[312 + c] = c < kChannels ? 4 * kFramesPerSecond : 0;
+        out[360 + c] = c < kAudioChannels ? static_cast<BYTE>(c) : 255;
     }
+    out[296] = 0x10;  // NTSC
     out[376] = static_cast<BYTE>(start.date().year() - 1970);
     out[377] = static_cast<BYTE>(start.date().month());
     out[378] = static_cast<BYTE>(start.date().day());
     out[379] = static_cast<BYTE>(start.time().hour());
     WriteBE32(&out[508], Adler32(out.data(), 508, 0));
 
+    const bool ima = config.audioCoding == 3;
+    const bool oldModel = config.modelCode < 8;
+    SimAdpcmState sound[kAudioChannels];
+    for (SimAdpcmState& state : sound)
+        state = ima ? ImaAdpcmStartState() : OwnAdpcmPrimedState();
+
     DWORD previous = kHeaderSize;
     DWORD m = 0;
-    for (int b = 0; b < kBlocks; ++b) {
-        const DWORD base = static_cast<DWORD>(b) * 20;
+    for (int second = 0; second < kSeconds; ++second) {
+        SimRecordTime time;
+        time.year = out[376];
+        time.month = out[377];
+        time.day = out[378];
+        time.hour = out[379];
+        time.minute = static_cast<BYTE>(second / 60);
+        time.second = static_cast<BYTE>(second % 60);
         std::vector<BYTE> entries;
-        for (int f = 0; f < kFramesPerBlock; ++f) {
-            const int channel = f % kChannels;
-            const bool key = f < kChannels;
-            const WORD words = static_cast<WORD>(4 + f % 3);
-            std::vector<BYTE> record(12 + 4 * words + 4, 0);
-            record[0] = static_cast<BYTE>(channel);
-            record[1] = key ? 0x10 : 0x00;
-            WriteBE16(&record[2], words);
-            record[4] = out[376];
-            record[5] = out[377];
-            record[6] = out[378];
-            record[7] = out[379];
-            record[8] = static_cast<BYTE>((base + f) / 60);
-            record[9] = static_cast<BYTE>((base + f) % 60);
-            for (std::size_t n = 12; n < 12 + 4u * words; ++n)
-                record[n] = static_cast<BYTE>(index + b * 31 + f * 7 + n);
-            WriteBE32(&record[12 + 4 * words], Adler32(record.data(), 12 + 4 * words, 0));
-            out.insert(out.end(), record.begin(), record.end());
-            entries.push_back(static_cast<BYTE>(((key ? 0x10 : 0x00) & 0x70) | channel));
-            entries.push_back(static_cast<BYTE>(f));
-            entries.push_back(0);
-            entries.push_back(0);
-            WriteBE16(&entries[entries.size() - 2], static_cast<WORD>(record.size() / 4));
+        // The second's sound first, then a text for camera 1, then the
+        // pictures of the four cameras in turn.
+        for (int channel = 0; channel < kAudioChannels; ++channel) {
+            const std::vector<std::int16_t> pcm = SimToneSamples(channel, 8000ull * second, 8000);
+            const std::vector<BYTE> adpcm = ima ? ImaAdpcmEncode(sound[channel], pcm, oldModel) : OwnAdpcmEncode(sound[channel], pcm);
+            AppendRecord(out, entries, MakeAudioRecord(static_cast<BYTE>(channel), adpcm, time),
+                         static_cast<BYTE>(FRAME_TYPE_AUDIO | channel));
         }
-        const DWORD n = kFramesPerBlock + 1;
+        char text[32];
+        std::snprintf(text, sizeof(text), "REC %u SEC %d", static_cast<unsigned>(index), second);
+        AppendRecord(out, entries, MakeTextRecord(0, text, 1, time), FRAME_TYPE_TEXT_CHANNEL | 0);
+        for (int f = 0; f < kFramesPerSecond; ++f) {
+            const int frame = second * kFramesPerSecond + f;
+            for (int channel = 0; channel < kChannels; ++channel) {
+                const bool key = pictures.keys[channel][frame];
+                std::vector<BYTE> record =
+                    MakeVideoRecord(static_cast<BYTE>(channel), key, pictures.streams[channel][frame], kPictureFormat, 0, time);
+                if (channel == 1 && second == kMotionSecond) {
+                    record[1] |= FRAME_TYPE_MOTION;
+                    WriteFrameTrailer(record.data(), ReadBE16(&record[2]));
+                }
+                AppendRecord(out, entries, record, static_cast<BYTE>((record[1] & 0x70) | channel));
+            }
+        }
+        const DWORD n = static_cast<DWORD>(entries.size() / 4) + 1;
         m += n;
         const DWORD offset = static_cast<DWORD>(out.size());
         std::vector<BYTE> block(kBlockHead, 0);
         WriteBE32(&block[0], previous);
         WriteBE32(&block[4], n);
         WriteBE32(&block[8], m);
-        WriteBE32(&block[12], base);
+        WriteBE32(&block[12], static_cast<DWORD>(second));
         block.insert(block.end(), entries.begin(), entries.end());
         block.push_back(0xFF);
         block.push_back(0xFF);

@@ -1,8 +1,13 @@
 // The recorded files of the simulated DVR: a list of any length, one file an
-// hour from 2024-01-01 00:00, and for each file a small recording made on
-// demand (header, frame records of four channels, index blocks), so that
-// opening, index download, playback data, segment save and file transfer
-// all have real bytes to serve.
+// hour from 2024-01-01 00:00, and for each file a short recording made on
+// demand, so that opening, index download, playback data, segment save and
+// file transfer all have real bytes to serve. A recording holds kSeconds
+// seconds of four cameras at kFramesPerSecond: real MPEG-4 pictures of the
+// test picture, each showing its camera number and its picture number
+// within the recording (the frame counter, 0 upwards per camera), with a
+// key picture at the start of every second; a second of sound a second for
+// the cameras with audio; one text record a second. Each second is one
+// index block.
 #pragma once
 
 #include "DvrSimConfig.h"
@@ -14,9 +19,13 @@
 
 namespace SimRecordings {
 
-constexpr int kBlocks = 3;           // index blocks per recording
-constexpr int kFramesPerBlock = 8;   // frame records per block
+constexpr int kSeconds = 8;          // seconds of a recording, one index block each
+constexpr int kBlocks = kSeconds;
+constexpr int kFramesPerSecond = 10; // pictures a second of each camera
 constexpr int kChannels = 4;         // channels 0-3 carry video
+constexpr int kAudioChannels = 2;    // channels 0-1 carry sound (audio track = channel)
+constexpr BYTE kPictureFormat = 18;  // 352 x 240
+constexpr int kMotionSecond = 2;     // the pictures of channel 1 in this second carry a motion mark
 constexpr int kFirstYear = 2024;
 
 // "REC00000", "REC00001", ...
@@ -43,5 +52,8 @@ struct Recording {
 };
 
 Recording MakeRecording(DWORD index, const DvrSimConfig& config);
+// The frame counter a recorded picture shows: its picture number within
+// the recording (per camera), four digits.
+std::string CounterText(int frame);
 
 }  // namespace SimRecordings

@@ -61,6 +61,22 @@ void DrawText(const SimPicturePlanes& p, int x, int y, int scale, const char* te
     }
 }
 
+int TextScale(const SimPicturePlanes& p)
+{
+    return std::max(1, p.height / 72);
+}
+
+// Where the clock line starts.
+int ClockX(const SimPicturePlanes& p)
+{
+    return 2 * TextScale(p) + 2;
+}
+
+int ClockY(const SimPicturePlanes& p)
+{
+    return p.height - 9 * TextScale(p) - 2;
+}
+
 }  // namespace
 
 void DrawSimTestPicture(const SimPicturePlanes& p, int channel, long long frameNumber, const char* clockText)
@@ -86,7 +102,7 @@ void DrawSimTestPicture(const SimPicturePlanes& p, int channel, long long frameN
     const int step = static_cast<int>((frameNumber * 4) % (2 * travel));
     FillLuma(p, step < travel ? step : 2 * travel - step, 0, barWidth, p.height, 200);
 
-    const int scale = std::max(1, p.height / 72);
+    const int scale = TextScale(p);
     char label[8];
     label[0] = 'C';
     label[1] = 'H';
@@ -98,5 +114,31 @@ void DrawSimTestPicture(const SimPicturePlanes& p, int channel, long long frameN
     // where a client shows the DVR's text records over the picture.
     DrawText(p, 2 * scale + 2, (p.height - 14 * scale) / 2, scale * 2, label);
     if (clockText)
-        DrawText(p, 2 * scale + 2, p.height - 9 * scale - 2, scale, clockText);
+        DrawText(p, ClockX(p), ClockY(p), scale, clockText);
+}
+
+std::string ReadSimTestClock(const SimPicturePlanes& p, int length)
+{
+    const int scale = TextScale(p);
+    std::string text;
+    for (int n = 0; n < length; ++n) {
+        BYTE rows[7] = {};
+        for (int row = 0; row < 7; ++row) {
+            for (int col = 0; col < 5; ++col) {
+                const int x = ClockX(p) + (6 * n + col) * scale + scale / 2;
+                const int y = ClockY(p) + row * scale + scale / 2;
+                if (x < p.width && y < p.height && p.y[static_cast<long>(y) * p.yStride + x] > 128)
+                    rows[row] |= static_cast<BYTE>(0x10 >> col);
+            }
+        }
+        char read = '?';
+        for (const Glyph& g : kGlyphs) {
+            if (std::memcmp(g.rows, rows, sizeof(rows)) == 0) {
+                read = g.c;
+                break;
+            }
+        }
+        text.push_back(read);
+    }
+    return text;
 }

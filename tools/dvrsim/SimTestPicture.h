@@ -5,6 +5,8 @@
 
 #include "platform/WinTypes.h"
 
+#include <string>
+
 struct SimPicturePlanes {
     BYTE* y;
     BYTE* u;
@@ -17,3 +19,8 @@ struct SimPicturePlanes {
 
 // clockText: what the clock shows (digits, ':', '.', '-' and spaces).
 void DrawSimTestPicture(const SimPicturePlanes& planes, int channel, long long frameNumber, const char* clockText);
+
+// Reads back the first length characters of the clock line from a decoded
+// picture of the test picture (Y plane only); a character not recognised
+// reads '?'.
+std::string ReadSimTestClock(const SimPicturePlanes& planes, int length);

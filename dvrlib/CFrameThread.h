@@ -1,0 +1,129 @@
+// The playback frame thread of a session: one recording (a DVR file or a
+// local clip) is played one index entry at a time. The play mode picks the
+// next entry, its bytes are asked for, and the answer comes back as a frame
+// record: video is queued here and decoded by the thread with the channel's
+// playback decoder, text and audio are handled at once on the thread that
+// received them. After each picture the thread sleeps so that each channel
+// follows its recording rate at the chosen speed, nudged to keep the
+// pictures with the sound.
+//
+// The thread never touches a socket: the requests it makes (the entry's
+// data, switching the DVR's audio off) are posted to the thread that owns
+// the session, which sends them. Only one request for a picture or text is
+// outstanding at a time.
+#pragma once
+
+#include "dvrlib/CDataBlockQueue.h"
+#include "platform/CMessageTarget.h"
+#include "platform/CWorkerThread.h"
+#include "platform/WinTypes.h"
+
+#include <atomic>
+#include <thread>
+
+class CDvrSession;
+class CEvent;
+class CPlaybackIndex;
+
+// Play modes (the session's play mode).
+enum PlayMode : int {
+    PM_FAST_BACKWARD = 1,
+    PM_BACKWARD = 2,
+    PM_PLAY = 4,
+    PM_FAST_FORWARD = 8,
+    PM_STEP_BACKWARD = 16,
+    PM_STEP_FORWARD = 32,
+    PM_PAUSE = 64,
+    PM_RESTART = 128,
+    // On top of a mode: ask for the current entry again without stepping
+    // (after a seek); the next step removes it.
+    PM_REPEAT = 0x1000,
+};
+
+class CFrameThread : public CMessageTarget {
+public:
+    static constexpr int kChannels = 16;
+    static constexpr int kMinSpeed = 1;
+    static constexpr int kMaxSpeed = 8;
+    static constexpr int kNormalSpeed = 5;
+    static constexpr unsigned kArrivalWaitMs = 100;
+    // Pictures and sound further apart than this are brought together.
+    static constexpr long kAudioSlackMs = 400;
+    // Decoded sound of 8,000 Hz 16-bit mono: bytes a millisecond.
+    static constexpr DWORD kAudioBytesPerMs = 16;
+    // Messages to the thread that owns the session.
+    static constexpr UINT UM_FRAME_REQUEST = WM_USER + 109;    // wParam entry, lParam 1 for a picture or text
+    static constexpr UINT UM_FRAME_AUDIO_OFF = WM_USER + 110;
+
+    // The pacing intervals (milliseconds) of the recording's channels at a
+    // speed (1-8): marked pictures (motion or sensor) and plain ones.
+    struct Intervals {
+        DWORD marked[kChannels];
+        DWORD plain[kChannels];
+    };
+    static Intervals ComputeIntervals(const BYTE* header, int speed);
+
+    // Plays the session's recorded-data index, waiting on arrival for its
+    // frames. Needs the index-ready flag: without it the error is reported
+    // (ReportError 5) and no thread starts. Call on the session's thread.
+    CFrameThread(CDvrSession* session, CEvent* arrival);
+    // Stops the thread and waits for it; its sleeps and waits end at once.
+    ~CFrameThread() override;
+
+    bool IsRunning() const { return m_started && m_thread.IsRunning(); }
+
+    // New speed (1-8): new intervals, due times start again.
+    void SetSpeed(int speed);
+    DWORD MarkedInterval(int channel) const;
+    DWORD PlainInterval(int channel) const;
+
+    // Data from the receivers. A video record now belongs to the thread
+    // (the receiver sets the arrival event); text and audio are handled at
+    // once.
+    void QueueFrame(RecordedDataBlock block);
+    void OnText(const RecordedDataBlock& block);
+    void OnAudio(const RecordedDataBlock& block);
+
+    // Steps by play mode and asks for the entry, unless a request is still
+    // outstanding. Takes the session's decoder lock.
+    void Advance();
+    // Asks for the next audio entry of the chosen track; true when one was
+    // asked for (or when the sound is far enough ahead to wait for the
+    // pictures). Takes the session's decoder lock.
+    bool NextAudio();
+    // Pictures are due again from now on (the audio selection changed).
+    void ResetAudioTiming();
+
+    // One pacing step after a picture of the channel: the audio/video
+    // correction (audioSeconds < 0: no sound chosen) and the next due time.
+    // Returns how long to sleep. Takes the session's pacing lock.
+    DWORD Pace(int channel, DWORD interval, long frameSeconds, long audioSeconds);
+
+protected:
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Run(CWorkerThread::Control& control);
+    // Takes one queued picture, asks for the next entry and decodes it.
+    // Returns the channel (-1 when nothing was decoded) and its interval.
+    int HandleFrame(DWORD* interval, long* frameSeconds, long* audioSeconds);
+    // Playback audio off (pause, the ends).
+    void SwitchAudioOff();
+    // Runs a request on the session's thread: directly when this is it,
+    // else posted.
+    void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    bool OnSessionThread() const;
+    CPlaybackIndex* Index() const;
+
+    CDvrSession* m_session;
+    CEvent* m_arrival;
+    CDataBlockQueue m_queue;
+    // A picture or text request posted and not yet sent.
+    bool m_requestPosted = false;
+    bool m_started = false;
+    std::atomic<std::thread::id> m_threadId{};
+    // Under the session's pacing lock.
+    Intervals m_intervals{};
+    DWORD m_due[kChannels] = {};
+    CWorkerThread m_thread{"playback frames"};
+};

@@ -1,0 +1,132 @@
+// Road test of playback: a session plays recordings of the simulator on
+// loopback at speeds 1, 5 and 8, and the same recording from a clip file;
+// every picture decoded shows the frame counter it was recorded with, in
+// order, channel by channel.
+#include "PlaybackTestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// Reads the counter of every playback picture on the frame thread, the
+// moment the picture is decoded.
+class CounterSession : public PlaybackTestSession {
+public:
+    int UserDefine(int id, int group, int sub, int p1, int p2, LPARAM p3) override
+    {
+        if (group == SEV_FRAME && sub == 33) {
+            const std::string counter = PictureCounter(p1);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_counters[p1].push_back(counter);
+        }
+        return PlaybackTestSession::UserDefine(id, group, sub, p1, p2, p3);
+    }
+
+    std::map<int, std::vector<std::string>> Counters() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_counters;
+    }
+    void ClearCounters()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_counters.clear();
+    }
+    std::size_t Shown(int channel) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_counters.find(channel);
+        return found == m_counters.end() ? 0 : found->second.size();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<int, std::vector<std::string>> m_counters;
+};
+
+class PlaybackRoadTest : public SimPlaybackFixture<CounterSession> {
+protected:
+    // Each channel's pictures showed the counters 0, 1, ... up to upTo at
+    // least, none missing, none twice.
+    void ExpectPicturesInOrder(WORD channels, int upTo)
+    {
+        const std::map<int, std::vector<std::string>> counters = session.Counters();
+        for (int channel = 0; channel < 4; ++channel) {
+            SCOPED_TRACE(testing::Message() << "channel " << channel);
+            const auto found = counters.find(channel);
+            if (!(channels & (1u << channel))) {
+                EXPECT_TRUE(found == counters.end());
+                continue;
+            }
+            ASSERT_TRUE(found != counters.end());
+            const std::vector<std::string>& shown = found->second;
+            // Camera 1 paced the pause; the others may be a picture behind.
+            ASSERT_GE(shown.size(), static_cast<std::size_t>(channel == 0 ? upTo + 1 : upTo));
+            for (std::size_t n = 0; n < shown.size(); ++n)
+                EXPECT_EQ(shown[n], SimRecordings::CounterText(static_cast<int>(n))) << "picture " << n;
+        }
+    }
+
+};
+
+}  // namespace
+
+TEST_F(PlaybackRoadTest, RemoteRecordingPlaysInOrderAtSpeedsOneFiveAndEight)
+{
+    struct Case {
+        int speed;
+        const char* file;
+        WORD channels;
+        int upTo;  // pictures of channel 1 before pausing; -1 to the end
+    };
+    const int last = SimRecordings::kSeconds * SimRecordings::kFramesPerSecond - 1;
+    const Case cases[] = {{1, "REC00000", 0x3, 7}, {5, "REC00001", 0xF, 15}, {8, "REC00002", 0xF, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed);
+        ASSERT_TRUE(OpenRecording(c.file));
+        session.ClearCounters();
+        session.SetPlaySpeed(c.speed);
+        ASSERT_TRUE(session.SetPlaybackChannels(c.channels, PM_PLAY));
+        if (c.upTo < 0) {
+            ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, SES_PLAYBACK_END_REACHED, 0) == 1; }, 60000));
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return session.Shown(0) > static_cast<std::size_t>(c.upTo); }, 60000));
+            ASSERT_TRUE(session.SetPlaybackChannels(c.channels, PM_PAUSE));
+            WaitUntil([&] { return session.Pending() == 0; });
+        }
+        ExpectPicturesInOrder(c.channels, c.upTo < 0 ? last : c.upTo);
+    }
+}
+
+TEST_F(PlaybackRoadTest, TheSameRecordingPlaysFromAClipFile)
+{
+    // The recording's bytes as a clip file: header, frame records, index
+    // blocks, the last one ending the file.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.filePath("REC00003.zb3").toStdString();
+    const SimRecordings::Recording recording = SimRecordings::MakeRecording(3, config);
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(recording.bytes.data(), 1, recording.bytes.size(), file), recording.bytes.size());
+        std::fclose(file);
+    }
+    session.ClearEvents();
+    ASSERT_TRUE(session.OpenClipFile(path.c_str()));
+    ASSERT_TRUE(WaitReady());
+    EXPECT_TRUE(session.GetStateFlags() & DSF_CLIP_OPEN);
+    session.ClearCounters();
+    session.SetPlaySpeed(8);
+    ASSERT_TRUE(session.SetPlaybackChannels(0xF, PM_PLAY));
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, SES_PLAYBACK_END_REACHED, 0) == 1; }, 60000));
+    ExpectPicturesInOrder(0xF, SimRecordings::kSeconds * SimRecordings::kFramesPerSecond - 1);
+    // Nothing was asked of the DVR.
+    EXPECT_EQ(simulator->CountReceived(CMD_PLAYBACK_DATA), 0);
+}
