@@ -30,8 +30,11 @@ CLiveDataConnection::~CLiveDataConnection()
 bool CLiveDataConnection::CreateSocket()
 {
     m_socket = std::make_unique<CAsyncSocket>();
-    if (m_socket->Create())
+    if (m_socket->Create()) {
+        if (!m_socket->LimitSegmentSize(kMaxSegmentBytes))
+            qCWarning(lcDvrLib) << "session" << m_session->GetId() << ": live data segment size not limited, error" << m_socket->LastError();
         return true;
+    }
     qCWarning(lcDvrLib) << "session" << m_session->GetId() << ": live data socket not created, error" << m_socket->LastError();
     return false;
 }

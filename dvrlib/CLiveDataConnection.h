@@ -35,6 +35,15 @@ public:
     // Posted by the reader when a record header cannot be trusted: the
     // connection starts over (wParam: the socket's id).
     static constexpr UINT UM_LIVE_RESTART = WM_USER + 108;
+    // The largest segment the DVR may send. Over links with a very large
+    // segment size (the loopback's is 64 KB) a segment can be as large as
+    // the receive window the system gives this socket; when the window
+    // then opens by less than one segment the sender waits for its
+    // zero-window probe (200 ms or more) before sending on, and every
+    // camera's pictures stop meanwhile. Segments of a quarter of the usual
+    // starting window (64 KB) keep the data flowing; ordinary networks use
+    // far smaller segments anyway.
+    static constexpr int kMaxSegmentBytes = 16384;
     // One record, and room to spare.
     static constexpr DWORD kBufferSize = 262160;
     static_assert(kBufferSize >= FrameHeader::kMaxRecordSize);

@@ -258,6 +258,17 @@ bool CAsyncSocket::Create()
     return true;
 }
 
+bool CAsyncSocket::LimitSegmentSize(int bytes)
+{
+    if (m_fd < 0)
+        return false;
+    if (::setsockopt(m_fd, IPPROTO_TCP, TCP_MAXSEG, &bytes, sizeof(bytes)) != 0) {
+        m_lastError = errno;
+        return false;
+    }
+    return true;
+}
+
 bool CAsyncSocket::Bind(std::uint32_t address, std::uint16_t port)
 {
     if (m_fd < 0)

@@ -56,6 +56,11 @@ public:
     WPARAM Id() const { return m_id; }
     int Descriptor() const { return m_fd; }
 
+    // Caps the segments the peer may send on this connection: the segment
+    // size this end announces when it connects (before Connect). False when
+    // the system refuses the size.
+    bool LimitSegmentSize(int bytes);
+
     bool Bind(std::uint32_t address, std::uint16_t port);  // port 0 = any
     bool Listen(int backlog);
     // Starts a connect; FD_CONNECT reports its outcome (error 0 = connected).

@@ -13,6 +13,8 @@
 
 #include <zlib.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -123,6 +125,12 @@ TEST_F(LiveDataTest, AnnouncesTheBoundPortAndConnectsFromItToTheNextPort)
 
     const DWORD flags = session.GetStateFlags();
     EXPECT_EQ(flags & (DSF_LIVE_CONNECTED | DSF_LIVE_THREAD | DSF_LIVE_STARTED), DSF_LIVE_CONNECTED | DSF_LIVE_THREAD | DSF_LIVE_STARTED);
+    // The connection asked the DVR for segments well below its receive window.
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    ASSERT_EQ(::getsockopt(session.LiveConnection()->ReaderDescriptor(), IPPROTO_TCP, TCP_INFO, &info, &length), 0);
+    EXPECT_GT(info.tcpi_advmss, 0u);
+    EXPECT_LE(info.tcpi_advmss, unsigned(CLiveDataConnection::kMaxSegmentBytes));
     const std::vector<SessionEvent> events = session.Events();
     const auto up = std::find_if(events.begin(), events.end(), [](const SessionEvent& e) { return e.group == SEV_LIVE; });
     ASSERT_NE(up, events.end());

@@ -9,11 +9,14 @@
 
 #include <fcntl.h>
 #include <net/if.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -79,9 +82,13 @@ struct Pair {
     SocketEvents clientEvents;
     CAsyncSocket server;
 
-    Pair()
+    // segmentLimit > 0: the client caps the segments the server sends.
+    explicit Pair(int segmentLimit = 0)
     {
         EXPECT_TRUE(client.Create());
+        if (segmentLimit > 0) {
+            EXPECT_TRUE(client.LimitSegmentSize(segmentLimit));
+        }
         client.SelectEvents(clientEvents.GetSafeHwnd(), UM_TEST_SOCKET, FD_CONNECT | FD_READ | FD_CLOSE);
         EXPECT_TRUE(client.Connect(INADDR_LOOPBACK_HOST, listener.port));
         EXPECT_TRUE(WaitUntil([&] { return listener.events.Count(FD_ACCEPT) == 1 && clientEvents.Count(FD_CONNECT) == 1; }));
@@ -281,6 +288,36 @@ TEST(CAsyncSocket, ListenerAcceptsSeveralAndBindBeforeConnectKeepsPort)
     ASSERT_TRUE(l.socket.Accept(&s2, nullptr, &peerPort2));
     EXPECT_TRUE(peerPort == localPort || peerPort2 == localPort);
     EXPECT_FALSE(l.socket.Accept(&s2));  // already open: refused
+}
+
+TEST(CAsyncSocket, LimitedSegmentSizeBoundsWhatThePeerSendsAndABurstArrivesWhole)
+{
+    constexpr int kLimit = 16384;
+    Pair p(kLimit);
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    ASSERT_EQ(::getsockopt(p.server.Descriptor(), IPPROTO_TCP, TCP_INFO, &info, &length), 0);
+    EXPECT_GT(info.tcpi_snd_mss, 0u);
+    EXPECT_LE(info.tcpi_snd_mss, unsigned(kLimit));
+
+    // Many segments' worth, read in pieces as they come.
+    std::string burst(512 * 1024, '\0');
+    for (std::size_t n = 0; n < burst.size(); ++n)
+        burst[n] = static_cast<char>('a' + n % 23);
+    p.clientEvents.reader = &p.client;
+    p.clientEvents.readChunk = 40000;
+    std::size_t sent = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (sent < burst.size()) {
+                const int n = p.server.Send(burst.data() + sent, int(std::min<std::size_t>(65536, burst.size() - sent)));
+                if (n > 0)
+                    sent += std::size_t(n);
+            }
+            return p.clientEvents.received.size() == burst.size();
+        },
+        20000));
+    EXPECT_TRUE(p.clientEvents.received == burst);
 }
 
 TEST(CAsyncSocket, ParseIPv4)
