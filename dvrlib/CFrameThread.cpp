@@ -127,20 +127,22 @@ void CFrameThread::ResetAudioTiming()
     std::fill(std::begin(m_due), std::end(m_due), 0);
 }
 
-DWORD CFrameThread::Pace(int channel, DWORD interval, long frameSeconds, long audioSeconds)
+DWORD CFrameThread::Pace(int channel, DWORD interval, long frameSeconds, long audioEndMs)
 {
     if (channel < 0 || channel >= kChannels)
         return 0;
     // The decoder lock comes before the pacing lock, never after it.
     DWORD queued = 0;
-    if (audioSeconds >= 0) {
+    if (audioEndMs >= 0) {
         CAutoLock decoders(m_session->m_decoderLock);
         if (m_session->m_audio)
             queued = m_session->m_audio->QueuedBytes();
     }
     CAutoLock lock(m_session->m_pacingLock);
-    if (audioSeconds >= 0 && interval < 100) {
-        const long long audioPosition = audioSeconds * 1000ll - queued / kAudioBytesPerMs;
+    if (audioEndMs >= 0 && interval < 100) {
+        // The sound being heard: where the queued sound ends, less what is
+        // still queued.
+        const long long audioPosition = static_cast<long long>(audioEndMs) - queued / kAudioBytesPerMs;
         const long long difference = frameSeconds * 1000ll - audioPosition;
         if (difference < -kAudioSlackMs)
             interval /= 3;  // the pictures catch up
@@ -176,17 +178,17 @@ void CFrameThread::Run(CWorkerThread::Control& control)
         }
         DWORD interval = 0;
         long frameSeconds = 0;
-        long audioSeconds = -1;
-        const int channel = HandleFrame(&interval, &frameSeconds, &audioSeconds);
+        long audioEndMs = -1;
+        const int channel = HandleFrame(&interval, &frameSeconds, &audioEndMs);
         if (channel < 0)
             continue;
-        const DWORD sleep = Pace(channel, interval, frameSeconds, audioSeconds);
+        const DWORD sleep = Pace(channel, interval, frameSeconds, audioEndMs);
         if (sleep)
             control.Sleep(sleep);
     }
 }
 
-int CFrameThread::HandleFrame(DWORD* interval, long* frameSeconds, long* audioSeconds)
+int CFrameThread::HandleFrame(DWORD* interval, long* frameSeconds, long* audioEndMs)
 {
     RecordedDataBlock block;
     if (!m_queue.Pop(&block))
@@ -206,9 +208,8 @@ int CFrameThread::HandleFrame(DWORD* interval, long* frameSeconds, long* audioSe
         CAutoLock pacing(m_session->m_pacingLock);
         *interval = marked ? m_intervals.marked[channel] : m_intervals.plain[channel];
     }
-    const long audioEntry = index->m_audioEntry;
-    if (m_session->m_audioChannel[1] != -1 && audioEntry >= 0 && audioEntry < static_cast<long>(index->EntryCount()))
-        *audioSeconds = index->Entry(audioEntry).seconds;
+    if (m_session->m_audioChannel[1] != -1)
+        *audioEndMs = m_audioEndMs;
     // The next request goes out before this picture is decoded.
     Advance();
     IChannelDecoder* decoder = channel >= 0 && channel < kChannels ? m_session->m_decoders[1][channel] : nullptr;
@@ -258,14 +259,47 @@ void CFrameThread::OnText(const RecordedDataBlock& block)
     }
 }
 
+long CFrameThread::TakeAskedAudio(DWORD offset)
+{
+    const CPlaybackIndex* index = Index();
+    if (!index)
+        return -1;
+    const long count = static_cast<long>(index->EntryCount());
+    const auto found = std::find_if(m_audioAsked.begin(), m_audioAsked.end(), [&](long entry) {
+        return entry >= 0 && entry < count && index->Entry(static_cast<DWORD>(entry)).offset == offset;
+    });
+    if (found == m_audioAsked.end())
+        return -1;
+    const long entry = *found;
+    m_audioAsked.erase(m_audioAsked.begin(), found + 1);
+    return entry;
+}
+
+long CFrameThread::AudioEndMs() const
+{
+    CAutoLock lock(m_session->m_decoderLock);
+    return m_audioEndMs;
+}
+
 void CFrameThread::OnAudio(const RecordedDataBlock& block)
 {
     CAutoLock lock(m_session->m_decoderLock);
+    const long entry = TakeAskedAudio(block.offset);
     const FrameHeader* record = WholeRecord(block);
     IAudioPlayer* audio = m_session->m_audio;
     if (!record || !audio || m_session->m_audioChannel[1] == -1)
         return;
-    const int wanted = audio->Feed(record->WireWords(), block.Data() + FrameHeader::kSize);
+    const DWORD queuedBefore = audio->QueuedBytes();
+    const WORD words = record->WireWords();
+    const int wanted = audio->Feed(words, block.Data() + FrameHeader::kSize);
+    if (entry >= 0) {
+        // The record's sound starts within its entry's second: right after
+        // the sound queued before it, or at the second's start when nothing
+        // was queued. Each data word is 8 samples, a millisecond.
+        const long second = static_cast<long>(Index()->Entry(static_cast<DWORD>(entry)).seconds) * 1000;
+        const long start = queuedBefore == 0 || m_audioEndMs < 0 ? second : std::clamp(m_audioEndMs, second, second + 999);
+        m_audioEndMs = start + words;
+    }
     for (int n = 0; n < wanted; ++n)
         NextAudio();
 }
@@ -376,13 +410,19 @@ bool CFrameThread::NextAudio()
         } else if (!(index->m_audioRunning && seconds - previousSeconds > 4)) {
             audioEntry = found;
             index->m_audioRunning = true;
+            m_audioAsked.push_back(found);
+            // Answers that never came are not waited for.
+            if (m_audioAsked.size() > kMaxAudioAsked)
+                m_audioAsked.pop_front();
             Dispatch(UM_FRAME_REQUEST, static_cast<WPARAM>(found), 0);
             asked = true;
         }
     }
     if (!asked) {
         index->m_audioRunning = false;
-        if (audio)
+        // The sound already queued belongs with the pictures: it plays out
+        // (the output pads with silence after it) before the player stops.
+        if (audio && audio->QueuedBytes() == 0)
             audio->Reset();
     }
     return asked;

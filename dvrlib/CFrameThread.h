@@ -19,6 +19,7 @@
 #include "platform/WinTypes.h"
 
 #include <atomic>
+#include <deque>
 #include <thread>
 
 class CDvrSession;
@@ -51,6 +52,8 @@ public:
     static constexpr long kAudioSlackMs = 400;
     // Decoded sound of 8,000 Hz 16-bit mono: bytes a millisecond.
     static constexpr DWORD kAudioBytesPerMs = 16;
+    // Audio entries asked for whose answers are still awaited, at most.
+    static constexpr std::size_t kMaxAudioAsked = 64;
     // Messages to the thread that owns the session.
     static constexpr UINT UM_FRAME_REQUEST = WM_USER + 109;    // wParam entry, lParam 1 for a picture or text
     static constexpr UINT UM_FRAME_AUDIO_OFF = WM_USER + 110;
@@ -95,9 +98,14 @@ public:
     void ResetAudioTiming();
 
     // One pacing step after a picture of the channel: the audio/video
-    // correction (audioSeconds < 0: no sound chosen) and the next due time.
-    // Returns how long to sleep. Takes the session's pacing lock.
-    DWORD Pace(int channel, DWORD interval, long frameSeconds, long audioSeconds);
+    // correction and the next due time. audioEndMs is the recording time
+    // (milliseconds within the hour) at which the queued sound ends, < 0
+    // when no sound is chosen or none has come yet. Returns how long to
+    // sleep. Takes the session's pacing lock.
+    DWORD Pace(int channel, DWORD interval, long frameSeconds, long audioEndMs);
+    // The recording time (milliseconds) at which the sound queued in the
+    // player ends, -1 while unknown. Takes the session's decoder lock.
+    long AudioEndMs() const;
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -106,7 +114,10 @@ private:
     void Run(CWorkerThread::Control& control);
     // Takes one queued picture, asks for the next entry and decodes it.
     // Returns the channel (-1 when nothing was decoded) and its interval.
-    int HandleFrame(DWORD* interval, long* frameSeconds, long* audioSeconds);
+    int HandleFrame(DWORD* interval, long* frameSeconds, long* audioEndMs);
+    // The entry of an audio record that arrived: the oldest asked-for audio
+    // entry at that offset (the ones asked before it are dropped), or -1.
+    long TakeAskedAudio(DWORD offset);
     // Playback audio off (pause, the ends).
     void SwitchAudioOff();
     // Runs a request on the session's thread: directly when this is it,
@@ -120,6 +131,12 @@ private:
     CDataBlockQueue m_queue;
     // A picture or text request posted and not yet sent.
     bool m_requestPosted = false;
+    // Under the session's decoder lock: the audio entries asked for and not
+    // yet received, in order, and where in the recording the sound queued
+    // in the player ends. An entry's seconds say in which second its sound
+    // starts, so the end follows the records' lengths within those seconds.
+    std::deque<long> m_audioAsked;
+    long m_audioEndMs = -1;
     bool m_started = false;
     std::atomic<std::thread::id> m_threadId{};
     // Under the session's pacing lock.

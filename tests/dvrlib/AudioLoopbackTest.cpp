@@ -43,19 +43,9 @@ std::vector<short> ExpectedSamples(const Coding& coding, int channel, int record
     std::vector<short> samples;
     for (int r = 0; r < records; ++r) {
         const std::vector<std::int16_t> tone = SimToneSamples(channel, static_cast<std::uint64_t>(r) * perRecord, perRecord);
-        std::vector<BYTE> wire = ima ? ImaAdpcmEncode(encoder, tone, oldModel) : OwnAdpcmEncode(encoder, tone);
-        for (std::size_t n = 0; n + 4 <= wire.size(); n += 4) {
-            if (!ima) {
-                std::swap(wire[n], wire[n + 2]);
-                std::swap(wire[n + 1], wire[n + 3]);
-            } else if (oldModel) {
-                std::reverse(wire.begin() + static_cast<std::ptrdiff_t>(n), wire.begin() + static_cast<std::ptrdiff_t>(n + 4));
-            }
-        }
-        for (const BYTE b : wire) {
-            for (const int code : {b >> 4, b & 0x0F})
-                samples.push_back(static_cast<short>(ima ? ImaAdpcmDecodeCode(decoder, code) : OwnAdpcmDecodeCode(decoder, code)));
-        }
+        const std::vector<BYTE> wire = ima ? ImaAdpcmEncode(encoder, tone, oldModel) : OwnAdpcmEncode(encoder, tone);
+        const std::vector<std::int16_t> decoded = SimAdpcmDecodeWire(decoder, wire, ima, oldModel);
+        samples.insert(samples.end(), decoded.begin(), decoded.end());
     }
     return samples;
 }

@@ -140,25 +140,25 @@ TEST_F(FrameThreadTest, PaceKeepsEachChannelOnItsIntervalAndNudgesTowardsTheSoun
 
     struct Case {
         long frameSeconds;
-        long audioSeconds;  // -1: no sound chosen
+        long audioEndMs;    // where the queued sound ends; -1: no sound chosen
         DWORD queued;       // bytes, 16 a millisecond
         DWORD interval;
         DWORD paced;        // the interval the channel was paced by
     };
     const Case cases[] = {
         {10, -1, 0, 60, 60},         // no sound: no correction
-        {10, 10, 0, 60, 60},         // together
-        {10, 11, 0, 60, 20},         // sound 1 s ahead: pictures catch up
-        {10, 11, 16000, 60, 60},     // 1 s of it still queued: together
-        {11, 10, 0, 60, 70},         // sound 1 s behind: pictures slow down
-        {10, 11, 0, 150, 150},       // slow pictures are not corrected
+        {10, 10000, 0, 60, 60},         // together
+        {10, 11000, 0, 60, 20},         // sound 1 s ahead: pictures catch up
+        {10, 11000, 16000, 60, 60},     // 1 s of it still queued: together
+        {11, 10000, 0, 60, 70},         // sound 1 s behind: pictures slow down
+        {10, 11000, 0, 150, 150},       // slow pictures are not corrected
     };
     int channel = 2;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "frame " << c.frameSeconds << " audio " << c.audioSeconds << " queued "
+        SCOPED_TRACE(testing::Message() << "frame " << c.frameSeconds << " audio end " << c.audioEndMs << " queued "
                                         << c.queued << " interval " << c.interval);
         player->queued = c.queued;
-        ASSERT_EQ(thread->Pace(channel, c.interval, c.frameSeconds, c.audioSeconds), 0u);
+        ASSERT_EQ(thread->Pace(channel, c.interval, c.frameSeconds, c.audioEndMs), 0u);
         // The due time is now + the paced interval: a long interval next
         // sleeps exactly that long.
         EXPECT_EQ(thread->Pace(channel, 5000, c.frameSeconds, -1), c.paced);
@@ -199,6 +199,7 @@ TEST_F(FrameThreadTest, NextAudioFollowsThePicturesOfTheChosenTrack)
         {"far ahead, drained", PEK_AUDIO, Picture(0, 0, 0), Audio(7, 0), true, 0, true, Picture(0, 0, 0), true, true},
         {"far ahead, still playing", PEK_AUDIO, Picture(0, 0, 0), Audio(7, 0), true, 800, true, Audio(7, 0), true, false},
         {"nothing after the last", PEK_AUDIO, Picture(7, 9, 3), Audio(7, 0), true, 0, false, Audio(7, 0), false, true},
+        {"the last sound plays out", PEK_AUDIO, Picture(6, 0, 0), Audio(7, 0), true, 32000, false, Audio(7, 0), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,6 +215,34 @@ TEST_F(FrameThreadTest, NextAudioFollowsThePicturesOfTheChosenTrack)
         EXPECT_EQ(index->m_audioRunning, c.runningAfter);
         EXPECT_EQ(player->resets > resets, c.reset);
     }
+}
+
+TEST_F(FrameThreadTest, TheQueuedSoundEndsWhereTheRecordsReceivedEnd)
+{
+    using namespace sim_entries;
+    CFrameThread* thread = Start();
+    ASSERT_NE(thread, nullptr);
+    FakeAudioPlayer* player = session.InstallFakePlayer();
+    CPlaybackIndex* index = session.Index();
+    session.SetAudioKind(PEK_AUDIO);
+    index->m_current = Picture(1, 0, 0);
+    index->m_audioEntry = Audio(0, 0);
+    EXPECT_EQ(thread->AudioEndMs(), -1);
+    // Each record holds a second of sound (1,000 words of 8 samples); the
+    // first starts at its second, the next right after it.
+    const struct {
+        DWORD queued;
+        long endMs;
+    } records[] = {{0, 2000}, {16000, 3000}};
+    for (const auto& r : records) {
+        player->queued = r.queued;
+        ASSERT_TRUE(thread->NextAudio());
+        thread->OnAudio(BlockOf(index->m_audioEntry));
+        EXPECT_EQ(thread->AudioEndMs(), r.endMs);
+    }
+    // A record that was not asked for leaves it.
+    thread->OnAudio(BlockOf(Audio(5, 0)));
+    EXPECT_EQ(thread->AudioEndMs(), 3000);
 }
 
 TEST_F(FrameThreadTest, ATextInPauseStepsOnOnceAndGoesToItsDecoder)

@@ -148,9 +148,10 @@ inline std::unique_ptr<CPlaybackIndex> IndexOfRecording(CDvrSession* session, co
     return index;
 }
 
-// Entry numbers of the simulator's recordings: each second is one block of
-// the two audio records, a text for camera 1, ten pictures of each of the
-// four cameras in turn, and the block end.
+// Entry numbers of the simulator's recordings in the DVR's own ADPCM (the
+// default): each second is one block of the two audio records, a text for
+// camera 1, ten pictures of each of the four cameras in turn, and the block
+// end.
 namespace sim_entries {
 constexpr long kPerBlock = SimRecordings::kAudioChannels + 1 + SimRecordings::kFramesPerSecond * SimRecordings::kChannels + 1;
 constexpr long Audio(int second, int track) { return second * kPerBlock + track; }

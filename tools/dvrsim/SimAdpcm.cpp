@@ -112,6 +112,25 @@ std::vector<BYTE> ImaAdpcmEncode(SimAdpcmState& state, const std::vector<std::in
     return bytes;
 }
 
+std::vector<std::int16_t> SimAdpcmDecodeWire(SimAdpcmState& state, std::vector<BYTE> wire, bool ima, bool oldModel)
+{
+    for (std::size_t n = 0; n + 4 <= wire.size(); n += 4) {
+        if (!ima) {
+            std::swap(wire[n], wire[n + 2]);
+            std::swap(wire[n + 1], wire[n + 3]);
+        } else if (oldModel) {
+            std::reverse(wire.begin() + static_cast<std::ptrdiff_t>(n), wire.begin() + static_cast<std::ptrdiff_t>(n + 4));
+        }
+    }
+    std::vector<std::int16_t> samples;
+    samples.reserve(2 * wire.size());
+    for (const BYTE b : wire) {
+        for (const int code : {b >> 4, b & 0x0F})
+            samples.push_back(static_cast<std::int16_t>(ima ? ImaAdpcmDecodeCode(state, code) : OwnAdpcmDecodeCode(state, code)));
+    }
+    return samples;
+}
+
 std::vector<std::int16_t> SimToneSamples(int channel, std::uint64_t first, int count)
 {
     constexpr double kRate = 8000.0;

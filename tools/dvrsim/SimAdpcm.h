@@ -31,6 +31,10 @@ SimAdpcmState ImaAdpcmStartState();
 int ImaAdpcmDecodeCode(SimAdpcmState& state, int code);
 std::vector<BYTE> ImaAdpcmEncode(SimAdpcmState& state, const std::vector<std::int16_t>& samples, bool oldModel);
 
+// Wire bytes as the encoders above send them back to samples, the decoder
+// state carried on.
+std::vector<std::int16_t> SimAdpcmDecodeWire(SimAdpcmState& state, std::vector<BYTE> wire, bool ima, bool oldModel);
+
 // A camera's test tone at 8,000 Hz: a pitch of its own, sounding for the
 // first 300 ms of every second. first is the running sample number.
 std::vector<std::int16_t> SimToneSamples(int channel, std::uint64_t first, int count);

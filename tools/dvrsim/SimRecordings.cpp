@@ -166,6 +166,11 @@ std::string CounterText(int frame)
     return text;
 }
 
+int AudioRecordsPerSecond(BYTE audioCoding)
+{
+    return audioCoding == 3 ? 2 : 1;
+}
+
 Recording MakeRecording(DWORD index, const DvrSimConfig& config)
 {
     const RecordedPictures& pictures = Pictures();
@@ -210,11 +215,16 @@ Recording MakeRecording(DWORD index, const DvrSimConfig& config)
         std::vector<BYTE> entries;
         // The second's sound first, then a text for camera 1, then the
         // pictures of the four cameras in turn.
-        for (int channel = 0; channel < kAudioChannels; ++channel) {
-            const std::vector<std::int16_t> pcm = SimToneSamples(channel, 8000ull * second, 8000);
-            const std::vector<BYTE> adpcm = ima ? ImaAdpcmEncode(sound[channel], pcm, oldModel) : OwnAdpcmEncode(sound[channel], pcm);
-            AppendRecord(out, entries, MakeAudioRecord(static_cast<BYTE>(channel), adpcm, time),
-                         static_cast<BYTE>(FRAME_TYPE_AUDIO | channel));
+        const int parts = AudioRecordsPerSecond(config.audioCoding);
+        const int perRecord = kAudioRate / parts;
+        for (int part = 0; part < parts; ++part) {
+            for (int channel = 0; channel < kAudioChannels; ++channel) {
+                const std::uint64_t first = static_cast<std::uint64_t>(kAudioRate) * second + static_cast<std::uint64_t>(part) * perRecord;
+                const std::vector<std::int16_t> pcm = SimToneSamples(channel, first, perRecord);
+                const std::vector<BYTE> adpcm = ima ? ImaAdpcmEncode(sound[channel], pcm, oldModel) : OwnAdpcmEncode(sound[channel], pcm);
+                AppendRecord(out, entries, MakeAudioRecord(static_cast<BYTE>(channel), adpcm, time),
+                             static_cast<BYTE>(FRAME_TYPE_AUDIO | channel));
+            }
         }
         char text[32];
         std::snprintf(text, sizeof(text), "REC %u SEC %d", static_cast<unsigned>(index), second);

@@ -6,8 +6,8 @@
 // test picture, each showing its camera number and its picture number
 // within the recording (the frame counter, 0 upwards per camera), with a
 // key picture at the start of every second; a second of sound a second for
-// the cameras with audio; one text record a second. Each second is one
-// index block.
+// the cameras with audio, coded as the config's audio key says; one text
+// record a second. Each second is one index block.
 #pragma once
 
 #include "DvrSimConfig.h"
@@ -24,6 +24,7 @@ constexpr int kBlocks = kSeconds;
 constexpr int kFramesPerSecond = 10; // pictures a second of each camera
 constexpr int kChannels = 4;         // channels 0-3 carry video
 constexpr int kAudioChannels = 2;    // channels 0-1 carry sound (audio track = channel)
+constexpr int kAudioRate = 8000;
 constexpr BYTE kPictureFormat = 18;  // 352 x 240
 constexpr int kMotionSecond = 2;     // the pictures of channel 1 in this second carry a motion mark
 constexpr int kFirstYear = 2024;
@@ -50,6 +51,11 @@ struct Recording {
     // Up to length bytes from offset.
     std::vector<BYTE> Range(DWORD offset, DWORD length) const;
 };
+
+// Sound records of a camera in each second: a player decodes a record into
+// a buffer of 16,384 bytes (the DVR's own ADPCM) or 8,192 (IMA), so IMA
+// sound comes in half seconds.
+int AudioRecordsPerSecond(BYTE audioCoding);
 
 Recording MakeRecording(DWORD index, const DvrSimConfig& config);
 // The frame counter a recorded picture shows: its picture number within
