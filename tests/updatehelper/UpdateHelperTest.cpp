@@ -1,6 +1,7 @@
 // The update helper program, run as the client runs it: in the Update folder
 // of an installation, from the program folder, with the marker argument.
 #include "updatehelper/UpdateHelper.h"
+#include "platform/CSingleInstance.h"
 #include "updatehelper/UpdateSignature.h"
 #include "updatehelper/UpdateTestSupport.h"
 
@@ -55,6 +56,27 @@ TEST_F(UpdateHelperTest, InstallsASignedDownloadAndStartsTheNewProgram)
     EXPECT_FALSE(QFile::exists(m_install.DownloadPath()));
     EXPECT_FALSE(QFile::exists(m_install.SignaturePath()));
     EXPECT_FALSE(QFile::exists(m_install.ProgramPath() + ".kuv-update.tmp"));
+}
+
+// The new program could not start while the client still closes: the
+// helper waits for the client's instance lock.
+TEST_F(UpdateHelperTest, WaitsForTheClientToEndBeforeStartingTheNewProgram)
+{
+    PlaceDownload();
+    auto client = std::make_unique<CSingleInstance>();
+    ASSERT_TRUE(client->TryAcquire());
+    QProcess helper;
+    helper.setWorkingDirectory(m_install.UpdateFolder());
+    helper.start(m_install.HelperPath(), {QStringLiteral("*KUV UPDATE*")});
+    ASSERT_TRUE(helper.waitForStarted(kRunTimeoutMs));
+    PumpFor(300);
+    EXPECT_FALSE(QFile::exists(m_install.MarkerPath()));
+    EXPECT_EQ(helper.state(), QProcess::Running);
+    client.reset();
+    ASSERT_TRUE(helper.waitForFinished(kRunTimeoutMs));
+    ASSERT_TRUE(WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kRunTimeoutMs));
+    EXPECT_EQ(m_install.StartedProgram(), "new");
+    EXPECT_EQ(ReadFile(m_install.ProgramPath()), TestInstallation::NewProgram());
 }
 
 TEST_F(UpdateHelperTest, ActsOnlyOnTheExactMarker)
