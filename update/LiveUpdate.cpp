@@ -1,5 +1,6 @@
 #include "update/LiveUpdate.h"
 
+#include "app/AppGlobals.h"
 #include "platform/CMessageTarget.h"
 #include "update/CHttpGet.h"
 #include "updatehelper/UpdateSettings.h"
@@ -84,6 +85,9 @@ HWND UpdateTarget()
 
 UINT CheckForUpdate(void*)
 {
+    // The no-update edition never asks; neither does a client without a server.
+    if (!LiveUpdateBuild)
+        return 0;
     const QUrl server = LoadUpdateSettings().ServerUrl();
     if (!server.isValid())
         return 0;

@@ -42,6 +42,6 @@ HWND UpdateTarget();
 
 // The check: reads the server's version text, makes the usage request and
 // compares. 1 (after posting UM_UPDATE_AVAILABLE) when the server has a
-// newer version, else 0. Without a server address set it returns 0 at once
-// and makes no request at all. Blocking: run it off the UI thread.
+// newer version, else 0. Without a server address set, and in the no-update
+// edition, it returns 0 at once and makes no request at all. Blocking: run it off the UI thread.
 UINT CheckForUpdate(void* unused);

@@ -112,6 +112,11 @@ TEST_F(UpdateCheckTest, NoServerAddressMeansNoRequestAtAll)
         m_install.SetUpdateSettings(QString::fromLatin1(setting), QString());
         EXPECT_EQ(RunCheck(), 0u) << setting;
     }
+    // The no-update edition, even with a server set.
+    m_install.SetUpdateSettings(m_server.Address(), QString());
+    LiveUpdateBuild = false;
+    EXPECT_EQ(RunCheck(), 0u);
+    LiveUpdateBuild = true;
     EXPECT_EQ(m_server.Connections(), 0);
     EXPECT_TRUE(m_target.messages.isEmpty());
 }
