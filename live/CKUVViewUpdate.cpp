@@ -11,8 +11,8 @@
 #include <memory>
 
 namespace {
-// The check may wait this long on an unanswering server when the view goes.
-constexpr unsigned long kUpdateCheckJoinMs = 40000;
+// A check told to give up ends within a wait slice; this is the limit.
+constexpr unsigned long kUpdateCheckJoinMs = 20000;
 }  // namespace
 
 void CKUVView::RunAboutDialog()
@@ -49,9 +49,11 @@ void CKUVView::StopUpdateCheck()
     SetUpdateTarget(0);
     if (!m_updateThread)
         return;
+    AbortUpdateChecks(true);
     if (m_updateThread->wait(kUpdateCheckJoinMs))
         delete m_updateThread;
     else
         qWarning("The update check did not end in time; it is left behind");
     m_updateThread = nullptr;
+    AbortUpdateChecks(false);
 }

@@ -18,6 +18,12 @@ QMutex g_textLock;
 QString g_ownVersion;
 QString g_serverVersion;
 std::atomic<HWND> g_target{0};
+std::atomic<bool> g_abort{false};
+
+bool KeepWaiting()
+{
+    return !g_abort;
+}
 }  // namespace
 
 QString FormatOwnVersion(DWORD version)
@@ -73,6 +79,11 @@ QString ServerVersionText()
     return g_serverVersion;
 }
 
+void AbortUpdateChecks(bool abort)
+{
+    g_abort = abort;
+}
+
 void SetUpdateTarget(HWND target)
 {
     g_target = target;
@@ -95,11 +106,11 @@ UINT CheckForUpdate(void*)
     CHttpGet get;
     QUrl url = server;
     url.setPath(QString::fromLatin1(kVersionPath));
-    if (!get.Open(url))
+    if (!get.Open(url, KeepWaiting))
         return 0;
     QByteArray text;
     while (text.size() < kVersionBufferBytes) {
-        const QByteArray part = get.Read(kVersionBufferBytes - text.size());
+        const QByteArray part = get.Read(kVersionBufferBytes - text.size(), KeepWaiting);
         if (part.isEmpty())
             break;
         text += part;
@@ -108,7 +119,7 @@ UINT CheckForUpdate(void*)
 
     // The usage request: its answer is not read.
     CHttpGet usage;
-    usage.Open(QUrl(server.toString() + QLatin1String(kUsageLogPath)));
+    usage.Open(QUrl(server.toString() + QLatin1String(kUsageLogPath)), KeepWaiting);
     usage.Close();
 
     if (get.Failed() || text.size() >= kMaxVersionBytes)

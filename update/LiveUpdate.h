@@ -36,6 +36,10 @@ bool IsNewerVersion(const QString& server, const QString& own);
 QString OwnVersionText();
 QString ServerVersionText();
 
+// While set, every check running gives up its waits at once (and finds
+// nothing): for a program that closes.
+void AbortUpdateChecks(bool abort);
+
 // Where CheckForUpdate posts UM_UPDATE_AVAILABLE (0: nowhere).
 void SetUpdateTarget(HWND target);
 HWND UpdateTarget();

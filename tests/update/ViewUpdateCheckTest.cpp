@@ -78,3 +78,25 @@ TEST_F(ViewUpdateCheckTest, NoNewerVersionClearsTheHandle)
 }
 
 }  // namespace
+
+namespace {
+
+// The program closes while the check waits on a server that does not
+// answer: the check gives up, and nothing is opened afterwards.
+TEST_F(ViewUpdateCheckTest, ClosingDuringTheCheckEndsIt)
+{
+    CUpdateTestServer::Response stalled;
+    stalled.body = "02.00.09.0000";
+    stalled.stall = true;
+    m_server.Serve(kVersionPath, stalled);
+    LogIn();
+    ASSERT_NE(m_view->m_updateThread, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return m_server.Requests().contains(kVersionPath); }, kCheckTimeoutMs));
+    m_frame.reset();
+    m_server.Release();
+    PumpFor(100);
+    EXPECT_EQ(m_dialogs, 0);
+    EXPECT_EQ(UpdateTarget(), HWND(0));
+}
+
+}  // namespace
