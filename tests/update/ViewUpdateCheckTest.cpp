@@ -8,8 +8,12 @@
 #include "TestUtil.h"
 #include "app/CMainFrame.h"
 #include "live/CKUVView.h"
+#include "controls/ControlDefs.h"
+#include "update/CAboutDialog.h"
 #include "update/CUpdateDialog.h"
 #include "update/LiveUpdate.h"
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,26 @@ TEST_F(ViewUpdateCheckTest, ClosingDuringTheCheckEndsIt)
     PumpFor(100);
     EXPECT_EQ(m_dialogs, 0);
     EXPECT_EQ(UpdateTarget(), HWND(0));
+}
+
+}  // namespace
+
+namespace {
+
+// The About button: the check is offered once a manager is logged in.
+TEST_F(ViewUpdateCheckTest, AboutOffersTheCheckToALoggedInManager)
+{
+    QList<bool> offered;
+    CAboutDialog::SetScript([&](CAboutDialog& dialog) {
+        offered << !dialog.CheckButton()->isHidden();
+        return IDOK;
+    });
+    m_view->SendMessage(3002, 0, kSkinButtonClicked);
+    m_server.Serve(kVersionPath, {"02.00.01.0001"});
+    LogIn();
+    m_view->SendMessage(3002, 0, kSkinButtonClicked);
+    CAboutDialog::SetScript(nullptr);
+    EXPECT_EQ(offered, (QList<bool>{false, true}));
 }
 
 }  // namespace
