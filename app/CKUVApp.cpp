@@ -14,6 +14,7 @@
 #include "lang/LanguageFile.h"
 #include "live/CKUVView.h"
 #include "live/MonitorTable.h"
+#include "live/ViewGlobals.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 #include "platform/CodePage.h"
@@ -21,6 +22,7 @@
 #include "platform/CScreenSaverInhibitor.h"
 #include "platform/CSingleInstance.h"
 #include "setup/CLoginDialog.h"
+#include "update/CAboutDialog.h"
 
 #include <QDir>
 #include <QVersionNumber>
@@ -63,6 +65,13 @@ CKUVApp::CKUVApp(int& argc, char** argv) : QApplication(argc, argv)
 }
 
 CKUVApp::~CKUVApp() = default;
+
+void CKUVApp::OnAppAbout(QWidget* parent)
+{
+    const bool manager = GlobalView && GlobalView->m_loginState == 1 && (GlobalView->m_userRights & CKUVView::kUserLevelManager);
+    CAboutDialog dialog(parent, manager);
+    dialog.DoModal();
+}
 
 bool CKUVApp::Fail(const QString& message)
 {

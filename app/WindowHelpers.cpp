@@ -5,6 +5,7 @@
 #include "platform/MonitorList.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QWidget>
 
 BOOL CreateChildDialog(QWidget* dialog, QWidget* parent, int left, int top, int right, int bottom)
@@ -27,6 +28,21 @@ void PumpMessages()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     pumping = false;
+}
+
+BOOL SetChildFontProc(QWidget* child, LPARAM font)
+{
+    child->setFont(*reinterpret_cast<const QFont*>(font));
+    child->update();
+    return TRUE;
+}
+
+void EnumChildWindows(QWidget* parent, BOOL (*proc)(QWidget*, LPARAM), LPARAM lParam)
+{
+    for (QWidget* child : parent->findChildren<QWidget*>()) {
+        if (!proc(child, lParam))
+            return;
+    }
 }
 
 int GetPrimaryDisplayIndex()

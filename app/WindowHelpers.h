@@ -13,6 +13,13 @@ BOOL CreateChildDialog(QWidget* dialog, QWidget* parent, int left, int top, int 
 // once, so a handler run from inside cannot nest pumps.
 void PumpMessages();
 
+// Gives child the font (a const QFont*) and repaints it; always TRUE, so
+// an enumeration over a dialog's children goes on.
+BOOL SetChildFontProc(QWidget* child, LPARAM font);
+// Calls proc with lParam for every child window of parent, at any depth,
+// until it returns FALSE.
+void EnumChildWindows(QWidget* parent, BOOL (*proc)(QWidget*, LPARAM), LPARAM lParam);
+
 // Position of the primary display among the displays, 0 when unknown.
 int GetPrimaryDisplayIndex();
 

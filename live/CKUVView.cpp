@@ -15,6 +15,7 @@
 #include "platform/AppFolder.h"
 #include "platform/CProfile.h"
 #include "platform/Picture.h"
+#include "update/LiveUpdate.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -43,6 +44,7 @@ CKUVView::CKUVView(QWidget* parent) : QWidget(parent), m_paneLock(CVideoPane::Pa
     std::memset(ImageOptions, 0, sizeof ImageOptions);
     ClearTargetSessionLists();
     GlobalView = this;
+    SetUpdateTarget(GetSafeHwnd());
 }
 
 CKUVView::~CKUVView()
@@ -51,6 +53,7 @@ CKUVView::~CKUVView()
     KillTimer(kBitRateTimer);
     // The favourite loader ends before the sessions it reaches go.
     StopFavoriteLoader();
+    StopUpdateCheck();
     DeleteSessions(-1);
     CloseJoystick();
     StopEventReceiver();
@@ -416,6 +419,9 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case UM_SHOW_SINGLE_CAMERA:
         ShowSingleCamera(int(wParam));
+        return 0;
+    case UM_UPDATE_AVAILABLE:
+        OnUpdateAvailable();
         return 0;
     case UM_VIEW_SELECT_NODE:
         OnSelectNode(reinterpret_cast<TreeItemData*>(wParam), int(lParam));

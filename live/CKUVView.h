@@ -213,7 +213,12 @@ public:
     void ClearTrees();
     void ShowDvrTreeTab();
     void SetDvrConnectionState(int dvrIndex, int state);
+    // The live update (CKUVViewUpdate.cpp): the check on a thread of its
+    // own, the update dialog when it found a newer version, and the wait for
+    // the check when the view goes.
     void StartUpdateCheck();
+    void OnUpdateAvailable();
+    void StopUpdateCheck();
     void SetAudioSource(CDvrSession* session, int channel);
     void ShowSingleCamera(int camera);
     void OnDropFiles(const QStringList& paths);

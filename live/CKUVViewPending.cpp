@@ -6,11 +6,6 @@
 #include "live/LiveLog.h"
 
 
-void CKUVView::RunAboutDialog()
-{
-    LogNotAvailableYet("the About dialog");
-}
-
 void CKUVView::OnTimer(UINT id)
 {
     switch (id) {
@@ -238,9 +233,4 @@ void CKUVView::QueueLogDownload(int sessionId)
 void CKUVView::DestroyMonitorWindows()
 {
     LogNotAvailableYet("the monitor windows");
-}
-
-void CKUVView::StartUpdateCheck()
-{
-    LogNotAvailableYet("the update check");
 }

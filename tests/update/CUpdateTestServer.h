@@ -1,0 +1,57 @@
+// The update server of the tests: a plain HTTP server on 127.0.0.1 (a port
+// of its own choosing) on a thread of its own. Each path is answered as set
+// by Serve; any other path gets 404. Every request's path is kept.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class CUpdateTestServer {
+public:
+    struct Response {
+        QByteArray body;
+        bool sendLength = true;
+        // The Content-Length sent (-1: the body's size).
+        qint64 length = -1;
+        // Sends the first half of the body, then waits until Release().
+        bool stall = false;
+    };
+
+    CUpdateTestServer();
+    ~CUpdateTestServer();
+
+    quint16 Port() const { return m_port; }
+    QString Address() const;
+    void Serve(const QByteArray& path, const Response& response);
+    // Every path answers 404 again.
+    void Clear();
+    // Lets a stalled answer end (the connection then closes).
+    void Release();
+
+    QList<QByteArray> Requests() const;
+    int Connections() const { return m_connections; }
+    // Bytes of bodies sent so far.
+    qint64 BodyBytesSent() const { return m_bodySent; }
+
+private:
+    void Run();
+    void Answer(int fd);
+
+    int m_listen = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::atomic<qint64> m_bodySent{0};
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_release = false;
+    QMap<QByteArray, Response> m_responses;
+    QList<QByteArray> m_requests;
+};
