@@ -213,12 +213,6 @@ void CKUVView::SetSignatureProgress(int percent)
     LogNotAvailableYet("the signature dialog");
 }
 
-CAppDvrSession* CKUVView::LocalPlayer()
-{
-    // The event receiver plays local clips; until it exists there is none.
-    return nullptr;
-}
-
 void CKUVView::CreateLogScheduler()
 {
     LogNotAvailableYet("the log download scheduler");
