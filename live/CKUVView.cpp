@@ -417,6 +417,15 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case UM_SHOW_SINGLE_CAMERA:
         ShowSingleCamera(int(wParam));
         return 0;
+    case UM_PLAY_RECORDED_FILE:
+        OnPlayRecordedFile();
+        return 0;
+    case UM_PLAYBACK_POSITION:
+        OnPlaybackPosition(int(wParam), int(lParam));
+        return 0;
+    case UM_PLAYBACK_STOPPED:
+        OnPlaybackStopped(DWORD(wParam), DWORD(lParam));
+        return 0;
     case UM_VIEW_SELECT_NODE:
         OnSelectNode(reinterpret_cast<TreeItemData*>(wParam), int(lParam));
         return 0;

@@ -31,6 +31,10 @@ void CKUVView::OnTimer(UINT id)
         LogNotAvailableYet("the bit rate");
         break;
     }
+    case kBackwardShiftTimer:
+    case kShiftTimer:
+        OnShiftTimer(id);
+        break;
     case kJoystickTimer:
         LogNotAvailableYet("the joystick");
         break;
@@ -96,21 +100,6 @@ void CKUVView::OnEventInformation()
     LogNotAvailableYet("Event Information");
 }
 
-void CKUVView::OnVolumeSlider()
-{
-    LogNotAvailableYet("the volume slider");
-}
-
-void CKUVView::OnTimeSlider()
-{
-    LogNotAvailableYet("the time slider");
-}
-
-void CKUVView::OnSpeedSlider()
-{
-    LogNotAvailableYet("the speed slider");
-}
-
 void CKUVView::OnRemoteController(LPARAM event)
 {
     (void)event;
@@ -133,12 +122,6 @@ void CKUVView::OnPtzPad(UINT id, LPARAM event)
 {
     (void)id, (void)event;
     LogNotAvailableYet("the PTZ pad");
-}
-
-void CKUVView::OnPlaybackBarButton(UINT id, LPARAM event)
-{
-    (void)id, (void)event;
-    LogNotAvailableYet("the playback bar");
 }
 
 void CKUVView::OnSetupTab(UINT id)
@@ -168,20 +151,9 @@ void CKUVView::SetPanelMode(int mode)
         LogNotAvailableYet("the panel modes");
 }
 
-void CKUVView::StopViewPlayback()
-{
-    LogNotAvailableYet("stopping the view's playback");
-}
-
 void CKUVView::OpenFileDialog()
 {
     LogNotAvailableYet("the Open File dialog");
-}
-
-void CKUVView::StartPlayback(const QString& path, bool remote)
-{
-    (void)path, (void)remote;
-    LogNotAvailableYet("playback in the view");
 }
 
 void CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int seconds)
@@ -200,11 +172,6 @@ void CKUVView::OnConfigBlock(const DvrConfigBlock* block)
 {
     (void)block;
     LogNotAvailableYet("the Control mode's configuration");
-}
-
-void CKUVView::ResetPlaybackState()
-{
-    LogNotAvailableYet("resetting the playback state");
 }
 
 void CKUVView::SetSignatureProgress(int percent)
