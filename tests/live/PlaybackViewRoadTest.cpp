@@ -10,6 +10,8 @@
 #include "dvrlib/CFrameThread.h"
 #include "live/CEventReceiver.h"
 #include "live/PlaybackBarState.h"
+#include "live/ViewMessages.h"
+#include "panels/CTreePanel.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -144,4 +146,34 @@ TEST_F(PlaybackViewRoadTest, ADroppedClipPlaysInThePanesAndTheBarDrivesIt)
     view->OnFunctionTab(0);
     EXPECT_EQ(view->m_playbackSession, nullptr);
     EXPECT_FALSE(player->GetStateFlags() & DSF_FRAME_THREAD);
+}
+
+TEST_F(PlaybackViewRoadTest, ARecordingTheDvrNamesPlaysInThePanesAndALongNameIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
+    CAppDvrSession* session = view->m_sessions[0]->session.get();
+    ASSERT_TRUE(WaitUntil([&] { return view->m_treePanel->SelectedNode() && session->IsLiveRunning(); }));
+    player = session;
+
+    // A name the open request cannot carry whole is refused, not cut.
+    prompt->AnswerMessageBox(IDOK);
+    view->m_recordedFilePath = QStringLiteral("REC00001-recorded-at-the-gate");
+    view->SendMessage(UM_PLAY_RECORDED_FILE, 0, 0);
+    EXPECT_EQ(prompt->PendingAnswers(), 0) << "the refusal was shown";
+    PumpFor(200);
+    EXPECT_EQ(simulator->CountReceived(CMD_OPEN_FILE), 0);
+
+    // The DVR's file by its name: opened, one camera first, then four playing.
+    view->m_recordedFilePath = QString::fromStdString(SimRecordings::FileName(1));
+    view->SendMessage(UM_PLAY_RECORDED_FILE, 0, 0);
+    EXPECT_EQ(view->m_playbackSession, session);
+    EXPECT_EQ(view->m_remoteFile, 1);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0xF && view->m_playState == kBarStop; }, 30000));
+    EXPECT_EQ(simulator->CountReceived(CMD_OPEN_FILE), 1);
+    EXPECT_EQ(view->m_panes[0].GetBank(), CVideoPane::kPlaybackBank);
+    EXPECT_FALSE(BarButton(playback_bar::kDigitalSignature).isEnabled()) << "for a clip file only";
+    ClickSkinButton(view->m_splitButtons[2]);
+    ClickSkinButton(BarButton(playback_bar::kPlay));
+    ASSERT_TRUE(PlaysInOrderUpTo(15));
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 4); }, 30000));
 }
