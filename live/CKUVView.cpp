@@ -401,6 +401,8 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         OnTimer(UINT(wParam));
         return 0;
     case WM_NOTIFY:
+        if (lParam && reinterpret_cast<const NotifyHeader*>(lParam)->code == UMN_BALLOON_TEXT)
+            OnSliderBalloonText(reinterpret_cast<const BalloonTextRequest*>(lParam));
         return 0;
     case UM_PTZ_CONTROLS:
         OnPtzControls(wParam != 0);

@@ -471,6 +471,9 @@ public:
     // The selected pane's sound when play is true and the speed normal;
     // otherwise no sound.
     void PlaySelectedPaneAudio(bool play);
+    // UMN_BALLOON_TEXT of the volume, time and speed sliders: the value
+    // while the pointer is on the thumb, else no tip.
+    void OnSliderBalloonText(const BalloonTextRequest* request);
     // Timers 20 and 30: a held shift button speeds the playback up.
     void OnShiftTimer(UINT id);
 

@@ -31,6 +31,10 @@ namespace {
 constexpr UINT kStrFileOpen = 61402;
 constexpr UINT kStrFileOpenFailed = 30835;
 constexpr UINT kOnePaneButton = 3016;
+constexpr UINT kStrOff = 20016;
+constexpr UINT kVolumeSlider = 3082;
+constexpr UINT kTimeSlider = 3201;
+constexpr UINT kSpeedSlider = 3202;
 constexpr int kNormalSpeed = 5;
 // Ticks of a held shift button that raise the speed.
 constexpr int kShiftSteps = 10;
@@ -290,6 +294,30 @@ void CKUVView::OnPlaybackBarButton(UINT id, LPARAM event)
     if (click.code != kNoCode)
         m_playbackSession->SetPlaybackChannels(WORD(m_shownMask), click.code);
     PlaySelectedPaneAudio(click.code == kModePlay);
+}
+
+void CKUVView::OnSliderBalloonText(const BalloonTextRequest* request)
+{
+    if (!request || !request->tool || !request->pointer)
+        return;
+    const UINT id = request->header.idFrom;
+    CSkinSliderCtrl* slider = id == kVolumeSlider ? &m_volumeSlider
+                              : id == kTimeSlider ? &m_timeSlider
+                              : id == kSpeedSlider ? &m_speedSlider
+                                                   : nullptr;
+    if (!slider)
+        return;
+    QString text;
+    if (slider->HitTestThumb(slider->mapFromGlobal(*request->pointer).x())) {
+        const int value = slider->GetPos();
+        if (id == kTimeSlider)
+            text = QString::asprintf("%02d:%02d", value / 60, value % 60);
+        else if (id == kVolumeSlider && m_volume == 0)
+            text = QStringLiteral("%1: %2").arg(LoadLangString(kVolumeSlider), LoadLangString(kStrOff));
+        else
+            text = QStringLiteral("%1: %2").arg(LoadLangString(id)).arg(id == kVolumeSlider ? m_volume : value);
+    }
+    request->tool->text = text;
 }
 
 void CKUVView::OnShiftTimer(UINT id)

@@ -177,3 +177,41 @@ TEST_F(PlaybackViewRoadTest, ARecordingTheDvrNamesPlaysInThePanesAndALongNameIsR
     ASSERT_TRUE(PlaysInOrderUpTo(15));
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 4); }, 30000));
 }
+
+TEST_F(PlaybackViewRoadTest, TheSlidersTipsTellTheirValueOnTheThumbOnly)
+{
+    OpenMainWindow();
+    struct Case {
+        CSkinSliderCtrl* slider;
+        int value;
+        int volume;
+        const char* onThumb;
+    };
+    const Case cases[] = {
+        {&view->m_timeSlider, 754, 50, "12:34"},
+        {&view->m_speedSlider, 7, 50, "Speed: 7"},
+        {&view->m_volumeSlider, 30, 30, "Volume: 30"},
+        {&view->m_volumeSlider, 0, 0, "Volume: Off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onThumb);
+        c.slider->Enable(true);
+        c.slider->SetPos(c.value, true);
+        view->m_volume = c.volume;
+        const int thumb = c.slider->GetThumbX() + c.slider->GetThumbWidth() / 2;
+        const int off = thumb > c.slider->width() / 2 ? 0 : c.slider->width() - 1;
+        for (int x : {thumb, off}) {
+            const QPoint pointer = c.slider->mapToGlobal(QPoint(x, c.slider->height() / 2));
+            BalloonToolInfo tool;
+            tool.text = QStringLiteral("stale");
+            BalloonTextRequest request;
+            request.header.idFrom = c.slider->GetID();
+            request.header.code = UMN_BALLOON_TEXT;
+            request.control = c.slider;
+            request.pointer = &pointer;
+            request.tool = &tool;
+            view->SendMessage(WM_NOTIFY, c.slider->GetID(), reinterpret_cast<LPARAM>(&request));
+            EXPECT_EQ(tool.text, x == thumb ? QString::fromUtf8(c.onThumb) : QString()) << "x " << x;
+        }
+    }
+}
