@@ -14,6 +14,7 @@
 #include "panels/CTreePanel.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -214,4 +215,26 @@ TEST_F(PlaybackViewRoadTest, TheSlidersTipsTellTheirValueOnTheThumbOnly)
             EXPECT_EQ(tool.text, x == thumb ? QString::fromUtf8(c.onThumb) : QString()) << "x " << x;
         }
     }
+}
+
+TEST_F(PlaybackViewRoadTest, ADroppedFileThatIsNoClipIsReportedAndPlaysNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("notes.zb3");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(5000, 'x'));
+    }
+    prompt->AnswerMessageBox(IDOK);
+    DropFile(path);
+    ASSERT_TRUE(WaitUntil([&] { return prompt->PendingAnswers() == 0; }, 30000));
+    const QList<PromptQuestion> asked = prompt->Questions();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.back().caption.startsWith(QStringLiteral("Error(")));
+    EXPECT_EQ(view->m_playbackSession, nullptr);
+    EXPECT_EQ(view->m_functionMode, 1);
+    EXPECT_FALSE(BarButton(playback_bar::kPlay).isEnabled());
+    EXPECT_EQ(QFile(path).size(), 5000) << "the file stays as it was";
 }
