@@ -42,7 +42,9 @@ protected:
     int Counter(int channel)
     {
         const std::string text = PlaybackCounterNow(*player, channel);
-        return text.find('?') == std::string::npos && !text.empty() ? std::stoi(text) : -1;
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoi(text);
     }
     // Plays on until channel 0 shows picture at least `frame`; every counter
     // seen on the way came in order.
@@ -237,4 +239,26 @@ TEST_F(PlaybackViewRoadTest, ADroppedFileThatIsNoClipIsReportedAndPlaysNothing)
     EXPECT_EQ(view->m_functionMode, 1);
     EXPECT_FALSE(BarButton(playback_bar::kPlay).isEnabled());
     EXPECT_EQ(QFile(path).size(), 5000) << "the file stays as it was";
+}
+
+TEST_F(PlaybackViewRoadTest, AFileOpenedForAnEventShowsTheEventsCameraAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
+    player = view->LocalPlayer();
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("REC00002.zb3");
+    ASSERT_TRUE(WriteSimClip(path, 2));
+    // As the Open File dialog hands over a local file chosen for an event of camera 3.
+    view->SwitchFunctionMode(1);
+    view->m_playbackSession = player;
+    player->SetConsumerChannels(nullptr, kConsumerPlayback, nullptr);
+    view->StartPlayback(path, false, 0, 0x4);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0xF; }, 30000));
+    EXPECT_EQ(view->m_shownMask, 0x4u);
+    EXPECT_EQ(PlacedPanes(*view), std::vector<int>{2});
+    EXPECT_EQ(view->m_eventCameraMask, 0);
+    ClickSkinButton(BarButton(playback_bar::kPlay));
+    ASSERT_TRUE(WaitUntil([&] { return Counter(2) >= 5; }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(view->m_panes[2])); }, 30000));
+    EXPECT_EQ(Counter(0), -1) << "camera 1 does not play";
 }
