@@ -262,3 +262,27 @@ TEST_F(PlaybackViewRoadTest, AFileOpenedForAnEventShowsTheEventsCameraAlone)
     EXPECT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(view->m_panes[2])); }, 30000));
     EXPECT_EQ(Counter(0), -1) << "camera 1 does not play";
 }
+
+TEST_F(PlaybackViewRoadTest, AHeldShiftButtonPlaysFasterWithEachTickUntilReleased)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDroppedClip());
+    ClickSkinButton(BarButton(playback_bar::kShift));
+    ASSERT_EQ(view->m_playState, kBarShift);
+    // Pressed again in its own state: the repeat runs; each tick of timer 30
+    // plays forward one speed faster, up to the top.
+    view->OnPlaybackBarButton(playback_bar::kShift, kSkinButtonPressed);
+    const int speeds[] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8};
+    for (int tick = 0; tick < 11; ++tick) {
+        SCOPED_TRACE(testing::Message() << "tick " << tick);
+        view->OnTimer(CKUVView::kShiftTimer);
+        EXPECT_EQ(player->GetPlaySpeed(), speeds[tick]);
+        EXPECT_EQ(view->m_shiftRepeatCount, std::min(tick + 1, 10));
+        if (tick == 0) {
+            EXPECT_EQ(player->GetPlayMode() & 0xFF, PM_PLAY) << "the first tick plays forward";
+        }
+    }
+    // Released: the slider's speed again.
+    view->OnPlaybackBarButton(playback_bar::kShift, kSkinButtonReleased);
+    EXPECT_EQ(player->GetPlaySpeed(), view->m_playbackSpeed);
+    EXPECT_EQ(view->m_shiftRepeatCount, 0);
+}
