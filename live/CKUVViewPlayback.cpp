@@ -172,6 +172,8 @@ void CKUVView::OnPlaybackPosition(int position, int end)
     if (end > 0)
         m_timeSlider.SetSelection(position, end);
     m_timeSlider.SetPos(position, true);
+    if (m_tip.IsShowing() && m_tip.GetCurrentTool().controlId == kTimeSlider)
+        m_tip.SetShownText(QString::asprintf("%02d:%02d", position / 60, position % 60));
 }
 
 void CKUVView::OnPlaybackStopped(DWORD channels, DWORD secondMask)
