@@ -79,12 +79,6 @@ void CKUVView::OnSnapshot(LPARAM event)
     LogNotAvailableYet("Snapshot");
 }
 
-void CKUVView::OnFileList(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("File List");
-}
-
 void CKUVView::OnViewScreen()
 {
     LogNotAvailableYet("View Screen");

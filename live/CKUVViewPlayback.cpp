@@ -342,6 +342,16 @@ void CKUVView::OnShiftTimer(UINT id)
     SetTimer(id, next > 70 ? UINT(next) : 3000u);
 }
 
+void CKUVView::OnFileList(LPARAM event)
+{
+    if (event != kSkinButtonClicked)
+        return;
+    CSkinButton& button = m_playbackButtons[kFileList];
+    button.SetCheck(true);
+    OpenFileDialog();
+    button.SetCheck(false);
+}
+
 void CKUVView::OnTimeSlider()
 {
     if (m_playbackSession)
