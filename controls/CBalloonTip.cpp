@@ -276,6 +276,16 @@ BalloonLayout CBalloonTip::ComputeLayout(QPoint anchor, QSize textSize, QSize ic
     return layout;
 }
 
+void CBalloonTip::SetShownText(const QString& text)
+{
+    if (!isVisible() || text == m_text)
+        return;
+    m_text = text;
+    m_current.text = text;
+    ShowNow();
+    update();
+}
+
 void CBalloonTip::ShowNow()
 {
     const QSize text = MeasureWinText(QFontMetrics(m_font), m_text);

@@ -93,6 +93,10 @@ public:
     void ShowTip(const QString& text, const QPoint* point = nullptr);
     void ShowTipWithImage(const QString& text, const QPixmap& icon, const QImage& bitmap);
 
+    // Replaces the text of the tip that shows now (a value that changes
+    // under the pointer); nothing while no tip shows.
+    void SetShownText(const QString& text);
+
     bool IsShowing() const { return isVisible(); }
     bool IsShowPending() const { return m_timer == kShowTimer; }
     QString GetText() const { return m_text; }

@@ -113,6 +113,12 @@ public:
     void ResetChannelOrder(int slot);
     // A copy of consumer k under the lock.
     ChannelConsumer GetConsumer(int k);
+    // The playback consumer shows channel n in panes[n] (n below count and
+    // 16); the masks stay as they are.
+    void SetPlaybackPanes(CVideoPane* const* panes, int count);
+    // Binds every pane of the playback consumer to its channel of this
+    // session's playback pictures; empty slots are skipped.
+    void BindPlaybackPanes();
     // Every consumer emptied (the channels stay open).
     void ClearAllConsumers();
     // The panes of the live consumers (and of playback, with playback) show

@@ -12,7 +12,9 @@
 
 #include "controls/TreeItemData.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -169,6 +171,26 @@ ChannelConsumer CAppDvrSession::GetConsumer(int k)
 {
     CAutoLock lock(m_lock);
     return (k >= 0 && k < kConsumerCount) ? m_consumers[k] : ChannelConsumer{};
+}
+
+void CAppDvrSession::SetPlaybackPanes(CVideoPane* const* panes, int count)
+{
+    CAutoLock lock(m_lock);
+    for (int c = 0; c < ChannelConsumer::kChannels; ++c)
+        m_consumers[kConsumerPlayback].panes[c] = (panes && c < count) ? panes[c] : nullptr;
+}
+
+void CAppDvrSession::BindPlaybackPanes()
+{
+    CVideoPane* panes[ChannelConsumer::kChannels];
+    {
+        CAutoLock lock(m_lock);
+        std::copy(std::begin(m_consumers[kConsumerPlayback].panes), std::end(m_consumers[kConsumerPlayback].panes), panes);
+    }
+    // Outside the consumer lock: the panes take the pane lock.
+    for (int c = 0; c < ChannelConsumer::kChannels; ++c)
+        if (panes[c])
+            panes[c]->SetSource(this, c, CVideoPane::kPlaybackBank, true, kPaneBackground);
 }
 
 void CAppDvrSession::ClearAllConsumers()

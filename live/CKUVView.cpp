@@ -404,6 +404,8 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         OnTimer(UINT(wParam));
         return 0;
     case WM_NOTIFY:
+        if (lParam && reinterpret_cast<const NotifyHeader*>(lParam)->code == UMN_BALLOON_TEXT)
+            OnSliderBalloonText(reinterpret_cast<const BalloonTextRequest*>(lParam));
         return 0;
     case UM_PTZ_CONTROLS:
         OnPtzControls(wParam != 0);
@@ -422,6 +424,15 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case UM_UPDATE_AVAILABLE:
         OnUpdateAvailable();
+        return 0;
+    case UM_PLAY_RECORDED_FILE:
+        OnPlayRecordedFile();
+        return 0;
+    case UM_PLAYBACK_POSITION:
+        OnPlaybackPosition(int(wParam), int(lParam));
+        return 0;
+    case UM_PLAYBACK_STOPPED:
+        OnPlaybackStopped(DWORD(wParam), DWORD(lParam));
         return 0;
     case UM_VIEW_SELECT_NODE:
         OnSelectNode(reinterpret_cast<TreeItemData*>(wParam), int(lParam));

@@ -85,6 +85,10 @@ public:
     static constexpr UINT kBitRateTimerMs = 2000;
     static constexpr UINT kJoystickTimer = 2000;
     static constexpr UINT kJoystickTimerMs = 200;
+    // Held Backward Shift and Shift buttons of the playback bar.
+    static constexpr UINT kBackwardShiftTimer = 20;
+    static constexpr UINT kShiftTimer = 30;
+    static constexpr UINT kShiftTimerMs = 500;
     // Window drag: an edge closer than this to a monitor edge snaps to it.
     static constexpr int kSnapDistance = 12;
 
@@ -418,7 +422,10 @@ public:
     void LayoutPanes();
     void StopViewPlayback();
     void OpenFileDialog();
-    void StartPlayback(const QString& path, bool remote);
+    // Plays a recorded file of the playback session: a DVR's file by name
+    // (remote) or a clip file by path; an event's file brings the second to
+    // seek to and the bit of the camera to show first.
+    void StartPlayback(const QString& path, bool remote, int seekPosition = 0, DWORD cameraMask = 0);
     void RouteEventLiveView(SessionEntry* entry, const char* text, int seconds);
     void OnStatusPart(const DvrStatusRecord* status);
     void OnConfigBlock(const DvrConfigBlock* block);
@@ -450,6 +457,30 @@ public:
     void CloseQuestionBox();
     // Cancels the dialog that holds the window.
     void CloseParentDialog(QWidget* window);
+
+    // ---- Playback in the panes (CKUVViewPlayback.cpp)
+    // UM_PLAY_RECORDED_FILE: the file a DVR named for the selected DVR.
+    void OnPlayRecordedFile();
+    // UM_PLAYBACK_POSITION: seconds into the hour and the end of the
+    // slider's selection (0: unchanged).
+    void OnPlaybackPosition(int position, int end);
+    // UM_PLAYBACK_STOPPED: a file opened with these channels, or (both 0)
+    // the end of playback.
+    void OnPlaybackStopped(DWORD channels, DWORD secondMask);
+    // The bar's buttons and sliders in step with the play state.
+    void RefreshPlaybar();
+    // A playback session exists and its frame thread runs.
+    bool IsPlaybackRunning();
+    // Destroys the File Information panel when it is open.
+    void CloseFileInfoPanel();
+    // The selected pane's sound when play is true and the speed normal;
+    // otherwise no sound.
+    void PlaySelectedPaneAudio(bool play);
+    // UMN_BALLOON_TEXT of the volume, time and speed sliders: the value
+    // while the pointer is on the thumb, else no tip.
+    void OnSliderBalloonText(const BalloonTextRequest* request);
+    // Timers 20 and 30: a held shift button speeds the playback up.
+    void OnShiftTimer(UINT id);
 
     // ---- Function modes (CKUVViewFunctionMode.cpp)
     // Places every pane at the empty rectangle and releases the live channels.

@@ -1,6 +1,7 @@
 // The view's side of the event receiver: it lives from the opening of the
 // event table to the view's end, and hears of setup changes and of the
-// daily compaction.
+// daily compaction. It is also the view's local player: a session without
+// a DVR that plays clip files in the panes.
 #include "live/CKUVView.h"
 
 #include "live/CEventReceiver.h"
@@ -17,9 +18,27 @@ void CKUVView::StartEventReceiver()
 
 void CKUVView::StopEventReceiver()
 {
+    if (!m_eventReceiver)
+        return;
+    // Nothing of the view may reach the player once it is gone.
+    CAppDvrSession* player = m_eventReceiver;
+    if (m_playbackSession == player) {
+        player->StopPlayback();
+        m_playbackSession = nullptr;
+    }
+    if (m_audioSession == player)
+        m_audioSession = nullptr;
+    for (CVideoPane& pane : m_panes)
+        if (pane.GetSession() == player)
+            pane.SetSource(nullptr, 0, CVideoPane::kLiveBank, false, pane.GetBackground());
     // What still waits is written before the table closes.
     delete m_eventReceiver;
     m_eventReceiver = nullptr;
+}
+
+CAppDvrSession* CKUVView::LocalPlayer()
+{
+    return m_eventReceiver;
 }
 
 void CKUVView::ReloadEventReceiverMacs()

@@ -81,7 +81,7 @@ void CKUVView::SwitchFunctionMode(int mode, bool viewScreenOnly)
                 SetTargetSessions();
                 PostMessage(UM_PTZ_CONTROLS, 0, 0);
             } else if (mode == 1) {
-                LogNotAvailableYet("the playback bar");
+                RefreshPlaybar();
             }
         }
         if (m_functionTabs[mode].isEnabled())

@@ -26,6 +26,10 @@ void CKUVView::OnTimer(UINT id)
         LogNotAvailableYet("the bit rate");
         break;
     }
+    case kBackwardShiftTimer:
+    case kShiftTimer:
+        OnShiftTimer(id);
+        break;
     case kJoystickTimer:
         LogNotAvailableYet("the joystick");
         break;
@@ -70,12 +74,6 @@ void CKUVView::OnSnapshot(LPARAM event)
     LogNotAvailableYet("Snapshot");
 }
 
-void CKUVView::OnFileList(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("File List");
-}
-
 void CKUVView::OnViewScreen()
 {
     LogNotAvailableYet("View Screen");
@@ -89,21 +87,6 @@ void CKUVView::OnEMapScreen()
 void CKUVView::OnEventInformation()
 {
     LogNotAvailableYet("Event Information");
-}
-
-void CKUVView::OnVolumeSlider()
-{
-    LogNotAvailableYet("the volume slider");
-}
-
-void CKUVView::OnTimeSlider()
-{
-    LogNotAvailableYet("the time slider");
-}
-
-void CKUVView::OnSpeedSlider()
-{
-    LogNotAvailableYet("the speed slider");
 }
 
 void CKUVView::OnRemoteController(LPARAM event)
@@ -128,12 +111,6 @@ void CKUVView::OnPtzPad(UINT id, LPARAM event)
 {
     (void)id, (void)event;
     LogNotAvailableYet("the PTZ pad");
-}
-
-void CKUVView::OnPlaybackBarButton(UINT id, LPARAM event)
-{
-    (void)id, (void)event;
-    LogNotAvailableYet("the playback bar");
 }
 
 void CKUVView::OnSetupTab(UINT id)
@@ -163,20 +140,9 @@ void CKUVView::SetPanelMode(int mode)
         LogNotAvailableYet("the panel modes");
 }
 
-void CKUVView::StopViewPlayback()
-{
-    LogNotAvailableYet("stopping the view's playback");
-}
-
 void CKUVView::OpenFileDialog()
 {
     LogNotAvailableYet("the Open File dialog");
-}
-
-void CKUVView::StartPlayback(const QString& path, bool remote)
-{
-    (void)path, (void)remote;
-    LogNotAvailableYet("playback in the view");
 }
 
 void CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int seconds)
@@ -197,21 +163,10 @@ void CKUVView::OnConfigBlock(const DvrConfigBlock* block)
     LogNotAvailableYet("the Control mode's configuration");
 }
 
-void CKUVView::ResetPlaybackState()
-{
-    LogNotAvailableYet("resetting the playback state");
-}
-
 void CKUVView::SetSignatureProgress(int percent)
 {
     (void)percent;
     LogNotAvailableYet("the signature dialog");
-}
-
-CAppDvrSession* CKUVView::LocalPlayer()
-{
-    // The event receiver plays local clips; until it exists there is none.
-    return nullptr;
 }
 
 void CKUVView::CreateLogScheduler()

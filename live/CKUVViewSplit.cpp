@@ -11,6 +11,7 @@
 #include "live/ViewMessages.h"
 
 #include "controls/ControlDefs.h"
+#include "dvrlib/CPlaybackIndex.h"
 #include "controls/TreeItemData.h"
 #include "panels/CTreePanel.h"
 
@@ -197,7 +198,7 @@ void CKUVView::LayoutPanes(bool keepSource)
     if (m_functionMode == 0)
         SendMessage(kPlayPauseButton, 0, 0);
     else if (m_functionMode == 1 && m_playbackSession)
-        LogNotAvailableYet("playing the shown channels");
+        m_playbackSession->SetPlaybackChannels(WORD(m_shownMask), -1);
 }
 
 void CKUVView::UpdateCameraButtons()
@@ -218,8 +219,9 @@ void CKUVView::UpdateCameraButtons()
         count = kPaneCount;
     }
     if (m_playbackSession) {
+        PlaybackInfoRecord info;
         if (m_playbackSession == player)
-            count = 0;  // the clip header's channel count comes with the local player
+            count = player->GetPlaybackInfo(&info) ? info.bytes[PlaybackInfoRecord::kChannelCount] : 0;
         else
             count = m_playbackSession->GetCameraCount();
     } else if (m_functionMode == 1) {

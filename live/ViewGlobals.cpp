@@ -10,6 +10,7 @@ const PictureOptions* AppPictureOptions()
 }
 
 TargetSessionList TargetSessionLists[3];
+PendingEventPlayback PendingEventPlay;
 
 void ClearTargetSessionLists()
 {

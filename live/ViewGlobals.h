@@ -25,4 +25,13 @@ struct TargetSessionList {
     int ids[25] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 extern TargetSessionList TargetSessionLists[3];
+
+// What the Event Information list's Play leaves for the view: the second
+// within the hour to seek to and the bit of the event's camera, used when
+// the DVR names the recorded file.
+struct PendingEventPlayback {
+    int seconds = 0;
+    DWORD cameraMask = 0;
+};
+extern PendingEventPlayback PendingEventPlay;
 void ClearTargetSessionLists();

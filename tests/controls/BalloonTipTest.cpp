@@ -114,6 +114,18 @@ TEST_F(BalloonTipTest, ShowsAfterTheDelayWithTheCurrentLanguageText)
     EXPECT_EQ(m_tip.GetText(), QStringLiteral("Fernbedienung"));
 }
 
+TEST_F(BalloonTipTest, TheShownTextCanChangeWhileItShows)
+{
+    m_tip.SetShownText(QStringLiteral("00:01"));
+    EXPECT_FALSE(m_tip.IsShowing()) << "no tip, nothing to change";
+    Hover(QPoint(70, 65));
+    ASSERT_TRUE(WaitUntil([&] { return m_tip.IsShowing(); }, 2000));
+    m_tip.SetShownText(QStringLiteral("Remote Controller 12:34"));
+    EXPECT_TRUE(m_tip.IsShowing());
+    EXPECT_EQ(m_tip.GetText(), QStringLiteral("Remote Controller 12:34"));
+    EXPECT_EQ(m_tip.geometry().size(), m_tip.GetLayout().window) << "the balloon fits the new text";
+}
+
 TEST_F(BalloonTipTest, PressingAButtonHidesItAtOnce)
 {
     Hover(QPoint(70, 65));

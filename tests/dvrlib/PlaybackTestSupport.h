@@ -44,6 +44,23 @@ public:
     std::atomic<long> fedWords{0};
 };
 
+// The frame counter of the channel's current playback picture ("????"
+// without a picture or when it cannot be read). The caller holds the
+// session's decoder lock, or runs on the frame thread.
+inline std::string PlaybackCounter(CDvrSession& session, int channel)
+{
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+    const BYTE* y = nullptr;
+    const BYTE* u = nullptr;
+    const BYTE* v = nullptr;
+    if (session.GetChannelFrameInfo(channel, &stride, &width, &height, &y, &u, &v, 1) < 0 || !y)
+        return "????";
+    const SimPicturePlanes planes{const_cast<BYTE*>(y), nullptr, nullptr, stride, stride / 2, width, height};
+    return ReadSimTestClock(planes, 4);
+}
+
 class PlaybackTestSession : public LiveSession {
 public:
     using LiveSession::LiveSession;
@@ -112,19 +129,7 @@ public:
 
     // The frame counter shown in the channel's current playback picture
     // ("????" when no picture is there or the counter cannot be read).
-    std::string PictureCounter(int channel)
-    {
-        int stride = 0;
-        int width = 0;
-        int height = 0;
-        const BYTE* y = nullptr;
-        const BYTE* u = nullptr;
-        const BYTE* v = nullptr;
-        if (GetChannelFrameInfo(channel, &stride, &width, &height, &y, &u, &v, 1) < 0 || !y)
-            return "????";
-        const SimPicturePlanes planes{const_cast<BYTE*>(y), nullptr, nullptr, stride, stride / 2, width, height};
-        return ReadSimTestClock(planes, 4);
-    }
+    std::string PictureCounter(int channel) { return PlaybackCounter(*this, channel); }
 };
 
 // An index as a DVR would deliver a recording's: the header, then the

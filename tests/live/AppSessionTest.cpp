@@ -433,6 +433,9 @@ TEST_F(AppSessionTest, LibraryEventsBecomeViewAndTreeMessages)
         {"save progress", SEV_SEGMENT_SAVE, 12, 0, 0, 40, owner, UM_BACKUP_STATUS, 12, 40},
         {"pushed events are the receiver's", SEV_PUSHED_EVENT, 25, 0, 0, 0, nullptr, UM_DVR_EVENT, 0, 0},
     };
+    // The named file is only recorded here: with no DVR selected the view
+    // would drop the path at once.
+    view->swallowed = {UM_PLAY_RECORDED_FILE};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         view->messages.clear();
