@@ -1,5 +1,6 @@
 #include "ClipBuilder.h"
 
+#include "dvrlib/CClipSignature.h"
 #include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrUtilities.h"
 #include "dvrlib/FrameHeader.h"
@@ -138,4 +139,40 @@ bool ClipBuilder::WriteFile(const std::string& path, const std::vector<BYTE>& by
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+void ClipBuilder::Sign(std::vector<BYTE>& clip) const
+{
+    CClipSignature signature(nullptr);
+    signature.SetKey(&clip[4]);
+    signature.UpdateDigest(&clip[448], 64);
+    for (DWORD block : blockOffsets) {
+        const DWORD n = ReadBE32(&clip[block + 4]);
+        // The block's records lie right before it, in the order of its entries.
+        DWORD bytes = 0;
+        for (DWORD e = 0; e + 1 < n; ++e)
+            bytes += 4u * ReadBE16(&clip[block + 32 + 4 * e + 2]);
+        DWORD at = block - bytes;
+        for (DWORD e = 0; e + 1 < n; ++e) {
+            const DWORD length = 4u * ReadBE16(&clip[block + 32 + 4 * e + 2]);
+            const DWORD tail = std::min<DWORD>(length, 64);
+            signature.UpdateDigest(&clip[at + length - tail], tail);
+            at += length;
+        }
+        signature.Final(&clip[block + 16]);
+    }
+}
+
+std::vector<BYTE> ClipBuilder::ReadFile(const std::string& path)
+{
+    std::vector<BYTE> bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return bytes;
+    BYTE chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(file);
+    return bytes;
 }
