@@ -905,7 +905,8 @@ void CDvrSession::ReleaseSegmentSaver()
 
 BOOL CDvrSession::StartSignatureCheck()
 {
-    if (!m_clipReader || !(GetStateFlags() & DSF_CLIP_OPEN) || !PlaybackIndex())
+    // A running save keeps the signature object it writes its digests with.
+    if (!m_clipReader || !(GetStateFlags() & DSF_CLIP_OPEN) || !PlaybackIndex() || (m_saver && m_saver->IsRunning()))
         return FALSE;
     if (m_clipReader->IsVerified()) {
         UserDefine(m_id, SEV_SIGNATURE, SES_SAVE_FINISHED, 0, 0, 0);
@@ -923,6 +924,8 @@ BOOL CDvrSession::StartSignatureCheck()
 
 void CDvrSession::ReleaseSignatureCheck()
 {
+    if (m_saver && m_saver->IsRunning())
+        return;
     delete m_signature;
     m_signature = nullptr;
 }

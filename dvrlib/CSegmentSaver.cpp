@@ -125,7 +125,11 @@ bool CSegmentSaver::Start(const SegmentSaveRequest& request, DWORD chunkSize)
     delete m_session->m_signature;
     m_session->m_signature = new CClipSignature(m_session);
     m_running = true;
-    m_thread = std::thread([this] { Run(); });
+    m_active = true;
+    m_thread = std::thread([this] {
+        Run();
+        m_active = false;
+    });
     return true;
 }
 

@@ -66,7 +66,10 @@ public:
     // Stops the save thread (waiting for it) and drops what arrived; with
     // deleteFile the file goes too.
     void Stop(bool deleteFile);
-    bool IsRunning() const { return m_running.load(); }
+    // The save goes on: neither stopped nor ended.
+    bool IsWriting() const { return m_running.load(); }
+    // The save thread has not ended yet.
+    bool IsRunning() const { return m_active.load(); }
 
     // An arrived range while the save runs; false (dropped) otherwise.
     bool QueueCopy(RecordedDataBlock block);
@@ -97,6 +100,7 @@ private:
     CEvent* m_arrival = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_active{false};
     bool m_complete = false;
     bool m_failed = false;
     SegmentSaveRequest m_request;

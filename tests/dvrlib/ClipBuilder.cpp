@@ -1,6 +1,6 @@
 #include "ClipBuilder.h"
+#include "SimRecordings.h"
 
-#include "dvrlib/CClipSignature.h"
 #include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrUtilities.h"
 #include "dvrlib/FrameHeader.h"
@@ -143,24 +143,7 @@ bool ClipBuilder::WriteFile(const std::string& path, const std::vector<BYTE>& by
 
 void ClipBuilder::Sign(std::vector<BYTE>& clip) const
 {
-    CClipSignature signature(nullptr);
-    signature.SetKey(&clip[4]);
-    signature.UpdateDigest(&clip[448], 64);
-    for (DWORD block : blockOffsets) {
-        const DWORD n = ReadBE32(&clip[block + 4]);
-        // The block's records lie right before it, in the order of its entries.
-        DWORD bytes = 0;
-        for (DWORD e = 0; e + 1 < n; ++e)
-            bytes += 4u * ReadBE16(&clip[block + 32 + 4 * e + 2]);
-        DWORD at = block - bytes;
-        for (DWORD e = 0; e + 1 < n; ++e) {
-            const DWORD length = 4u * ReadBE16(&clip[block + 32 + 4 * e + 2]);
-            const DWORD tail = std::min<DWORD>(length, 64);
-            signature.UpdateDigest(&clip[at + length - tail], tail);
-            at += length;
-        }
-        signature.Final(&clip[block + 16]);
-    }
+    SimRecordings::SignBlocks(clip, blockOffsets);
 }
 
 std::vector<BYTE> ClipBuilder::ReadFile(const std::string& path)

@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <thread>
 #include <cstring>
 
 namespace {
@@ -49,6 +50,11 @@ public:
     int UserDefine(int id, int group, int sub, int p1, int p2, LPARAM p3) override
     {
         PlaybackTestSession::UserDefine(id, group, sub, p1, p2, p3);
+        if (group == SEV_SEGMENT_SAVE && sub == SES_SAVE_PROGRESS && holdAt > 0 && WriteProgress() == holdAt) {
+            // The save thread waits here until the test let it go.
+            held = true;
+            gate.Wait(60000);
+        }
         if (group == SEV_SEGMENT_SAVE && sub == SES_SAVE_QUESTION) {
             questions.push_back(static_cast<int>(p3));
             return answer;
@@ -81,8 +87,13 @@ public:
         return RunUntil([&] { return Ended(); }, 120000) && Finished();
     }
 
+    CSegmentSaver* Saver() const { return m_saver; }
+
     int answer = 0;
     std::vector<int> questions;
+    int holdAt = 0;
+    std::atomic<bool> held{false};
+    CEvent gate;
 };
 
 // Checks the clip the session has open; SES_SAVE_FINISHED when it passes,
@@ -261,9 +272,19 @@ TEST_F(ClipSaveTest, AFileThatIsNoClipIsKeptUnlessTheOperatorOverwritesIt)
 void StartAndStopMidway(SaverSession& session, SegmentSaveRequest& request)
 {
     session.ClearEvents();
+    session.holdAt = 13;
+    session.held = false;
+    session.gate.Reset();
     ASSERT_TRUE(session.StartSegmentSave(&request, 256));
-    ASSERT_TRUE(WaitUntil([&] { return session.WriteProgress() > 12; }, 60000));
-    session.StopSegmentSave(FALSE);
+    // Held at its thirteenth piece, the save is asked to stop; it goes on
+    // to its end once the stop is on its way.
+    ASSERT_TRUE(WaitUntil([&] { return session.held.load(); }, 60000));
+    std::thread stopper([&] { session.StopSegmentSave(FALSE); });
+    const bool stopping = WaitUntil([&] { return !session.Saver()->IsWriting(); }, 60000);
+    session.gate.Set();
+    stopper.join();
+    session.holdAt = 0;
+    ASSERT_TRUE(stopping);
 }
 
 TEST_F(ClipSaveTest, StoppedWholeCopyResumesToTheCompleteClip)
@@ -414,6 +435,12 @@ TEST_F(RemoteSaveTest, WholeAndPartialSavesOfADvrRecording)
     request.path = dir.filePath("remote.zb3").toStdString();
     ASSERT_TRUE(session.Save(request));
     EXPECT_EQ(ClipBuilder::ReadFile(request.path), recording.bytes);
+    {
+        // The DVR signed what it recorded: the copy passes the check.
+        SaverSession copy(6);
+        ASSERT_TRUE(copy.OpenClipFile(request.path.c_str()));
+        EXPECT_EQ(RunCheck(copy), SES_SAVE_FINISHED);
+    }
 
     // Cameras 1 and 3 with camera 1's sound; the written clip passes the check.
     ASSERT_TRUE(session.PrepareSegmentSave(&request));
