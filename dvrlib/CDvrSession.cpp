@@ -19,6 +19,8 @@
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrProtocolKey.h"
 #include "dvrlib/CPlaybackEngine.h"
+#include "dvrlib/CClipSignature.h"
+#include "dvrlib/CSegmentSaver.h"
 #include "dvrlib/CPlaybackIndex.h"
 #include "dvrlib/IRecordedDataConsumer.h"
 #include "platform/CPrompt.h"
@@ -830,7 +832,10 @@ void CDvrSession::StopPlayback()
 
 void CDvrSession::ReleasePlayback(bool tellDvr)
 {
-    // The frame thread and the segment saver end before their index goes.
+    // The segment saver, the signature check and the frame thread end
+    // before their index goes.
+    ReleaseSegmentSaver();
+    ReleaseSignatureCheck();
     if (m_recordedConsumer)
         m_recordedConsumer->StopPlayback(*this);
     // A clip file closes once nothing reads from it; a DVR file is closed
@@ -844,6 +849,85 @@ void CDvrSession::ReleasePlayback(bool tellDvr)
     CAutoLock lock(m_decoderLock);
     m_recordedIndex.reset();
     ClearFlags(DSF_INDEX_READY);
+}
+
+// ------------------------------------------------ segment save and signature
+
+BOOL CDvrSession::PrepareSegmentSave(SegmentSaveRequest* request)
+{
+    const CPlaybackIndex* index = PlaybackIndex();
+    if (!request || !index || !(GetStateFlags() & DSF_INDEX_READY) || index->EntryCount() == 0)
+        return FALSE;
+    {
+        CAutoLock lock(m_decoderLock);
+        m_playMode = PM_PAUSE;
+    }
+    delete m_saver;
+    m_saver = new CSegmentSaver(this);
+    request->prefix = nullptr;
+    request->prefixLength = 0;
+    request->channelMask = GetAvailableMask(1);
+    request->start = index->Entry(0).seconds;
+    request->end = index->Entry(index->EntryCount() - 1).seconds;
+    request->size = index->DataEnd();
+    const BYTE* h = index->Header();
+    char name[32];
+    std::snprintf(name, sizeof(name), "%04d%02d%02d%02d%02d%02d0.zb3", h[376] + 1970, h[377], h[378], h[379], h[380], h[381]);
+    request->path = name;
+    return TRUE;
+}
+
+BOOL CDvrSession::EstimateSegmentSize(SegmentSaveRequest* request)
+{
+    return m_saver && m_saver->Estimate(request) ? TRUE : FALSE;
+}
+
+BOOL CDvrSession::StartSegmentSave(SegmentSaveRequest* request, DWORD chunkSize)
+{
+    if (!m_saver || !request || request->path.empty())
+        return FALSE;
+    if (!m_saver->Estimate(request))
+        return FALSE;
+    return m_saver->Start(*request, chunkSize) ? TRUE : FALSE;
+}
+
+void CDvrSession::StopSegmentSave(BOOL deleteFile)
+{
+    if (m_saver)
+        m_saver->Stop(deleteFile != FALSE);
+}
+
+void CDvrSession::ReleaseSegmentSaver()
+{
+    delete m_saver;
+    m_saver = nullptr;
+}
+
+BOOL CDvrSession::StartSignatureCheck()
+{
+    // A running save keeps the signature object it writes its digests with.
+    if (!m_clipReader || !(GetStateFlags() & DSF_CLIP_OPEN) || !PlaybackIndex() || (m_saver && m_saver->IsRunning()))
+        return FALSE;
+    if (m_clipReader->IsVerified()) {
+        UserDefine(m_id, SEV_SIGNATURE, SES_SAVE_FINISHED, 0, 0, 0);
+        return TRUE;
+    }
+    {
+        CAutoLock lock(m_decoderLock);
+        m_playMode = PM_PAUSE;
+    }
+    delete m_signature;
+    m_signature = new CClipSignature(this);
+    m_signature->Start(SEV_SIGNATURE);
+    return TRUE;
+}
+
+void CDvrSession::ReleaseSignatureCheck()
+{
+    if (m_saver && m_saver->IsRunning())
+        return;
+    delete m_signature;
+    m_signature = nullptr;
 }
 
 // -------------------------------------------------- configuration and logs

@@ -35,6 +35,7 @@ class CEvent;
 class CPlaybackEngine;
 struct PlaybackInfoRecord;
 struct RecordedDataBlock;
+struct SegmentSaveRequest;
 class QDateTime;
 class QRect;
 
@@ -252,6 +253,23 @@ public:
     void SetRecordedDataConsumer(IRecordedDataConsumer* consumer);
     IRecordedIndex* GetRecordedIndex() const { return m_recordedIndex.get(); }
     BOOL StartEventListener();
+
+    // Segment save of the open recording. Prepare makes a new saver and
+    // fills the request (every available camera, the whole time, the
+    // recording's size and the default file name "YYYYMMDDhhmmss0.zb3").
+    BOOL PrepareSegmentSave(SegmentSaveRequest* request);
+    // The size of the request (and, for a whole copy of a recording that is
+    // not wholly this login's, the request turned partial).
+    BOOL EstimateSegmentSize(SegmentSaveRequest* request);
+    // Asks the questions (SEV_SEGMENT_SAVE sub 13) on the calling thread and
+    // starts the save thread; chunk size 0 = 16 KiB.
+    BOOL StartSegmentSave(SegmentSaveRequest* request, DWORD chunkSize);
+    void StopSegmentSave(BOOL deleteFile);
+    void ReleaseSegmentSaver();
+    // The consistency check of the open clip file on its own thread
+    // (SEV_SIGNATURE); a clip already checked reports at once.
+    BOOL StartSignatureCheck();
+    void ReleaseSignatureCheck();
 
 protected:
     friend class CControlConnection;

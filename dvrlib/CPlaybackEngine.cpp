@@ -4,6 +4,7 @@
 #include "dvrlib/CDvrSession.h"
 #include "dvrlib/CFrameThread.h"
 #include "dvrlib/CPlaybackIndex.h"
+#include "dvrlib/CSegmentSaver.h"
 
 CPlaybackEngine::CPlaybackEngine(CDvrSession& session) : m_session(session) {}
 
@@ -51,7 +52,8 @@ void CPlaybackEngine::OnAudio(const RecordedDataBlock& block)
         m_session.m_frameThread->OnAudio(block);
 }
 
-bool CPlaybackEngine::QueueCopy(RecordedDataBlock)
+bool CPlaybackEngine::QueueCopy(RecordedDataBlock block)
 {
-    return false;
+    CSegmentSaver* saver = m_session.m_saver;
+    return saver && saver->QueueCopy(std::move(block));
 }

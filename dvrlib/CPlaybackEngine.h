@@ -22,7 +22,7 @@ public:
     void QueueFrame(RecordedDataBlock block) override;
     void OnText(const RecordedDataBlock& block) override;
     void OnAudio(const RecordedDataBlock& block) override;
-    // No segment saver yet: the data is dropped.
+    // To the session's segment saver; dropped when none runs.
     bool QueueCopy(RecordedDataBlock block) override;
 
 private:

@@ -91,4 +91,10 @@ enum SessionEventSub : int {
     SES_CONTROL_RECORD_ACCEPTED = 8,
     SES_CONTROL_DATA_ACCEPTED = 13,
     SES_REMOTE_KEY_ACCEPTED = 22,
+    // SEV_SIGNATURE and SEV_SEGMENT_SAVE
+    SES_SAVE_FAILED = 0,          // a write failed; a check failed (p3 SR_SIGNATURE)
+    SES_SAVE_STARTED = 9,
+    SES_SAVE_FINISHED = 10,
+    SES_SAVE_PROGRESS = 12,       // p3 percent
+    SES_SAVE_QUESTION = 13,       // p3 the question; UserDefine's return value answers
 };

@@ -22,8 +22,9 @@ public:
     // The index is complete: start the frame thread, which sets the
     // session's frame-thread flag while it runs.
     virtual void StartFrameThread(CDvrSession& session) = 0;
-    // Playback stops: release the segment saver and stop the frame thread
-    // (waiting for it); the session deletes the index afterwards.
+    // Playback stops: stop the frame thread (waiting for it); the session
+    // has released its segment saver and signature check before, and
+    // deletes the index afterwards.
     virtual void StopPlayback(CDvrSession& session) = 0;
 
     // Playback data, only while the frame thread runs. A video record is

@@ -1,4 +1,5 @@
 #include "ClipBuilder.h"
+#include "SimRecordings.h"
 
 #include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrUtilities.h"
@@ -138,4 +139,23 @@ bool ClipBuilder::WriteFile(const std::string& path, const std::vector<BYTE>& by
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+void ClipBuilder::Sign(std::vector<BYTE>& clip) const
+{
+    SimRecordings::SignBlocks(clip, blockOffsets);
+}
+
+std::vector<BYTE> ClipBuilder::ReadFile(const std::string& path)
+{
+    std::vector<BYTE> bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return bytes;
+    BYTE chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(file);
+    return bytes;
 }

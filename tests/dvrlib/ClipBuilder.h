@@ -50,7 +50,12 @@ public:
     static std::vector<BYTE> SelfPlaying(const std::vector<BYTE>& clip, DWORD loaderSize, DWORD playerSize, bool marker,
                                          const char* firstBytes = "MZ");
 
+    // Writes the block digests of a built clip as the library's writer
+    // makes them, under the signature key in force.
+    void Sign(std::vector<BYTE>& clip) const;
+
     static bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes);
+    static std::vector<BYTE> ReadFile(const std::string& path);
 
 private:
     BYTE m_header[kHeaderSize] = {};

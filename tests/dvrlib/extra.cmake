@@ -68,6 +68,14 @@ kuv_add_dvrlib_asan_test(kuv_test_dvrlib_clip_asan dvrlib_clip_fuzz_asan
   TESTS ClipFuzzTest.cpp ClipBuilder.cpp
   SOURCES CPlaybackIndex.cpp CClipReader.cpp CDvrSession.cpp)
 
+# Segment saves and the clip check: damaged and changed clips checked,
+# partial, whole, stopped and resumed saves written, with the signature,
+# the saver, the clip reader, the index and the session compiled with the
+# sanitizer.
+kuv_add_dvrlib_asan_test(kuv_test_dvrlib_saver_asan dvrlib_saver_asan
+  TESTS ClipSignatureTest.cpp SegmentSaverTest.cpp ClipBuilder.cpp
+  SOURCES CClipSignature.cpp CSegmentSaver.cpp CPlaybackIndex.cpp CClipReader.cpp CDvrSession.cpp)
+
 # The audio path: records at and past the size the decode buffer holds,
 # retimed sound, and live sound from the simulator, with the player, its
 # decoders and the retiming compiled with the sanitizer.

@@ -4,6 +4,7 @@
 #include "SimAdpcm.h"
 #include "SimFrameRecords.h"
 
+#include "dvrlib/CClipSignature.h"
 #include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrUtilities.h"
 #include "dvrlib/FrameHeader.h"
@@ -262,7 +263,29 @@ Recording MakeRecording(DWORD index, const DvrSimConfig& config)
     }
     recording.entryCount = m;
     recording.lastBlock = previous;
+    SignBlocks(recording.bytes, recording.blocks);
     return recording;
+}
+
+void SignBlocks(std::vector<BYTE>& clip, const std::vector<DWORD>& blocks)
+{
+    CClipSignature signature(nullptr);
+    signature.SetKey(&clip[4]);
+    signature.UpdateDigest(&clip[448], CClipSignature::kDigestTail);
+    for (DWORD block : blocks) {
+        const DWORD n = ReadBE32(&clip[block + 4]);
+        // The block's records lie right before it, in the order of its entries.
+        DWORD at = block;
+        for (DWORD e = 0; e + 1 < n; ++e)
+            at -= 4u * ReadBE16(&clip[block + 32 + 4 * e + 2]);
+        for (DWORD e = 0; e + 1 < n; ++e) {
+            const DWORD length = 4u * ReadBE16(&clip[block + 32 + 4 * e + 2]);
+            const DWORD tail = std::min(length, CClipSignature::kDigestTail);
+            signature.UpdateDigest(&clip[at + length - tail], tail);
+            at += length;
+        }
+        signature.Final(&clip[block + 16]);
+    }
 }
 
 }  // namespace SimRecordings

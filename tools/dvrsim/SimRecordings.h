@@ -58,6 +58,10 @@ struct Recording {
 int AudioRecordsPerSecond(BYTE audioCoding);
 
 Recording MakeRecording(DWORD index, const DvrSimConfig& config);
+// Writes the digests of a recording's index blocks (clip offsets, first to
+// last) under the signature key in force, as a DVR of this installation
+// signs what it records.
+void SignBlocks(std::vector<BYTE>& clip, const std::vector<DWORD>& blocks);
 // The frame counter a recorded picture shows: its picture number within
 // the recording (per camera), four digits.
 std::string CounterText(int frame);
