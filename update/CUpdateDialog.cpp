@@ -151,7 +151,9 @@ bool CUpdateDialog::Download(const QUrl& url, const QString& path)
     };
     CHttpGet get;
     if (!get.Open(url, idle)) {
-        if (!m_cancel)
+        if (m_cancel)
+            m_outcome = Outcome::Cancelled;
+        else
             Fail(QStringLiteral("The update could not be downloaded from %1: %2.").arg(url.toString(), get.ErrorString()));
         return false;
     }
