@@ -26,3 +26,7 @@ set_tests_properties(live_panes_opengl_xvfb PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=xcb;KUV_REQUIRE_OPENGL=1"
   TIMEOUT 120)
 include(${CMAKE_CURRENT_LIST_DIR}/bench/bench.cmake OPTIONAL)
+
+# The snapshot JPEGs are checked with a real decoder.
+find_package(JPEG REQUIRED)
+target_link_libraries(kuv_test_live PRIVATE JPEG::JPEG)
