@@ -176,6 +176,9 @@ public:
     void LoadSessionRow(CAppDvrSession& session);
     SessionEntry* FindSession(int dvrIndex);
     SessionEntry* FindSessionById(int id);
+    // The full path of a new snapshot of that DVR (-1 none) from the
+    // snapshot options and the current time.
+    QString MakeSnapshotName(int dvrIndex);
     // One DVR's session, or every one for -1.
     void DisconnectSessions(int dvrIndex);
     void DeleteSessions(int dvrIndex);

@@ -7,6 +7,9 @@
 #include "live/CKUVView.h"
 #include "live/SessionEntry.h"
 #include "live/ViewMessages.h"
+#include "live/SnapshotName.h"
+#include "app/AppGlobals.h"
+#include "platform/CodePage.h"
 #include "db/RecordLoaders.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
@@ -235,6 +238,13 @@ TEST_F(LoginStateTest, SessionsFollowTheUsersOrder)
     }
     EXPECT_EQ(names, (QStringList{"Gate", "North", "", "East", "South"}));
     EXPECT_EQ(addresses, (QStringList{"gate.example", "10.0.0.10", "", "10.0.0.11", "10.0.0.12"}));
+
+    // Snapshots are named after the session's DVR, in the options' folder.
+    const OptionRecord options = GlobalOptions;
+    GlobalOptions.m_Capture = kSnapshotAutoSave | kSnapshotNameDvr | kSnapshotJpeg;
+    ASSERT_TRUE(StorePathField(GlobalOptions.m_CaptureDir, int(sizeof GlobalOptions.m_CaptureDir), "/snap/Bilder ä/"));
+    EXPECT_EQ(view->MakeSnapshotName(10), QString("/snap/Bilder ä/North.JPG"));
+    GlobalOptions = options;
 
     // Results of sessions that are gone, or never were, change nothing.
     view->SendMessage(UM_SESSION_RESULT, 42 | 0x80000000u, 0);
