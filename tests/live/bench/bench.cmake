@@ -8,3 +8,13 @@ target_link_libraries(kuv_live_cpu PRIVATE kuv_live kuv_app)
 # chosen rate, and the rows stored. Built, never run by ctest.
 add_executable(kuv_event_push_bench ${CMAKE_CURRENT_LIST_DIR}/EventPushTool.cpp)
 target_link_libraries(kuv_event_push_bench PRIVATE kuv_live kuv_app kuv_dvrsim)
+
+# Speed of the snapshot JPEG writer next to libjpeg-turbo (Google
+# Benchmark). Built, never run by ctest.
+if(NOT TARGET benchmark::benchmark)
+  find_package(benchmark QUIET)
+endif()
+if(TARGET benchmark::benchmark)
+  add_executable(kuv_bench_jpeg_writer ${CMAKE_CURRENT_LIST_DIR}/JpegWriterBench.cpp)
+  target_link_libraries(kuv_bench_jpeg_writer PRIVATE kuv_live kuv_app benchmark::benchmark JPEG::JPEG)
+endif()
