@@ -89,48 +89,52 @@ std::array<uint8_t, 64> ScaleQuant(const std::array<uint8_t, 64>& table, int qua
   return out;
 }
 
-// Forward DCT of one 8 x 8 block in place (floating-point AAN), output
-// scaled by 8 x the AAN factors of its row and column.
-void ForwardDct(float* data) {
-  for (int pass = 0; pass < 2; ++pass) {
-    const int step = pass == 0 ? 1 : 8;
-    const int next = pass == 0 ? 8 : 1;
-    for (int line = 0; line < 8; ++line) {
-      float* d = data + line * next;
-      float tmp0 = d[0 * step] + d[7 * step];
-      float tmp7 = d[0 * step] - d[7 * step];
-      float tmp1 = d[1 * step] + d[6 * step];
-      float tmp6 = d[1 * step] - d[6 * step];
-      float tmp2 = d[2 * step] + d[5 * step];
-      float tmp5 = d[2 * step] - d[5 * step];
-      float tmp3 = d[3 * step] + d[4 * step];
-      float tmp4 = d[3 * step] - d[4 * step];
+// One pass of the forward DCT (floating-point AAN) over the eight lines of
+// a block: rows (Step 1, Next 8) or columns (Step 8, Next 1).
+template <int Step, int Next>
+void DctPass(float* data) {
+  for (int line = 0; line < 8; ++line) {
+    float* d = data + line * Next;
+    float tmp0 = d[0 * Step] + d[7 * Step];
+    float tmp7 = d[0 * Step] - d[7 * Step];
+    float tmp1 = d[1 * Step] + d[6 * Step];
+    float tmp6 = d[1 * Step] - d[6 * Step];
+    float tmp2 = d[2 * Step] + d[5 * Step];
+    float tmp5 = d[2 * Step] - d[5 * Step];
+    float tmp3 = d[3 * Step] + d[4 * Step];
+    float tmp4 = d[3 * Step] - d[4 * Step];
 
-      float tmp10 = tmp0 + tmp3;
-      float tmp13 = tmp0 - tmp3;
-      float tmp11 = tmp1 + tmp2;
-      float tmp12 = tmp1 - tmp2;
-      d[0 * step] = tmp10 + tmp11;
-      d[4 * step] = tmp10 - tmp11;
-      float z1 = (tmp12 + tmp13) * 0.707106781f;
-      d[2 * step] = tmp13 + z1;
-      d[6 * step] = tmp13 - z1;
+    float tmp10 = tmp0 + tmp3;
+    float tmp13 = tmp0 - tmp3;
+    float tmp11 = tmp1 + tmp2;
+    float tmp12 = tmp1 - tmp2;
+    d[0 * Step] = tmp10 + tmp11;
+    d[4 * Step] = tmp10 - tmp11;
+    float z1 = (tmp12 + tmp13) * 0.707106781f;
+    d[2 * Step] = tmp13 + z1;
+    d[6 * Step] = tmp13 - z1;
 
-      tmp10 = tmp4 + tmp5;
-      tmp11 = tmp5 + tmp6;
-      tmp12 = tmp6 + tmp7;
-      float z5 = (tmp10 - tmp12) * 0.382683433f;
-      float z2 = 0.541196100f * tmp10 + z5;
-      float z4 = 1.306562965f * tmp12 + z5;
-      float z3 = tmp11 * 0.707106781f;
-      float z11 = tmp7 + z3;
-      float z13 = tmp7 - z3;
-      d[5 * step] = z13 + z2;
-      d[3 * step] = z13 - z2;
-      d[1 * step] = z11 + z4;
-      d[7 * step] = z11 - z4;
-    }
+    tmp10 = tmp4 + tmp5;
+    tmp11 = tmp5 + tmp6;
+    tmp12 = tmp6 + tmp7;
+    float z5 = (tmp10 - tmp12) * 0.382683433f;
+    float z2 = 0.541196100f * tmp10 + z5;
+    float z4 = 1.306562965f * tmp12 + z5;
+    float z3 = tmp11 * 0.707106781f;
+    float z11 = tmp7 + z3;
+    float z13 = tmp7 - z3;
+    d[5 * Step] = z13 + z2;
+    d[3 * Step] = z13 - z2;
+    d[1 * Step] = z11 + z4;
+    d[7 * Step] = z11 - z4;
   }
+}
+
+// Forward DCT of one 8 x 8 block in place, output scaled by 8 x the AAN
+// factors of its row and column.
+void ForwardDct(float* data) {
+  DctPass<1, 8>(data);
+  DctPass<8, 1>(data);
 }
 
 class BitWriter {
@@ -171,11 +175,10 @@ inline int Category(int value) {
 
 void EncodeBlock(BitWriter& bits, float* block, Component& comp) {
   ForwardDct(block);
+  int natural[64];
+  for (int n = 0; n < 64; ++n) natural[n] = static_cast<int>(block[n] * comp.divisor[n] + 16384.5f) - 16384;
   int coef[64];
-  for (int k = 0; k < 64; ++k) {
-    const int n = kZigzag[k];
-    coef[k] = static_cast<int>(block[n] * comp.divisor[n] + 16384.5f) - 16384;
-  }
+  for (int k = 0; k < 64; ++k) coef[k] = natural[kZigzag[k]];
   const int diff = coef[0] - comp.previousDc;
   comp.previousDc = coef[0];
   int size = Category(diff);
