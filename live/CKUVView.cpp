@@ -17,6 +17,7 @@
 #include "platform/Picture.h"
 #include "update/LiveUpdate.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -138,6 +139,7 @@ void CKUVView::OnInitialUpdate()
 
     SetTimer(kClockTimer, kClockTimerMs);
     SetTimer(kBitRateTimer, kBitRateTimerMs);
+    qApp->installEventFilter(this);
     OpenEventTable();
     OpenJoystick();
 }

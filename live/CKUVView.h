@@ -39,6 +39,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -153,7 +154,9 @@ public:
     // Timer work: at a new date, compaction of the main and log databases and
     // the event receiver's flush; every tick, the bytes received.
     void OnDateChange();
-    int CollectReceivedBytes(int* current);
+    // The sum of the bytes every session received since the last call; the
+    // current DVR node's share in *current, -1 when no session is that node's.
+    std::int64_t CollectReceivedBytes(std::int64_t* current);
     // The session of the tree's current DVR node, null for none.
     CDvrSession* CurrentNodeSession();
     // Queues every logged-in session for its daily log download; returns the
@@ -227,6 +230,19 @@ public:
     void ShowSingleCamera(int camera);
     void OnDropFiles(const QStringList& paths);
     void OnTimer(UINT id);
+    // Timer 10 at the moment now: the daily work when the date has changed,
+    // then the clock label.
+    void OnClockTick(const QDateTime& now);
+    // Timer 300 at the tick count now: the bit-rate label.
+    void OnBitRateTick(DWORD now);
+    // A key pressed anywhere in the view's window, before it is dispatched:
+    // PageUp and PageDown step the volume; while the split buttons are
+    // enabled the arrow keys move the selected pane and F1-F5 press a split
+    // button. The key goes on to its target in every case.
+    void OnKeyDown(WORD virtualKey);
+    // The camera count the F keys weigh: the playback source's, else the
+    // current DVR node's, else 25.
+    int KeyCameraCount();
     void OnPtzControls(bool enable);
 
     // Handlers of the skin controls (message = id unless told).
@@ -504,6 +520,7 @@ public:
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,0 +1,49 @@
+// The view's own timers: the clock with the daily work, the bit rate, the
+// playback bar's held shift buttons and the joystick poll.
+#include "live/CKUVView.h"
+
+#include "app/AppGlobals.h"
+#include "live/LiveLog.h"
+#include "live/ViewTimerTexts.h"
+#include "platform/Tick.h"
+
+
+void CKUVView::OnTimer(UINT id)
+{
+    switch (id) {
+    case kClockTimer:
+        OnClockTick(QDateTime::currentDateTime());
+        break;
+    case kBitRateTimer:
+        OnBitRateTick(GetTickCount());
+        break;
+    case kBackwardShiftTimer:
+    case kShiftTimer:
+        OnShiftTimer(id);
+        break;
+    case kJoystickTimer:
+        LogNotAvailableYet("the joystick");
+        break;
+    default:
+        break;
+    }
+}
+
+void CKUVView::OnClockTick(const QDateTime& now)
+{
+    if (now.date() != m_clockDate.date()) {
+        OnDateChange();
+        QueueLogDownloads();
+    }
+    m_clockDate = now;
+    m_clockLabel.SetText(FormatClockText(now, GlobalOptions.m_DateFmt, GlobalOptions.m_TimeFmt));
+}
+
+void CKUVView::OnBitRateTick(DWORD now)
+{
+    std::int64_t total = 0;
+    std::int64_t current = -1;
+    if (m_bitRateTick != 0)
+        total = CollectReceivedBytes(&current);
+    m_bitRateLabel.SetText(NextBitRateText(m_bitRateTick, m_bitRates, now, total, current));
+}
