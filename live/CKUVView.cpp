@@ -1,4 +1,5 @@
 #include "live/CKUVView.h"
+#include "live/CSdlJoystickSource.h"
 #include "live/CUiBusyHook.h"
 
 #include "live/LiveLog.h"
@@ -355,6 +356,7 @@ void CKUVView::OpenJoystick()
         CloseJoystick();
         return;
     }
+    m_joystickSource = std::make_unique<CSdlJoystickSource>(m_joystick);
     SetTimer(kJoystickTimer, kJoystickTimerMs);
 }
 
@@ -362,6 +364,7 @@ void CKUVView::CloseJoystick()
 {
     if (m_joystick) {
         KillTimer(kJoystickTimer);
+        m_joystickSource.reset();
         SDL_JoystickClose(m_joystick);
         m_joystick = nullptr;
     }

@@ -16,6 +16,7 @@
 // decoding threads.
 #pragma once
 
+#include "live/CJoystickSource.h"
 #include "live/CVideoPane.h"
 #include "live/KUVViewLayout.h"
 
@@ -243,6 +244,9 @@ public:
     // The camera count the F keys weigh: the playback source's, else the
     // current DVR node's, else 25.
     int KeyCameraCount();
+    // Timer 2000: the stick drives the PTZ pad, its buttons the pane
+    // selection or the PTZ function, in Live View only.
+    void PollJoystick();
     void OnPtzControls(bool enable);
 
     // Handlers of the skin controls (message = id unless told).
@@ -391,6 +395,10 @@ public:
     QWidget* m_fullScreen = nullptr;
     _SDL_Joystick* m_joystick = nullptr;
     bool m_joystickSubsystem = false;
+    // What the joystick poll reads; null without a joystick.
+    std::unique_ptr<CJoystickSource> m_joystickSource;
+    // The pad button the stick last pressed, -1 for none.
+    int m_lastJoystickDirection = -1;
     DWORD m_uniformSettingsFlags = 0;
     CEventReceiver* m_eventReceiver = nullptr;
     QWidget* m_presetPopup = nullptr;

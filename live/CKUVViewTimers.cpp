@@ -3,7 +3,6 @@
 #include "live/CKUVView.h"
 
 #include "app/AppGlobals.h"
-#include "live/LiveLog.h"
 #include "live/ViewTimerTexts.h"
 #include "platform/Tick.h"
 
@@ -22,7 +21,7 @@ void CKUVView::OnTimer(UINT id)
         OnShiftTimer(id);
         break;
     case kJoystickTimer:
-        LogNotAvailableYet("the joystick");
+        PollJoystick();
         break;
     default:
         break;
