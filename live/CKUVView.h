@@ -91,6 +91,8 @@ public:
     static constexpr UINT kBackwardShiftTimer = 20;
     static constexpr UINT kShiftTimer = 30;
     static constexpr UINT kShiftTimerMs = 500;
+    // The event live view's countdown, one tick a second.
+    static constexpr UINT kEventViewTimer = 1000;
     // Window drag: an edge closer than this to a monitor edge snaps to it.
     static constexpr int kSnapDistance = 12;
 
@@ -247,6 +249,9 @@ public:
     // Timer 2000: the stick drives the PTZ pad, its buttons the pane
     // selection or the PTZ function, in Live View only.
     void PollJoystick();
+    // Timer 1000: one second less of the event live view; at 0 it ends and
+    // the view's live channels are released.
+    void OnEventViewTimer();
     void OnPtzControls(bool enable);
 
     // Handlers of the skin controls (message = id unless told).

@@ -1,5 +1,6 @@
 // The view's own timers: the clock with the daily work, the bit rate, the
-// playback bar's held shift buttons and the joystick poll.
+// playback bar's held shift buttons, the joystick poll and the event live
+// view's countdown.
 #include "live/CKUVView.h"
 
 #include "app/AppGlobals.h"
@@ -23,6 +24,9 @@ void CKUVView::OnTimer(UINT id)
     case kJoystickTimer:
         PollJoystick();
         break;
+    case kEventViewTimer:
+        OnEventViewTimer();
+        break;
     default:
         break;
     }
@@ -45,4 +49,18 @@ void CKUVView::OnBitRateTick(DWORD now)
     if (m_bitRateTick != 0)
         total = CollectReceivedBytes(&current);
     m_bitRateLabel.SetText(NextBitRateText(m_bitRateTick, m_bitRates, now, total, current));
+}
+
+void CKUVView::OnEventViewTimer()
+{
+    if (--m_eventViewSecondsLeft > 0)
+        return;
+    {
+        CAutoLock lock(m_eventLock);
+        m_eventViewActive = false;
+        KillTimer(kEventViewTimer);
+        m_eventObject.reset();
+    }
+    ReleaseConsumer(1);
+    HideAllPanes();
 }

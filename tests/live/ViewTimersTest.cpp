@@ -1,6 +1,6 @@
 // The view's clock and bit-rate timers: the daily work once on the first tick
 // of a new date, the clock label in the chosen formats, and one bit rate
-// without a selected DVR, two with one.
+// without a selected DVR, two with one; the event live view's countdown.
 #include "AppSessionTestSupport.h"
 
 #include "app/AppGlobals.h"
@@ -69,6 +69,19 @@ TEST_F(ViewTimersTest, TheBitRateLabelNamesTheSelectedDvrsShare)
     view->OnBitRateTick(5000);
     EXPECT_TRUE(two.match(view->m_bitRateLabel.GetText()).hasMatch()) << view->m_bitRateLabel.GetText().toStdString();
     view->SetCurrentNode(nullptr, nullptr);
+}
+
+TEST_F(ViewTimersTest, TheEventLiveViewEndsWhenItsSecondsRunOut)
+{
+    view->m_eventViewActive = true;
+    view->m_eventViewSecondsLeft = 2;
+    view->m_eventObject = std::make_unique<QByteArray>("event");
+    view->OnTimer(CKUVView::kEventViewTimer);
+    EXPECT_TRUE(view->m_eventViewActive);
+    EXPECT_EQ(view->m_eventViewSecondsLeft, 1);
+    view->OnTimer(CKUVView::kEventViewTimer);
+    EXPECT_FALSE(view->m_eventViewActive);
+    EXPECT_EQ(view->m_eventObject, nullptr);
 }
 
 }  // namespace
