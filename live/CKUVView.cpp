@@ -1,4 +1,5 @@
 #include "live/CKUVView.h"
+#include "live/CSdlJoystickSource.h"
 #include "live/CUiBusyHook.h"
 
 #include "live/LiveLog.h"
@@ -17,6 +18,7 @@
 #include "platform/Picture.h"
 #include "update/LiveUpdate.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -138,6 +140,7 @@ void CKUVView::OnInitialUpdate()
 
     SetTimer(kClockTimer, kClockTimerMs);
     SetTimer(kBitRateTimer, kBitRateTimerMs);
+    qApp->installEventFilter(this);
     OpenEventTable();
     OpenJoystick();
 }
@@ -353,6 +356,7 @@ void CKUVView::OpenJoystick()
         CloseJoystick();
         return;
     }
+    m_joystickSource = std::make_unique<CSdlJoystickSource>(m_joystick);
     SetTimer(kJoystickTimer, kJoystickTimerMs);
 }
 
@@ -360,6 +364,7 @@ void CKUVView::CloseJoystick()
 {
     if (m_joystick) {
         KillTimer(kJoystickTimer);
+        m_joystickSource.reset();
         SDL_JoystickClose(m_joystick);
         m_joystick = nullptr;
     }

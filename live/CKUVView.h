@@ -16,6 +16,7 @@
 // decoding threads.
 #pragma once
 
+#include "live/CJoystickSource.h"
 #include "live/CVideoPane.h"
 #include "live/KUVViewLayout.h"
 
@@ -39,6 +40,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -89,6 +91,8 @@ public:
     static constexpr UINT kBackwardShiftTimer = 20;
     static constexpr UINT kShiftTimer = 30;
     static constexpr UINT kShiftTimerMs = 500;
+    // The event live view's countdown, one tick a second.
+    static constexpr UINT kEventViewTimer = 1000;
     // Window drag: an edge closer than this to a monitor edge snaps to it.
     static constexpr int kSnapDistance = 12;
 
@@ -153,7 +157,9 @@ public:
     // Timer work: at a new date, compaction of the main and log databases and
     // the event receiver's flush; every tick, the bytes received.
     void OnDateChange();
-    int CollectReceivedBytes(int* current);
+    // The sum of the bytes every session received since the last call; the
+    // current DVR node's share in *current, -1 when no session is that node's.
+    std::int64_t CollectReceivedBytes(std::int64_t* current);
     // The session of the tree's current DVR node, null for none.
     CDvrSession* CurrentNodeSession();
     // Queues every logged-in session for its daily log download; returns the
@@ -230,6 +236,25 @@ public:
     void ShowSingleCamera(int camera);
     void OnDropFiles(const QStringList& paths);
     void OnTimer(UINT id);
+    // Timer 10 at the moment now: the daily work when the date has changed,
+    // then the clock label.
+    void OnClockTick(const QDateTime& now);
+    // Timer 300 at the tick count now: the bit-rate label.
+    void OnBitRateTick(DWORD now);
+    // A key pressed anywhere in the view's window, before it is dispatched:
+    // PageUp and PageDown step the volume; while the split buttons are
+    // enabled the arrow keys move the selected pane and F1-F5 press a split
+    // button. The key goes on to its target in every case.
+    void OnKeyDown(WORD virtualKey);
+    // The camera count the F keys weigh: the playback source's, else the
+    // current DVR node's, else 25.
+    int KeyCameraCount();
+    // Timer 2000: the stick drives the PTZ pad, its buttons the pane
+    // selection or the PTZ function, in Live View only.
+    void PollJoystick();
+    // Timer 1000: one second less of the event live view; at 0 it ends and
+    // the view's live channels are released.
+    void OnEventViewTimer();
     void OnPtzControls(bool enable);
 
     // Handlers of the skin controls (message = id unless told).
@@ -378,6 +403,10 @@ public:
     QWidget* m_fullScreen = nullptr;
     _SDL_Joystick* m_joystick = nullptr;
     bool m_joystickSubsystem = false;
+    // What the joystick poll reads; null without a joystick.
+    std::unique_ptr<CJoystickSource> m_joystickSource;
+    // The pad button the stick last pressed, -1 for none.
+    int m_lastJoystickDirection = -1;
     DWORD m_uniformSettingsFlags = 0;
     CEventReceiver* m_eventReceiver = nullptr;
     QWidget* m_presetPopup = nullptr;
@@ -507,6 +536,7 @@ public:
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

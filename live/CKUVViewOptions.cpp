@@ -146,11 +146,11 @@ void CKUVView::OnDateChange()
     FlushEventReceiver(true);
 }
 
-int CKUVView::CollectReceivedBytes(int* current)
+std::int64_t CKUVView::CollectReceivedBytes(std::int64_t* current)
 {
     *current = -1;
     const CDvrSession* currentSession = CurrentNodeSession();
-    int sum = 0;
+    std::int64_t sum = 0;
     for (SessionEntry* entry : m_sessions) {
         const int bytes = entry->session->TakeReceivedBytes();
         sum += bytes;

@@ -6,38 +6,6 @@
 #include "live/LiveLog.h"
 
 
-void CKUVView::OnTimer(UINT id)
-{
-    switch (id) {
-    case kClockTimer: {
-        // The daily work at a new date; the clock text itself comes later.
-        const QDateTime now = QDateTime::currentDateTime();
-        if (now.date() != m_clockDate.date()) {
-            m_clockDate = now;
-            OnDateChange();
-            QueueLogDownloads();
-        }
-        LogNotAvailableYet("the clock");
-        break;
-    }
-    case kBitRateTimer: {
-        int current = -1;
-        CollectReceivedBytes(&current);
-        LogNotAvailableYet("the bit rate");
-        break;
-    }
-    case kBackwardShiftTimer:
-    case kShiftTimer:
-        OnShiftTimer(id);
-        break;
-    case kJoystickTimer:
-        LogNotAvailableYet("the joystick");
-        break;
-    default:
-        break;
-    }
-}
-
 void CKUVView::OnPtzControls(bool enable)
 {
     (void)enable;

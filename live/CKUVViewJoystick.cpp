@@ -1,0 +1,58 @@
+// The joystick poll: the stick presses the PTZ pad buttons as the pointer
+// would, the buttons move the pane selection or step the PTZ function.
+#include "live/CKUVView.h"
+
+#include "live/JoystickPad.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace {
+
+void SendMouse(QWidget& button, QEvent::Type type, Qt::MouseButton changed, Qt::MouseButtons held)
+{
+    const QPointF centre = QRectF(button.rect()).center();
+    QMouseEvent event(type, centre, button.mapToGlobal(centre), changed, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&button, &event);
+}
+
+}  // namespace
+
+void CKUVView::PollJoystick()
+{
+    JoystickState state;
+    if (!m_joystickSource || !m_joystickSource->Read(&state) || m_functionMode != 0)
+        return;
+
+    if (m_ptzFunction >= 1 && m_ptzFunction <= 4) {
+        const int direction = JoystickPadDirection(state.x, state.y);
+        if (m_lastJoystickDirection >= 0 && m_lastJoystickDirection != direction) {
+            CSkinButton& last = m_ptzPad[m_lastJoystickDirection];
+            if (last.isEnabled()) {
+                SendMouse(last, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+                QEvent leave(QEvent::Leave);
+                QCoreApplication::sendEvent(&last, &leave);
+            }
+            m_lastJoystickDirection = -1;
+        }
+        if (direction >= 0 && m_ptzPad[direction].isEnabled()) {
+            if (m_lastJoystickDirection == -1)
+                SendMouse(m_ptzPad[direction], QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+            SendMouse(m_ptzPad[direction], QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+        }
+        m_lastJoystickDirection = direction;
+    }
+
+    if (!state.buttons[0] && !state.buttons[1]) {
+        for (int b = 2; b <= 5; ++b)
+            if (state.buttons[b]) {
+                MoveSelection(b - 2);
+                break;
+            }
+    } else if (m_ptzFunctionButtons[0].isEnabled()) {
+        m_ptzFunction = SteppedPtzFunction(m_ptzFunction, state.buttons[1] && !state.buttons[0]);
+        CSkinButton& button = m_ptzFunctionButtons[m_ptzFunction];
+        button.setFocus();
+        PostMessage(UINT(3103 + m_ptzFunction), 0, 0);
+    }
+}

@@ -1,0 +1,66 @@
+// The view's own timers: the clock with the daily work, the bit rate, the
+// playback bar's held shift buttons, the joystick poll and the event live
+// view's countdown.
+#include "live/CKUVView.h"
+
+#include "app/AppGlobals.h"
+#include "live/ViewTimerTexts.h"
+#include "platform/Tick.h"
+
+
+void CKUVView::OnTimer(UINT id)
+{
+    switch (id) {
+    case kClockTimer:
+        OnClockTick(QDateTime::currentDateTime());
+        break;
+    case kBitRateTimer:
+        OnBitRateTick(GetTickCount());
+        break;
+    case kBackwardShiftTimer:
+    case kShiftTimer:
+        OnShiftTimer(id);
+        break;
+    case kJoystickTimer:
+        PollJoystick();
+        break;
+    case kEventViewTimer:
+        OnEventViewTimer();
+        break;
+    default:
+        break;
+    }
+}
+
+void CKUVView::OnClockTick(const QDateTime& now)
+{
+    if (now.date() != m_clockDate.date()) {
+        OnDateChange();
+        QueueLogDownloads();
+    }
+    m_clockDate = now;
+    m_clockLabel.SetText(FormatClockText(now, GlobalOptions.m_DateFmt, GlobalOptions.m_TimeFmt));
+}
+
+void CKUVView::OnBitRateTick(DWORD now)
+{
+    std::int64_t total = 0;
+    std::int64_t current = -1;
+    if (m_bitRateTick != 0)
+        total = CollectReceivedBytes(&current);
+    m_bitRateLabel.SetText(NextBitRateText(m_bitRateTick, m_bitRates, now, total, current));
+}
+
+void CKUVView::OnEventViewTimer()
+{
+    if (--m_eventViewSecondsLeft > 0)
+        return;
+    {
+        CAutoLock lock(m_eventLock);
+        m_eventViewActive = false;
+        KillTimer(kEventViewTimer);
+        m_eventObject.reset();
+    }
+    ReleaseConsumer(1);
+    HideAllPanes();
+}
