@@ -4,6 +4,7 @@
 // event text on its control connection. Both become rows of
 // EVENT_LIST_TABLE in KUVEVENT.MDB, named with the DVR's camera titles,
 // and the Event button blinks.
+#include "EventListTestSupport.h"
 #include "MainWindowTestSupport.h"
 
 #include "CSimEventPusher.h"
@@ -31,20 +32,7 @@ protected:
         CEventListener::SetSettings(CEventListener::Settings());
     }
 
-    // The rows of the event list in INDEX order, read on a connection of
-    // their own.
-    static std::vector<EventListRecord> Rows()
-    {
-        std::vector<EventListRecord> rows;
-        CEventListTable table;
-        if (FAILED(table.Open(QStringLiteral("SELECT * FROM EVENT_LIST_TABLE ORDER BY INDEX ASC"))))
-            return rows;
-        LONG count = 0;
-        table.CountSelected(count);
-        for (HRESULT hr = count > 0 ? S_OK : DB_S_ENDOFROWSET; hr == S_OK; hr = table.MoveNext())
-            rows.push_back(table.Rec());
-        return rows;
-    }
+    static std::vector<EventListRecord> Rows() { return ReadEventListRows(); }
 };
 
 TEST_F(EventReceiverRoadTest, PushedEventsAndEventTextsOfALoggedInDvrReachTheEventList)

@@ -2,6 +2,7 @@
 // which pushes it refuses, INDEX numbering when the clock goes back, the row
 // cap, and a registered DVR's push getting through a crowd of silent
 // connections.
+#include "EventListTestSupport.h"
 #include "AppSessionTestSupport.h"
 
 #include "CSimEventPusher.h"
@@ -62,19 +63,7 @@ protected:
         AddDvr(index, 2710, 0, QStringLiteral("admin"), QStringLiteral("1234"), address, mac);
     }
 
-    // Every row of the event list, read on a connection of its own.
-    static std::vector<EventListRecord> Rows()
-    {
-        std::vector<EventListRecord> rows;
-        CEventListTable table;
-        if (FAILED(table.Open(QStringLiteral("SELECT * FROM EVENT_LIST_TABLE ORDER BY INDEX ASC"))))
-            return rows;
-        LONG count = 0;
-        table.CountSelected(count);
-        for (HRESULT hr = count > 0 ? S_OK : DB_S_ENDOFROWSET; hr == S_OK; hr = table.MoveNext())
-            rows.push_back(table.Rec());
-        return rows;
-    }
+    static std::vector<EventListRecord> Rows() { return ReadEventListRows(); }
 
     static DvrStatusRecord Record(BYTE macLow)
     {
