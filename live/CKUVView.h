@@ -386,6 +386,8 @@ public:
     QWidget* m_signatureDialog = nullptr;
     QWidget* m_segmentSaveDialog = nullptr;
     QWidget* m_openPage = nullptr;
+    // The open E-Map Screen page, or null.
+    QWidget* m_emapPage = nullptr;
     int m_openPageIndex = -1;
     CAppDvrSession* m_setupSession = nullptr;
     DvrConfigBlock m_configBlock{};
@@ -450,6 +452,11 @@ public:
     void OnActiveSessionConnected(int sessionId);
     void SwitchFunctionMode(int mode, bool viewScreenOnly = false);
     void SetPanelMode(int mode);
+    // The E-Map Screen page (panel mode 1) over the pane area: created for
+    // the current favourite node when there is none, and destroyed.
+    void CreateEMapPage();
+    void DestroyEMapPage();
+    QWidget* EMapPage() const { return m_emapPage; }
     void UpdateCameraButtons();
     void LayoutPanes();
     void StopViewPlayback();
