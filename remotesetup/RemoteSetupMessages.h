@@ -1,0 +1,15 @@
+// Messages between the main view and its remote-setup pages, and the place
+// the view gives a page.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <QRect>
+
+// Posted to a page: translate the texts and fill the controls.
+constexpr UINT UM_PAGE_FILL = WM_USER + 211;
+// Posted to a page: reload the controls from the view's configuration block.
+constexpr UINT UM_CONFIG_BLOCK_CHANGED = WM_USER + 233;
+
+// The rectangle over the video panes a page is shown at (view coordinates).
+QRect RemoteSetupPageRect();
