@@ -439,6 +439,9 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case UM_PLAYBACK_STOPPED:
         OnPlaybackStopped(DWORD(wParam), DWORD(lParam));
         return 0;
+    case UM_BACKUP_STATUS:
+        OnBackupStatus(int(wParam), int(lParam));
+        return 0;
     case UM_VIEW_SELECT_NODE:
         OnSelectNode(reinterpret_cast<TreeItemData*>(wParam), int(lParam));
         return 0;

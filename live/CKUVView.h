@@ -17,8 +17,11 @@
 #pragma once
 
 #include "live/CJoystickSource.h"
+#include "live/ISegmentSaveDialog.h"
+#include "live/ISignatureDialog.h"
 #include "live/CVideoPane.h"
 #include "live/KUVViewLayout.h"
+#include "live/PrintPage.h"
 
 #include "app/CMainFrame.h"
 #include "controls/CBalloonTip.h"
@@ -51,6 +54,8 @@ class CFavoriteLoader;
 class CLogDownloadScheduler;
 class CMonitorWindow;
 class CTreePanel;
+class QPainter;
+class QPrinter;
 class QThread;
 struct SessionEntry;
 struct FavoriteLayout;
@@ -185,6 +190,29 @@ public:
     // The full path of a new snapshot of that DVR (-1 none) from the
     // snapshot options and the current time.
     QString MakeSnapshotName(int dvrIndex);
+    // Snapshots (CKUVViewSnapshot.cpp): the Snapshot button's work; the
+    // picture it saves (the page open over the panes, the selected pane, or
+    // every shown pane at its place on a white 712 x 584 picture) and the
+    // DVR whose name it bears; the snapshot folder, made in the program's
+    // folder when the options' one does not exist.
+    static constexpr int kSnapshotWidth = 712;
+    static constexpr int kSnapshotHeight = 584;
+    static constexpr int kSnapshotOriginX = 31;
+    static constexpr int kSnapshotOriginY = 19;
+    void SaveSnapshot();
+    QImage CaptureSnapshot(int* dvrIndex);
+    QString SnapshotFolder();
+    // Printing (CKUVViewPrint.cpp): the Print button's work; the page for
+    // the printer or the preview (printable: the device's printable area);
+    // the print dialog and printing (false when nothing was printed).
+    void OnPrintButton();
+    void FreePrintCopies();
+    void OnPrint(QPainter& painter, const QRect& printable, int dpiX, int dpiY);
+    void PrintTo(QPrinter& printer);
+    bool RunPrintCommand();
+    void ShowPrintPreview();
+    // What the page shows: texts, source and the pictures chosen.
+    PrintPageContent PrintContent();
     // One DVR's session, or every one for -1.
     void DisconnectSessions(int dvrIndex);
     void DeleteSessions(int dvrIndex);
@@ -383,8 +411,8 @@ public:
     int m_openFileTab = 0;
     int m_shiftRepeatCount = 0;
     QWidget* m_fileInfoPanel = nullptr;
-    QWidget* m_signatureDialog = nullptr;
-    QWidget* m_segmentSaveDialog = nullptr;
+    ISignatureDialog* m_signatureDialog = nullptr;
+    ISegmentSaveDialog* m_segmentSaveDialog = nullptr;
     QWidget* m_openPage = nullptr;
     // The open E-Map Screen page, or null.
     QWidget* m_emapPage = nullptr;
@@ -398,7 +426,11 @@ public:
     CColorStatic m_bitRateLabel;
     QString m_printTexts[7];
     QWidget* m_openFileDialog = nullptr;
-    BYTE m_printData[600] = {};
+    // The print settings: all cameras or one, printed large; the pane
+    // pictures copied when the Print button was pressed.
+    bool m_printAllCameras = false;
+    bool m_printEnlarge = false;
+    PrintCopy m_printCopies[kPaneCount];
     DWORD m_bitRateTick = 0;
     DWORD m_bitRates[2] = {};
     QThread* m_updateThread = nullptr;
@@ -469,7 +501,12 @@ public:
     void OnStatusPart(const DvrStatusRecord* status);
     void OnConfigBlock(const DvrConfigBlock* block);
     void ResetPlaybackState();
+    // The signature check's progress in its dialog (any thread).
     void SetSignatureProgress(int percent);
+    // UM_BACKUP_STATUS (CKUVViewBackupStatus.cpp): a segment save's
+    // progress (kind 12) and state (256), a signature check's result (128),
+    // shown in the dialog that runs them; dropped while neither runs.
+    void OnBackupStatus(int kind, int value);
     // The event receiver as the local clip player, null while there is none.
     CAppDvrSession* LocalPlayer();
     // ---- end of live targets

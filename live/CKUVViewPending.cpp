@@ -30,18 +30,6 @@ void CKUVView::OnRotationView(LPARAM event)
     LogNotAvailableYet("Rotation View");
 }
 
-void CKUVView::OnPrint(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Print");
-}
-
-void CKUVView::OnSnapshot(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Snapshot");
-}
-
 void CKUVView::OnViewScreen()
 {
     LogNotAvailableYet("View Screen");
@@ -140,12 +128,6 @@ void CKUVView::OnConfigBlock(const DvrConfigBlock* block)
 {
     (void)block;
     LogNotAvailableYet("the Control mode's configuration");
-}
-
-void CKUVView::SetSignatureProgress(int percent)
-{
-    (void)percent;
-    LogNotAvailableYet("the signature dialog");
 }
 
 void CKUVView::CreateLogScheduler()

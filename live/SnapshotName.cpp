@@ -46,3 +46,12 @@ QString NextFreeSnapshotName(const QString& path)
             return candidate;
     }
 }
+
+QString SnapshotTypeHook(const QString& typedName, const QString& typeText)
+{
+    const qsizetype dot = typeText.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return typedName;
+    const qsizetype nameDot = typedName.indexOf(QLatin1Char('.'));
+    return (nameDot < 0 ? typedName : typedName.left(nameDot)) + typeText.mid(dot, 4);
+}

@@ -29,3 +29,9 @@ QString ComposeSnapshotName(uint8_t options, const QString& folder, const QStrin
 // The first of path's base name with "(1)", "(2)", ... before the
 // extension that names no existing file.
 QString NextFreeSnapshotName(const QString& path);
+
+// The save dialog's name following the chosen file type: the four
+// characters from the type text's first dot (".jpg" of "JPEG Files(.jpg)")
+// replace everything from the typed name's first dot on (or are appended).
+// A type text without a dot leaves the name as it is.
+QString SnapshotTypeHook(const QString& typedName, const QString& typeText);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QList>
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -131,6 +132,35 @@ QString CDialogPrompt::ChooseSaveFile(QWidget* parent, const QString& caption, c
         return QString();
     }
     return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+}
+
+QString CDialogPrompt::ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice)
+{
+    if (IsHeadless()) {
+        Report("save file", choice.caption, ChooserText(choice.path, choice.filter), "cancelled");
+        return QString();
+    }
+    QFileDialog dialog(parent, choice.caption);
+    // Qt's own chooser: its name box can follow the chosen type.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = choice.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    dialog.setNameFilters(filters);
+    if (choice.selectedFilter >= 0 && choice.selectedFilter < filters.size())
+        dialog.selectNameFilter(filters[choice.selectedFilter]);
+    dialog.setDefaultSuffix(choice.defaultSuffix);
+    dialog.selectFile(choice.path);
+    if (choice.typeHook) {
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+            auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (nameBox)
+                nameBox->setText(choice.typeHook(nameBox->text(), filter));
+        });
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 QString CDialogPrompt::ChooseFolder(QWidget* parent, const QString& caption, const QString& folder)

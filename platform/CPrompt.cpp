@@ -55,6 +55,11 @@ QString CPrompt::ChooseSaveFile(QWidget* parent, const QString& caption, const Q
     return AskOnUiThread<QString>([&](IPromptHandler& h) { return h.ChooseSaveFile(parent, caption, folder, filter); });
 }
 
+QString CPrompt::ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice)
+{
+    return AskOnUiThread<QString>([&](IPromptHandler& h) { return h.ChooseSaveFile(parent, choice); });
+}
+
 QString CPrompt::ChooseFolder(QWidget* parent, const QString& caption, const QString& folder)
 {
     return AskOnUiThread<QString>([&](IPromptHandler& h) { return h.ChooseFolder(parent, caption, folder); });

@@ -24,6 +24,7 @@ public:
     static int MessageBox(QWidget* parent, const QString& text, const QString& caption = QString(), UINT flags = MB_OK);
     static QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
     static QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+    static QString ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice);
     static QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder);
     static bool ChooseColor(QWidget* parent, COLORREF* colour);
     // An open message box of owner's window with that caption is answered

@@ -1,5 +1,7 @@
 #include "platform/CScriptedPrompt.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 void CScriptedPrompt::AnswerMessageBox(int id)
@@ -15,6 +17,11 @@ void CScriptedPrompt::AnswerOpenFile(const QString& path)
 void CScriptedPrompt::AnswerSaveFile(const QString& path)
 {
     Queue({PromptKind::SaveFile, IDOK, path, {}});
+}
+
+void CScriptedPrompt::AnswerSaveFileOfType(int filterIndex)
+{
+    Queue({PromptKind::SaveFile, IDOK, QString(), {}, filterIndex});
 }
 
 void CScriptedPrompt::AnswerFolder(const QString& path)
@@ -95,6 +102,28 @@ QString CScriptedPrompt::ChooseOpenFile(QWidget*, const QString& caption, const 
 QString CScriptedPrompt::ChooseSaveFile(QWidget*, const QString& caption, const QString& folder, const QString& filter)
 {
     return TakePath(PromptKind::SaveFile, caption, folder, filter);
+}
+
+QString CScriptedPrompt::ChooseSaveFile(QWidget*, const SaveFileChoice& choice)
+{
+    PromptQuestion question;
+    question.kind = PromptKind::SaveFile;
+    question.caption = choice.caption;
+    question.folder = choice.path;
+    question.filter = choice.filter;
+    question.selectedFilter = choice.selectedFilter;
+    const std::optional<Answer> answer = Take(question);
+    if (!answer)
+        return QString();
+    if (answer->filterIndex < 0)
+        return answer->path;
+    // The user picks a type: the chooser's name follows it, then is accepted.
+    const QStringList filters = choice.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    const int slash = int(choice.path.lastIndexOf(QLatin1Char('/')));
+    QString name = choice.path.mid(slash + 1);
+    if (choice.typeHook && answer->filterIndex < filters.size())
+        name = choice.typeHook(name, filters[answer->filterIndex]);
+    return choice.path.left(slash + 1) + name;
 }
 
 QString CScriptedPrompt::ChooseFolder(QWidget*, const QString& caption, const QString& folder)

@@ -25,6 +25,7 @@ struct PromptQuestion {
     UINT flags = 0;    // the message box flags
     QString folder;    // choosers: the starting folder
     QString filter;    // file choosers
+    int selectedFilter = -1;  // a typed save chooser: the entry chosen at the start
     COLORREF colour = 0;  // colour chooser: the starting colour
     std::thread::id thread;  // the thread the handler ran on
     bool unexpected = false;
@@ -35,6 +36,10 @@ public:
     void AnswerMessageBox(int id);
     void AnswerOpenFile(const QString& path);
     void AnswerSaveFile(const QString& path);
+    // A typed save chooser: the user picks entry filterIndex of the filter
+    // and accepts the name the chooser then shows (an untyped chooser
+    // answers with no path).
+    void AnswerSaveFileOfType(int filterIndex);
     void AnswerFolder(const QString& path);
     // std::nullopt answers as if the chooser was cancelled.
     void AnswerColor(std::optional<COLORREF> colour);
@@ -47,6 +52,7 @@ public:
     int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT flags) override;
     QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
+    QString ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice) override;
     QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     bool ChooseColor(QWidget* parent, COLORREF* colour) override;
     // A scripted box is answered at once, so none is ever open: the request
@@ -60,6 +66,7 @@ private:
         int id = IDCANCEL;
         QString path;
         std::optional<COLORREF> colour;
+        int filterIndex = -1;  // AnswerSaveFileOfType
     };
 
     void Queue(Answer answer);

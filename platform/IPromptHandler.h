@@ -6,7 +6,21 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
+
+// A save chooser whose file type the user picks from the filter.
+struct SaveFileChoice {
+    QString caption;
+    QString path;             // the starting folder and file name
+    QString filter;           // in Qt's form, entries split by ";;"
+    int selectedFilter = 0;   // the entry chosen at the start
+    QString defaultSuffix;    // added to a name typed without one
+    // Called when the user picks another entry: from the name typed so far
+    // and the entry's text, the name the chooser shows next.
+    std::function<QString(const QString& typedName, const QString& filterText)> typeHook;
+};
 
 enum class PromptKind { MessageBox, OpenFile, SaveFile, Folder, Color };
 
@@ -20,6 +34,11 @@ public:
     // path means cancelled.
     virtual QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) = 0;
+    // A handler without a chooser of its own answers with the plain one.
+    virtual QString ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice)
+    {
+        return ChooseSaveFile(parent, choice.caption, choice.path, choice.filter);
+    }
     virtual QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
     // *colour holds the starting colour; on true it holds the chosen one.
     virtual bool ChooseColor(QWidget* parent, COLORREF* colour) = 0;

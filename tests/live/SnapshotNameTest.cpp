@@ -49,3 +49,23 @@ TEST(SnapshotName, IndexingTakesTheFirstFreeCounter)
     EXPECT_EQ(NextFreeSnapshotName(first), dir.filePath("Untitled(2).BMP"));
     EXPECT_EQ(NextFreeSnapshotName(dir.filePath("a.b/Cam")), dir.filePath("a.b/Cam(1)"));
 }
+
+TEST(SnapshotName, TheSaveDialogsNameFollowsTheChosenType)
+{
+    struct Row {
+        const char* typed;
+        const char* type;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"Lobby-20260307.BMP", "JPEG Files(.jpg) (*.jpg)", "Lobby-20260307.jpg"},
+        {"Untitled.JPG", "Bitmap Files(.bmp) (*.bmp)", "Untitled.bmp"},
+        {"Untitled", "JPEG Files(.jpg) (*.jpg)", "Untitled.jpg"},
+        {"a.b.c", "Bitmap Files(.bmp) (*.bmp)", "a.bmp"},  // cut at the first dot
+        {"Untitled.BMP", "All Files (*)", "Untitled.BMP"},  // a type without a dot
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        EXPECT_EQ(SnapshotTypeHook(row.typed, row.type), QString(row.expected));
+    }
+}
