@@ -1,8 +1,14 @@
 #include "live/SnapshotFiles.h"
 
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -137,27 +143,60 @@ void ForwardDct(float* data) {
   DctPass<8, 1>(data);
 }
 
+// Bits into the scan from the most significant end, with a 0x00 after
+// every 0xFF byte. Whole bytes leave the accumulator 32 bits at a time.
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  explicit BitWriter(std::vector<uint8_t>& out) : out_(out), pos_(out.size()) {}
 
+  // Room for n more bytes of scan.
+  void Reserve(size_t n) {
+    if (pos_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, pos_ + n));
+  }
+
+  // bits holds no set bit above count; count is at most 32.
   void Put(uint32_t bits, int count) {
-    buffer_ = (buffer_ << count) | (bits & ((1u << count) - 1));
+    buffer_ = (buffer_ << count) | bits;
     used_ += count;
-    while (used_ >= 8) {
-      used_ -= 8;
-      const uint8_t byte = static_cast<uint8_t>(buffer_ >> used_);
-      out_.push_back(byte);
-      if (byte == 0xFF) out_.push_back(0x00);
+    if (used_ >= 32) {
+      used_ -= 32;
+      const uint32_t word = static_cast<uint32_t>(buffer_ >> used_);
+      // No 0xFF byte in the word: the four bytes go out as they are.
+      if (((word & 0x7F7F7F7Fu) + 0x01010101u) & word & 0x80808080u) {
+        for (int shift = 24; shift >= 0; shift -= 8) PutByte(static_cast<uint8_t>(word >> shift));
+      } else {
+        uint8_t* p = out_.data() + pos_;
+        p[0] = static_cast<uint8_t>(word >> 24);
+        p[1] = static_cast<uint8_t>(word >> 16);
+        p[2] = static_cast<uint8_t>(word >> 8);
+        p[3] = static_cast<uint8_t>(word);
+        pos_ += 4;
+      }
     }
   }
 
-  // Completes the pending byte with 1-bits; with no pending bit a whole
-  // 0xFF byte is written.
-  void Finish() { Put(0xFF, 8 - used_); }
+  // Completes the pending byte with 1-bits (with no pending bit a whole
+  // 0xFF byte is written) and hands the scan's bytes over.
+  void Finish() {
+    const int pad = 8 - used_ % 8;
+    buffer_ = (buffer_ << pad) | ((1u << pad) - 1);
+    used_ += pad;
+    Reserve(16);
+    while (used_ >= 8) {
+      used_ -= 8;
+      PutByte(static_cast<uint8_t>(buffer_ >> used_));
+    }
+    out_.resize(pos_);
+  }
 
  private:
+  void PutByte(uint8_t byte) {
+    out_[pos_++] = byte;
+    if (byte == 0xFF) out_[pos_++] = 0x00;
+  }
+
   std::vector<uint8_t>& out_;
+  size_t pos_;
   uint64_t buffer_ = 0;
   int used_ = 0;
 };
@@ -173,35 +212,106 @@ inline int Category(int value) {
   return std::bit_width(static_cast<unsigned>(value < 0 ? -value : value));
 }
 
+// The additional bits of a value of that category.
+inline uint32_t ValueBits(int value, int size) {
+  return static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
+}
+
+// More than one block can add to the scan: at most 68 codes (DC, 63 AC, 3
+// ZRL, EOB) of at most 16 + 11 bits, every byte stuffed.
+constexpr size_t kMaxBlockBytes = 512;
+
+// Quantizes a transformed block: coef gets the values rounded as
+// (int)(x + 16384.5) - 16384 in zigzag order; the result has bit k set when
+// coef[k] is not 0.
+inline uint64_t Quantize(const float* block, const float* divisor, int* coef) {
+  alignas(16) int natural[64];
+#if defined(__SSE2__)
+  const __m128 half = _mm_set1_ps(16384.5f);
+  const __m128i offset = _mm_set1_epi32(16384);
+  for (int n = 0; n < 64; n += 4) {
+    const __m128 scaled = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(block + n), _mm_loadu_ps(divisor + n)), half);
+    _mm_store_si128(reinterpret_cast<__m128i*>(natural + n), _mm_sub_epi32(_mm_cvttps_epi32(scaled), offset));
+  }
+#else
+  for (int n = 0; n < 64; ++n) natural[n] = static_cast<int>(block[n] * divisor[n] + 16384.5f) - 16384;
+#endif
+  // Unrolled: every index a constant.
+  [&]<size_t... K>(std::index_sequence<K...>) { ((coef[K] = natural[kZigzag[K]]), ...); }(std::make_index_sequence<64>{});
+  uint64_t nonzero = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int k = 0; k < 64; k += 16) {
+    const __m128i* c = reinterpret_cast<const __m128i*>(coef + k);
+    const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(c), zero), _mm_cmpeq_epi32(_mm_loadu_si128(c + 1), zero));
+    const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(c + 2), zero), _mm_cmpeq_epi32(_mm_loadu_si128(c + 3), zero));
+    const auto zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    nonzero |= static_cast<uint64_t>(~zeros & 0xFFFFu) << k;
+  }
+#else
+  for (int k = 0; k < 64; ++k) nonzero |= static_cast<uint64_t>(coef[k] != 0) << k;
+#endif
+  return nonzero;
+}
+
 void EncodeBlock(BitWriter& bits, float* block, Component& comp) {
   ForwardDct(block);
-  int natural[64];
-  for (int n = 0; n < 64; ++n) natural[n] = static_cast<int>(block[n] * comp.divisor[n] + 16384.5f) - 16384;
   int coef[64];
-  for (int k = 0; k < 64; ++k) coef[k] = natural[kZigzag[k]];
+  const uint64_t nonzero = Quantize(block, comp.divisor, coef);
   const int diff = coef[0] - comp.previousDc;
   comp.previousDc = coef[0];
   int size = Category(diff);
-  bits.Put(comp.dc->code[size], comp.dc->length[size]);
-  if (size) bits.Put(static_cast<uint32_t>(diff < 0 ? diff - 1 : diff), size);
+  bits.Put((uint32_t{comp.dc->code[size]} << size) | ValueBits(diff, size), comp.dc->length[size] + size);
 
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
-    if (coef[k] == 0) {
-      ++run;
-      continue;
-    }
+  // The AC coefficients that are not zero, each after its run of zeros.
+  uint64_t rest = nonzero & ~uint64_t{1};
+  int last = 0;
+  while (rest) {
+    const int k = std::countr_zero(rest);
+    rest &= rest - 1;
+    int run = k - last - 1;
+    last = k;
     while (run >= 16) {
       bits.Put(comp.ac->code[0xF0], comp.ac->length[0xF0]);
       run -= 16;
     }
     size = Category(coef[k]);
     const int symbol = (run << 4) | size;
-    bits.Put(comp.ac->code[symbol], comp.ac->length[symbol]);
-    bits.Put(static_cast<uint32_t>(coef[k] < 0 ? coef[k] - 1 : coef[k]), size);
-    run = 0;
+    bits.Put((uint32_t{comp.ac->code[symbol]} << size) | ValueBits(coef[k], size), comp.ac->length[symbol] + size);
   }
-  if (run > 0) bits.Put(comp.ac->code[0x00], comp.ac->length[0x00]);
+  if (last != 63) bits.Put(comp.ac->code[0x00], comp.ac->length[0x00]);
+}
+
+// Eight pixels (blue, green, red, unused) into level-shifted Y and Cb, Cr
+// samples, 16.16 fixed point.
+inline void ConvertSamples(const uint8_t* pixels, float* y, float* cb, float* cr) {
+#if defined(__SSE2__)
+  // Four pixels at a time in single precision: every product and sum is an
+  // integer below 2^24, so exact, and the shift after the conversion back
+  // is the same arithmetic shift.
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i shift = _mm_set1_epi32(128);
+  for (int c = 0; c < 8; c += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + c * 4));
+    const __m128 B = _mm_cvtepi32_ps(_mm_and_si128(px, low));
+    const __m128 G = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, 8), low));
+    const __m128 R = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, 16), low));
+    const auto mix = [&](float r, float g, float b) {
+      const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(R, _mm_set1_ps(r)), _mm_mul_ps(G, _mm_set1_ps(g))), _mm_mul_ps(B, _mm_set1_ps(b)));
+      return _mm_srai_epi32(_mm_cvttps_epi32(sum), 16);
+    };
+    _mm_storeu_ps(y + c, _mm_cvtepi32_ps(_mm_sub_epi32(mix(19595.f, 38470.f, 7471.f), shift)));
+    _mm_storeu_ps(cb + c, _mm_cvtepi32_ps(mix(-11058.f, -21708.f, 32768.f)));
+    _mm_storeu_ps(cr + c, _mm_cvtepi32_ps(mix(32768.f, -27438.f, -5328.f)));
+  }
+#else
+  for (int c = 0; c < 8; ++c) {
+    const int B = pixels[c * 4], G = pixels[c * 4 + 1], R = pixels[c * 4 + 2];
+    y[c] = static_cast<float>(((19595 * R + 38470 * G + 7471 * B) >> 16) - 128);
+    cb[c] = static_cast<float>((-11058 * R - 21708 * G + 32768 * B) >> 16);
+    cr[c] = static_cast<float>((32768 * R - 27438 * G - 5328 * B) >> 16);
+  }
+#endif
 }
 
 void PutU16(std::vector<uint8_t>& out, int value) {
@@ -244,13 +354,11 @@ std::vector<uint8_t> EncodeJpeg(const uint8_t* picture, int width, int height, i
   static const HuffmanCodes acChroma = BuildCodes(kAcChromaBits, kAcChromaValues);
 
   Component comps[3] = {{{}, &dcLuma, &acLuma}, {{}, &dcChroma, &acChroma}, {{}, &dcChroma, &acChroma}};
-  for (int row = 0; row < 8; ++row) {
-    for (int col = 0; col < 8; ++col) {
-      const double s = kAanScale[row] * kAanScale[col] * 8.0;
-      comps[0].divisor[row * 8 + col] = static_cast<float>(1.0 / (s * lumaQuant[row * 8 + col]));
-      comps[1].divisor[row * 8 + col] = static_cast<float>(1.0 / (s * chromaQuant[row * 8 + col]));
-      comps[2].divisor[row * 8 + col] = comps[1].divisor[row * 8 + col];
-    }
+  for (int n = 0; n < 64; ++n) {
+    const double s = kAanScale[n / 8] * kAanScale[n % 8] * 8.0;
+    comps[0].divisor[n] = static_cast<float>(1.0 / (s * lumaQuant[n]));
+    comps[1].divisor[n] = static_cast<float>(1.0 / (s * chromaQuant[n]));
+    comps[2].divisor[n] = comps[1].divisor[n];
   }
 
   std::vector<uint8_t> out;
@@ -292,17 +400,22 @@ std::vector<uint8_t> EncodeJpeg(const uint8_t* picture, int width, int height, i
   const size_t stride = static_cast<size_t>(width) * 4;
   for (int by = 0; by < height; by += 8) {
     for (int bx = 0; bx < width; bx += 8) {
+      bits.Reserve(3 * kMaxBlockBytes);
       float y[64], cb[64], cr[64];
-      for (int r = 0; r < 8; ++r) {
-        // Samples past the picture's edge repeat its last row and column.
-        const int py = by + r < height ? by + r : height - 1;
-        const uint8_t* line = picture + py * stride;
-        for (int c = 0; c < 8; ++c) {
-          const int px = bx + c < width ? bx + c : width - 1;
-          const int B = line[px * 4], G = line[px * 4 + 1], R = line[px * 4 + 2];
-          y[r * 8 + c] = static_cast<float>(((19595 * R + 38470 * G + 7471 * B) >> 16) - 128);
-          cb[r * 8 + c] = static_cast<float>((-11058 * R - 21708 * G + 32768 * B) >> 16);
-          cr[r * 8 + c] = static_cast<float>((32768 * R - 27438 * G - 5328 * B) >> 16);
+      if (bx + 8 <= width && by + 8 <= height) {
+        for (int r = 0; r < 8; ++r)
+          ConvertSamples(picture + (by + r) * stride + bx * 4, y + r * 8, cb + r * 8, cr + r * 8);
+      } else {
+        for (int r = 0; r < 8; ++r) {
+          // Samples past the picture's edge repeat its last row and column.
+          const int py = by + r < height ? by + r : height - 1;
+          const uint8_t* line = picture + py * stride;
+          uint8_t edge[8 * 4];
+          for (int c = 0; c < 8; ++c) {
+            const int px = bx + c < width ? bx + c : width - 1;
+            std::copy_n(line + px * 4, 4, edge + c * 4);
+          }
+          ConvertSamples(edge, y + r * 8, cb + r * 8, cr + r * 8);
         }
       }
       EncodeBlock(bits, y, comps[0]);
