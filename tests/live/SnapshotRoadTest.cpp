@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 
 #include <QDir>
+#include <QPalette>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -136,6 +137,27 @@ TEST_F(SnapshotRoadTest, AFileThatCannotBeWrittenIsLoggedAsAFailureAndReported)
     EXPECT_TRUE(row.startsWith("File saved|EDV__M___|")) << qPrintable(row);
     EXPECT_TRUE(row.endsWith("no such folder/x.bmp"));
     EXPECT_EQ(CountLogRows("File saved"), 1);
+}
+
+TEST_F(SnapshotRoadTest, AnOpenPageIsSavedAsItIsShownInsteadOfThePanes)
+{
+    OpenMainWindow();
+    ASSERT_NO_FATAL_FAILURE(SetSnapshotOptions(kSnapshotAutoSave, Folder()));
+    QWidget page(view);
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, QColor(10, 120, 230));
+    page.setPalette(palette);
+    page.setGeometry(31, 19, 300, 200);
+    page.show();
+    view->m_emapPage = &page;
+    view->SaveSnapshot();
+    view->m_emapPage = nullptr;
+
+    const QImage saved = Decode(Folder() + "Untitled.BMP", "bmp");
+    ASSERT_EQ(saved.size(), QSize(300, 200));
+    EXPECT_EQ(saved.pixel(150, 100), qRgb(10, 120, 230));
+    EXPECT_EQ(saved.pixel(0, 199), qRgb(10, 120, 230));
 }
 
 }  // namespace
