@@ -1,6 +1,7 @@
 #include "setup/SetupPages.h"
 
 #include "setup/CDvrRegistrationPage.h"
+#include "setup/CFavoriteSetupPage.h"
 #include "setup/CLogSearchPage.h"
 #include "setup/CSetupPage.h"
 #include "setup/CUserDvrPage.h"
@@ -54,6 +55,7 @@ CSetupPage* CreateSetupPage(SetupPageKind kind, QWidget* setupDialog)
     case PAGE_USER_FAVORITE: return new CUserFavoritePage(setupDialog);
     case PAGE_USER_ROTATION: return new CUserRotationPage(setupDialog);
     case PAGE_LOG: return new CLogSearchPage(setupDialog);
+    case PAGE_FAVORITE: return new CFavoriteSetupPage(setupDialog);
     default: break;
     }
     return new CSetupPage(setupDialog, kPages[kind].templateId);
