@@ -133,20 +133,13 @@ void CFavoriteSetupPage::SyncFavoriteCopies(int favoriteIndex)
     const QString name = FieldText(favorite.m_FavName);
     const QString image = FieldText(favorite.m_FavImg);
     favorite.Close();
-    CDbSession session;
-    if (!OpenWork(session))
-        return;
-    for (int user : IndexesOf<CUserTable>()) {
-        const QString table = UserFavTableName(user);
-        if (TableExists(session, table))
-            session.Execute(QStringLiteral("UPDATE %1 SET FAV_NAME = ?, FAV_IMG = ? WHERE FAV_INDEX = ?").arg(table), {name, image, favoriteIndex});
-    }
-    CloseDatabase(session);
+    ForEachUserTable(UserFavTableName, [&](CDbSession& session, int, const QString& table) {
+        session.Execute(QStringLiteral("UPDATE %1 SET FAV_NAME = ?, FAV_IMG = ? WHERE FAV_INDEX = ?").arg(table), {name, image, favoriteIndex});
+    });
 }
 
 void CFavoriteSetupPage::DeleteFavorite(int favoriteIndex)
 {
-    const std::vector<int> users = IndexesOf<CUserTable>();
     const std::vector<int> rotations = IndexesOf<CRotationTable>();
     CDbSession session;
     if (!OpenWork(session))
@@ -154,17 +147,15 @@ void CFavoriteSetupPage::DeleteFavorite(int favoriteIndex)
     session.Execute(QStringLiteral("DELETE FROM %1 WHERE INDEX = ?").arg(QLatin1String(FAVORITE_TABLE)), {favoriteIndex});
     if (TableExists(session, FavCameraTableName(favoriteIndex)))
         DropDbTable(session, FavCameraTableName(favoriteIndex));
-    for (int user : users) {
-        const QString table = UserFavTableName(user);
-        if (TableExists(session, table))
-            session.Execute(QStringLiteral("DELETE FROM %1 WHERE FAV_INDEX = ?").arg(table), {favoriteIndex});
-    }
     for (int rotation : rotations) {
         const QString table = RotationPointTableName(rotation);
         if (TableExists(session, table))
             session.Execute(QStringLiteral("DELETE FROM %1 WHERE DVRFAV = ? AND TYPE = ?").arg(table), {favoriteIndex, kViewPointFavorite});
     }
     CloseDatabase(session);
+    ForEachUserTable(UserFavTableName, [&](CDbSession& users, int, const QString& table) {
+        users.Execute(QStringLiteral("DELETE FROM %1 WHERE FAV_INDEX = ?").arg(table), {favoriteIndex});
+    });
     // The favourites left: their map links to the deleted one.
     const std::vector<int> favorites = IndexesOf<CFavoriteTable>();
     if (!OpenWork(session))
@@ -578,13 +569,7 @@ QMenu* CFavoriteSetupPage::OpenFavoriteMenu(HTREEITEM node)
         for (HTREEITEM slot = tree.GetChildItem(node); slot; slot = tree.GetNextSiblingItem(slot))
             if (const TreeItemData* d = m_assign->Data(slot); d && d->camera >= 0)
                 anyCamera = true;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const struct {
-        UINT command;
-        const char* text;
-        bool enabled;
-    } items[] = {
+    return PopupCommandMenu(kMenuId, {
         {kCmdAdd, "Add Favorite", true},
         {kCmdEdit, "Edit Favorite", data->kind == NODE_FAVORITE},
         {kCmdDelete, "Delete Favorite", data->kind == NODE_FAVORITE},
@@ -593,20 +578,7 @@ QMenu* CFavoriteSetupPage::OpenFavoriteMenu(HTREEITEM node)
         {0, nullptr, false},
         {kCmdDesign, "Design E-Map", data->kind != NODE_FAVORITE_ROOT},
         {kCmdDeleteMap, "Delete E-Map", data->kind == NODE_FAVORITE && data->order == 1},
-    };
-    for (const auto& item : items) {
-        if (!item.text) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(QString::fromLatin1(item.text));
-        action->setData(item.command);
-        action->setEnabled(item.enabled);
-    }
-    TranslateMenu(static_cast<int>(kMenuId), menu);
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) { RunCommand(action->data().toUInt()); });
-    menu->popup(QCursor::pos());
-    return menu;
+    });
 }
 
 void CFavoriteSetupPage::RunCommand(UINT command)
@@ -630,24 +602,14 @@ void CFavoriteSetupPage::RunCommand(UINT command)
     }
 }
 
-LRESULT CFavoriteSetupPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+
+void CFavoriteSetupPage::OnRightClick(HTREEITEM node)
 {
-    const bool fromAssign = lParam == static_cast<LPARAM>(m_assign->GetSafeHwnd());
-    switch (msg) {
-    case UM_SETUPTREE_RCLICK:
-        if (fromAssign) {
-            const auto node = reinterpret_cast<HTREEITEM>(wParam);
-            m_assign->m_current = node;
-            OpenFavoriteMenu(node);
-        }
-        return 0;
-    case UM_SETUPTREE_ENDLABELEDIT:
-        if (fromAssign) {
-            const auto* info = reinterpret_cast<const NMTVDISPINFO*>(wParam);
-            EndRename(info->item.hItem, info->item.pszText ? *info->item.pszText : QString());
-        }
-        return 0;
-    default:
-        return CUserAssignPage::OnMessage(msg, wParam, lParam);
-    }
+    m_assign->m_current = node;
+    OpenFavoriteMenu(node);
+}
+
+void CFavoriteSetupPage::OnEndLabelEdit(HTREEITEM node, const QString& text)
+{
+    EndRename(node, text);
 }

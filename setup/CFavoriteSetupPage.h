@@ -75,10 +75,11 @@ protected:
     void Drop(HTREEITEM sourceNode, HTREEITEM target) override;
     bool HasMenu(DWORD kind) const override;
     void OnSelChanged(CSetupTreePane* pane, HTREEITEM node) override;
-    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnRightClick(HTREEITEM node) override;
+    void OnEndLabelEdit(HTREEITEM node, const QString& text) override;
 
 private:
-    void RunCommand(UINT command);
+    void RunCommand(UINT command) override;
     void UpdateButtons(HTREEITEM node);
     // Shows a slot node empty.
     void ShowSlotEmpty(HTREEITEM slot);

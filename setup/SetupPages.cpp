@@ -3,6 +3,7 @@
 #include "setup/CDvrRegistrationPage.h"
 #include "setup/CFavoriteSetupPage.h"
 #include "setup/CLogSearchPage.h"
+#include "setup/CRotationPage.h"
 #include "setup/CSetupPage.h"
 #include "setup/CUserDvrPage.h"
 #include "setup/CUserFavoritePage.h"
@@ -56,6 +57,7 @@ CSetupPage* CreateSetupPage(SetupPageKind kind, QWidget* setupDialog)
     case PAGE_USER_ROTATION: return new CUserRotationPage(setupDialog);
     case PAGE_LOG: return new CLogSearchPage(setupDialog);
     case PAGE_FAVORITE: return new CFavoriteSetupPage(setupDialog);
+    case PAGE_ROTATION: return new CRotationPage(setupDialog);
     default: break;
     }
     return new CSetupPage(setupDialog, kPages[kind].templateId);

@@ -5,39 +5,15 @@
 #include "setup/CSetupDialog.h"
 #include "setup/SetupPages.h"
 
-#include "db/CDbStatement.h"
-#include "db/CJetSql.h"
 
 #include "SetupTestSupport.h"
 
 namespace {
 
-// Rows of a work-copy table as texts of the chosen columns, "a|b|c".
-QStringList Rows(const QString& sql, const DbParams& params = {})
-{
-    QStringList rows;
-    CDbSession s;
-    if (FAILED(OpenDatabase(MainDatabasePath(true), DatabasePassword(), s)))
-        return {QStringLiteral("<no file>")};
-    CDbStatement st;
-    if (SUCCEEDED(st.Prepare(s, CJetSql::Translate(sql).sql)) && SUCCEEDED(st.Bind(params))) {
-        while (st.Step() == S_OK) {
-            QStringList cells;
-            for (int c = 0; c < st.ColumnCount(); ++c)
-                cells << st.Text(c);
-            rows << cells.join(QLatin1Char('|'));
-        }
-    } else {
-        rows << QStringLiteral("<no table>");
-    }
-    st.Finalize();
-    CloseDatabase(s);
-    return rows;
-}
 
 QString Slot(int favorite, int slot)
 {
-    const QStringList rows = Rows(QStringLiteral("SELECT DVR_INDEX, DVR_MAC, CAM_ID, POS_X, POS_Y, CAM_NAME FROM FAV_%1 WHERE INDEX = ?").arg(favorite),
+    const QStringList rows = WorkCopyRows(QStringLiteral("SELECT DVR_INDEX, DVR_MAC, CAM_ID, POS_X, POS_Y, CAM_NAME FROM FAV_%1 WHERE INDEX = ?").arg(favorite),
                                   {slot});
     return rows.value(0);
 }
@@ -97,7 +73,7 @@ TEST_F(FavoriteSetupPageTest, NewFavoritesTakeTheFirstFreeIndexAndAFreeName)
     EXPECT_EQ(m_tree->GetItemText(first), QStringLiteral("NEW FAV 0"));
     EXPECT_EQ(m_page->Assignments()->Data(first)->favIndex, 2);
     // 25 empty slotRows on the default grid.
-    const QStringList slotRows = Rows(QStringLiteral("SELECT INDEX, DVR_INDEX, CAM_ID, POS_X, POS_Y, CAM_TYPE, CAM_NAME FROM FAV_2 ORDER BY INDEX"));
+    const QStringList slotRows = WorkCopyRows(QStringLiteral("SELECT INDEX, DVR_INDEX, CAM_ID, POS_X, POS_Y, CAM_TYPE, CAM_NAME FROM FAV_2 ORDER BY INDEX"));
     ASSERT_EQ(slotRows.size(), 25);
     EXPECT_EQ(slotRows[0], QStringLiteral("0|-1|-1|80|60|0|"));
     EXPECT_EQ(slotRows[4], QStringLiteral("4|-1|-1|480|60|0|"));
@@ -139,7 +115,7 @@ TEST_F(FavoriteSetupPageTest, DropsFillAndMoveSlots)
     m_page->DropOn(Lobby(), SlotNode(2, 24));
     EXPECT_EQ(Slot(2, 24), QStringLiteral("0|A1B2C3|0|480|220|CAM-00_Lobby"));
     EXPECT_EQ(Slot(2, 7), QStringLiteral("-1||-1|280|100|"));
-    EXPECT_EQ(Rows(QStringLiteral("SELECT INDEX FROM FAV_2 WHERE CAM_ID = 1 AND DVR_MAC = 'A1B2C3'")).size(), 0);
+    EXPECT_EQ(WorkCopyRows(QStringLiteral("SELECT INDEX FROM FAV_2 WHERE CAM_ID = 1 AND DVR_MAC = 'A1B2C3'")).size(), 0);
 
     // A DVR on a favourite fills from its first slot.
     m_page->DropOn(Lobby(), m_page->FindFavoriteNode(2));
@@ -163,12 +139,12 @@ TEST_F(FavoriteSetupPageTest, DeleteCascadesThroughUsersRotationsAndLinks)
     m_prompt->AnswerMessageBox(IDYES);
     m_page->DeleteFavoriteNode(m_page->FindFavoriteNode(0));
     EXPECT_FALSE(m_page->FindFavoriteNode(0));
-    EXPECT_EQ(Rows(QStringLiteral("SELECT INDEX FROM FAVORITE_TABLE ORDER BY INDEX")), (QStringList{"1", "2"}));
-    EXPECT_EQ(Rows(QStringLiteral("SELECT INDEX FROM FAV_0")), QStringList{QStringLiteral("<no table>")});
-    EXPECT_TRUE(Rows(QStringLiteral("SELECT FAV_INDEX FROM USERFAV_1 WHERE FAV_INDEX = 0")).isEmpty());
-    EXPECT_EQ(Rows(QStringLiteral("SELECT INDEX FROM POINT_0 ORDER BY INDEX")), (QStringList{"0", "1", "2"}));
-    EXPECT_TRUE(Rows(QStringLiteral("SELECT INDEX FROM FAV_2 WHERE CAM_TYPE = 1")).isEmpty());
-    EXPECT_EQ(Rows(QStringLiteral("SELECT INDEX FROM FAV_2")).size(), 25);
+    EXPECT_EQ(WorkCopyRows(QStringLiteral("SELECT INDEX FROM FAVORITE_TABLE ORDER BY INDEX")), (QStringList{"1", "2"}));
+    EXPECT_EQ(WorkCopyRows(QStringLiteral("SELECT INDEX FROM FAV_0")), QStringList{QStringLiteral("<no table>")});
+    EXPECT_TRUE(WorkCopyRows(QStringLiteral("SELECT FAV_INDEX FROM USERFAV_1 WHERE FAV_INDEX = 0")).isEmpty());
+    EXPECT_EQ(WorkCopyRows(QStringLiteral("SELECT INDEX FROM POINT_0 ORDER BY INDEX")), (QStringList{"0", "1", "2"}));
+    EXPECT_TRUE(WorkCopyRows(QStringLiteral("SELECT INDEX FROM FAV_2 WHERE CAM_TYPE = 1")).isEmpty());
+    EXPECT_EQ(WorkCopyRows(QStringLiteral("SELECT INDEX FROM FAV_2")).size(), 25);
     EXPECT_EQ(CFavoriteSetupPage::NewFavoriteIndex(), 0);
 }
 
@@ -184,13 +160,13 @@ TEST_F(FavoriteSetupPageTest, RenamesAreCheckedAndCopied)
         EXPECT_EQ(m_page->EndRename(entrance, QString::fromLatin1(c.text)), c.taken);
     }
     EXPECT_EQ(m_tree->GetItemText(entrance), QStringLiteral("Front door"));
-    EXPECT_EQ(Rows(QStringLiteral("SELECT FAV_NAME, FAV_IMG FROM USERFAV_1 WHERE FAV_INDEX = 0")), QStringList{QStringLiteral("Front door|entrance.png")});
+    EXPECT_EQ(WorkCopyRows(QStringLiteral("SELECT FAV_NAME, FAV_IMG FROM USERFAV_1 WHERE FAV_INDEX = 0")), QStringList{QStringLiteral("Front door|entrance.png")});
 
     // Delete E-Map empties the picture here and in the users' copies.
     m_prompt->AnswerMessageBox(IDYES);
     m_page->DeleteEMap(entrance);
-    EXPECT_EQ(Rows(QStringLiteral("SELECT FAV_IMG FROM FAVORITE_TABLE WHERE INDEX = 0")), QStringList{QString()});
-    EXPECT_EQ(Rows(QStringLiteral("SELECT FAV_IMG FROM USERFAV_1 WHERE FAV_INDEX = 0")), QStringList{QString()});
+    EXPECT_EQ(WorkCopyRows(QStringLiteral("SELECT FAV_IMG FROM FAVORITE_TABLE WHERE INDEX = 0")), QStringList{QString()});
+    EXPECT_EQ(WorkCopyRows(QStringLiteral("SELECT FAV_IMG FROM USERFAV_1 WHERE FAV_INDEX = 0")), QStringList{QString()});
     EXPECT_EQ(m_page->Assignments()->Data(entrance)->order, 0);
 }
 
@@ -201,12 +177,12 @@ TEST_F(FavoriteSetupPageTest, DeleteKeyOnAFavoriteEmptiesItsSlotsAndNames)
     m_prompt->AnswerMessageBox(IDYES);
     m_page->DeleteAssignment(entrance);
     EXPECT_TRUE(m_page->FindFavoriteNode(0));
-    const QStringList slotRows = Rows(QStringLiteral("SELECT DVR_INDEX, CAM_ID, POS_X, POS_Y, CAM_NAME FROM FAV_0 WHERE INDEX < 25 ORDER BY INDEX"));
+    const QStringList slotRows = WorkCopyRows(QStringLiteral("SELECT DVR_INDEX, CAM_ID, POS_X, POS_Y, CAM_NAME FROM FAV_0 WHERE INDEX < 25 ORDER BY INDEX"));
     ASSERT_EQ(slotRows.size(), 25);
     EXPECT_EQ(slotRows[0], QStringLiteral("-1|-1|80|60|"));
     EXPECT_EQ(slotRows[24], QStringLiteral("-1|-1|480|220|"));
     // Links and sensors stay.
-    EXPECT_EQ(Rows(QStringLiteral("SELECT INDEX FROM FAV_0 WHERE INDEX >= 100 ORDER BY INDEX")), (QStringList{"100", "101", "200"}));
+    EXPECT_EQ(WorkCopyRows(QStringLiteral("SELECT INDEX FROM FAV_0 WHERE INDEX >= 100 ORDER BY INDEX")), (QStringList{"100", "101", "200"}));
     EXPECT_EQ(m_tree->GetItemText(SlotNode(0, 0)), QStringLiteral("1"));
 
     // One slot of several selected: each emptied, also its name.
