@@ -140,6 +140,14 @@ bool CreateIfMissing(CDbSession& session, const char* table, bool (*creator)(CDb
     return TableExists(session, QString::fromLatin1(table)) || creator(session);
 }
 
+// The log is read in date, time and tick order, mostly by a date range: an
+// index in that order spares a sort and a scan of the whole table. A file
+// without it gets it; failing that it still works, only slower.
+void AddClientLogOrderIndex(CDbSession& session)
+{
+    session.ExecuteNative(QStringLiteral("CREATE INDEX IF NOT EXISTS KUV_LOG_ORDER ON KUV_LOG_TABLE (LOG_DATE, LOG_TIME, LOG_MSEC)"));
+}
+
 }  // namespace
 
 QString AsideFileName(const QString& path)
@@ -155,9 +163,14 @@ bool EnsureLogDatabase()
 {
     bool created;
     return Ensure(
-        DatabasePath(QString::fromLatin1(LOG_DB_FILE)), KUV_LOG_TABLE, [](CDbSession&) { return true; },
+        DatabasePath(QString::fromLatin1(LOG_DB_FILE)), KUV_LOG_TABLE,
+        [](CDbSession& s) {
+            AddClientLogOrderIndex(s);
+            return true;
+        },
         [](CDbSession& s) {
             CreateIfMissing(s, KUV_LOG_TABLE, CreateClientLogTable);
+            AddClientLogOrderIndex(s);
             return true;
         },
         &created);

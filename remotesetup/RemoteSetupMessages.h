@@ -11,5 +11,11 @@ constexpr UINT UM_PAGE_FILL = WM_USER + 211;
 // Posted to a page: reload the controls from the view's configuration block.
 constexpr UINT UM_CONFIG_BLOCK_CHANGED = WM_USER + 233;
 
+// To a log-save progress dialog: wParam the percentage 0-100, 200 when
+// finished, below 0 when it ended early. To the page that exports a log:
+// wParam 200 when its export thread ended.
+constexpr UINT UM_LOG_PROGRESS = WM_USER + 237;
+constexpr int kLogProgressFinished = 200;
+
 // The rectangle over the video panes a page is shown at (view coordinates).
 QRect RemoteSetupPageRect();

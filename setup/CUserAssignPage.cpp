@@ -8,6 +8,7 @@
 #include "controls/VirtualKeys.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
+#include "db/DbTables.h"
 #include "lang/LanguageFile.h"
 #include "platform/CPrompt.h"
 
@@ -106,6 +107,31 @@ bool CUserAssignPage::OpenWorkCopy(CDbSession& session)
     return SUCCEEDED(OpenDatabase(MainDatabasePath(true), DatabasePassword(), session));
 }
 
+std::vector<int> CUserAssignPage::UserIndexes()
+{
+    std::vector<int> users;
+    CUserTable rows;
+    if (SUCCEEDED(rows.Open(QString(), true)))
+        for (HRESULT hr = rows.RowCount() ? S_OK : DB_S_ENDOFROWSET; hr == S_OK; hr = rows.MoveNext())
+            users.push_back(rows.m_Index);
+    return users;
+}
+
+void CUserAssignPage::ForEachUserTable(const std::function<QString(int user)>& tableOf,
+                                       const std::function<void(CDbSession& session, int user, const QString& table)>& act)
+{
+    const std::vector<int> users = UserIndexes();
+    CDbSession session;
+    if (!OpenWorkCopy(session))
+        return;
+    for (int user : users) {
+        const QString table = tableOf(user);
+        if (TableExists(session, table))
+            act(session, user, table);
+    }
+    CloseDatabase(session);
+}
+
 bool CUserAssignPage::MakeUserTable(CDbSession& session, const QString& table, const std::function<bool(CDbSession&)>& create)
 {
     if (TableExists(session, table))
@@ -198,6 +224,25 @@ bool CUserAssignPage::AskDeleteAll(UINT stringId, HTREEITEM user)
 {
     const QString text = QStringLiteral("%1\r\n\r\n%2").arg(LoadLangString(stringId), m_assign->Tree().GetItemText(user));
     return CPrompt::MessageBox(this, text, Caption(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+QMenu* CUserAssignPage::PopupCommandMenu(UINT menuId, std::initializer_list<MenuItem> items)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const MenuItem& item : items) {
+        if (!item.text) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromLatin1(item.text));
+        action->setData(item.command);
+        action->setEnabled(item.enabled);
+    }
+    TranslateMenu(static_cast<int>(menuId), menu);
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) { RunCommand(action->data().toUInt()); });
+    menu->popup(QCursor::pos());
+    return menu;
 }
 
 QMenu* CUserAssignPage::OpenMenu(HTREEITEM node)
@@ -389,7 +434,13 @@ LRESULT CUserAssignPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case UM_SETUPTREE_RCLICK:
         if (fromAssign)
-            OpenMenu(node);
+            OnRightClick(node);
+        return 0;
+    case UM_SETUPTREE_ENDLABELEDIT:
+        if (fromAssign) {
+            const auto* info = reinterpret_cast<const NMTVDISPINFO*>(wParam);
+            OnEndLabelEdit(info->item.hItem, info->item.pszText ? *info->item.pszText : QString());
+        }
         return 0;
     default:
         return CSetupPage::OnMessage(msg, wParam, lParam);

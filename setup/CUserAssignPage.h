@@ -19,6 +19,8 @@
 #include <QPoint>
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -61,11 +63,31 @@ public:
     static bool CanAddRow(const QString& table, const std::function<bool(CDbSession&)>& create, const char* keyColumn, int key);
     // Opens the work copy for one action.
     static bool OpenWorkCopy(CDbSession& session);
+    // The INDEX of every user of the work copy, ascending.
+    static std::vector<int> UserIndexes();
+    // Runs act on the work copy for every user whose table (named by
+    // tableOf from the user's INDEX) exists.
+    static void ForEachUserTable(const std::function<QString(int user)>& tableOf,
+                                 const std::function<void(CDbSession& session, int user, const QString& table)>& act);
 
 protected:
     // Builds both panes from their modes and places them.
     CUserAssignPage(QWidget* setupDialog, UINT templateId, int sourceMode, const QRect& sourcePlace, int assignMode,
                     DWORD multiKind);
+
+    // One item of a command menu; a null text is a separator.
+    struct MenuItem {
+        UINT command;
+        const char* text;
+        bool enabled;
+    };
+    // Pops up a translated menu at the cursor; a chosen item runs RunCommand.
+    QMenu* PopupCommandMenu(UINT menuId, std::initializer_list<MenuItem> items);
+    virtual void RunCommand(UINT command) { (void)command; }
+    // A right click on a node of the assignment tree (default: the Delete
+    // menu), and the end of a label edit there (text empty: cancelled).
+    virtual void OnRightClick(HTREEITEM node) { OpenMenu(node); }
+    virtual void OnEndLabelEdit(HTREEITEM node, const QString& text) { (void)node, (void)text; }
 
     // Whether a source node of this kind can be dragged.
     virtual bool IsDraggable(DWORD kind) const = 0;

@@ -98,14 +98,18 @@ void CUserDvrPage::ShowDvrInfo(HTREEITEM node)
 {
     m_info.DeleteAllItems();
     const TreeItemData* data = m_source->Data(node);
-    if (!data || data->kind != NODE_DVR)
-        return;
+    if (data && data->kind == NODE_DVR)
+        FillDvrInfo(m_info, data->index);
+}
+
+void CUserDvrPage::FillDvrInfo(CPropertyListCtrl& list, int dvrIndex)
+{
     CDvrTable dvr;
     const QString statement = QStringLiteral("SELECT * FROM %1 WHERE INDEX = ?").arg(QLatin1String(DVR_TABLE));
     LONG count = 0;
-    if (FAILED(dvr.Open(statement, true, DbParams{data->index})) || FAILED(dvr.CountSelected(count)) || count == 0)
+    if (FAILED(dvr.Open(statement, true, DbParams{dvrIndex})) || FAILED(dvr.CountSelected(count)) || count == 0)
         return;
-    AppendPropertyRows(m_info, {
+    AppendPropertyRows(list, {
         {61271, FieldText(dvr.m_DvrName), 0},
         {61272, FieldText(dvr.m_DvrGroup), 0},
         {61273, FieldText(dvr.m_DvrAddr), 0},

@@ -24,6 +24,8 @@ public:
     // Deletes the user's row of the DVR.
     static void UnassignDvr(int userIndex, int dvrIndex);
     void ShowDvrInfo(HTREEITEM node);
+    // The nine read-only rows of a DVR of the work copy.
+    static void FillDvrInfo(CPropertyListCtrl& list, int dvrIndex);
     void DeleteAssignment(HTREEITEM node) override;
 
     CPropertyListCtrl& InfoList() { return m_info; }

@@ -1,6 +1,9 @@
 #include "setup/SetupPages.h"
 
 #include "setup/CDvrRegistrationPage.h"
+#include "setup/CFavoriteSetupPage.h"
+#include "setup/CLogSearchPage.h"
+#include "setup/CRotationPage.h"
 #include "setup/CSetupPage.h"
 #include "setup/CUserDvrPage.h"
 #include "setup/CUserFavoritePage.h"
@@ -52,6 +55,9 @@ CSetupPage* CreateSetupPage(SetupPageKind kind, QWidget* setupDialog)
     case PAGE_USER_DVR: return new CUserDvrPage(setupDialog);
     case PAGE_USER_FAVORITE: return new CUserFavoritePage(setupDialog);
     case PAGE_USER_ROTATION: return new CUserRotationPage(setupDialog);
+    case PAGE_LOG: return new CLogSearchPage(setupDialog);
+    case PAGE_FAVORITE: return new CFavoriteSetupPage(setupDialog);
+    case PAGE_ROTATION: return new CRotationPage(setupDialog);
     default: break;
     }
     return new CSetupPage(setupDialog, kPages[kind].templateId);

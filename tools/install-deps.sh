@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher zlib1g-dev
   libavcodec-dev libavutil-dev libswscale-dev libpostproc-dev
   libsdl2-dev libssl-dev libjpeg-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
   xvfb xauth dnsmasq-base fonts-dejavu-core
 )
 

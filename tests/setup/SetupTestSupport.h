@@ -4,6 +4,8 @@
 
 #include "app/DatabasePreparation.h"
 #include "db/DatabaseSchema.h"
+#include "db/CDbStatement.h"
+#include "db/CJetSql.h"
 #include "db/DbTables.h"
 #include "platform/CMessageTarget.h"
 #include "platform/CPrompt.h"
@@ -48,6 +50,30 @@ protected:
         return 0;
     }
 };
+
+// Rows of a query on the work copy, each as its columns' texts joined by
+// "|"; "<no table>" when the query cannot run.
+inline QStringList WorkCopyRows(const QString& sql, const DbParams& params = {})
+{
+    QStringList rows;
+    CDbSession s;
+    if (FAILED(OpenDatabase(MainDatabasePath(true), DatabasePassword(), s)))
+        return {QStringLiteral("<no file>")};
+    CDbStatement st;
+    if (SUCCEEDED(st.Prepare(s, CJetSql::Translate(sql).sql)) && SUCCEEDED(st.Bind(params))) {
+        while (st.Step() == S_OK) {
+            QStringList cells;
+            for (int c = 0; c < st.ColumnCount(); ++c)
+                cells << st.Text(c);
+            rows << cells.join(QLatin1Char('|'));
+        }
+    } else {
+        rows << QStringLiteral("<no table>");
+    }
+    st.Finalize();
+    CloseDatabase(s);
+    return rows;
+}
 
 class SetupTest : public DbTest {
 public:

@@ -71,12 +71,32 @@ QImage PageIcons()
     return IconStrip(icons, kPageIconBack);
 }
 
+// The four severity icons of the log lists (normal, warning, error,
+// critical), 16 by 16 each, keyed on black.
+QImage LogTypeIcons()
+{
+    constexpr int kSize = 16;
+    const QList<IconEntry> icons = {{Glyph::Info, QColor(90, 200, 90)},
+                                    {Glyph::Info, QColor(40, 90, 220)},
+                                    {Glyph::Warning, QColor(235, 40, 40)},
+                                    {Glyph::Warning, QColor(176, 30, 30)}};
+    QImage strip(kSize * static_cast<int>(icons.size()), kSize, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::black);
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < icons.size(); ++i)
+        DrawGlyph(p, icons[i].glyph, QRectF(i * kSize, 0, kSize, kSize).adjusted(1, 1, -1, -1), icons[i].ink);
+    p.end();
+    return strip;
+}
+
 }  // namespace
 
 void DrawSetupIcons(CSkinWriter& writer)
 {
     writer.AddBitmap(3726, SetupTreeIcons());
     writer.AddBitmap(3727, PageIcons());
+    writer.AddBitmap(5636, LogTypeIcons());
 }
 
 }  // namespace skin
