@@ -219,6 +219,17 @@ TEST_F(ControlModeRoadTest, TheRightsBitsEnableTheirControls)
         EXPECT_EQ(prompt->CloseRequests().size() > closes, !r.apply);
         view->RunButtonHandler(3071);
     }
+    // The remote-setup right withdrawn in Control mode: the warning and
+    // back to Live View.
+    CAppDvrSession* session = SelectDvr(0x20, 0x00E5);
+    view->RunButtonHandler(3073);
+    ASSERT_EQ(view->m_functionMode, 2);
+    session->GetDvrInfo()->rights &= ~DVR_RIGHT_REMOTE_SETUP;
+    prompt->AnswerMessageBox(IDOK);
+    view->UpdateRemoteRights();
+    EXPECT_EQ(prompt->Questions().last().text, QStringLiteral("This ID is not authorized to use the Remote Control!"));
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_TRUE(view->m_openPage.isNull());
     // Without DVR information the Remote Controller goes off.
     view->SetCurrentNode(nullptr, nullptr);
     view->UpdateRemoteRights();

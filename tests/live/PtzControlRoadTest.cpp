@@ -4,6 +4,7 @@
 #include "AppSessionTestSupport.h"
 
 #include "live/CDvrMessageDialog.h"
+#include "live/CJoystickSource.h"
 #include "live/CPresetPopup.h"
 #include "live/CPtzKeypadPopup.h"
 #include "live/CRemoteControllerDialog.h"
@@ -258,6 +259,45 @@ TEST_F(PtzControlRoadTest, TheMessageGoesEncipheredAndIsRemembered)
     sim->Flush();
     EXPECT_EQ(sim->CountReceived(CMD_TEXT_MESSAGE), 1);
     EXPECT_EQ(CProfile().GetProfileString(QStringLiteral("Settings"), QStringLiteral("Message")), QStringLiteral("Gate 3 open"));
+}
+
+class StickSource : public CJoystickSource {
+public:
+    bool Read(JoystickState* out) override
+    {
+        *out = state;
+        return true;
+    }
+    JoystickState state;
+};
+
+TEST_F(PtzControlRoadTest, TheJoystickSteersTheCameraThroughThePad)
+{
+    auto source = std::make_unique<StickSource>();
+    StickSource* stick = source.get();
+    view->m_joystickSource = std::move(source);
+    // Button 1 steps the function from none to Pan/Tilt, then to Zoom; the
+    // old function button goes up.
+    stick->state.buttons[1] = true;
+    view->PollJoystick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->m_ptzFunction, 1);
+    EXPECT_TRUE(view->m_ptzFunctionButtons[1].GetCheck());
+    view->PollJoystick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->m_ptzFunction, 2);
+    EXPECT_FALSE(view->m_ptzFunctionButtons[1].GetCheck());
+    EXPECT_TRUE(view->m_ptzFunctionButtons[2].GetCheck());
+    stick->state.buttons[1] = false;
+    // Zoom: the stick down zooms out until it is centred again.
+    stick->state.y = 1000;
+    view->PollJoystick();
+    QCoreApplication::processEvents();
+    stick->state.y = 0;
+    view->PollJoystick();
+    QCoreApplication::processEvents();
+    const std::vector<std::array<int, 3>> expected = {{2, 9, 2}, {2, 14, 2}};
+    EXPECT_EQ(Ptz(expected.size()), expected);
 }
 
 TEST(DvrMessageDialogTest, TheTextKeepsToSixtyThreeBytesInTheCodePage)
