@@ -17,6 +17,8 @@
 #include "remotesetup/CWeekSchedulePage.h"
 #include "remotesetup/RemoteSetupMessages.h"
 
+#include <QFileDialog>
+
 #include <cstring>
 
 namespace {
@@ -154,6 +156,25 @@ TEST_F(ControlModeRoadTest, EveryPageThatGoesClearsTheViewsPointer)
     QCoreApplication::processEvents();
     EXPECT_EQ(info->ReloadCount(), reloads + 1);
     EXPECT_EQ(view->m_configBlock.status.temperature[0], 41);
+}
+
+TEST_F(ControlModeRoadTest, LeavingTheDvrCancelsAPagesFileChooserAndClosesThePage)
+{
+    SelectDvr(0x20, 0x00E5);
+    view->RunButtonHandler(3073);
+    ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+    // A chooser the page has open is the page's child.
+    auto* chooser = new QFileDialog(view->m_openPage);
+    chooser->setOption(QFileDialog::DontUseNativeDialog);
+    chooser->open();
+    ASSERT_TRUE(chooser->isVisible());
+    bool cancelled = false;
+    QObject::connect(chooser, &QDialog::rejected, [&] { cancelled = true; });
+    view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(nodes.back().get()), 17);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(view->m_openPage.isNull());
+    EXPECT_EQ(view->m_setupSession, nullptr);
+    EXPECT_EQ(view->m_openPageIndex, -1);
 }
 
 TEST_F(ControlModeRoadTest, VersionAndRightsDecideWhetherControlModeOpens)
