@@ -99,6 +99,7 @@ public:
     // Background DVR log download (0 system log, 1 event log).
     void StartLogDownload(int kind);
     void StopLogDownload(bool deleteImporters, bool keepQueued);
+    bool IsLogDownloadActive() const { return m_logDownloadActive != 0; }
     void OnLogDownloadDone(bool success, int kind);
 
     // ---- Consumers (CAppDvrSessionConsumers.cpp)

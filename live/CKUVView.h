@@ -38,6 +38,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -315,6 +316,19 @@ public:
     void OnPlaybackBarButton(UINT id, LPARAM event);  // message 3208
     void OnSetupTab(UINT id);
     void OnConfigLoadSave(LPARAM event);
+    // ---- Control mode and PTZ (CKUVViewControlMode.cpp, CKUVViewPtz.cpp)
+    // The Control tab: the current DVR node's remote setup, after the
+    // connection, version and rights checks.
+    void OnControlTab();
+    // The remote rights of the current DVR node to the Remote Controller,
+    // Log Viewer and Configuration Apply buttons; leaves Control mode
+    // without the remote-setup right.
+    void UpdateRemoteRights();
+    // Where a PTZ or keypad command goes: the selected pane's session and
+    // channel (null when none).
+    CDvrSession* PtzTarget(int* camera);
+    // Sends a PTZ command to that target; false when nothing was sent.
+    bool SendPtzToTarget(int command, int value);
     void OnConfigApply(LPARAM event);
 
     // ---- State, in the order of construction ----
@@ -413,7 +427,9 @@ public:
     QWidget* m_fileInfoPanel = nullptr;
     ISignatureDialog* m_signatureDialog = nullptr;
     ISegmentSaveDialog* m_segmentSaveDialog = nullptr;
-    QWidget* m_openPage = nullptr;
+    // The remote-setup page (or the Event Information page) over the panes;
+    // cleared by itself when that page goes.
+    QPointer<QWidget> m_openPage;
     // The open E-Map Screen page, or null.
     QWidget* m_emapPage = nullptr;
     int m_openPageIndex = -1;
@@ -443,8 +459,9 @@ public:
     int m_lastJoystickDirection = -1;
     DWORD m_uniformSettingsFlags = 0;
     CEventReceiver* m_eventReceiver = nullptr;
-    QWidget* m_presetPopup = nullptr;
-    QWidget* m_ptzKeypad = nullptr;
+    // The PTZ pop-ups delete themselves when they close.
+    QPointer<QWidget> m_presetPopup;
+    QPointer<QWidget> m_ptzKeypad;
     QWidget* m_remoteController = nullptr;
     CEventListTable m_eventListTable;
     CAppDvrSession* m_audioSession = nullptr;

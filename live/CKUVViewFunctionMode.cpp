@@ -154,9 +154,7 @@ void CKUVView::OnFunctionTab(int mode)
         OpenFileDialog();
         return;
     case 2:
-        // Remote setup of the selected DVR comes with the remote-setup pages.
-        m_functionTabs[2].SetCheck(m_functionMode == 2);
-        LogNotAvailableYet("the Control mode");
+        OnControlTab();
         return;
     case 3:
         SwitchFunctionMode(3);

@@ -1,5 +1,7 @@
 // The joystick poll: the stick presses the PTZ pad buttons as the pointer
-// would, the buttons move the pane selection or step the PTZ function.
+// would (so the pad sends its commands and the stop on release), the
+// buttons move the pane selection or step the PTZ function through the
+// function buttons' own handler.
 #include "live/CKUVView.h"
 
 #include "live/JoystickPad.h"
@@ -50,6 +52,10 @@ void CKUVView::PollJoystick()
                 break;
             }
     } else if (m_ptzFunctionButtons[0].isEnabled()) {
+        // The function button's handler checks the new one; the old one is
+        // let up here, as the handler no longer knows it.
+        if (m_ptzFunction >= 0 && m_ptzFunction < 6)
+            m_ptzFunctionButtons[m_ptzFunction].SetCheck(false);
         m_ptzFunction = SteppedPtzFunction(m_ptzFunction, state.buttons[1] && !state.buttons[0]);
         CSkinButton& button = m_ptzFunctionButtons[m_ptzFunction];
         button.setFocus();

@@ -1,12 +1,16 @@
 // The live buttons of the Live View panel that the view itself handles:
-// Play/Pause starts and stops the live streams of the shown panes.
+// Play/Pause starts and stops the live streams of the shown panes, Message
+// sends a text to the DVR in focus, Remote Controller runs the DVR's keypad.
 #include "live/CKUVView.h"
 
 #include <algorithm>
 
 #include "live/CAppDvrSession.h"
+#include "live/CDvrMessageDialog.h"
+#include "live/CRemoteControllerDialog.h"
 #include "live/ChannelConsumer.h"
 #include "live/ViewGlobals.h"
+#include "live/ViewMessages.h"
 
 #include "controls/TreeItemData.h"
 #include "panels/CDvrTreePane.h"
@@ -37,4 +41,44 @@ void CKUVView::OnPlayPause(LPARAM event)
         const CVideoPane& pane = m_panes[m_selectedPane];
         SetAudioSource(pane.GetSession(), pane.GetChannel());
     }
+}
+
+void CKUVView::OnMessageButton(LPARAM event)
+{
+    (void)event;  // the button reports its click only
+    CDvrSession* session = CurrentNodeSession();
+    if (!session && m_selectedPane >= 0 && m_selectedPane < kPaneCount)
+        session = m_panes[m_selectedPane].GetSession();
+    if (session) {
+        CDvrMessageDialog dialog(this);
+        m_openFileDialog = &dialog;
+        const int result = dialog.DoModal();
+        m_openFileDialog = nullptr;
+        if (result == IDOK) {
+            QByteArray buffer = CDvrMessageDialog::MessageBuffer(dialog.m_text);
+            session->SendTextMessage(buffer.data());
+        }
+    }
+    m_btnMessage.SetCheck(false);
+}
+
+void CKUVView::OnRemoteController(LPARAM event)
+{
+    (void)event;
+    auto currentSession = [this]() -> CAppDvrSession* {
+        return m_currentNode && m_currentNode->IsDvr() ? m_currentNode->object : nullptr;
+    };
+    CRemoteControllerDialog dialog(this, &m_tip, [currentSession](BYTE code) {
+        if (CAppDvrSession* session = currentSession()) {
+            session->SendRemoteKey(code);
+            session->m_lastRemoteKey = code;
+        }
+    });
+    m_remoteController = &dialog;
+    dialog.DoModal();
+    m_remoteController = nullptr;
+    m_btnRemoteController.SetCheck(false);
+    // The keys may have changed the DVR's state: it is read again.
+    if (CAppDvrSession* session = currentSession())
+        session->PostMessage(UM_SESSION_REFRESH, 0, 0);
 }

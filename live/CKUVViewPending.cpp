@@ -6,12 +6,6 @@
 #include "live/LiveLog.h"
 
 
-void CKUVView::OnPtzControls(bool enable)
-{
-    (void)enable;
-    LogNotAvailableYet("the PTZ controls");
-}
-
 void CKUVView::OnMaximize(LPARAM event)
 {
     (void)event;
@@ -43,36 +37,6 @@ void CKUVView::OnEMapScreen()
 void CKUVView::OnEventInformation()
 {
     LogNotAvailableYet("Event Information");
-}
-
-void CKUVView::OnRemoteController(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Remote Controller");
-}
-
-void CKUVView::OnMessageButton(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Message");
-}
-
-void CKUVView::OnPtzFunction(UINT id, LPARAM event)
-{
-    (void)id, (void)event;
-    LogNotAvailableYet("the PTZ function buttons");
-}
-
-void CKUVView::OnPtzPad(UINT id, LPARAM event)
-{
-    (void)id, (void)event;
-    LogNotAvailableYet("the PTZ pad");
-}
-
-void CKUVView::OnSetupTab(UINT id)
-{
-    (void)id;
-    LogNotAvailableYet("the remote-setup tabs");
 }
 
 void CKUVView::OnConfigLoadSave(LPARAM event)
@@ -116,18 +80,6 @@ void CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int sec
 {
     (void)entry, (void)text, (void)seconds;
     LogNotAvailableYet("the event live view");
-}
-
-void CKUVView::OnStatusPart(const DvrStatusRecord* status)
-{
-    (void)status;
-    LogNotAvailableYet("the Control mode's status part");
-}
-
-void CKUVView::OnConfigBlock(const DvrConfigBlock* block)
-{
-    (void)block;
-    LogNotAvailableYet("the Control mode's configuration");
 }
 
 void CKUVView::CreateLogScheduler()

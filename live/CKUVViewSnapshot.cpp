@@ -69,7 +69,7 @@ QImage CKUVView::CaptureSnapshot(int* dvrIndex)
 {
     const int nodeDvr = m_currentNode && m_currentNode->IsDvr() ? int(m_currentNode->index) : -1;
     *dvrIndex = nodeDvr;
-    QWidget* page = m_openPage ? m_openPage : m_emapPage;
+    QWidget* page = m_openPage ? m_openPage.data() : m_emapPage;
     if (page)
         return page->grab().toImage().convertToFormat(QImage::Format_RGB32);
 

@@ -58,7 +58,7 @@ void CKUVView::ApplySplitModel(const PaneSplitModel& model)
 void CKUVView::OnSelectNode(TreeItemData* node, int code)
 {
     if (code == kSelectDvr)
-        LogNotAvailableYet("the remote rights of the selected DVR");
+        UpdateRemoteRights();
     else
         m_btnRemoteController.Enable(false);
     if (m_eventViewActive) {

@@ -210,7 +210,7 @@ void CTreePanel::OnDvrStatusChanged(int sessionId, int dvrIndex)
     if (!m_selected)
         return;
     if (m_selected == record)
-        LogNotAvailableYet("the remote rights of the selected DVR");
+        view->UpdateRemoteRights();
     if (view->m_functionMode != 0)
         return;
     if (!IsLiveTargetSession(session))

@@ -1,0 +1,260 @@
+// The Control mode of the real view against a simulator on loopback: the
+// Control tab reads the DVR's configuration and shows the System
+// Information page over the panes, the tabs switch pages, the rights and
+// the version decide whether Control mode opens, and a page that goes
+// leaves the view no pointer to it.
+#include "AppSessionTestSupport.h"
+
+#include "controls/ControlDefs.h"
+#include "dvrlib/DvrProtocol.h"
+#include "platform/CPrompt.h"
+#include "platform/CScriptedPrompt.h"
+#include "remotesetup/CDvrLogPage.h"
+#include "remotesetup/CRecordSetupPage.h"
+#include "remotesetup/CRemoteSetupPage.h"
+#include "remotesetup/CSystemInfoPage.h"
+#include "remotesetup/CSystemSetupPage.h"
+#include "remotesetup/CWeekSchedulePage.h"
+#include "remotesetup/RemoteSetupMessages.h"
+
+#include <QFileDialog>
+
+#include <cstring>
+
+namespace {
+
+class ControlModeRoadTest : public ViewSessionTest {
+protected:
+    void SetUp() override
+    {
+        ViewSessionTest::SetUp();
+        prompt = std::make_shared<CScriptedPrompt>();
+        CPrompt::SetHandler(prompt);
+        view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
+        view->show();
+        view->m_loginState = 1;
+        view->EnableUserControls(true);
+        view->m_functionMode = 0;
+    }
+    void TearDown() override
+    {
+        view->SetCurrentNode(nullptr, nullptr);
+        CPrompt::SetHandler(nullptr);
+        ViewSessionTest::TearDown();
+    }
+    // A logged-in DVR of that version and rights as the current node.
+    CAppDvrSession* SelectDvr(BYTE version, WORD rights)
+    {
+        DvrSimConfig config;
+        config.name = "Lobby";
+        config.version = version;
+        config.mac[2] = BYTE(0x40 + simulators.size());  // each DVR its own
+        config.users = {DvrSimUser{"admin", "1234", rights, 0xFFFF}};
+        CAppDvrSession* session = LoggedInSession(int(simulators.size()) + 60, config);
+        nodes.push_back(std::make_unique<TreeItemData>(DvrNode(session)));
+        view->SetCurrentNode(nodes.back().get(), nullptr);
+        return session;
+    }
+    template <class Page>
+    Page* OpenPage()
+    {
+        return dynamic_cast<Page*>(view->m_openPage.data());
+    }
+    // The colour at a point of the view as it shows now.
+    QColor ShownColor(QPoint at) { return view->grab().toImage().pixelColor(at); }
+
+    std::shared_ptr<CScriptedPrompt> prompt;
+    std::vector<std::unique_ptr<TreeItemData>> nodes;
+};
+
+TEST_F(ControlModeRoadTest, TheControlTabReadsTheConfigurationAndShowsThePages)
+{
+    CAppDvrSession* session = SelectDvr(0x20, 0x00E5);
+    const QPoint inPage = RemoteSetupPageRect().center();
+    const QColor paneArea = ShownColor(inPage);
+
+    view->RunButtonHandler(3073);
+    EXPECT_EQ(view->m_functionMode, 2);
+    EXPECT_EQ(view->m_setupSession, session);
+    EXPECT_TRUE(prompt->Questions().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+    EXPECT_EQ(view->m_openPageIndex, 0);
+    EXPECT_EQ(QByteArray(view->m_configBlock.DvrName()), QByteArray("Lobby"));
+    EXPECT_EQ(view->m_openPage->geometry(), RemoteSetupPageRect());
+    for (int k = 0; k < 10; ++k)
+        EXPECT_TRUE(view->m_controlButtons[k].isEnabled()) << k;
+    EXPECT_TRUE(view->m_controlButtons[0].GetCheck());
+    EXPECT_FALSE(view->m_btnPrint.isEnabled());
+    // The page covers the panes.
+    EXPECT_TRUE(WaitUntil([&] { return ShownColor(inPage) != paneArea; }));
+    const QColor pageColor = ShownColor(inPage);
+
+    // Record Setup twice: one page, the button stays down.
+    view->RunButtonHandler(3311);
+    auto* record = OpenPage<CRecordSetupPage>();
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(view->m_controlButtons[0].GetCheck());
+    view->RunButtonHandler(3311);
+    EXPECT_EQ(OpenPage<CRecordSetupPage>(), record);
+    EXPECT_TRUE(view->m_controlButtons[1].GetCheck());
+    EXPECT_EQ(view->m_openPageIndex, 1);
+
+    // A block that arrives while a page is open refreshes that page.
+    QCoreApplication::processEvents();
+    const int reloads = record->ReloadCount();
+    const int reads = int(simulators.back()->Commands().SetupIds().size());
+    session->RequestConfig(0);
+    EXPECT_TRUE(WaitUntil([&] { return record->ReloadCount() > reloads; }));
+    EXPECT_EQ(OpenPage<CRecordSetupPage>(), record);
+    EXPECT_GT(int(simulators.back()->Commands().SetupIds().size()), reads);
+
+    // The Log Viewer; leaving Control mode closes the page and lets its tab up.
+    view->RunButtonHandler(3319);
+    ASSERT_NE(OpenPage<CDvrLogPage>(), nullptr);
+    EXPECT_TRUE(view->m_controlButtons[CKUVView::kLogViewer].GetCheck());
+    view->RunButtonHandler(3071);
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_TRUE(view->m_openPage.isNull());
+    EXPECT_EQ(view->m_openPageIndex, -1);
+    EXPECT_FALSE(view->m_controlButtons[CKUVView::kLogViewer].GetCheck());
+    EXPECT_TRUE(WaitUntil([&] { return ShownColor(inPage) != pageColor; }));
+    if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
+        view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/control-road.png"));
+}
+
+TEST_F(ControlModeRoadTest, EveryPageThatGoesClearsTheViewsPointer)
+{
+    SelectDvr(0x20, 0x00E5);
+    view->RunButtonHandler(3073);
+    ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+    // The System Setup and Schedule Setup pages too, closed or deleted.
+    view->RunButtonHandler(3315);
+    QPointer<QWidget> systemSetup = OpenPage<CSystemSetupPage>();
+    ASSERT_FALSE(systemSetup.isNull());
+    systemSetup->close();
+    EXPECT_TRUE(view->m_openPage.isNull());
+    EXPECT_EQ(view->m_openPageIndex, -1);
+    EXPECT_FALSE(view->m_controlButtons[5].GetCheck());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(systemSetup.isNull());
+    view->RunButtonHandler(3316);
+    auto* schedule = OpenPage<CWeekSchedulePage>();
+    ASSERT_NE(schedule, nullptr);
+    delete schedule;
+    EXPECT_TRUE(view->m_openPage.isNull());
+    EXPECT_EQ(view->m_openPageIndex, -1);
+    // A new block then opens System Information again.
+    view->OnConfigBlock(&view->m_configBlock);
+    EXPECT_NE(OpenPage<CSystemInfoPage>(), nullptr);
+    // The status part reaches the System Information page alone.
+    QCoreApplication::processEvents();
+    auto* info = OpenPage<CSystemInfoPage>();
+    const int reloads = info->ReloadCount();
+    DvrStatusRecord status{};
+    status.temperature[0] = 41;
+    view->OnStatusPart(&status);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(info->ReloadCount(), reloads + 1);
+    EXPECT_EQ(view->m_configBlock.status.temperature[0], 41);
+}
+
+TEST_F(ControlModeRoadTest, LeavingTheDvrCancelsAPagesFileChooserAndClosesThePage)
+{
+    SelectDvr(0x20, 0x00E5);
+    view->RunButtonHandler(3073);
+    ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+    // A chooser the page has open is the page's child.
+    auto* chooser = new QFileDialog(view->m_openPage);
+    chooser->setOption(QFileDialog::DontUseNativeDialog);
+    chooser->open();
+    ASSERT_TRUE(chooser->isVisible());
+    bool cancelled = false;
+    QObject::connect(chooser, &QDialog::rejected, [&] { cancelled = true; });
+    view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(nodes.back().get()), 17);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(view->m_openPage.isNull());
+    EXPECT_EQ(view->m_setupSession, nullptr);
+    EXPECT_EQ(view->m_openPageIndex, -1);
+}
+
+TEST_F(ControlModeRoadTest, VersionAndRightsDecideWhetherControlModeOpens)
+{
+    // 1.5 suits without a question.
+    SelectDvr(0x15, 0x00E5);
+    view->RunButtonHandler(3073);
+    EXPECT_EQ(view->m_functionMode, 2);
+    EXPECT_TRUE(prompt->Questions().isEmpty());
+    view->RunButtonHandler(3071);
+
+    // 2.1 asks; Cancel stays in Live View.
+    SelectDvr(0x21, 0x00E5);
+    prompt->AnswerMessageBox(IDCANCEL);
+    view->RunButtonHandler(3073);
+    ASSERT_EQ(prompt->Questions().size(), 1);
+    EXPECT_TRUE(prompt->Questions()[0].text.endsWith(QStringLiteral("\n\n-DVR Version : 2.1.x\n-KUV Version : 2.0.x")));
+    EXPECT_EQ(prompt->Questions()[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(prompt->Questions()[0].flags, UINT(MB_OKCANCEL | MB_ICONWARNING));
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_FALSE(view->m_functionTabs[2].GetCheck());
+    // OK goes on.
+    prompt->AnswerMessageBox(IDOK);
+    view->RunButtonHandler(3073);
+    EXPECT_EQ(view->m_functionMode, 2);
+    view->RunButtonHandler(3071);
+
+    // Without the remote-setup right: the warning, and Live View stays.
+    SelectDvr(0x20, DVR_RIGHT_LIVE | DVR_RIGHT_REMOTE_KEYS);
+    prompt->AnswerMessageBox(IDOK);
+    view->RunButtonHandler(3073);
+    ASSERT_EQ(prompt->Questions().size(), 3);
+    EXPECT_EQ(prompt->Questions()[2].text, QStringLiteral("This ID is not authorized to use the Remote Control!"));
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
+}
+
+TEST_F(ControlModeRoadTest, TheRightsBitsEnableTheirControls)
+{
+    struct Row {
+        WORD rights;
+        bool remoteController, logViewer, apply;
+    } const rows[] = {
+        {0x00E5, true, true, true},
+        {0x0060 | 0x0004, false, true, false},
+        {0x00E0 | 0x0001, true, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.rights);
+        SelectDvr(0x20, r.rights);
+        view->UpdateRemoteRights();
+        EXPECT_EQ(view->m_btnRemoteController.isEnabled(), r.remoteController);
+        view->RunButtonHandler(3073);
+        ASSERT_EQ(view->m_functionMode, 2);
+        ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+        EXPECT_EQ(view->m_controlButtons[CKUVView::kLogViewer].isEnabled(), r.logViewer);
+        EXPECT_EQ(view->m_controlButtons[CKUVView::kConfigApply].isEnabled(), r.apply);
+        const qsizetype closes = prompt->CloseRequests().size();
+        view->UpdateRemoteRights();
+        EXPECT_EQ(view->m_controlButtons[CKUVView::kLogViewer].isEnabled(), r.logViewer);
+        EXPECT_EQ(view->m_controlButtons[CKUVView::kConfigApply].isEnabled(), r.apply);
+        // Without bit 0 a pending Apply question is refused.
+        EXPECT_EQ(prompt->CloseRequests().size() > closes, !r.apply);
+        view->RunButtonHandler(3071);
+    }
+    // The remote-setup right withdrawn in Control mode: the warning and
+    // back to Live View.
+    CAppDvrSession* session = SelectDvr(0x20, 0x00E5);
+    view->RunButtonHandler(3073);
+    ASSERT_EQ(view->m_functionMode, 2);
+    session->GetDvrInfo()->rights &= ~DVR_RIGHT_REMOTE_SETUP;
+    prompt->AnswerMessageBox(IDOK);
+    view->UpdateRemoteRights();
+    EXPECT_EQ(prompt->Questions().last().text, QStringLiteral("This ID is not authorized to use the Remote Control!"));
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_TRUE(view->m_openPage.isNull());
+    // Without DVR information the Remote Controller goes off.
+    view->SetCurrentNode(nullptr, nullptr);
+    view->UpdateRemoteRights();
+    EXPECT_FALSE(view->m_btnRemoteController.isEnabled());
+}
+
+}  // namespace
