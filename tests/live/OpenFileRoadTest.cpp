@@ -6,21 +6,27 @@
 // pictures.
 #include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
+#include "PlaybackViewSupport.h"
 
 #include "dvrlib/DvrProtocol.h"
+#include "dvrlib/CFrameThread.h"
 #include "live/PlaybackBarState.h"
 #include "panels/CTreePanel.h"
+#include "playback/CLocalFilePage.h"
 #include "playback/COpenFileDialog.h"
 #include "playback/CRemoteFilePage.h"
 #include "playback/CSearchTimeline.h"
 #include "playback/CTimeSearchPage.h"
 #include "playback/RemoteFileDays.h"
-#include "SimRecordings.h"
 
 #include <QDateEdit>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTabBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QUrl>
 
 #include <cstring>
 #include <string>
@@ -109,7 +115,8 @@ TEST_F(OpenFileRoadTest, TwoThousandFiveHundredFilesFillTheTreeAndTheChosenOnePl
     EXPECT_EQ(view->m_playbackSession, nullptr);
     EXPECT_EQ(view->m_openFileDialog, nullptr);
 
-    // The newest file is being recorded now (the dialog's clock says so):
+    // The cancelled dialog's list request is still unanswered: the answer
+    // goes to the next dialog. The newest file is being recorded now (the dialog's clock says so):
     // the tree selects the one before it.
     const FileEntry newest = MakeFileEntry(SimRecordings::Entry(kFiles - 1));
     const int clients = simulator->ClientCount();
@@ -187,4 +194,55 @@ TEST_F(OpenFileRoadTest, ATimeClickedOnTheTimelinePlaysTheFileOfThatTime)
     view->OpenFileDialog();
     EXPECT_EQ(view->m_openFileTab, COpenFileDialog::kTimeSearchTab) << "remembered";
     ASSERT_NO_FATAL_FAILURE(ExpectPlaying(SimRecordings::FileName(kFiles - 3)));
+}
+
+TEST_F(OpenFileRoadTest, APlayingClipPausesWhileTheDialogRunsAndLetsGoOfThePanesForTheDvrsFile)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrWithManyFiles());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString clip = folder.filePath("REC00003.zb3");
+    ASSERT_TRUE(WriteSimClip(clip));
+    CAppDvrSession* player = view->LocalPlayer();
+    ASSERT_NE(player, nullptr);
+
+    // A local clip chosen on the Local File tab plays.
+    view->m_openFileTab = COpenFileDialog::kLocalFileTab;
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ASSERT_NE(dialog.LocalFilePage(), nullptr);
+        dialog.LocalFilePage()->SetPath(clip);
+        dialog.OnOK();
+    });
+    view->OpenFileDialog();
+    ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0xF; }, 30000));
+    EXPECT_EQ(view->m_playbackSession, player);
+    EXPECT_EQ(view->m_remoteFile, 0);
+    ClickSkinButton(*view->SkinButton(playback_bar::kPlay));
+    ASSERT_TRUE(WaitUntil([&] { return player->GetPlayMode() == PM_PLAY; }, 30000));
+
+    // Cancelled: the clip was paused for the dialog and stays paused, its
+    // player is the playback session again.
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        EXPECT_EQ(*dialog.m_sessionPointer, session) << "the dialog browses the selected DVR";
+        dialog.OnCancel();
+    });
+    view->OpenFileDialog();
+    EXPECT_EQ(view->m_playbackSession, player);
+    EXPECT_EQ(view->m_paused, 1);
+    EXPECT_TRUE(WaitUntil([&] { return player->GetPlayMode() == PM_PAUSE; }, 30000));
+
+    // A DVR's file: the clip's player lets go of the panes and stops.
+    view->m_openFileTab = COpenFileDialog::kRemoteFileTab;
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ASSERT_TRUE(WaitForList(dialog));
+        dialog.RemoteFilePage()->ShowTreeView(false);
+        dialog.RemoteFilePage()->List()->selectRow(7);
+        dialog.OnOK();
+    });
+    view->OpenFileDialog();
+    EXPECT_FALSE(player->GetStateFlags() & DSF_FRAME_THREAD);
+    EXPECT_EQ(player->GetConsumer(kConsumerPlayback).assignedMask, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(SimRecordings::FileName(7)));
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(view->m_panes[p].GetSession(), session) << "pane " << p;
 }
