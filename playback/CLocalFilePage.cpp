@@ -1,7 +1,7 @@
 #include "playback/CLocalFilePage.h"
 
 #include "playback/COpenFileDialog.h"
-#include "playback/DialogKeys.h"
+#include "playback/PageControls.h"
 #include "playback/LocalFileListModel.h"
 #include "playback/OpenFileMessages.h"
 #include "playback/RecentLocalFiles.h"
@@ -26,14 +26,14 @@ CLocalFilePage::CLocalFilePage(COpenFileDialog* owner, QWidget* parent) : QWidge
 {
     setFont(owner->DialogFont());
     m_browse = new QPushButton(QStringLiteral("..."), this);
-    m_browse->setObjectName(QStringLiteral("1064"));
+    NameControl(m_browse, 1064);
     m_browse->setAutoDefault(false);
     m_browse->resize(30, 24);
     m_path = new QLineEdit(this);
-    m_path->setObjectName(QStringLiteral("1063"));
+    NameControl(m_path, 1063);
     m_path->resize(100, 24);
     m_list = new QTableView(this);
-    m_list->setObjectName(QStringLiteral("1065"));
+    NameControl(m_list, 1065);
     m_model = new LocalFileListModel(&m_recent, m_list);
     m_list->setModel(m_model);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -6,6 +6,7 @@
 #include "playback/CTimeSearchPage.h"
 #include "playback/FileTexts.h"
 #include "playback/OpenFileMessages.h"
+#include "playback/PageControls.h"
 
 #include "app/AppGlobals.h"
 #include "lang/LanguageFile.h"
@@ -40,13 +41,13 @@ COpenFileDialog::COpenFileDialog(int tab, QWidget* parent) : QDialog(parent), m_
     setAcceptDrops(true);
     resize(kClientWidth, kClientHeight);
     m_tabBar = new QTabBar(this);
-    m_tabBar->setObjectName(QStringLiteral("1037"));
+    NameControl(m_tabBar, 1037);
     m_tabBar->setDrawBase(true);
     m_pageArea = new QWidget(this);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("1"));
+    NameControl(m_ok, 1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("2"));
+    NameControl(m_cancel, 2);
     // Enter is the dialog's OK, through keyPressEvent: no default button.
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);

@@ -1,7 +1,7 @@
 #include "playback/CRemoteFilePage.h"
 
 #include "playback/COpenFileDialog.h"
-#include "playback/DialogKeys.h"
+#include "playback/PageControls.h"
 #include "playback/FileTexts.h"
 #include "playback/OpenFileMessages.h"
 #include "playback/RemoteFileDays.h"
@@ -49,7 +49,7 @@ CRemoteFilePage::CRemoteFilePage(COpenFileDialog* owner, QWidget* parent) : QWid
     m_images.SetKeyColor(qRgb(255, 255, 255));
 
     m_list = new QTableView(this);
-    m_list->setObjectName(QStringLiteral("1043"));
+    NameControl(m_list, 1043);
     m_model = new RemoteFileListModel(owner, &m_images, m_list);
     m_list->setModel(m_model);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -69,11 +69,11 @@ CRemoteFilePage::CRemoteFilePage(COpenFileDialog* owner, QWidget* parent) : QWid
     m_tree.installEventFilter(this);
 
     m_treeButton = new QPushButton(QStringLiteral("Tree View"), this);
-    m_treeButton->setObjectName(QStringLiteral("1045"));
+    NameControl(m_treeButton, 1045);
     m_listButton = new QPushButton(QStringLiteral("List View"), this);
-    m_listButton->setObjectName(QStringLiteral("1047"));
+    NameControl(m_listButton, 1047);
     m_refreshButton = new QPushButton(QStringLiteral("Refresh"), this);
-    m_refreshButton->setObjectName(QStringLiteral("1040"));
+    NameControl(m_refreshButton, 1040);
     for (QPushButton* button : {m_treeButton, m_listButton, m_refreshButton}) {
         button->setAutoDefault(false);
         button->resize(90, 26);

@@ -1,7 +1,7 @@
 #include "playback/CSearchTimeline.h"
 
 #include "playback/COpenFileDialog.h"
-#include "playback/DialogKeys.h"
+#include "playback/PageControls.h"
 #include "playback/OpenFileMessages.h"
 #include "playback/TimeSearchModel.h"
 

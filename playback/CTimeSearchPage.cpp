@@ -2,7 +2,7 @@
 
 #include "playback/COpenFileDialog.h"
 #include "playback/CSearchTimeline.h"
-#include "playback/DialogKeys.h"
+#include "playback/PageControls.h"
 #include "playback/FileTexts.h"
 #include "playback/OpenFileMessages.h"
 
@@ -18,10 +18,10 @@
 
 namespace {
 
-QPushButton* MakeButton(const QString& text, const char* id, QWidget* parent)
+QPushButton* MakeButton(const QString& text, int id, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(id));
+    NameControl(button, id);
     button->setAutoDefault(false);
     button->resize(90, 26);
     return button;
@@ -35,20 +35,20 @@ CTimeSearchPage::CTimeSearchPage(COpenFileDialog* owner, QWidget* parent)
     setFont(owner->DialogFont());
     m_timeline = new CSearchTimeline(owner, GetSafeHwnd(), &m_model, this);
     m_diskText = new QLabel(this);
-    m_diskText->setObjectName(QStringLiteral("1125"));
+    NameControl(m_diskText, 1125);
     m_sizeText = new QLabel(this);
-    m_sizeText->setObjectName(QStringLiteral("1063"));
-    m_refresh = MakeButton(QStringLiteral("Refresh"), "1040", this);
+    NameControl(m_sizeText, 1063);
+    m_refresh = MakeButton(QStringLiteral("Refresh"), 1040, this);
     m_timePicker = new QTimeEdit(this);
-    m_timePicker->setObjectName(QStringLiteral("1067"));
+    NameControl(m_timePicker, 1067);
     m_timePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     m_datePicker = new QDateEdit(this);
-    m_datePicker->setObjectName(QStringLiteral("1066"));
+    NameControl(m_datePicker, 1066);
     m_datePicker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    m_next = MakeButton(QStringLiteral(">>"), "1062", this);
-    m_previous = MakeButton(QStringLiteral("<<"), "1061", this);
-    m_dateSearch = MakeButton(QStringLiteral("Date Search"), "1060", this);
-    m_timeSearch = MakeButton(QStringLiteral("Time Search"), "1059", this);
+    m_next = MakeButton(QStringLiteral(">>"), 1062, this);
+    m_previous = MakeButton(QStringLiteral("<<"), 1061, this);
+    m_dateSearch = MakeButton(QStringLiteral("Date Search"), 1060, this);
+    m_timeSearch = MakeButton(QStringLiteral("Time Search"), 1059, this);
     m_next->resize(40, 26);
     m_previous->resize(40, 26);
     m_dateSearch->setCheckable(true);

@@ -1,4 +1,6 @@
-#include "playback/DialogKeys.h"
+#include "playback/PageControls.h"
+
+#include "lang/ControlIds.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -22,4 +24,10 @@ bool PassKeyToDialog(const QEvent* event, QWidget* dialog)
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
     QCoreApplication::sendEvent(dialog, &copy);
     return true;
+}
+
+void NameControl(QWidget* control, int id)
+{
+    control->setObjectName(QString::number(id));
+    SetControlId(control, id);
 }
