@@ -891,10 +891,12 @@ void CAppDvrSession::OnDisconnected()
 
 BOOL CAppDvrSession::RequestFileList(HWND requester)
 {
+    // The answer to an outstanding request goes to the latest requester: a
+    // window that asked before may be gone.
+    m_fileListRequester = requester;
     if (m_fileListPending)
         return 1;
     m_fileListPending = 1;
-    m_fileListRequester = requester;
     if (RequestRemoteFileList())
         return TRUE;
     // Nothing went out: no answer will come to clear the mark.

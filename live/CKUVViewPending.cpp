@@ -71,11 +71,6 @@ void CKUVView::DestroyEMapPage()
     m_emapPage = nullptr;
 }
 
-void CKUVView::OpenFileDialog()
-{
-    LogNotAvailableYet("the Open File dialog");
-}
-
 void CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int seconds)
 {
     (void)entry, (void)text, (void)seconds;

@@ -5,6 +5,7 @@
 #include "SkinButtons.h"
 #include "SkinIcons.h"
 #include "SkinSetupIcons.h"
+#include "SkinFileIcons.h"
 #include "SkinSliders.h"
 
 #include <QGuiApplication>
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     skin::DrawSliders(writer);
     skin::DrawIcons(writer);
     skin::DrawSetupIcons(writer);
+    skin::DrawFileIcons(writer);
     if (!writer.Finish())
         return 1;
     std::printf("skingen: %d files in %s\n", writer.Count(), qPrintable(args[at + 1]));

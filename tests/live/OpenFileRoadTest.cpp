@@ -1,0 +1,248 @@
+// Road test of the Open File dialog in the real view on loopback: a DVR
+// simulator with 2,500 recorded files fills the Remote File tree, a file
+// chosen there plays in the panes, and a time clicked on the Time/Date
+// Search timeline plays the file recorded at that time. The dialog runs
+// through its test script; what the panes show is checked by their
+// pictures.
+#include "MainWindowTestSupport.h"
+#include "PaneGridSupport.h"
+#include "PlaybackViewSupport.h"
+
+#include "dvrlib/DvrProtocol.h"
+#include "dvrlib/CFrameThread.h"
+#include "live/PlaybackBarState.h"
+#include "panels/CTreePanel.h"
+#include "playback/CLocalFilePage.h"
+#include "playback/COpenFileDialog.h"
+#include "playback/CRemoteFilePage.h"
+#include "playback/CSearchTimeline.h"
+#include "playback/CTimeSearchPage.h"
+#include "playback/RemoteFileDays.h"
+
+#include <QDateEdit>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QUrl>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kFiles = 2500;
+
+class OpenFileRoadTest : public MainWindowRoadTest {
+protected:
+    void TearDown() override
+    {
+        COpenFileDialog::SetScript(nullptr);
+        COpenFileDialog::SetClock(nullptr);
+        MainWindowRoadTest::TearDown();
+    }
+    // The automatic-login user's DVR, a simulator that records 2,500 files.
+    void StartDvrWithManyFiles()
+    {
+        DvrSimConfig config;
+        config.fileCount = kFiles;
+        simulator = std::make_unique<CDvrSimulator>(config);
+        ASSERT_TRUE(simulator->Start());
+        AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
+        AppSessionDbTest::AddDvr(10, simulator->Port());
+        AssignDvrs(1, {{10, 0}});
+        SetAutoLogon(kAutoLogonLoginBit);
+        OpenMainWindow();
+        ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 1; }));
+        session = view->m_sessions[0]->session.get();
+        ASSERT_TRUE(WaitUntil([&] { return view->m_treePanel->SelectedNode() && session->IsLiveRunning(); }));
+        view->SwitchFunctionMode(1);
+    }
+    // The names the DVR was asked to open, in order.
+    std::vector<std::string> OpenedNames() const
+    {
+        std::vector<std::string> names;
+        for (const CDvrSimulator::Packet& packet : simulator->Received())
+            if (packet.command == CMD_OPEN_FILE && packet.payload.size() >= 16)
+                names.emplace_back(reinterpret_cast<const char*>(packet.payload.data()),
+                                   strnlen(reinterpret_cast<const char*>(packet.payload.data()), 16));
+        return names;
+    }
+    // The chosen file opened and plays in four panes.
+    void ExpectPlaying(const std::string& name)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0xF && view->m_playState == kBarStop; }, 30000));
+        EXPECT_EQ(OpenedNames(), std::vector<std::string>{name});
+        EXPECT_EQ(view->m_playbackSession, session);
+        EXPECT_EQ(view->m_remoteFile, 1);
+        ClickSkinButton(view->m_splitButtons[2]);
+        ClickSkinButton(*view->SkinButton(playback_bar::kPlay));
+        EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 4); }, 30000));
+    }
+    static bool WaitForList(COpenFileDialog& dialog)
+    {
+        return WaitUntil([&] { return dialog.m_entries.size() == kFiles; }, 30000);
+    }
+    static int RootCount(CTreeCtrl& tree)
+    {
+        int n = 0;
+        for (HTREEITEM item = tree.GetChildItem(TVI_ROOT); item; item = tree.GetNextSiblingItem(item))
+            ++n;
+        return n;
+    }
+
+    CAppDvrSession* session = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OpenFileRoadTest, TwoThousandFiveHundredFilesFillTheTreeAndTheChosenOnePlays)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrWithManyFiles());
+
+    // Cancelled: nothing plays, the playback session is as before.
+    int runs = 0;
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ++runs;
+        EXPECT_EQ(dialog.TabBar()->count(), 4);
+        view->OpenFileDialog();  // a second request while one is open
+        dialog.OnCancel();
+    });
+    view->OpenFileDialog();
+    EXPECT_EQ(runs, 1) << "one dialog at a time";
+    EXPECT_EQ(view->m_playbackSession, nullptr);
+    EXPECT_EQ(view->m_openFileDialog, nullptr);
+
+    // The cancelled dialog's list request is still unanswered: the answer
+    // goes to the next dialog. The newest file is being recorded now (the dialog's clock says so):
+    // the tree selects the one before it.
+    const FileEntry newest = MakeFileEntry(SimRecordings::Entry(kFiles - 1));
+    const int clients = simulator->ClientCount();
+    COpenFileDialog::SetClock([&] { return newest.Start().addSecs(600); });
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ++runs;
+        ASSERT_TRUE(WaitForList(dialog));
+        CRemoteFilePage* page = dialog.RemoteFilePage();
+        ASSERT_NE(page, nullptr);
+        CTreeCtrl& tree = page->Tree();
+        EXPECT_EQ(RootCount(tree), int(remote_file_days::DayNodeEntries(dialog.m_entries).size()));
+        EXPECT_GE(RootCount(tree), int(kFiles / 24));
+        EXPECT_EQ(page->GetSelectedRemoteFile().toStdString(), SimRecordings::FileName(kFiles - 2));
+        EXPECT_TRUE(page->IsTreeShown());
+        EXPECT_EQ(page->List()->model()->rowCount(), int(kFiles));
+        // Browsed over the DVR's own connection: its live pictures go on.
+        EXPECT_EQ(simulator->ClientCount(), clients);
+        EXPECT_TRUE(session->IsLiveRunning());
+
+        // The list view: a row far down, chosen with the mouse, and OK.
+        page->ShowTreeView(false);
+        page->List()->selectRow(1234);
+        dialog.OnOK();
+    });
+    view->OpenFileDialog();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(view->m_openFileTab, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(SimRecordings::FileName(1234)));
+}
+
+TEST_F(OpenFileRoadTest, ATimeClickedOnTheTimelinePlaysTheFileOfThatTime)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrWithManyFiles());
+    view->m_openFileTab = COpenFileDialog::kTimeSearchTab;
+    // The DVR's newest day: files 2496-2499, hours 0 to 3 of that day.
+    const FileEntry chosen = MakeFileEntry(SimRecordings::Entry(kFiles - 3));
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ASSERT_TRUE(WaitForList(dialog));
+        CTimeSearchPage* page = dialog.TimeSearchPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_FALSE(page->Model().Period().empty());
+        EXPECT_EQ(page->GetSelectedFile().toStdString(), SimRecordings::FileName(kFiles - 1)) << "the newest file";
+
+        // A click in the middle of that file's hour, on camera row 1.
+        CSearchTimeline* timeline = page->Timeline();
+        const TimelineGeometry g = timeline->Geometry();
+        const TimelineBar bar = BarOf(chosen, false, g.columnWidth);
+        const QPoint click(g.left + bar.x0 + 1 + bar.width / 2, TimelineGeometry::kTop + g.rowHeight / 2);
+        QTest::mouseClick(timeline, Qt::LeftButton, {}, click);
+        EXPECT_EQ(page->GetSelectedFile().toStdString(), SimRecordings::FileName(kFiles - 3));
+        EXPECT_EQ(page->DatePicker()->date(), chosen.Start().date());
+        EXPECT_EQ(page->TimePicker()->time(), chosen.Start().time());
+
+        // The picture: the white cursor at the file's start and the file's
+        // bar in the rows of its cameras: red where the second mask marks
+        // the camera, blue for the others, the groove where it has none.
+        const QImage picture = timeline->Render();
+        EXPECT_EQ(picture.pixel(g.left + bar.x0, TimelineGeometry::kTop + g.rowHeight), qRgb(255, 255, 255));
+        const int x = g.left + bar.x0 + 1 + bar.width / 2;
+        // The masks as the session delivered them (the simulator's entry is in wire order).
+        const DWORD masks = dialog.m_entries[kFiles - 3].cameraMasks;
+        EXPECT_NE(masks & 0xFFFF0000u, 0u) << "a camera in the alternate colour";
+        for (int camera = 0; camera < 16; ++camera) {
+            const QRgb centre = picture.pixel(x, TimelineGeometry::kTop + camera * g.rowHeight + g.rowHeight / 2);
+            const QRgb expected = !(masks & (1u << camera))        ? qRgb(74, 75, 78)
+                                  : (masks & (1u << (camera + 16))) ? qRgb(241, 125, 131)
+                                                                    : qRgb(103, 166, 255);
+            EXPECT_EQ(centre, expected) << "camera " << camera + 1;
+        }
+
+        // A double click takes it.
+        QTest::mouseDClick(timeline, Qt::LeftButton, {}, click);
+        WaitUntil([&] { return !dialog.isVisible(); }, 5000);
+    });
+    view->OpenFileDialog();
+    EXPECT_EQ(view->m_openFileTab, COpenFileDialog::kTimeSearchTab) << "remembered";
+    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(SimRecordings::FileName(kFiles - 3)));
+}
+
+TEST_F(OpenFileRoadTest, APlayingClipPausesWhileTheDialogRunsAndLetsGoOfThePanesForTheDvrsFile)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrWithManyFiles());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString clip = folder.filePath("REC00003.zb3");
+    ASSERT_TRUE(WriteSimClip(clip));
+    CAppDvrSession* player = view->LocalPlayer();
+    ASSERT_NE(player, nullptr);
+
+    // A local clip chosen on the Local File tab plays.
+    view->m_openFileTab = COpenFileDialog::kLocalFileTab;
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ASSERT_NE(dialog.LocalFilePage(), nullptr);
+        dialog.LocalFilePage()->SetPath(clip);
+        dialog.OnOK();
+    });
+    view->OpenFileDialog();
+    ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0xF; }, 30000));
+    EXPECT_EQ(view->m_playbackSession, player);
+    EXPECT_EQ(view->m_remoteFile, 0);
+    ClickSkinButton(*view->SkinButton(playback_bar::kPlay));
+    ASSERT_TRUE(WaitUntil([&] { return player->GetPlayMode() == PM_PLAY; }, 30000));
+
+    // Cancelled: the clip was paused for the dialog and stays paused, its
+    // player is the playback session again.
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        EXPECT_EQ(*dialog.m_sessionPointer, session) << "the dialog browses the selected DVR";
+        dialog.OnCancel();
+    });
+    view->OpenFileDialog();
+    EXPECT_EQ(view->m_playbackSession, player);
+    EXPECT_EQ(view->m_paused, 1);
+    EXPECT_TRUE(WaitUntil([&] { return player->GetPlayMode() == PM_PAUSE; }, 30000));
+
+    // A DVR's file: the clip's player lets go of the panes and stops.
+    view->m_openFileTab = COpenFileDialog::kRemoteFileTab;
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ASSERT_TRUE(WaitForList(dialog));
+        dialog.RemoteFilePage()->ShowTreeView(false);
+        dialog.RemoteFilePage()->List()->selectRow(7);
+        dialog.OnOK();
+    });
+    view->OpenFileDialog();
+    EXPECT_FALSE(player->GetStateFlags() & DSF_FRAME_THREAD);
+    EXPECT_EQ(player->GetConsumer(kConsumerPlayback).assignedMask, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(SimRecordings::FileName(7)));
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(view->m_panes[p].GetSession(), session) << "pane " << p;
+}
