@@ -55,6 +55,13 @@ QString CPrompt::ChooseSaveFile(QWidget* parent, const QString& caption, const Q
     return AskOnUiThread<QString>([&](IPromptHandler& h) { return h.ChooseSaveFile(parent, caption, folder, filter); });
 }
 
+QString CPrompt::ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
+                                  const QString& filter, QString* chosenFilter)
+{
+    return AskOnUiThread<QString>(
+        [&](IPromptHandler& h) { return h.ChooseSaveFileAs(parent, caption, folder, initialName, filter, chosenFilter); });
+}
+
 QString CPrompt::ChooseFolder(QWidget* parent, const QString& caption, const QString& folder)
 {
     return AskOnUiThread<QString>([&](IPromptHandler& h) { return h.ChooseFolder(parent, caption, folder); });

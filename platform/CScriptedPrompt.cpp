@@ -17,6 +17,11 @@ void CScriptedPrompt::AnswerSaveFile(const QString& path)
     Queue({PromptKind::SaveFile, IDOK, path, {}});
 }
 
+void CScriptedPrompt::AnswerSaveFileAs(const QString& path, const QString& chosenFilter)
+{
+    Queue({PromptKind::SaveFile, IDOK, path, {}, chosenFilter});
+}
+
 void CScriptedPrompt::AnswerFolder(const QString& path)
 {
     Queue({PromptKind::Folder, IDOK, path, {}});
@@ -95,6 +100,23 @@ QString CScriptedPrompt::ChooseOpenFile(QWidget*, const QString& caption, const 
 QString CScriptedPrompt::ChooseSaveFile(QWidget*, const QString& caption, const QString& folder, const QString& filter)
 {
     return TakePath(PromptKind::SaveFile, caption, folder, filter);
+}
+
+QString CScriptedPrompt::ChooseSaveFileAs(QWidget*, const QString& caption, const QString& folder, const QString& initialName,
+                                          const QString& filter, QString* chosenFilter)
+{
+    PromptQuestion question;
+    question.kind = PromptKind::SaveFile;
+    question.caption = caption;
+    question.folder = folder;
+    question.filter = filter;
+    question.initialName = initialName;
+    const std::optional<Answer> answer = Take(question);
+    if (!answer)
+        return QString();
+    if (chosenFilter)
+        *chosenFilter = answer->filter ? *answer->filter : filter.section(QStringLiteral(";;"), 0, 0);
+    return answer->path;
 }
 
 QString CScriptedPrompt::ChooseFolder(QWidget*, const QString& caption, const QString& folder)

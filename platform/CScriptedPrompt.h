@@ -25,6 +25,7 @@ struct PromptQuestion {
     UINT flags = 0;    // the message box flags
     QString folder;    // choosers: the starting folder
     QString filter;    // file choosers
+    QString initialName;  // ChooseSaveFileAs: the name the chooser starts with
     COLORREF colour = 0;  // colour chooser: the starting colour
     std::thread::id thread;  // the thread the handler ran on
     bool unexpected = false;
@@ -35,6 +36,9 @@ public:
     void AnswerMessageBox(int id);
     void AnswerOpenFile(const QString& path);
     void AnswerSaveFile(const QString& path);
+    // ChooseSaveFileAs also answers with the filter chosen (AnswerSaveFile
+    // answers it with the filter it was offered first).
+    void AnswerSaveFileAs(const QString& path, const QString& chosenFilter);
     void AnswerFolder(const QString& path);
     // std::nullopt answers as if the chooser was cancelled.
     void AnswerColor(std::optional<COLORREF> colour);
@@ -47,6 +51,8 @@ public:
     int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT flags) override;
     QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
+    QString ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
+                             const QString& filter, QString* chosenFilter) override;
     QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     bool ChooseColor(QWidget* parent, COLORREF* colour) override;
     // A scripted box is answered at once, so none is ever open: the request
@@ -60,6 +66,7 @@ private:
         int id = IDCANCEL;
         QString path;
         std::optional<COLORREF> colour;
+        std::optional<QString> filter = std::nullopt;
     };
 
     void Queue(Answer answer);
