@@ -87,18 +87,6 @@ void CKUVView::OnSetupTab(UINT id)
     LogNotAvailableYet("the remote-setup tabs");
 }
 
-void CKUVView::OnConfigLoadSave(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Configuration Load/Save");
-}
-
-void CKUVView::OnConfigApply(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Configuration Apply");
-}
-
 // ---- Called by the live target opening and the sessions.
 
 void CKUVView::SetPanelMode(int mode)
