@@ -65,11 +65,10 @@ CSimConfigStore::CSimConfigStore(const DvrSimConfig& config)
     status.deviceStatus = 0x00010203;
     status.systemRevision = 2;
     status.softwareVersion = config.version;
-    // Disk sizes in kilobytes: 250 and 500 GiB disks, 60 and 120 GiB free.
-    constexpr DWORD kGiB = 1024u * 1024u;
+    // Disk sizes and free space in kilobytes: disks of 500 GB and 1 TB.
     for (int n = 0; n < 8; ++n) {
-        status.diskSize[n] = n < 2 ? 250u * kGiB * static_cast<DWORD>(n + 1) : 0;
-        status.diskFree[n] = n < 2 ? 60u * kGiB * static_cast<DWORD>(n + 1) : 0;
+        status.diskSize[n] = n < 2 ? 500000000u * (n + 1) : 0;
+        status.diskFree[n] = n < 2 ? 120000000u * (n + 1) : 0;
     }
     status.cameraStatus = config.installedMask;
     status.motionMask = 0x0003;

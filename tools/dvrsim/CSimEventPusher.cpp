@@ -118,10 +118,10 @@ DvrStatusRecord CSimEventPusher::SampleRecord(const DvrSimConfig& config)
     std::memcpy(record.mac, config.mac, sizeof(record.mac));
     record.systemRevision = 2;
     record.softwareVersion = config.version;
-    // Disk sizes in kilobytes: 250 and 500 GiB disks, 120 GiB free on each.
+    // Kilobytes: disks of 500 GB and 1 TB, 120 GB free on each.
     for (int disk = 0; disk < 2; ++disk) {
-        record.diskSize[disk] = 250u * 1024u * 1024u * static_cast<DWORD>(disk + 1);
-        record.diskFree[disk] = 120u * 1024u * 1024u;
+        record.diskSize[disk] = 500000000u * static_cast<DWORD>(disk + 1);
+        record.diskFree[disk] = 120000000u;
     }
     record.cameraStatus = config.signalMask;
     record.recordVideo = config.installedMask;
