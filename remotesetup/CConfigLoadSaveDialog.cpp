@@ -18,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,6 +278,16 @@ void CConfigLoadSaveDialog::reject()
 void CConfigLoadSaveDialog::accept()
 {
     Destroy();
+}
+
+void CConfigLoadSaveDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Enter anywhere ends the window as Escape does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Destroy();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CConfigLoadSaveDialog::closeEvent(QCloseEvent* event)

@@ -65,6 +65,7 @@ protected:
     void reject() override;
     void accept() override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnInitDialog();

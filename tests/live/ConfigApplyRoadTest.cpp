@@ -209,6 +209,14 @@ TEST_F(ConfigApplyRoadTest, LoadSaveWindowSavesLoadsAndLetsGo)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return gone.isNull();
     }));
+
+    // The next press makes a new window; Enter in its file name ends it.
+    view->OnConfigLoadSave(0);
+    auto* again = dynamic_cast<CConfigLoadSaveDialog*>(view->m_configLoadSaveWindow);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+    QTest::keyClick(again->m_fileNameEdit, Qt::Key_Return);
+    EXPECT_EQ(view->m_configLoadSaveWindow, nullptr);
 }
 
 }  // namespace
