@@ -19,8 +19,8 @@ struct ConnectionRecord {
 constexpr WORD DVR_RIGHT_CONFIG_WRITE = 0x0001;
 constexpr WORD DVR_RIGHT_LOGS = 0x0004;
 constexpr WORD DVR_RIGHT_LIVE = 0x0020;
-constexpr WORD DVR_RIGHT_REMOTE_SETUP = 0x0040;
-constexpr WORD DVR_RIGHT_REMOTE_KEYS = 0x0080;
+constexpr WORD DVR_RIGHT_REMOTE_SETUP = 0x0040;  // Information (DvrUserRights::kLoginInformation)
+constexpr WORD DVR_RIGHT_REMOTE_KEYS = 0x0080;   // Control (DvrUserRights::kLoginControl)
 
 // The 512-byte information record a DVR sends after login and on request.
 // The u16 fields are big-endian on the wire and held in host order once
@@ -129,8 +129,8 @@ struct DvrStatusRecord {
     BYTE diskStatusAlt;
     BYTE diskSmart;         // disk SMART warning
     BYTE diskError;
-    DWORD diskSize[8];      // bytes: internal disks 1-4, then external disks 1-4
-    DWORD diskFree[8];      // free bytes, same order
+    DWORD diskSize[8];      // kilobytes: internal disks 1-4, then external disks 1-4
+    DWORD diskFree[8];      // free kilobytes, same order
     WORD cameraStatus;      // camera status mask
     WORD motionMask;        // motion channel mask
     WORD sensorMask;        // sensor channel mask

@@ -39,18 +39,6 @@ void CKUVView::OnEventInformation()
     LogNotAvailableYet("Event Information");
 }
 
-void CKUVView::OnConfigLoadSave(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Configuration Load/Save");
-}
-
-void CKUVView::OnConfigApply(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Configuration Apply");
-}
-
 // ---- Called by the live target opening and the sessions.
 
 void CKUVView::SetPanelMode(int mode)

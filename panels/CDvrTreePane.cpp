@@ -12,6 +12,7 @@
 #include "live/ViewGlobals.h"
 #include "live/ViewMessages.h"
 #include "platform/CodePage.h"
+#include "remotesetup/ModelNameTable.h"
 
 #include <QMenu>
 #include <QStringList>
@@ -589,8 +590,7 @@ QString CDvrTreePane::BalloonText(HTREEITEM item, UINT* bitmap) const
             const int model = bytes[1];
             const int variant = (bytes[0] & 0x0F) ? 1 : 0;
             lines << WireText(info->name);
-            lines << QStringLiteral("Model %1%2 v%3.%4").arg(model).arg(variant ? QStringLiteral("-1") : QString())
-                         .arg(bytes[2] >> 4).arg((bytes[2] & 0x0F) * 10 + (bytes[289] & 0x0F));
+            lines << FormatModelVersion(WORD(model), WORD(variant), bytes[2], bytes[289], 0xFFFF);
             lines << session->m_address;
             lines << QString::asprintf("02-7A-C1-%02X-%02X-%02X", bytes[4], bytes[5], bytes[6]);
             lines << QString::fromLatin1(bytes[281] ? "NTSC" : "PAL");

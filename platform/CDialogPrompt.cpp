@@ -1,7 +1,10 @@
 #include "platform/CDialogPrompt.h"
 
+#include "platform/FileDialogTypeHook.h"
+
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QList>
@@ -161,6 +164,31 @@ QString CDialogPrompt::ChooseSaveFile(QWidget* parent, const SaveFileChoice& cho
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
+}
+
+QString CDialogPrompt::ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
+                                        const QString& filter, QString* chosenFilter)
+{
+    if (IsHeadless()) {
+        Report("save file", caption, ChooserText(QDir(folder).filePath(initialName), filter), "cancelled");
+        return QString();
+    }
+    // Qt's own dialog: its name field is the one the type hook rewrites.
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    if (!initialName.isEmpty())
+        dialog.selectFile(initialName);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+        if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(FileDialogTypeHook(edit->text(), chosen));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    if (chosenFilter)
+        *chosenFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString CDialogPrompt::ChooseFolder(QWidget* parent, const QString& caption, const QString& folder)

@@ -60,6 +60,13 @@ QString CPrompt::ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice)
     return AskOnUiThread<QString>([&](IPromptHandler& h) { return h.ChooseSaveFile(parent, choice); });
 }
 
+QString CPrompt::ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
+                                  const QString& filter, QString* chosenFilter)
+{
+    return AskOnUiThread<QString>(
+        [&](IPromptHandler& h) { return h.ChooseSaveFileAs(parent, caption, folder, initialName, filter, chosenFilter); });
+}
+
 QString CPrompt::ChooseFolder(QWidget* parent, const QString& caption, const QString& folder)
 {
     return AskOnUiThread<QString>([&](IPromptHandler& h) { return h.ChooseFolder(parent, caption, folder); });

@@ -25,6 +25,10 @@ public:
     static QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
     static QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
     static QString ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice);
+    // The save chooser with a starting name and the type hook; *chosenFilter
+    // (optional) receives the chosen filter.
+    static QString ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
+                                    const QString& filter, QString* chosenFilter = nullptr);
     static QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder);
     static bool ChooseColor(QWidget* parent, COLORREF* colour);
     // An open message box of owner's window with that caption is answered

@@ -21,7 +21,16 @@ void CScriptedPrompt::AnswerSaveFile(const QString& path)
 
 void CScriptedPrompt::AnswerSaveFileOfType(int filterIndex)
 {
-    Queue({PromptKind::SaveFile, IDOK, QString(), {}, filterIndex});
+    Answer answer{PromptKind::SaveFile, IDOK, QString(), {}};
+    answer.filterIndex = filterIndex;
+    Queue(answer);
+}
+
+void CScriptedPrompt::AnswerSaveFileAs(const QString& path, const QString& chosenFilter)
+{
+    Answer answer{PromptKind::SaveFile, IDOK, path, {}};
+    answer.filter = chosenFilter;
+    Queue(answer);
 }
 
 void CScriptedPrompt::AnswerFolder(const QString& path)
@@ -124,6 +133,23 @@ QString CScriptedPrompt::ChooseSaveFile(QWidget*, const SaveFileChoice& choice)
     if (choice.typeHook && answer->filterIndex < filters.size())
         name = choice.typeHook(name, filters[answer->filterIndex]);
     return choice.path.left(slash + 1) + name;
+}
+
+QString CScriptedPrompt::ChooseSaveFileAs(QWidget*, const QString& caption, const QString& folder, const QString& initialName,
+                                          const QString& filter, QString* chosenFilter)
+{
+    PromptQuestion question;
+    question.kind = PromptKind::SaveFile;
+    question.caption = caption;
+    question.folder = folder;
+    question.filter = filter;
+    question.initialName = initialName;
+    const std::optional<Answer> answer = Take(question);
+    if (!answer)
+        return QString();
+    if (chosenFilter)
+        *chosenFilter = answer->filter ? *answer->filter : filter.section(QStringLiteral(";;"), 0, 0);
+    return answer->path;
 }
 
 QString CScriptedPrompt::ChooseFolder(QWidget*, const QString& caption, const QString& folder)

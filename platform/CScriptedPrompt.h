@@ -26,6 +26,7 @@ struct PromptQuestion {
     QString folder;    // choosers: the starting folder
     QString filter;    // file choosers
     int selectedFilter = -1;  // a typed save chooser: the entry chosen at the start
+    QString initialName;  // ChooseSaveFileAs: the name the chooser starts with
     COLORREF colour = 0;  // colour chooser: the starting colour
     std::thread::id thread;  // the thread the handler ran on
     bool unexpected = false;
@@ -40,6 +41,9 @@ public:
     // and accepts the name the chooser then shows (an untyped chooser
     // answers with no path).
     void AnswerSaveFileOfType(int filterIndex);
+    // ChooseSaveFileAs also answers with the filter chosen (AnswerSaveFile
+    // answers it with the filter it was offered first).
+    void AnswerSaveFileAs(const QString& path, const QString& chosenFilter);
     void AnswerFolder(const QString& path);
     // std::nullopt answers as if the chooser was cancelled.
     void AnswerColor(std::optional<COLORREF> colour);
@@ -53,6 +57,8 @@ public:
     QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice) override;
+    QString ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
+                             const QString& filter, QString* chosenFilter) override;
     QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     bool ChooseColor(QWidget* parent, COLORREF* colour) override;
     // A scripted box is answered at once, so none is ever open: the request
@@ -67,6 +73,7 @@ private:
         QString path;
         std::optional<COLORREF> colour;
         int filterIndex = -1;  // AnswerSaveFileOfType
+        std::optional<QString> filter = std::nullopt;
     };
 
     void Queue(Answer answer);

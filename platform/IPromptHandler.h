@@ -39,6 +39,18 @@ public:
     {
         return ChooseSaveFile(parent, choice.caption, choice.path, choice.filter);
     }
+    // A save chooser that starts with initialName in folder and, while it
+    // runs, gives the typed name the extension of every file type the
+    // operator picks (FileDialogTypeHook). *chosenFilter (when given)
+    // receives the filter in force at the end. The default asks
+    // ChooseSaveFile with the name joined to the folder.
+    virtual QString ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
+                                     const QString& filter, QString* chosenFilter)
+    {
+        (void)chosenFilter;
+        const QString start = initialName.isEmpty() ? folder : (folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/') + initialName;
+        return ChooseSaveFile(parent, caption, start, filter);
+    }
     virtual QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
     // *colour holds the starting colour; on true it holds the chosen one.
     virtual bool ChooseColor(QWidget* parent, COLORREF* colour) = 0;

@@ -384,6 +384,10 @@ TEST_F(DvrTreePaneTest, BalloonTextsReadTheChannelsBytesWithinTheirTables)
     const QStringList dvrLines = pane->BalloonText(dvr, &bitmap).split(QStringLiteral("\r\n"));
     ASSERT_EQ(dvrLines.size(), 6);
     EXPECT_EQ(dvrLines[0], QStringLiteral("KUV-SIM"));
+    // The model's name and the version with its build, no revision.
+    const DvrInfoRecord* info = session->GetDvrInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(dvrLines[1], QString::asprintf("DVR  %d.%d.%d ", info->version >> 4, info->version & 0x0F, info->version2));
     EXPECT_EQ(dvrLines[2], QStringLiteral("127.0.0.1"));
     EXPECT_EQ(dvrLines[3], QStringLiteral("02-7A-C1-00-1A-32"));
     EXPECT_EQ(bitmap, 5645u);  // model 7

@@ -65,6 +65,7 @@ CSimConfigStore::CSimConfigStore(const DvrSimConfig& config)
     status.deviceStatus = 0x00010203;
     status.systemRevision = 2;
     status.softwareVersion = config.version;
+    // Disk sizes and free space in kilobytes: disks of 500 GB and 1 TB.
     for (int n = 0; n < 8; ++n) {
         status.diskSize[n] = n < 2 ? 500000000u * (n + 1) : 0;
         status.diskFree[n] = n < 2 ? 120000000u * (n + 1) : 0;

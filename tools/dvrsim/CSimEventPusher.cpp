@@ -118,6 +118,7 @@ DvrStatusRecord CSimEventPusher::SampleRecord(const DvrSimConfig& config)
     std::memcpy(record.mac, config.mac, sizeof(record.mac));
     record.systemRevision = 2;
     record.softwareVersion = config.version;
+    // Kilobytes: disks of 500 GB and 1 TB, 120 GB free on each.
     for (int disk = 0; disk < 2; ++disk) {
         record.diskSize[disk] = 500000000u * static_cast<DWORD>(disk + 1);
         record.diskFree[disk] = 120000000u;

@@ -1,0 +1,10 @@
+// The folder saved and opened files start in: profile value Settings /
+// Download, which every save dialog updates.
+#pragma once
+
+#include <QString>
+
+// The stored folder, else the user's documents folder.
+QString LoadDownloadFolder();
+// Stores the folder; false when the profile cannot be written.
+bool StoreDownloadFolder(const QString& folder);
