@@ -108,17 +108,6 @@ void CKUVView::SetPanelMode(int mode)
         LogNotAvailableYet("the panel modes");
 }
 
-void CKUVView::CreateEMapPage()
-{
-    LogNotAvailableYet("the E-Map Screen");
-}
-
-void CKUVView::DestroyEMapPage()
-{
-    delete m_emapPage;
-    m_emapPage = nullptr;
-}
-
 void CKUVView::OpenFileDialog()
 {
     LogNotAvailableYet("the Open File dialog");
