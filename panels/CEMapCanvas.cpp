@@ -732,7 +732,6 @@ void CEMapCanvas::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::RightButton) {
         if (QMenu* menu = BuildContextMenu(event->position().toPoint())) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
-            connect(menu, &QMenu::triggered, this, [this](QAction* action) { OnCommand(action->data().toUInt()); });
             menu->popup(event->globalPosition().toPoint());
         }
     }
@@ -776,6 +775,14 @@ QMenu* CEMapCanvas::IconMenu(QMenu* parent, int kind, int cell)
 }
 
 QMenu* CEMapCanvas::BuildContextMenu(QPoint position)
+{
+    QMenu* menu = MakeContextMenu(position);
+    if (menu)
+        connect(menu, &QMenu::triggered, this, [this](QAction* action) { OnCommand(action->data().toUInt()); });
+    return menu;
+}
+
+QMenu* CEMapCanvas::MakeContextMenu(QPoint position)
 {
     m_menuPoint = position;
     int cameras = 0, links = 0, sensors = 0;

@@ -160,6 +160,7 @@ private:
     void AppendNewPoint(EMapPoint point);
     void OnScrollBar(bool horizontal, int value);
     void ReleaseCache();
+    QMenu* MakeContextMenu(QPoint position);
     QMenu* IconMenu(QMenu* parent, int kind, int cell);
 
     HWND m_owner = 0;

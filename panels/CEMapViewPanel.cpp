@@ -303,7 +303,8 @@ void CEMapViewPanel::OnSelectCamera(int dvrIndex, int camera)
     int last = -1;
     for (size_t i = 0; i < m_canvas->m_points.size(); ++i) {
         EMapPoint& point = m_canvas->m_points[i];
-        point.selected = point.dvrIndex == dvrIndex && point.channel == camera ? 1 : 0;
+        // The tree names a camera: a sensor of the same number is another thing.
+        point.selected = point.kind == EMAP_CAMERA && point.dvrIndex == dvrIndex && point.channel == camera ? 1 : 0;
         if (point.selected)
             last = int(i);
     }
