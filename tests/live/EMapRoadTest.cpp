@@ -34,13 +34,7 @@ protected:
     void SetUp() override
     {
         ViewSessionTest::SetUp();
-        view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
-        view->show();
-        view->m_loginState = 1;
-        view->m_userIndex = kUser;
-        view->EnableUserControls(true);
-        view->m_functionMode = 0;
-        view->m_remembered.nodeIndex = 99;
+        StartLiveViewOfUser(*view, kUser);
         view->m_treePanelTarget = view->m_treePanel->GetSafeHwnd();
         tree = view->m_treePanel->FavoritePane();
         {

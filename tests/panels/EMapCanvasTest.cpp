@@ -379,16 +379,7 @@ TEST_F(EMapCanvasTableTest, ASaveThatCannotWriteKeepsTheStoredPoints)
 
 TEST_F(EMapCanvasTableTest, TheEditorsMenusAddRestyleAndDeletePoints)
 {
-    {
-        CDvrTable dvrs;
-        ASSERT_EQ(dvrs.Open(QString(), true), S_OK);
-        dvrs.Rec() = DvrRecord{};
-        dvrs.m_Index = 5;
-        SetFieldText(dvrs.m_DvrName, QStringLiteral("Gate DVR"));
-        SetFieldText(dvrs.m_DvrMac, QStringLiteral("00AA05"));
-        dvrs.m_Sensor = 3;
-        ASSERT_EQ(dvrs.Insert(), S_OK);
-    }
+    AddWorkCopyDvr(5, QStringLiteral("Gate DVR"), QStringLiteral("00AA05"), 3);
     AddFavoriteRow(1, QStringLiteral("Ground floor"), QString(), true);
     AddFavoriteRow(2, QStringLiteral("Car park"), QString(), true);
     AddFavoriteRow(3, QStringLiteral("Roof"), QString(), true);

@@ -208,15 +208,8 @@ TEST_F(EMapEditorTest, APictureOfACancelledSetupIsRemovedByTheViewsReconciliatio
 
 TEST_F(EMapEditorTest, TheStatusBarNamesThePointAndLinksAreFollowedWithTheirHistory)
 {
+    AddWorkCopyDvr(5, QStringLiteral("Gate DVR"), QStringLiteral("00AA05"), 4);
     {
-        CDvrTable dvrs;
-        ASSERT_EQ(dvrs.Open(QString(), true), S_OK);
-        dvrs.Rec() = DvrRecord{};
-        dvrs.m_Index = 5;
-        SetFieldText(dvrs.m_DvrName, QStringLiteral("Gate DVR"));
-        SetFieldText(dvrs.m_DvrMac, QStringLiteral("00AA05"));
-        dvrs.m_Sensor = 4;
-        ASSERT_EQ(dvrs.Insert(), S_OK);
         CDbSession session;
         ASSERT_EQ(OpenDatabase(MainDatabasePath(true), DatabasePassword(), session), S_OK);
         ASSERT_TRUE(CreateCameraTable(session, QStringLiteral("00AA05")));

@@ -39,6 +39,19 @@ inline void AddFavoriteRow(int favourite, const QString& name, const QString& pi
     ASSERT_EQ(table.Insert(), S_OK);
 }
 
+// A DVR row of the work copy with its sensor count.
+inline void AddWorkCopyDvr(int index, const QString& name, const QString& mac, int sensors)
+{
+    CDvrTable dvrs;
+    ASSERT_EQ(dvrs.Open(QString(), true), S_OK);
+    dvrs.Rec() = DvrRecord{};
+    dvrs.m_Index = index;
+    SetFieldText(dvrs.m_DvrName, name);
+    SetFieldText(dvrs.m_DvrMac, mac);
+    dvrs.m_Sensor = std::int16_t(sensors);
+    ASSERT_EQ(dvrs.Insert(), S_OK);
+}
+
 inline void AddMapRows(int favourite, const std::vector<MapRow>& rows, bool workCopy)
 {
     {
