@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -244,6 +245,14 @@ TEST_F(EMapEditorTest, TheStatusBarNamesThePointAndLinksAreFollowedWithTheirHist
     dialog->SendMessage(UM_EMAP_POINT_SELECTED, WPARAM(-1), 0);
     EXPECT_EQ(dialog->StatusText(), QString());
 
+    // The Delete key takes the selected sensor, not the selected camera.
+    canvas->m_points[0].selected = 1;
+    canvas->m_points[3].selected = 1;
+    QTest::keyClick(dialog.get(), Qt::Key_Delete);
+    ASSERT_EQ(canvas->m_points.size(), 3u);
+    EXPECT_EQ(canvas->m_points[0].label, QStringLiteral("Door"));
+    canvas->m_points[0].selected = 0;
+
     // Move a point, then follow the link with Move E-Map: the first map's
     // points are saved, the second shows, Previous is enabled.
     EXPECT_FALSE(dialog->ToolbarAction(CEMapEditorDialog::kPrevious)->isEnabled());
@@ -264,7 +273,7 @@ TEST_F(EMapEditorTest, TheStatusBarNamesThePointAndLinksAreFollowedWithTheirHist
     // Back, and forward again; Close saves the map it shows.
     dialog->ToolbarAction(CEMapEditorDialog::kPrevious)->trigger();
     EXPECT_EQ(dialog->Favorite(), 4);
-    EXPECT_EQ(canvas->m_points.size(), 4u);
+    EXPECT_EQ(canvas->m_points.size(), 3u) << "saved without the deleted sensor";
     EXPECT_TRUE(dialog->ToolbarAction(CEMapEditorDialog::kNext)->isEnabled());
     dialog->ToolbarAction(CEMapEditorDialog::kNext)->trigger();
     EXPECT_EQ(dialog->Favorite(), 6);
