@@ -56,6 +56,8 @@ CKUVView::~CKUVView()
     // The favourite loader ends before the sessions it reaches go.
     StopFavoriteLoader();
     StopUpdateCheck();
+    // The E-Map page gives its preview back while the sessions are there.
+    DestroyEMapPage();
     DeleteSessions(-1);
     CloseJoystick();
     StopEventReceiver();

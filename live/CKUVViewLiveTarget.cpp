@@ -18,6 +18,7 @@
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
 #include "panels/CDvrTreePane.h"
+#include "panels/CEMapViewPanel.h"
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
 
@@ -198,11 +199,7 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
         writeLog(kStrSelectItem);
         m_functionTabs[2].Enable(code == kSelectDvr);
         if (code == kSelectDvr) {
-            if (m_rightPanel) {
-                m_rightPanel->close();
-                m_rightPanel->deleteLater();
-                m_rightPanel = nullptr;
-            }
+            DestroyEMapPage();
             m_btnMessage.Enable(true);
         } else {
             m_btnMessage.Enable(false);
@@ -215,9 +212,10 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
             AssignLiveChannels(kConsumerView);
             SetTargetSessions();
         }
-        if (code == kSelectFavorite && m_panelMode == 1 && m_rightPanel) {
-            if (fresh)
-                LogNotAvailableYet("showing a favourite on the E-Map page");
+        if (code == kSelectFavorite && m_emapPage) {
+            if (fresh && node)
+                if (auto* page = dynamic_cast<CEMapViewPanel*>(m_emapPage))
+                    page->ShowFavorite(node->favIndex);
             return;
         }
         if (code == kSelectDvr && m_functionMode == 1) {
@@ -298,9 +296,9 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
         break;
     }
     case kTargetLost: {
-        if (m_panelMode == 1 && m_rightPanel) {
-            if (node)
-                LogNotAvailableYet("reloading the E-Map page");
+        if (auto* page = dynamic_cast<CEMapViewPanel*>(m_emapPage)) {
+            if (node && node->object && page->PreviewSession() == node->object)
+                page->ReloadMap();
             break;
         }
         CAppDvrSession* player = LocalPlayer();

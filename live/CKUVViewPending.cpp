@@ -48,17 +48,6 @@ void CKUVView::SetPanelMode(int mode)
         LogNotAvailableYet("the panel modes");
 }
 
-void CKUVView::CreateEMapPage()
-{
-    LogNotAvailableYet("the E-Map Screen");
-}
-
-void CKUVView::DestroyEMapPage()
-{
-    delete m_emapPage;
-    m_emapPage = nullptr;
-}
-
 void CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int seconds)
 {
     (void)entry, (void)text, (void)seconds;

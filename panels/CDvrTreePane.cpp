@@ -1,5 +1,6 @@
 #include "panels/CDvrTreePane.h"
 
+#include "panels/CEMapViewPanel.h"
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
 #include "panels/CameraBalloonText.h"
@@ -306,6 +307,8 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
             view->OpenLiveTarget(record, kTargetLost, false);
             if (view->m_functionMode == 0 && view->m_panelMode == 0)
                 view->OpenLiveTarget(favorite, kSelectFavorite, true);
+            if (CEMapViewPanel* page = CTreePanel::EMapPage())
+                page->RefreshAvailability();
         }
         DeleteChildren(item);
         FreeDvrLayouts(dvrIndex);

@@ -1,5 +1,6 @@
 #include "panels/CFavoriteTreePane.h"
 
+#include "panels/CEMapViewPanel.h"
 #include "panels/CTreePanel.h"
 
 #include "db/DbTables.h"
@@ -378,6 +379,14 @@ QMenu* CFavoriteTreePane::OnRightClick(HTREEITEM item)
         CAppDvrSession* session = record->object;
         const DvrInfoRecord* info = session ? session->GetDvrInfo() : nullptr;
         const int channel = int(record->camera) - 1;
+        const bool shownFavorite = m_owner && m_owner->SelectedNode() == Record(m_tree.GetParentItem(item));
+        if (view && view->m_functionMode == 0 && view->m_panelMode == 1 && shownFavorite) {
+            // The E-Map page selects the camera's point.
+            if (CEMapViewPanel* page = CTreePanel::EMapPage())
+                page->PostMessage(UM_EMAP_SELECT_CAMERA, WPARAM(record->index), LPARAM(record->camera));
+            m_tree.viewport()->update();
+            return nullptr;
+        }
         if (view && info && view->m_functionMode == 0 && view->m_panelMode == 0 && m_owner &&
             m_owner->SelectedNode() == Record(m_tree.GetParentItem(item)) && channel >= 0 && channel < kMaxChannels &&
             record->order >= 0 && record->order < FavoriteLayout::kPositions &&

@@ -1,6 +1,7 @@
 #include "panels/CTreePanel.h"
 
 #include "panels/CDvrTreePane.h"
+#include "panels/CEMapViewPanel.h"
 #include "panels/CFavoriteTreePane.h"
 
 #include "db/DbTables.h"
@@ -139,12 +140,15 @@ void CTreePanel::OnDvrEvent(int sessionId, const char* text)
             MotionCameraState(channel, info->installedMask, info->permittedMask, status.cameraStatus, status.recordVideo);
         m_dvrPane->SetCameraState(entry->dvrIndex, channel, state);
         m_favoritePane->SetCameraState(entry->dvrIndex, channel, state);
+        if (CEMapViewPanel* page = EMapPage())
+            page->BlinkCameraPoints(entry->dvrIndex, channel);
         if (!(status.cameraStatus & Bit(channel)))
             session->PostMessage(UM_SESSION_REFRESH, 0, 0);
         return;
     }
     case kSensorEvent:
-        LogNotAvailableYet("the E-Map viewer's sensor blink");
+        if (CEMapViewPanel* page = EMapPage())
+            page->SendMessage(UM_EMAP_BLINK, WPARAM(entry->dvrIndex), LPARAM(value));
         return;
     case kOtherEvent:
         if ((value & 0x0F) == kVideoLossKind)
@@ -217,8 +221,10 @@ void CTreePanel::OnDvrStatusChanged(int sessionId, int dvrIndex)
         return;
     const DWORD available = session->PermittedChannels(kConsumerView);
     if (m_selected->IsDvr()) {
-        if (available != view->m_availableMask)
+        if (available != view->m_availableMask) {
             view->OpenLiveTarget(m_selected, kSelectDvr, true);
+            return;
+        }
     } else if (m_selected->IsFavorite()) {
         // Reopened when a channel it streams from this DVR is no longer available.
         const FavoriteLayout* layout = m_favoritePane->FindFavoriteLayout(m_selected->favIndex);
@@ -227,4 +233,11 @@ void CTreePanel::OnDvrStatusChanged(int sessionId, int dvrIndex)
         if (at >= 0 && (open & ~available))
             view->OpenLiveTarget(m_selected, kSelectFavorite, true);
     }
+    if (CEMapViewPanel* page = EMapPage())
+        page->RefreshAvailability();
+}
+
+CEMapViewPanel* CTreePanel::EMapPage()
+{
+    return GlobalView ? dynamic_cast<CEMapViewPanel*>(GlobalView->EMapPage()) : nullptr;
 }

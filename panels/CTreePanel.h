@@ -15,6 +15,7 @@
 
 class CAppDvrSession;
 class CDvrTreePane;
+class CEMapViewPanel;
 class CFavoriteTreePane;
 struct FavoriteLayout;
 struct TreeItemData;
@@ -46,6 +47,8 @@ public:
     static DWORD MotionCameraState(int channel, WORD installed, WORD permitted, WORD cameraStatus, WORD recording);
     // The session is one the view's Live View target lends channels from.
     static bool IsLiveTargetSession(const CAppDvrSession* session);
+    // The view's E-Map page, null while there is none.
+    static CEMapViewPanel* EMapPage();
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

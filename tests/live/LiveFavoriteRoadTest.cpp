@@ -27,14 +27,8 @@ protected:
     void SetUp() override
     {
         ViewSessionTest::SetUp();
-        view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
-        view->show();
-        view->m_loginState = 1;
-        view->m_userIndex = kUser;
-        view->EnableUserControls(true);
-        view->m_functionMode = 0;
+        StartLiveViewOfUser(*view, kUser);
         view->m_btnPlayPause.SetCheck(true);
-        view->m_remembered.nodeIndex = 99;  // another node is remembered: nothing is shown by itself
         ASSERT_NE(view->m_treePanel, nullptr);
         pane = view->m_treePanel->FavoritePane();
     }

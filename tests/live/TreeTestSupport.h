@@ -6,6 +6,7 @@
 #include "AppSessionTestSupport.h"
 
 #include "controls/CTreeCtrl.h"
+#include "live/KUVViewLayout.h"
 
 #include <QTest>
 
@@ -76,6 +77,19 @@ inline RecordingSession* AddRecordingSession(RecordingView& view, int dvrIndex, 
     entry->session = std::move(session);
     view.m_sessions.push_back(entry);
     return raw;
+}
+
+// The view shown at its size with a user logged in, in Live View, and
+// another node remembered: nothing is shown by itself.
+inline void StartLiveViewOfUser(RecordingView& view, int user)
+{
+    view.resize(view_layout::kViewWidth, view_layout::kViewHeight);
+    view.show();
+    view.m_loginState = 1;
+    view.m_userIndex = user;
+    view.EnableUserControls(true);
+    view.m_functionMode = 0;
+    view.m_remembered.nodeIndex = 99;
 }
 
 // A real click (or a click and a double click) of the mouse on an item of a

@@ -1,0 +1,336 @@
+// The E-Map page of the real view against a DVR simulator on loopback: a
+// favourite of the user is shown on its map; a sensor event the simulator
+// pushes makes the sensor's point and the link to a map holding that
+// sensor blink (seen in the drawn icons), while the cameras stay still; a
+// click on a camera point shows that camera's live picture in the preview
+// and names it in the header, a click on empty map space takes it back; a
+// camera point out of range shows nothing; a right click on a camera of
+// the favourite tree selects its point. Links lead to other maps with
+// Previous and Next E-Map, and the trees and the view follow.
+#include "PaneGridSupport.h"
+#include "TreeTestSupport.h"
+
+#include "live/CFavoriteLoader.h"
+#include "panels/CDvrTreePane.h"
+#include "panels/CEMapViewPanel.h"
+#include "panels/CFavoriteTreePane.h"
+#include "panels/CTreePanel.h"
+
+#include "controls/ControlDefs.h"
+#include "dvrlib/DvrProtocol.h"
+#include "platform/CPrompt.h"
+#include "platform/CScriptedPrompt.h"
+
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace {
+
+class EMapRoadTest : public ViewSessionTest {
+protected:
+    static constexpr int kUser = 2;
+    static constexpr int kDvr = 81;
+
+    void SetUp() override
+    {
+        ViewSessionTest::SetUp();
+        StartLiveViewOfUser(*view, kUser);
+        view->m_treePanelTarget = view->m_treePanel->GetSafeHwnd();
+        tree = view->m_treePanel->FavoritePane();
+        {
+            CDbSession session;
+            ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
+            ASSERT_TRUE(CreateUserFavTable(session, kUser));
+        }
+    }
+    void TearDown() override
+    {
+        view->DestroyEMapPage();
+        tree->ClearTree();
+        view->SetCurrentNode(nullptr, nullptr);
+        ViewSessionTest::TearDown();
+    }
+
+    struct Row {
+        int slot, dvr, camId, type, x, y;
+        const char* name;
+    };
+    // A favourite of the user with its picture and its map points.
+    void AddMap(int favourite, const char* name, const QString& picture, const std::vector<Row>& rows)
+    {
+        {
+            CFavoriteTable table;
+            ASSERT_EQ(table.Open(), S_OK);
+            table.Rec() = FavoriteRecord{};
+            table.m_Index = favourite;
+            SetFieldText(table.m_FavName, QString::fromLatin1(name));
+            SetFieldText(table.m_FavImg, picture);
+            ASSERT_EQ(table.Insert(), S_OK);
+            CUserFavTable user;
+            ASSERT_EQ(user.Open(kUser), S_OK);
+            user.Rec() = UserFavRecord{};
+            user.m_FavIndex = favourite;
+            user.m_FavOrder = favourite;
+            SetFieldText(user.m_FavName, QString::fromLatin1(name));
+            ASSERT_EQ(user.Insert(), S_OK);
+            CDbSession session;
+            ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
+            ASSERT_TRUE(CreateFavCameraTable(session, favourite));
+        }
+        CFavCameraTable table;
+        ASSERT_EQ(table.Open(favourite), S_OK);
+        for (const Row& row : rows) {
+            table.Rec() = FavCameraRecord{};
+            table.m_Index = row.slot;
+            table.m_DvrIndex = row.dvr;
+            table.m_CamId = row.camId;
+            table.m_CamType = row.type;
+            table.m_PosX = row.x;
+            table.m_PosY = row.y;
+            SetFieldText(table.m_DvrMac, QStringLiteral("000081"));
+            SetFieldText(table.m_CamName, QString::fromLatin1(row.name));
+            ASSERT_EQ(table.Insert(), S_OK);
+        }
+    }
+    // The user's favourites in the tree, the DVR logged in, favourite 90
+    // chosen with a double click and the E-Map page opened on it.
+    CEMapViewPanel* OpenPageOnFavourite(CAppDvrSession* session)
+    {
+        view->m_treePanel->SendMessage(UM_TREE_ADD_FAVORITES, kUser, 0);
+        view->m_treePanel->SendMessage(UM_TREE_ADD_DVR_NODE, WPARAM(kDvr), 0);
+        view->m_treePanel->DvrPane()->SetConnectionState(session->GetDvrIndex(), DVR_STATE_LOGGED_IN);
+        view->RunButtonHandler(3402);
+        HTREEITEM node = tree->FindNode(90, -1, 0);
+        EXPECT_NE(node, nullptr);
+        ClickTreeItem(tree->Tree(), node, Qt::LeftButton, true);
+        EXPECT_EQ(view->m_treePanel->SelectedNode(), tree->Tree().GetNodeRecord(node));
+        PumpFor(50);
+        // What the E-Map Screen tab does: the panes go, the page comes.
+        view->HideAllPanes();
+        view->m_panelMode = 1;
+        view->CreateEMapPage();
+        PumpFor(50);
+        return dynamic_cast<CEMapViewPanel*>(view->EMapPage());
+    }
+    // The drawn icon of a point, from a grab of the canvas.
+    static QImage Icon(CEMapCanvas& canvas, int point)
+    {
+        const QRect label = canvas.LabelRect(canvas.m_points[size_t(point)]);
+        const int left = label.x() - (CEMapCanvas::kCell - label.width()) / 2;
+        return canvas.grab(QRect(left, label.y() - CEMapCanvas::kCell, CEMapCanvas::kCell, CEMapCanvas::kCell)).toImage();
+    }
+    static int FindPoint(CEMapCanvas& canvas, const char* label)
+    {
+        for (size_t i = 0; i < canvas.m_points.size(); ++i)
+            if (canvas.m_points[i].label == QLatin1String(label))
+                return int(i);
+        return -1;
+    }
+    void Click(CEMapCanvas& canvas, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(&canvas, button, {}, at);
+        PumpFor(20);
+    }
+
+    QTemporaryDir pictures;
+    CFavoriteTreePane* tree = nullptr;
+};
+
+TEST_F(EMapRoadTest, ASensorEventBlinksItsPointsAndACameraPointShowsItsLivePicture)
+{
+    DvrSimConfig config;
+    config.modelCode = 7;  // four cameras
+    config.installedMask = 0x000F;
+    config.mac[2] = 0x81;
+    CAppDvrSession* session = LoggedInSession(kDvr, config);
+    const QString picture = pictures.filePath(QStringLiteral("floor.png"));
+    QImage plan(700, 480, QImage::Format_RGB32);
+    plan.fill(QColor(40, 60, 40));
+    ASSERT_TRUE(plan.save(picture));
+    AddMap(90, "Lobby", picture,
+           {{0, kDvr, 1, EMAP_CAMERA, 120, 120, "Door"},
+            {1, kDvr, 2, EMAP_CAMERA, 320, 120, "Desk"},
+            {2, kDvr, 20, EMAP_CAMERA, 520, 120, "Bad"},
+            {100, 91, 91, EMAP_LINK, 420, 320, "Yard"},
+            {200, kDvr, 1, EMAP_SENSOR, 220, 320, "Bell"}});
+    AddMap(91, "Yard", QString(), {{200, kDvr, 1, EMAP_SENSOR, 100, 100, "Bell"}});
+
+    CEMapViewPanel* page = OpenPageOnFavourite(session);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->geometry(), QRect(32, 20, 714, 586));
+    EXPECT_EQ(page->Title(), QStringLiteral("Lobby"));
+    CEMapCanvas& canvas = page->Canvas();
+    ASSERT_EQ(canvas.m_points.size(), 5u);
+    EXPECT_TRUE(canvas.PictureLoaded());
+    // Availability: camera 20 names no camera of the DVR.
+    EXPECT_EQ(canvas.m_points[size_t(FindPoint(canvas, "Door"))].unavailable, 0);
+    EXPECT_EQ(canvas.m_points[size_t(FindPoint(canvas, "Bad"))].unavailable, 1);
+
+    // The simulator pushes "sensor 0": the sensor's point and the link to
+    // the map that holds it blink; the cameras stay as they are.
+    const int bell = FindPoint(canvas, "Bell"), yard = FindPoint(canvas, "Yard"), door = FindPoint(canvas, "Door");
+    const QImage bellStill = Icon(canvas, bell), yardStill = Icon(canvas, yard), doorStill = Icon(canvas, door);
+    simulators[0]->SendPacket(CMD_DVR_TEXT, 0, {0x02, 0x00, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(WaitUntil([&] { return canvas.m_points[size_t(bell)].blinkCounter > 1; }, 5000));
+    EXPECT_GT(canvas.m_points[size_t(yard)].blinkCounter, 1);
+    EXPECT_EQ(canvas.m_points[size_t(door)].blinkCounter, 0);
+    EXPECT_TRUE(canvas.BlinkTimerRunning());
+    const QImage bell1 = Icon(canvas, bell), bell2 = Icon(canvas, bell);
+    EXPECT_NE(bell1, bell2) << "each painting shows the other image";
+    EXPECT_TRUE(bell1 == bellStill || bell2 == bellStill);
+    EXPECT_NE(Icon(canvas, yard) == yardStill, Icon(canvas, yard) == yardStill);
+    EXPECT_EQ(Icon(canvas, door), doorStill);
+
+    // A click on the camera point "Desk": its line texts and its live
+    // picture in the preview, through consumer 4.
+    const int desk = FindPoint(canvas, "Desk");
+    Click(canvas, canvas.LabelRect(canvas.m_points[size_t(desk)]).center());
+    EXPECT_EQ(page->PreviewSession(), session);
+    EXPECT_EQ(page->Preview().GetChannel(), 1);
+    // (The DVR's camera nodes are made by this first look, after it.)
+    EXPECT_EQ(page->Line(0), QStringLiteral("DVR/CAM Name : DVR 81 / CH-02"));
+    const QString mac = session->GetMacText();
+    EXPECT_EQ(page->Line(2), QStringLiteral("MAC Address : 02-7A-C1-%1-%2-%3").arg(mac.mid(0, 2), mac.mid(2, 2), mac.mid(4, 2)));
+    EXPECT_EQ(view->m_selectedPane, 1);
+    EXPECT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(page->Preview())); }, 8000));
+    EXPECT_EQ(session->GetConsumer(kConsumerEMap).panes[1], &page->Preview());
+
+    // Empty map space: the preview is given back, the lines are reset.
+    Click(canvas, QPoint(650, 440));
+    EXPECT_EQ(page->Preview().GetSession(), nullptr);
+    EXPECT_EQ(page->Line(0), QStringLiteral("DVR/CAM Name : "));
+    EXPECT_EQ(session->GetConsumer(kConsumerEMap).assignedMask, 0u);
+
+    // A camera point whose number is out of range shows nothing.
+    const int bad = FindPoint(canvas, "Bad");
+    Click(canvas, canvas.LabelRect(canvas.m_points[size_t(bad)]).center());
+    EXPECT_EQ(page->Preview().GetSession(), nullptr);
+    EXPECT_EQ(page->Line(0), QStringLiteral("DVR/CAM Name : "));
+
+    // A right click on the favourite's first camera in the tree selects
+    // its point on the map and previews it.
+    HTREEITEM favourite = tree->FindNode(90, -1, 0);
+    tree->Tree().Expand(favourite, TVE_EXPAND);
+    HTREEITEM first = tree->FindNode(90, 0, 0);
+    ASSERT_NE(first, nullptr);
+    ClickTreeItem(tree->Tree(), first, Qt::RightButton, false);
+    PumpFor(50);
+    const int selected = [&] {
+        for (size_t i = 0; i < canvas.m_points.size(); ++i)
+            if (canvas.m_points[i].selected)
+                return int(i);
+        return -1;
+    }();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(canvas.m_points[size_t(selected)].label, QStringLiteral("Door"));
+    EXPECT_EQ(page->Preview().GetChannel(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(page->Preview())); }, 8000));
+    if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
+        view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/emap-road.png"));
+
+    // The page goes: consumer 4 is empty again.
+    view->DestroyEMapPage();
+    EXPECT_EQ(session->GetConsumer(kConsumerEMap).assignedMask, 0u);
+}
+
+TEST_F(EMapRoadTest, LinksLeadToOtherMapsAndTheTreesAndTheViewFollow)
+{
+    DvrSimConfig config;
+    config.modelCode = 7;
+    config.installedMask = 0x000F;
+    config.mac[2] = 0x81;
+    CAppDvrSession* session = LoggedInSession(kDvr, config);
+    AddMap(90, "Lobby", QString(), {{0, kDvr, 1, EMAP_CAMERA, 120, 120, "Door"}, {100, 91, 91, EMAP_LINK, 420, 320, "Yard"}});
+    AddMap(91, "Yard", QString(), {{0, kDvr, 2, EMAP_CAMERA, 200, 200, "Gate"}, {100, 92, 92, EMAP_LINK, 300, 300, "Roof"}});
+    {
+        // Favourite 92 exists but is not the user's.
+        CFavoriteTable table;
+        ASSERT_EQ(table.Open(), S_OK);
+        table.Rec() = FavoriteRecord{};
+        table.m_Index = 92;
+        SetFieldText(table.m_FavName, QStringLiteral("Roof"));
+        ASSERT_EQ(table.Insert(), S_OK);
+    }
+    auto prompt = std::make_shared<CScriptedPrompt>();
+    CPrompt::SetHandler(prompt);
+    CEMapViewPanel* page = OpenPageOnFavourite(session);
+    ASSERT_NE(page, nullptr);
+    CEMapCanvas& canvas = page->Canvas();
+    EXPECT_FALSE(page->Button(CEMapViewPanel::kPreviousButton).isEnabled());
+
+    // A double click on the link: map 91, the tree and the view take it.
+    auto followLink = [&](const char* label) {
+        const int link = FindPoint(canvas, label);
+        ASSERT_GE(link, 0);
+        const QPoint at = canvas.LabelRect(canvas.m_points[size_t(link)]).center();
+        QTest::mouseClick(&canvas, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(&canvas, Qt::LeftButton, {}, at);
+        PumpFor(50);
+    };
+    view->messages.clear();
+    followLink("Yard");
+    EXPECT_EQ(page->Favorite(), 91);
+    EXPECT_EQ(canvas.m_favIndex, 91);
+    EXPECT_EQ(page->Title(), QStringLiteral("Yard"));
+    EXPECT_EQ(page->BackList(), std::vector<int>{90});
+    EXPECT_TRUE(page->Button(CEMapViewPanel::kPreviousButton).isEnabled());
+    EXPECT_FALSE(page->Button(CEMapViewPanel::kNextButton).isEnabled());
+    EXPECT_EQ(view->m_treePanel->SelectedNode(), tree->Tree().GetNodeRecord(tree->FindNode(91, -1, 0)));
+    EXPECT_EQ(view->m_currentNode->favIndex, 91);
+    EXPECT_GE(view->Count(UM_SAVE_USER_MODE), 1);
+    EXPECT_NE(tree->Tree().GetChildItem(tree->FindNode(91, -1, 0)), nullptr) << "its cameras were loaded";
+
+    // A link to a map that is not the user's is refused; nothing moves.
+    prompt->AnswerMessageBox(IDOK);
+    followLink("Roof");
+    EXPECT_EQ(page->Favorite(), 91);
+    ASSERT_EQ(prompt->Questions().size(), 1);
+    EXPECT_EQ(prompt->Questions()[0].text, QStringLiteral("No authority for the selected E-Map"));
+
+    // Previous, then a link again: Next is emptied.
+    page->SendMessage(CEMapViewPanel::kPreviousButton, 0, kSkinButtonClicked);
+    EXPECT_EQ(page->Favorite(), 90);
+    EXPECT_EQ(canvas.m_favIndex, 90);
+    EXPECT_TRUE(page->Button(CEMapViewPanel::kNextButton).isEnabled());
+    EXPECT_EQ(view->m_currentNode->favIndex, 90);
+    followLink("Yard");
+    EXPECT_FALSE(page->Button(CEMapViewPanel::kNextButton).isEnabled());
+    EXPECT_EQ(page->BackList(), (std::vector<int>{90}));
+
+    // The view chooses favourite 90 again with a fresh layout: the page
+    // shows it with no history.
+    TreeItemData* lobby = tree->Tree().GetNodeRecord(tree->FindNode(90, -1, 0));
+    view->OpenLiveTarget(lobby, 48, true);
+    EXPECT_EQ(page->Favorite(), 90);
+    EXPECT_EQ(canvas.m_favIndex, 90);
+    EXPECT_TRUE(page->BackList().empty());
+    EXPECT_FALSE(page->Button(CEMapViewPanel::kPreviousButton).isEnabled());
+
+    // The selected cameras go to the view by the viewer's menu: their slots.
+    for (EMapPoint& p : canvas.m_points)
+        p.selected = p.kind == EMAP_CAMERA;
+    std::unique_ptr<QMenu> menu(canvas.BuildContextMenu(QPoint(10, 10)));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1) << "no rotation monitor for this user";
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("To View Screen"));
+    view->messages.clear();
+    menu->actions()[0]->trigger();
+    PumpFor(20);
+    ASSERT_NE(view->Last(UM_SHOW_CAMERAS), nullptr);
+    EXPECT_EQ(view->Last(UM_SHOW_CAMERAS)->wParam, WPARAM(0x1));
+    EXPECT_EQ(view->Last(UM_SHOW_CAMERAS)->lParam, LPARAM(CEMapCanvas::kCmdToViewScreen));
+    for (EMapPoint& p : canvas.m_points)
+        p.selected = p.kind == EMAP_LINK;
+    menu.reset(canvas.BuildContextMenu(QPoint(10, 10)));
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->actions()[2]->isEnabled()) << "the viewer deletes nothing";
+
+    // The Scaling button turns fitting off and on.
+    EXPECT_TRUE(canvas.m_fit);
+    page->SendMessage(CEMapViewPanel::kScalingButton, 0, kSkinButtonClicked);
+    EXPECT_FALSE(canvas.m_fit);
+    EXPECT_FALSE(page->Button(CEMapViewPanel::kScalingButton).GetCheck());
+    CPrompt::SetHandler(nullptr);
+}
+
+}  // namespace
