@@ -12,22 +12,10 @@ void CKUVView::OnPtzControls(bool enable)
     LogNotAvailableYet("the PTZ controls");
 }
 
-void CKUVView::OnMaximize(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Maximize");
-}
-
 void CKUVView::OnMinimize(LPARAM event)
 {
     (void)event;
     LogNotAvailableYet("Minimize");
-}
-
-void CKUVView::OnRotationView(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Rotation View");
 }
 
 void CKUVView::OnPrint(LPARAM event)
@@ -162,9 +150,4 @@ void CKUVView::QueueLogDownload(int sessionId)
 {
     (void)sessionId;
     LogNotAvailableYet("queueing a log download");
-}
-
-void CKUVView::DestroyMonitorWindows()
-{
-    LogNotAvailableYet("the monitor windows");
 }
