@@ -60,7 +60,8 @@ CMonitorWindow::CMonitorWindow(CKUVView* view, int monitorIndex, bool eventWindo
       m_eventWindow(eventWindow),
       m_rotationIndex(rotationIndex),
       m_kind(eventWindow ? kEventKind : kConsumerRotation + (screen < 0 || screen > 2 ? 0 : screen)),
-      m_noStart(noStart)
+      m_noStart(noStart),
+      m_manualClock(s_manualClockForNew)
 {
     if (MonitorTable.count <= 0)
         FillMonitorTable();
@@ -96,6 +97,9 @@ void CMonitorWindow::Create()
         windowHandle()->setScreen(screen);
     setGeometry(m_monitorRect);
 
+    // Nothing shown yet and no event: the bar's first point may show at once.
+    m_shownMask = 0;
+    m_slots.Reset();
     if (!m_eventWindow) {
         m_bar = new CFullScreenBar(this);
         m_bar->Create();
@@ -104,8 +108,6 @@ void CMonitorWindow::Create()
         m_bar->show();
         m_bar->Slide(true);
     }
-    m_shownMask = 0;
-    m_slots.Reset();
     show();
 }
 

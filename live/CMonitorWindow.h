@@ -67,6 +67,8 @@ public:
     // Timers are not started; a test drives OnEventTimer (and the bar's
     // timers) itself as its clock.
     void SetManualClock(bool manual) { m_manualClock = manual; }
+    // The same for every window made from now on (and its bar).
+    static void UseManualClock(bool manual) { s_manualClockForNew = manual; }
     bool ManualClock() const { return m_manualClock; }
     bool IsEventTimerRunning() const { return m_eventTimerRunning; }
     // Releases everything of the window before the view deletes it: the
@@ -133,4 +135,5 @@ private:
     bool m_created = false;
     bool m_manualClock = false;
     bool m_eventTimerRunning = false;
+    static inline bool s_manualClockForNew = false;
 };
