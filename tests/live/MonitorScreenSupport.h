@@ -104,6 +104,17 @@ protected:
         }
     }
 
+    // The simulator's picture fills the middle of a pane, where a pane
+    // without video is flat (one colour): only there the colours are counted,
+    // since the texts and borders along the edges of a large pane have many
+    // shades too.
+    static bool ShowsTestPictureInMiddle(const QImage& image)
+    {
+        constexpr int kPictureColours = 40;
+        const QRect middle(image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2);
+        return !image.isNull() && PictureColours(image.copy(middle)) >= kPictureColours;
+    }
+
     // The panes of a window placed and shown now, by pane number.
     static std::vector<int> PlacedPanes(CMonitorWindow& window)
     {

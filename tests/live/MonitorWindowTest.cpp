@@ -34,7 +34,7 @@ TEST_F(MonitorWindowTest, EventsTakeTurnsOnTheEventMonitorAndTheWindowAsksToClos
     EXPECT_EQ(window->Pane(3).GetPlacement(), QRect(0, 0, 1280, 720));
     EXPECT_EQ(a->GetConsumer(kConsumerEventMonitor).panes[3], &window->Pane(3));
     EXPECT_EQ(a->GetConsumer(kConsumerEventMonitor).wantedMask, 0x8u);
-    EXPECT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(window->Pane(3))); }, 8000));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsTestPictureInMiddle(ShownPicture(window->Pane(3))); }, 8000));
 
     // A channel byte the DVR cannot have shows nothing and changes nothing.
     const char bad[] = {'!', char(200), 0};
@@ -106,7 +106,7 @@ TEST_F(MonitorWindowTest, TheRotationBarListsItsPointsAndShowsEachForItsDwell)
     EXPECT_EQ(screen->ShownMask(), 0xFFFFu);
     EXPECT_EQ(screen->GridSize(), 4);
     EXPECT_EQ(a->GetConsumer(kConsumerRotation).wantedMask, 0xFFFFu);
-    EXPECT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(screen->Pane(5))); }, 8000));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsTestPictureInMiddle(ShownPicture(screen->Pane(5))); }, 8000));
 
     // Start/Stop Timer freezes the countdown; again, it runs on.
     bar->SendMessage(CFullScreenBar::kStartStop, 0, kSkinButtonClicked);
