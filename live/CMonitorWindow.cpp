@@ -65,6 +65,14 @@ CMonitorWindow::CMonitorWindow(CKUVView* view, int monitorIndex, bool eventWindo
 {
     if (MonitorTable.count <= 0)
         FillMonitorTable();
+    // A window the view did not destroy (the view went first) lets go of
+    // everything and goes too: nothing of it reaches a view that is gone.
+    if (view)
+        connect(view, &QObject::destroyed, this, [this] {
+            m_view = nullptr;
+            DestroyWindow();
+            deleteLater();
+        });
     setWindowTitle(QStringLiteral("Monitor"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

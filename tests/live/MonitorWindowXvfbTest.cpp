@@ -20,8 +20,16 @@ protected:
     {
         if (!qEnvironmentVariableIsSet("KUV_TWO_MONITORS"))
             GTEST_SKIP() << "needs the X server with two monitors of live_monitor_windows_xvfb";
+        started = true;
         MonitorScreenTest::SetUp();
     }
+    void TearDown() override
+    {
+        if (started)
+            MonitorScreenTest::TearDown();
+    }
+
+    bool started = false;
 };
 
 TEST_F(MonitorWindowXvfbTest, TheEventWindowOpensOnTheSecondMonitorWithTheCameraOfTheEvent)
