@@ -1,11 +1,13 @@
 // The event window and the rotation screens against DVR simulators on
 // loopback: events taking turns on the event monitor with the test's clock,
 // the rotation bar's list, dwells, buttons and slide, the view's Rotation
-// View, close requests and display changes, and full screen.
+// View, close requests and display changes, cameras the E-Map sends to a
+// rotation screen, and full screen.
 #include "MonitorScreenSupport.h"
 
 #include "live/CFullScreenDialog.h"
 #include "live/SessionEntry.h"
+#include "panels/CFavoriteTreePane.h"
 
 #include <QTest>
 #include <QTimer>
@@ -304,6 +306,48 @@ TEST_F(MonitorWindowTest, FullScreenLaysTheShownPanesOutOnTheMonitorAndGivesThem
     EXPECT_EQ(view->m_fullScreen, nullptr);
     EXPECT_EQ(view->m_panes[8].parentWidget(), view.get());
     EXPECT_FALSE(view->m_btnMaximize.GetCheck());
+}
+
+TEST_F(MonitorWindowTest, ARotationScreenShowsTheFavouriteCamerasTheEMapSends)
+{
+    UseTwoMonitors();
+    CAppDvrSession* a = DvrOnTree(31);
+    // Favourite 90: A's cameras 1-4 in panes 0-3.
+    AddFavorite(90, {{31, 1}, {31, 2}, {31, 3}, {31, 4}});
+    {
+        CDbSession session;
+        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
+        ASSERT_TRUE(CreateUserFavTable(session, kUser));
+    }
+    CUserFavTable favourites;
+    ASSERT_EQ(favourites.Open(kUser), S_OK);
+    favourites.Rec() = UserFavRecord{};
+    favourites.m_FavIndex = 90;
+    SetFieldText(favourites.m_FavName, QStringLiteral("Lobby"));
+    ASSERT_EQ(favourites.Insert(), S_OK);
+    view->m_treePanel->SendMessage(UM_TREE_ADD_FAVORITES, kUser, 0);
+    CFavoriteTreePane* pane = view->m_treePanel->FavoritePane();
+    HTREEITEM node = pane->FindNode(90, -1, 0);
+    ASSERT_NE(node, nullptr);
+    pane->LoadFavorite(node, 90);
+
+    // Opened for the E-Map: no rotation runs; the panes 1 and 3 it sends.
+    CMonitorWindow* screen = view->NewMonitorWindow(1, false, -1, 0, true);
+    view->m_monitorWindows[0] = screen;
+    screen->StopRotation();
+    screen->ShowFavouriteCameras(90, 0xA);
+    EXPECT_EQ(screen->ShownMask(), 0xAu);
+    EXPECT_EQ(screen->ShownCount(), 2);
+    EXPECT_EQ(screen->GridSize(), 2);
+    EXPECT_EQ(PlacedPanes(*screen), (std::vector<int>{1, 3}));
+    const ChannelConsumer consumer = a->GetConsumer(kConsumerRotation);
+    EXPECT_EQ(consumer.panes[1], &screen->Pane(1));
+    EXPECT_EQ(consumer.panes[3], &screen->Pane(3));
+    EXPECT_EQ(consumer.wantedMask, 0xAu);
+    EXPECT_TRUE(WaitUntil([&] { return ShowsTestPictureInMiddle(ShownPicture(screen->Pane(3))); }, 8000));
+    // The tree's own layout stays the view's.
+    EXPECT_NE(pane->FindFavoriteLayout(90)->panes[1], &screen->Pane(1));
+    pane->ClearTree();
 }
 
 }  // namespace
