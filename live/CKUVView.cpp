@@ -145,6 +145,7 @@ void CKUVView::OnInitialUpdate()
     qApp->installEventFilter(this);
     OpenEventTable();
     OpenJoystick();
+    WatchDisplayChanges();
 }
 
 QWidget* CKUVView::ControlParent(Parent parent)
@@ -446,6 +447,12 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case UM_VIEW_SELECT_NODE:
         OnSelectNode(reinterpret_cast<TreeItemData*>(wParam), int(lParam));
+        return 0;
+    case UM_MONITOR_CLOSED:
+        OnMonitorClosed(int(wParam));
+        return 0;
+    case WM_DISPLAYCHANGE:
+        OnDisplayChange();
         return 0;
     case 3002: OnAbout(lParam); return 0;
     case 3003: OnExit(lParam); return 0;

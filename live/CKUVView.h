@@ -53,6 +53,7 @@ class CDvrSession;
 class CEventReceiver;
 class CFavoriteLoader;
 class CLogDownloadScheduler;
+class CFullScreenDialog;
 class CMonitorWindow;
 class CTreePanel;
 class QPainter;
@@ -407,7 +408,7 @@ public:
     CFavoriteLoader* m_favoriteLoader = nullptr;
     CBalloonTip m_tip;
     int m_ptzFunction = -1;
-    CMonitorWindow* m_monitorWindows[4] = {};  // rotation screens 1-3, event screen
+    CMonitorWindow* m_monitorWindows[4] = {};  // rotation screens 0-2, then the event window
     std::unique_ptr<QByteArray> m_eventObject;
     int m_eventMonitor = -1;
     QImage m_logo;
@@ -450,7 +451,8 @@ public:
     DWORD m_bitRateTick = 0;
     DWORD m_bitRates[2] = {};
     QThread* m_updateThread = nullptr;
-    QWidget* m_fullScreen = nullptr;
+    // The running full-screen dialog, or null.
+    CFullScreenDialog* m_fullScreen = nullptr;
     _SDL_Joystick* m_joystick = nullptr;
     bool m_joystickSubsystem = false;
     // What the joystick poll reads; null without a joystick.
@@ -578,6 +580,24 @@ public:
     // ---- Function modes (CKUVViewFunctionMode.cpp)
     // Places every pane at the empty rectangle and releases the live channels.
     void HideAllPanes();
+
+    // ---- Monitor screens and full screen (CKUVViewMonitors.cpp)
+    // Rotation screen 0-2 and the event window, null when not open.
+    CMonitorWindow* RotationScreen(int screen) const;
+    CMonitorWindow* EventWindow() const;
+    // A monitor window made and created (on its monitor, shown).
+    CMonitorWindow* NewMonitorWindow(int monitor, bool eventWindow, int rotation, int screen, bool noStart);
+    // Destroys the window of slot 0-3 of m_monitorWindows.
+    void DestroyMonitorWindow(int slot);
+    // UM_MONITOR_CLOSED: the window of that kind goes.
+    void OnMonitorClosed(int kind);
+    // WM_DISPLAYCHANGE: the monitor table again, and the rotation screens
+    // again on the monitors there are now.
+    void OnDisplayChange();
+    // Posts WM_DISPLAYCHANGE to the view whenever the screens change.
+    void WatchDisplayChanges();
+    // A session is deleted: the monitor windows let go of it.
+    void ForgetSessionInMonitorWindows(const CDvrSession* session);
 
     // ---- Split levels and pane layout (CKUVViewSplit.cpp)
     // UM_VIEW_SELECT_NODE: the code of OpenLiveTarget for the node.

@@ -315,6 +315,7 @@ void CKUVView::DeleteSessions(int dvrIndex)
             m_setupSession = nullptr;
         if (static_cast<CDvrSession*>(m_audioSession) == session)
             m_audioSession = nullptr;
+        ForgetSessionInMonitorWindows(session);
         delete entry;
     };
     StopFavoriteLoader();

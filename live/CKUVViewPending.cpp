@@ -6,22 +6,10 @@
 #include "live/LiveLog.h"
 
 
-void CKUVView::OnMaximize(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Maximize");
-}
-
 void CKUVView::OnMinimize(LPARAM event)
 {
     (void)event;
     LogNotAvailableYet("Minimize");
-}
-
-void CKUVView::OnRotationView(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Rotation View");
 }
 
 void CKUVView::OnViewScreen()
@@ -68,9 +56,4 @@ void CKUVView::QueueLogDownload(int sessionId)
 {
     (void)sessionId;
     LogNotAvailableYet("queueing a log download");
-}
-
-void CKUVView::DestroyMonitorWindows()
-{
-    LogNotAvailableYet("the monitor windows");
 }

@@ -6,6 +6,7 @@
 #include "live/CKUVView.h"
 
 #include "live/CAppDvrSession.h"
+#include "live/CFullScreenDialog.h"
 #include "live/LiveLog.h"
 #include "live/PaneSplitModel.h"
 #include "live/ViewMessages.h"
@@ -154,7 +155,7 @@ void CKUVView::LayoutPanes(bool keepSource)
 {
     SendMessage(UM_SAVE_USER_MODE, 0, 2);
     if (!keepSource && m_fullScreen) {
-        LogNotAvailableYet("laying out the full-screen panes");
+        m_fullScreen->LayoutPanes();
         return;
     }
     const PaneSplitModel model = SplitModel();

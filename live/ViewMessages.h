@@ -44,6 +44,8 @@ constexpr UINT UM_LOG_DOWNLOAD_PAGE = WM_USER + 237;
 // two zeros at the end of playback.
 constexpr UINT UM_PLAYBACK_POSITION = WM_USER + 240;
 constexpr UINT UM_PLAYBACK_STOPPED = WM_USER + 241;
+// To the view from a monitor window: close me (wParam the window's kind).
+constexpr UINT UM_MONITOR_CLOSED = WM_USER + 252;
 // To the tree panel: a DVR's connection was lost (wParam session id).
 constexpr UINT UM_DVR_CONNECTION_LOST = WM_USER + 254;
 // To the view (posted to itself): restore or re-apply the split level (wParam the action).
@@ -62,3 +64,6 @@ constexpr UINT UM_SHOW_SINGLE_CAMERA = WM_USER + 266;
 constexpr UINT UM_SAVE_USER_MODE = WM_USER + 267;
 // To the view: play the file a session put into the recorded-file path.
 constexpr UINT UM_PLAY_RECORDED_FILE = WM_USER + 268;
+// To the view: the monitors of the desktop changed (posted by the view's
+// watch on the screens).
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;

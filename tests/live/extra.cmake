@@ -25,6 +25,16 @@ add_test(NAME live_panes_opengl_xvfb
 set_tests_properties(live_panes_opengl_xvfb PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=xcb;KUV_REQUIRE_OPENGL=1"
   TIMEOUT 120)
+# The monitor windows on a desktop of two monitors: an X server of their own
+# whose screen is split into two monitors, which the program sees as two
+# screens, as on a control-room desk.
+find_program(KUV_XRANDR xrandr REQUIRED)
+add_test(NAME live_monitor_windows_xvfb
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/two-monitors.sh ${KUV_XVFB_RUN} ${KUV_XRANDR}
+    $<TARGET_FILE:kuv_test_live> --gtest_filter=MonitorWindowXvfb*)
+set_tests_properties(live_monitor_windows_xvfb PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=xcb;KUV_TWO_MONITORS=1"
+  TIMEOUT 120)
 include(${CMAKE_CURRENT_LIST_DIR}/bench/bench.cmake OPTIONAL)
 
 # The snapshot JPEGs are checked with a real decoder.
