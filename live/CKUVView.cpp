@@ -55,6 +55,7 @@ CKUVView::~CKUVView()
     KillTimer(kBitRateTimer);
     // The favourite loader ends before the sessions it reaches go.
     StopFavoriteLoader();
+    DestroyViewWindows();
     StopUpdateCheck();
     DeleteSessions(-1);
     CloseJoystick();
@@ -441,6 +442,9 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case UM_VIEW_SELECT_NODE:
         OnSelectNode(reinterpret_cast<TreeItemData*>(wParam), int(lParam));
+        return 0;
+    case UM_SHOW_CAMERAS:
+        OnShowCameras(DWORD(wParam), int(lParam));
         return 0;
     case 3002: OnAbout(lParam); return 0;
     case 3003: OnExit(lParam); return 0;

@@ -18,12 +18,6 @@ void CKUVView::OnMaximize(LPARAM event)
     LogNotAvailableYet("Maximize");
 }
 
-void CKUVView::OnMinimize(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Minimize");
-}
-
 void CKUVView::OnRotationView(LPARAM event)
 {
     (void)event;
@@ -40,21 +34,6 @@ void CKUVView::OnSnapshot(LPARAM event)
 {
     (void)event;
     LogNotAvailableYet("Snapshot");
-}
-
-void CKUVView::OnViewScreen()
-{
-    LogNotAvailableYet("View Screen");
-}
-
-void CKUVView::OnEMapScreen()
-{
-    LogNotAvailableYet("E-Map Screen");
-}
-
-void CKUVView::OnEventInformation()
-{
-    LogNotAvailableYet("Event Information");
 }
 
 void CKUVView::OnRemoteController(LPARAM event)
@@ -101,13 +80,6 @@ void CKUVView::OnConfigApply(LPARAM event)
 
 // ---- Called by the live target opening and the sessions.
 
-void CKUVView::SetPanelMode(int mode)
-{
-    // Only the View Screen exists so far.
-    if (mode > 0 && mode != m_panelMode)
-        LogNotAvailableYet("the panel modes");
-}
-
 void CKUVView::CreateEMapPage()
 {
     LogNotAvailableYet("the E-Map Screen");
@@ -122,12 +94,6 @@ void CKUVView::DestroyEMapPage()
 void CKUVView::OpenFileDialog()
 {
     LogNotAvailableYet("the Open File dialog");
-}
-
-void CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int seconds)
-{
-    (void)entry, (void)text, (void)seconds;
-    LogNotAvailableYet("the event live view");
 }
 
 void CKUVView::OnStatusPart(const DvrStatusRecord* status)

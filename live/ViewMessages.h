@@ -48,6 +48,9 @@ constexpr UINT UM_PLAYBACK_STOPPED = WM_USER + 241;
 constexpr UINT UM_DVR_CONNECTION_LOST = WM_USER + 254;
 // To the view (posted to itself): restore or re-apply the split level (wParam the action).
 constexpr UINT UM_RESTORE_SPLIT = WM_USER + 260;
+// To the view from the E-Map page: show cameras (wParam the pane mask,
+// lParam the target: 0 or 32823 the view, 100-102 rotation screen 0-2).
+constexpr UINT UM_SHOW_CAMERAS = WM_USER + 261;
 // To a session: ask the DVR again for its information and status.
 constexpr UINT UM_SESSION_REFRESH = WM_USER + 263;
 // To the tree panel: a DVR's status or information changed (wParam session
