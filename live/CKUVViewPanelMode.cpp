@@ -39,7 +39,11 @@ void DestroyPage(QWidget*& page)
 
 void CKUVView::SetPanelMode(int mode)
 {
-    SetAudioSource(nullptr, -1);
+    // -1 keeps the panel mode: pages closed and buttons refreshed only; the
+    // sound and the channels just lent to the panes stay.
+    const bool keep = mode < 0;
+    if (!keep)
+        SetAudioSource(nullptr, -1);
     m_btnMaximize.Enable(false);
     if (mode >= 1)
         m_btnPrint.Enable(false);
@@ -81,6 +85,8 @@ void CKUVView::SetPanelMode(int mode)
     if (m_functionMode != 3 && !m_eventViewActive)
         UpdateCameraButtons();
 
+    if (keep)
+        return;
     switch (m_functionMode) {
     case 0: ReleaseConsumer(kConsumerView); break;
     case 1: ReleaseConsumer(kConsumerPlayback); break;
@@ -170,13 +176,17 @@ void CKUVView::DestroyViewWindows()
     StopFavoriteLoader();
     if (m_emapPage)
         DestroyEMapPage();
-    DestroyPage(m_openPage);
+    // At once: the page tells the view it is gone while the view still is.
+    delete m_openPage;
+    m_openPage = nullptr;
     m_openPageIndex = -1;
     if (m_treePanel) {
         SetCurrentNode(nullptr, nullptr);
+        if (m_treePanelTarget == m_treePanel->GetSafeHwnd())
+            m_treePanelTarget = 0;
         delete m_treePanel;
         m_treePanel = nullptr;
-        m_treePanelTarget = 0;
+        m_treePanelWindow = nullptr;
     }
     DestroyMonitorWindows();
     for (QWidget** popup : {&m_presetPopup, &m_ptzKeypad}) {
