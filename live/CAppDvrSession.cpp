@@ -649,7 +649,7 @@ void CAppDvrSession::RunEventActions(int sub, const char* rawText)
         program = FieldText(action.m_Exe).trimmed();
         parameters = FieldText(action.m_Param);
     }
-    if (!(m_dvrConfig & kConfigNoEventSave) && view->m_splitSide != 2)
+    if (!(m_dvrConfig & kConfigNoEventSave) && view->m_panelMode != 2)
         view->m_panelTabs[2].StartBlink();
     if (beep)
         PlayEventTone(2000, 200);

@@ -413,7 +413,7 @@ bool CEventReceiver::StoreAlarmEvent(DWORD peer, int kind, const DvrStatusRecord
     BuildPushedRow(kind, record, QDateTime::currentDateTime(), &row);
     SetFieldText(row.m_EventDesc, ChannelTitles(record.mac, WORD(record.motionMask)));
     Enqueue(row);
-    if (GlobalView && GlobalView->m_splitSide != 2)
+    if (GlobalView && GlobalView->m_panelMode != 2)
         GlobalView->m_panelTabs[2].StartBlink();
     return true;
 }

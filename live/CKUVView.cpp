@@ -55,6 +55,7 @@ CKUVView::~CKUVView()
     KillTimer(kBitRateTimer);
     // The favourite loader ends before the sessions it reaches go.
     StopFavoriteLoader();
+    DestroyViewWindows();
     StopUpdateCheck();
     // The E-Map page gives its preview back while the sessions are there.
     DestroyEMapPage();
@@ -453,6 +454,9 @@ LRESULT CKUVView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DISPLAYCHANGE:
         OnDisplayChange();
+        return 0;
+    case UM_SHOW_CAMERAS:
+        OnShowCameras(DWORD(wParam), int(lParam));
         return 0;
     case 3002: OnAbout(lParam); return 0;
     case 3003: OnExit(lParam); return 0;

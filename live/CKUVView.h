@@ -516,7 +516,22 @@ public:
     // (remote) or a clip file by path; an event's file brings the second to
     // seek to and the bit of the camera to show first.
     void StartPlayback(const QString& path, bool remote, int seekPosition = 0, DWORD cameraMask = 0);
-    void RouteEventLiveView(SessionEntry* entry, const char* text, int seconds);
+    // ---- Panel modes and the event live view (CKUVViewPanelMode.cpp,
+    // CKUVViewEventView.cpp)
+    // A DVR event whose action asks for live view: shown on the event
+    // window or on the view itself; false when it is shown nowhere.
+    bool RouteEventLiveView(SessionEntry* entry, const char* text, int seconds);
+    // The window that shows events: the view, the event window (created
+    // when needed) or null when the user has no event monitor.
+    QWidget* GetEventWindow();
+    void SetEventCountdown(int seconds);
+    // UM_SHOW_CAMERAS: the panes of pane mask on a rotation screen (target
+    // 100-102) or on the view (0, 32823).
+    void OnShowCameras(DWORD paneMask, int target);
+    void ShowEventInfoPage();
+    // What the view's window takes with it when it goes: pages, panels,
+    // screens, pop-ups and the stored event.
+    void DestroyViewWindows();
     void OnStatusPart(const DvrStatusRecord* status);
     void OnConfigBlock(const DvrConfigBlock* block);
     void ResetPlaybackState();

@@ -6,41 +6,7 @@
 #include "live/LiveLog.h"
 
 
-void CKUVView::OnMinimize(LPARAM event)
-{
-    (void)event;
-    LogNotAvailableYet("Minimize");
-}
-
-void CKUVView::OnViewScreen()
-{
-    LogNotAvailableYet("View Screen");
-}
-
-void CKUVView::OnEMapScreen()
-{
-    LogNotAvailableYet("E-Map Screen");
-}
-
-void CKUVView::OnEventInformation()
-{
-    LogNotAvailableYet("Event Information");
-}
-
 // ---- Called by the live target opening and the sessions.
-
-void CKUVView::SetPanelMode(int mode)
-{
-    // Only the View Screen exists so far.
-    if (mode > 0 && mode != m_panelMode)
-        LogNotAvailableYet("the panel modes");
-}
-
-void CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int seconds)
-{
-    (void)entry, (void)text, (void)seconds;
-    LogNotAvailableYet("the event live view");
-}
 
 void CKUVView::CreateLogScheduler()
 {

@@ -16,22 +16,8 @@
 
 namespace {
 
-class EventReceiverRoadTest : public MainWindowRoadTest {
+class EventReceiverRoadTest : public ListenerRoadTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowRoadTest::SetUp();
-        CEventListener::Settings listener;
-        listener.address = INADDR_LOOPBACK_HOST;
-        listener.port = 0;
-        CEventListener::SetSettings(listener);
-    }
-    void TearDown() override
-    {
-        MainWindowRoadTest::TearDown();
-        CEventListener::SetSettings(CEventListener::Settings());
-    }
-
     static std::vector<EventListRecord> Rows() { return ReadEventListRows(); }
 };
 

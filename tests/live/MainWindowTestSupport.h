@@ -11,6 +11,7 @@
 
 #include "app/CMainFrame.h"
 #include "controls/CSkinButtonBase.h"
+#include "dvrlib/CEventListener.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
 
@@ -97,4 +98,23 @@ protected:
     std::unique_ptr<CDvrSimulator> simulator;
     std::unique_ptr<CMainFrame> frame;
     CKUVView* view = nullptr;
+};
+
+// The same, with the program's event listener on a port of its own on
+// loopback (tests run side by side).
+class ListenerRoadTest : public MainWindowRoadTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowRoadTest::SetUp();
+        CEventListener::Settings listener;
+        listener.address = INADDR_LOOPBACK_HOST;
+        listener.port = 0;
+        CEventListener::SetSettings(listener);
+    }
+    void TearDown() override
+    {
+        MainWindowRoadTest::TearDown();
+        CEventListener::SetSettings(CEventListener::Settings());
+    }
 };

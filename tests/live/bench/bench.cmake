@@ -18,3 +18,8 @@ if(TARGET benchmark::benchmark)
   add_executable(kuv_bench_jpeg_writer ${CMAKE_CURRENT_LIST_DIR}/JpegWriterBench.cpp)
   target_link_libraries(kuv_bench_jpeg_writer PRIVATE kuv_live kuv_app benchmark::benchmark JPEG::JPEG)
 endif()
+
+# Timing tool of the Event Information page over a large event list.
+# Built, never run by ctest.
+add_executable(kuv_event_list_bench ${CMAKE_CURRENT_LIST_DIR}/EventListTool.cpp)
+target_link_libraries(kuv_event_list_bench PRIVATE kuv_live kuv_panels kuv_app)

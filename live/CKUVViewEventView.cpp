@@ -1,0 +1,181 @@
+// The event live view: a DVR event whose action asks for live view shows its
+// camera on the event window (a monitor of its own) or on the view itself,
+// for the seconds the action names; and the cameras the E-Map page sends to
+// the view or to a rotation screen.
+#include "live/CKUVView.h"
+
+#include "live/CAppDvrSession.h"
+#include "live/CMonitorWindow.h"
+#include "live/ChannelConsumer.h"
+#include "live/LiveLog.h"
+#include "live/MonitorTable.h"
+#include "live/SessionEntry.h"
+#include "live/ViewMessages.h"
+
+#include "controls/TreeItemData.h"
+#include "db/DbTables.h"
+#include "panels/CDvrTreePane.h"
+#include "panels/CTreePanel.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kDeselectDvr = 17;
+constexpr int kDeselectFavorite = 49;
+constexpr int kOneCameraEvent = 33;
+constexpr int kStoredEventBytes = 8;
+constexpr UINT kSplitButton = 3015;
+constexpr UINT kPlayPauseButton = 3101;
+// The targets of UM_SHOW_CAMERAS.
+constexpr int kFirstRotationTarget = 100;
+constexpr int kViewTarget = 32823;
+constexpr int kEventWindowSlot = 3;
+
+// The cameras an event text asks for: one camera for a one-camera text (a
+// channel the DVR cannot have asks for none), else all.
+DWORD EventCameraMask(const char* text)
+{
+    if (!text || BYTE(text[0]) != kOneCameraEvent)
+        return 0xFFFF;
+    const BYTE channel = BYTE(text[1]);
+    return channel < CKUVView::kCameraCount ? 1u << channel : 0;
+}
+
+}  // namespace
+
+bool CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int seconds)
+{
+    if (m_eventMonitor < 0 || !entry || !entry->session || !text)
+        return false;
+    CAppDvrSession* session = entry->session.get();
+    const DvrInfoRecord* info = session->GetDvrInfo();
+    if (!info)
+        return false;
+    const DWORD usable = DWORD(info->installedMask & info->permittedMask);
+    if ((EventCameraMask(text) & usable) == 0)
+        return false;
+
+    CMonitorWindow* eventWindow = m_monitorWindows[kEventWindowSlot];
+    QWidget* target = eventWindow ? eventWindow : GetEventWindow();
+    if (!target)
+        return false;
+    if (target != this) {
+        target->raise();
+        if (auto* window = dynamic_cast<CMonitorWindow*>(target))
+            window->ShowEvent(entry, text, seconds);
+        return true;
+    }
+    if (m_functionMode == 1)
+        return false;
+
+    {
+        CAutoLock lock(m_eventLock);
+        // The text as far as it goes, within the stored bytes.
+        auto stored = std::make_unique<QByteArray>(kStoredEventBytes, '\0');
+        std::memcpy(stored->data(), text, strnlen(text, kStoredEventBytes));
+        m_eventObject = std::move(stored);
+        SwitchFunctionMode(3, true);
+
+        CDvrTreePane* pane = m_treePanel ? m_treePanel->DvrPane() : nullptr;
+        HTREEITEM item = pane ? pane->FindDvrNode(entry->dvrIndex) : nullptr;
+        TreeItemData* record = item ? pane->Tree().GetNodeRecord(item) : nullptr;
+        if (!record)
+            return false;
+        if (!pane->Tree().ItemHasChildren(item)) {
+            pane->LoadCameraNodes(item, session->GetMacText());
+            pane->UpdateCameraStates(entry->dvrIndex);
+        }
+        TreeItemData* current = m_treePanel->SelectedNode();
+        if (current != record) {
+            if (!current || current->IsFavorite())
+                ShowDvrTreeTab();
+            pane->Tree().SelectItem(item);
+            if (current && current->IsDvr())
+                OpenLiveTarget(current, kDeselectDvr, false);
+            else if (current && current->IsFavorite())
+                OpenLiveTarget(current, kDeselectFavorite, false);
+            m_treePanel->SetSelectedNode(record);
+            pane->Tree().viewport()->update();
+        }
+        m_eventViewActive = true;
+        OnViewScreen();
+    }
+    SetEventCountdown(seconds);
+    PostMessage(UM_SAVE_USER_MODE, 0, 2);
+    return true;
+}
+
+QWidget* CKUVView::GetEventWindow()
+{
+    const int own = MonitorIndexFromWindow(this);
+    if (m_eventMonitor == own)
+        return this;
+    if (m_eventMonitor < 0)
+        return nullptr;
+    if (m_eventMonitor >= MonitorTable.count)
+        return this;
+    CMonitorWindow*& window = m_monitorWindows[kEventWindowSlot];
+    if (!window) {
+        window = new CMonitorWindow(this, m_eventMonitor, true, -1, -1, false);
+        window->Create();
+        window->update();
+    }
+    return window;
+}
+
+void CKUVView::SetEventCountdown(int seconds)
+{
+    if (CMonitorWindow* window = m_monitorWindows[kEventWindowSlot]) {
+        window->StartEventTimer();
+        return;
+    }
+    if (m_eventViewSecondsLeft > 0)
+        KillTimer(kEventViewTimer);
+    if (seconds >= 1) {
+        m_eventViewSecondsLeft = seconds;
+        SetTimer(kEventViewTimer, 1000);
+    }
+}
+
+void CKUVView::OnShowCameras(DWORD paneMask, int target)
+{
+    if (m_functionMode == 0 && !m_btnPlayPause.GetCheck()) {
+        m_btnPlayPause.SetCheck(true);
+        SendMessage(kPlayPauseButton, 0, 0);
+    }
+    if (target >= kFirstRotationTarget && target < kFirstRotationTarget + 3) {
+        const int screen = target - kFirstRotationTarget;
+        CUserTable user;
+        const QString statement = QStringLiteral("SELECT * FROM %1 WHERE INDEX = ?").arg(QLatin1String(USER_TABLE));
+        LONG count = 0;
+        if (FAILED(user.Open(statement, false, DbParams{m_userIndex})) || FAILED(user.CountSelected(count)) || count == 0)
+            return;
+        const int monitors[3] = {user.m_Main, user.m_Ext1, user.m_Ext2};
+        const int rotations[3] = {user.m_Rot0, user.m_Rot1, user.m_Rot2};
+        if (MonitorTable.count < 0)
+            FillMonitorTable();
+        CMonitorWindow*& window = m_monitorWindows[screen];
+        if (!window && monitors[screen] >= 0 && monitors[screen] < MonitorTable.count) {
+            window = new CMonitorWindow(this, monitors[screen], false, rotations[screen], screen, true);
+            window->Create();
+        }
+        if (window) {
+            window->show();
+            window->StopRotation();
+            window->ShowFavouriteCameras(m_currentNode ? int(m_currentNode->favIndex) : -1, paneMask);
+        }
+        return;
+    }
+    if (target != 0 && target != kViewTarget)
+        return;
+    SetPanelMode(0);
+    AssignLiveChannels(kConsumerView);
+    m_selectedMask = paneMask;
+    m_shownMask = paneMask;
+    SetTargetSessions();
+    if (m_splitLevelIndex >= 0 && m_splitLevelIndex <= 5)
+        m_splitButtons[m_splitLevelIndex].SetCheck(false);
+    m_splitLevelIndex = -1;
+    RunButtonHandler(kSplitButton);
+}

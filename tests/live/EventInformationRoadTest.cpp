@@ -1,0 +1,80 @@
+// Road test of the Event Information page in the real main window on
+// loopback: the simulator sends a motion text of camera 1 with its moment,
+// the Event button blinks, the Event mode's page lists the event with the
+// DVR's name, and Play on the row's menu asks the DVR for the recording of
+// that moment, which then plays in the panes (decoded test pictures).
+#include "MainWindowTestSupport.h"
+#include "PaneGridSupport.h"
+#include "PlaybackViewSupport.h"
+
+#include "dvrlib/DvrProtocol.h"
+#include "live/PlaybackBarState.h"
+#include "live/ViewGlobals.h"
+#include "panels/CEventInfoList.h"
+#include "panels/CEventInfoPanel.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+namespace {
+
+class EventInformationRoadTest : public ListenerRoadTest {
+protected:
+    CEventInfoPanel* Page() { return dynamic_cast<CEventInfoPanel*>(view->m_openPage); }
+};
+
+TEST_F(EventInformationRoadTest, AnEventBlinksIsListedAndItsRecordingPlaysFromTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
+    CAppDvrSession* session = view->m_sessions[0]->session.get();
+    ASSERT_TRUE(WaitUntil([&] { return session->GetMacText() == QStringLiteral("001A2B") && view->m_functionMode == 0; }));
+    EXPECT_FALSE(view->m_panelTabs[2].IsBlinking());
+
+    // Motion on camera 1 at 2024-01-01 01:00:03 by the DVR's clock: the
+    // second recording, three seconds in.
+    const std::vector<BYTE> text = {BYTE('!' - 32), 0, 24, 1, 1, 1, 0, 3, 'M', 'D'};
+    simulator->SendPacket(CMD_DVR_TEXT, 0, text);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_panelTabs[2].IsBlinking(); }, 15000));
+    const bool phase = view->m_panelTabs[2].GetBlinkPhase();
+    EXPECT_TRUE(WaitUntil([&] { return view->m_panelTabs[2].GetBlinkPhase() != phase; }, 3000)) << "it blinks";
+    ASSERT_TRUE(WaitUntil([&] { return view->CountEventRecords() == 1; }, 15000));
+
+    // The Event mode shows the page; the blinking ends.
+    ClickSkinButton(view->m_functionTabs[3]);
+    ASSERT_EQ(view->m_functionMode, 3);
+    CEventInfoPanel* page = Page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(view->m_panelTabs[2].IsBlinking());
+    EXPECT_TRUE(view->m_panelTabs[2].GetCheck());
+    CEventInfoList* list = page->List();
+    ASSERT_EQ(list->ItemCount(), 1);
+    EXPECT_EQ(list->SelectedRow(), 0);
+    EXPECT_EQ(page->CellText(0, 0), session->m_name);
+    EXPECT_EQ(page->CellText(0, 1), QStringLiteral("02-7A-C1-00-1A-2B"));
+    EXPECT_EQ(page->CellText(0, 3), QStringLiteral("Motion"));
+    // The row is drawn selected: the highlight fills it.
+    const QRect row = list->visualRect(list->model()->index(0, 1));
+    const QImage shot = list->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(row.left() + 2, row.center().y()), list->palette().color(QPalette::Highlight));
+
+    // Play on the row's menu: the DVR's recording of that moment plays.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(), list->viewport()->mapToGlobal(row.center()));
+    QCoreApplication::sendEvent(list->viewport(), &click);
+    QMenu* menu = list->ContextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+    ASSERT_TRUE(WaitUntil([&] { return simulator->CountReceived(CMD_FIND_FILE_AT) == 1; }, 15000));
+    EXPECT_EQ(PendingEventPlay.seconds, 3);
+    EXPECT_EQ(PendingEventPlay.cameraMask, 0x1u);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_playbackSession == session && view->m_playState >= 0; }, 30000));
+    EXPECT_EQ(view->m_functionMode, 1);
+    EXPECT_EQ(view->m_currentNode ? view->m_currentNode->object : nullptr, session);
+    EXPECT_EQ(simulator->CountReceived(CMD_OPEN_FILE), 1);
+    if (view->m_playState != kBarPlay)
+        ClickSkinButton(*view->SkinButton(playback_bar::kPlay));
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 1); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return !PlaybackCounterNow(*session, 0).empty(); }, 30000));
+}
+
+}  // namespace
