@@ -43,7 +43,8 @@ CKUVView::CKUVView(QWidget* parent) : QWidget(parent), m_paneLock(CVideoPane::Pa
     setFocusPolicy(Qt::StrongFocus);
 
     GlobalOptions = OptionRecord{};
-    std::memset(ImageOptions, 0, sizeof ImageOptions);
+    const BYTE cleared[sizeof ImageOptions] = {};
+    SetImageOptions(cleared);
     ClearTargetSessionLists();
     GlobalView = this;
     SetUpdateTarget(GetSafeHwnd());
@@ -70,6 +71,7 @@ CKUVView::~CKUVView()
 void CKUVView::OnInitialUpdate()
 {
     LoadGlobalOptions(ImageOptions);
+    SetImageOptions(ImageOptions);
     CUiBusyHook::StartFromEnvironment();
 
     m_tip.Create(this);

@@ -1,6 +1,8 @@
 #include "setup/SetupPages.h"
 
 #include "setup/CDvrRegistrationPage.h"
+#include "setup/CEventActionPage.h"
+#include "setup/CImageOptionPage.h"
 #include "setup/CSetupPage.h"
 #include "setup/CUserDvrPage.h"
 #include "setup/CUserFavoritePage.h"
@@ -48,10 +50,12 @@ CSetupPage* CreateSetupPage(SetupPageKind kind, QWidget* setupDialog)
         return Factory()(kind, setupDialog);
     switch (kind) {
     case PAGE_DVR: return new CDvrRegistrationPage(setupDialog);
+    case PAGE_EVENT: return new CEventActionPage(setupDialog);
     case PAGE_USER: return new CUserPage(setupDialog);
     case PAGE_USER_DVR: return new CUserDvrPage(setupDialog);
     case PAGE_USER_FAVORITE: return new CUserFavoritePage(setupDialog);
     case PAGE_USER_ROTATION: return new CUserRotationPage(setupDialog);
+    case PAGE_IMAGE_OPTIONS: return new CImageOptionPage(setupDialog);
     default: break;
     }
     return new CSetupPage(setupDialog, kPages[kind].templateId);
