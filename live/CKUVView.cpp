@@ -251,6 +251,10 @@ void CKUVView::RefreshTexts()
         m_panelTabs[k].SetCaption(LoadLangString(PanelTabs()[k].captionId));
     for (size_t k = 0; k < FunctionTabs().size(); ++k)
         m_functionTabs[k].SetCaption(LoadLangString(FunctionTabs()[k].captionId));
+    // The labels of the tree tabs are language texts as well.
+    for (size_t k = 0; k < TreeTabs().size(); ++k)
+        m_treeTabs[k].SetCaption(LoadLangString(TreeTabs()[k].captionId));
+    update();
 }
 
 void CKUVView::EnableUserControls(bool enable)

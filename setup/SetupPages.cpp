@@ -3,6 +3,8 @@
 #include "setup/CDvrRegistrationPage.h"
 #include "setup/CEventActionPage.h"
 #include "setup/CImageOptionPage.h"
+#include "setup/CMultiMonitorPage.h"
+#include "setup/COptionPage.h"
 #include "setup/CSetupPage.h"
 #include "setup/CUserDvrPage.h"
 #include "setup/CUserFavoritePage.h"
@@ -56,6 +58,8 @@ CSetupPage* CreateSetupPage(SetupPageKind kind, QWidget* setupDialog)
     case PAGE_USER_FAVORITE: return new CUserFavoritePage(setupDialog);
     case PAGE_USER_ROTATION: return new CUserRotationPage(setupDialog);
     case PAGE_IMAGE_OPTIONS: return new CImageOptionPage(setupDialog);
+    case PAGE_OPTION: return new COptionPage(setupDialog);
+    case PAGE_MULTI_MONITOR: return new CMultiMonitorPage(setupDialog);
     default: break;
     }
     return new CSetupPage(setupDialog, kPages[kind].templateId);
