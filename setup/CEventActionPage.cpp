@@ -47,22 +47,11 @@ bool ReadEventRow(const QString& mac, DvrEventRecord& record)
 CEventActionPage::CEventActionPage(QWidget* setupDialog) : CSetupPage(setupDialog, kTemplateId)
 {
     const QFont font = MakeDialogFont();
-    auto place = [&](QWidget* control, UINT id, const QRect& rect) {
-        SetDlgCtrlID(control, id);
-        control->setFont(font);
-        control->setGeometry(rect);
-    };
-    place(new QLabel(QStringLiteral("DVR Group / DVR / Camera"), this), 4000, QRect(14, 14, 280, 16));
-    place(new QLabel(QStringLiteral("Information"), this), 4001, QRect(14, 286, 280, 16));
-    place(new QLabel(QStringLiteral("Event"), this), 4003, QRect(326, 14, 280, 16));
-    m_save = new QPushButton(QStringLiteral("Save"), this);
-    place(m_save, kSaveId, QRect(326, 522, 100, 28));
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    place(m_cancel, kCancelId, QRect(506, 522, 100, 28));
-    for (QPushButton* button : {m_save, m_cancel}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    PlaceControl(new QLabel(QStringLiteral("DVR Group / DVR / Camera"), this), 4000, QRect(14, 14, 280, 16));
+    PlaceControl(new QLabel(QStringLiteral("Information"), this), 4001, QRect(14, 286, 280, 16));
+    PlaceControl(new QLabel(QStringLiteral("Event"), this), 4003, QRect(326, 14, 280, 16));
+    m_save = AddButton(QStringLiteral("Save"), kSaveId, QRect(326, 522, 100, 28));
+    m_cancel = AddButton(QStringLiteral("Cancel"), kCancelId, QRect(506, 522, 100, 28));
     connect(m_save, &QPushButton::clicked, this, [this] { OnSave(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 

@@ -81,14 +81,9 @@ private:
 
 CImageOptionPage::CImageOptionPage(QWidget* setupDialog) : CSetupPage(setupDialog, kTemplateId)
 {
-    const QFont font = MakeDialogFont();
     m_sample = LoadSkinBitmap(kSampleBitmap);
 
-    auto place = [&](QWidget* control, UINT id, const QRect& rect) {
-        SetDlgCtrlID(control, id);
-        control->setFont(font);
-        control->setGeometry(rect);
-    };
+    auto place = [](QWidget* control, UINT id, const QRect& rect) { PlaceControl(control, id, rect); };
     auto* frame = new QLabel(QStringLiteral("Image Options"), this);
     place(frame, 4000, QRect(14, 14, 592, 464));
     frame->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -104,10 +99,8 @@ CImageOptionPage::CImageOptionPage(QWidget* setupDialog) : CSetupPage(setupDialo
     m_slider->setTickPosition(QSlider::TicksBelow);
     m_preview = new Preview(this);
     place(m_preview, kPreviewId, QRect(134, 136, 352, 286));
-    m_apply = new QPushButton(QStringLiteral("Apply"), this);
-    place(m_apply, kApplyId, QRect(164, 522, 100, 28));
-    m_default = new QPushButton(QStringLiteral("Default"), this);
-    place(m_default, kDefaultId, QRect(356, 522, 100, 28));
+    m_apply = AddButton(QStringLiteral("Apply"), kApplyId, QRect(164, 522, 100, 28));
+    m_default = AddButton(QStringLiteral("Default"), kDefaultId, QRect(356, 522, 100, 28));
     const QRect comboRects[kPositions] = {QRect(134, 106, 96, 24), QRect(262, 106, 96, 24), QRect(390, 106, 96, 24),
                                           QRect(134, 428, 96, 24), QRect(262, 428, 96, 24), QRect(390, 428, 96, 24)};
     for (int i = 0; i < kPositions; ++i) {
@@ -120,10 +113,6 @@ CImageOptionPage::CImageOptionPage(QWidget* setupDialog) : CSetupPage(setupDialo
     m_skip = new QCheckBox(QStringLiteral("Skip Video-Loss"), this);
     place(m_skip, kSkipVideoLossId, QRect(20, 484, 144, 20));
     m_skip->setLayoutDirection(Qt::RightToLeft);
-    for (QPushButton* button : {m_apply, m_default}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
     connect(m_apply, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(m_default, &QPushButton::clicked, this, [this] { OnDefault(); });
     connect(m_slider, &QSlider::valueChanged, this, [this] { RedrawPreview(); });

@@ -56,22 +56,11 @@ CMultiMonitorPage::CMultiMonitorPage(QWidget* setupDialog) : CSetupPage(setupDia
     if (auto* dialog = dynamic_cast<CSetupDialog*>(setupDialog); dialog && dialog->User().loggedIn)
         m_user = FindUser(dialog->User().id);
     const QFont font = MakeDialogFont();
-    auto place = [&](QWidget* control, UINT id, const QRect& rect) {
-        SetDlgCtrlID(control, id);
-        control->setFont(font);
-        control->setGeometry(rect);
-    };
-    place(new QLabel(QStringLiteral("Monitor"), this), 4000, QRect(18, 18, 280, 16));
-    place(new QLabel(QStringLiteral("Rotation"), this), 4002, QRect(18, 292, 280, 16));
-    place(new QLabel(QStringLiteral("Information"), this), 4004, QRect(326, 18, 280, 16));
-    m_save = new QPushButton(QStringLiteral("Save"), this);
-    place(m_save, kSaveId, QRect(328, 522, 100, 28));
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    place(m_cancel, kCancelId, QRect(506, 522, 100, 28));
-    for (QPushButton* button : {m_save, m_cancel}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    PlaceControl(new QLabel(QStringLiteral("Monitor"), this), 4000, QRect(18, 18, 280, 16));
+    PlaceControl(new QLabel(QStringLiteral("Rotation"), this), 4002, QRect(18, 292, 280, 16));
+    PlaceControl(new QLabel(QStringLiteral("Information"), this), 4004, QRect(326, 18, 280, 16));
+    m_save = AddButton(QStringLiteral("Save"), kSaveId, QRect(328, 522, 100, 28));
+    m_cancel = AddButton(QStringLiteral("Cancel"), kCancelId, QRect(506, 522, 100, 28));
     connect(m_save, &QPushButton::clicked, this, [this] { OnSave(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 

@@ -103,26 +103,13 @@ constexpr std::uint8_t kOverwriteMask = 0x60;
 
 COptionPage::COptionPage(QWidget* setupDialog) : CSetupPage(setupDialog, kTemplateId)
 {
-    const QFont font = MakeDialogFont();
-    auto* title = new QLabel(QStringLiteral("Option"), this);
-    SetDlgCtrlID(title, 4000);
-    title->setFont(font);
-    title->setGeometry(72, 18, 476, 16);
-    m_apply = new QPushButton(QStringLiteral("Apply"), this);
-    m_default = new QPushButton(QStringLiteral("Default"), this);
-    SetDlgCtrlID(m_apply, kApplyId);
-    SetDlgCtrlID(m_default, kDefaultId);
-    m_apply->setGeometry(164, 522, 100, 28);
-    m_default->setGeometry(356, 522, 100, 28);
-    for (QPushButton* button : {m_apply, m_default}) {
-        button->setFont(font);
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    PlaceControl(new QLabel(QStringLiteral("Option"), this), 4000, QRect(72, 18, 476, 16));
+    m_apply = AddButton(QStringLiteral("Apply"), kApplyId, QRect(164, 522, 100, 28));
+    m_default = AddButton(QStringLiteral("Default"), kDefaultId, QRect(356, 522, 100, 28));
     connect(m_apply, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(m_default, &QPushButton::clicked, this, [this] { OnDefault(); });
     m_list.Create(QRect(72, 40, 476, 470), this, kListId);
-    m_list.setFont(font);
+    m_list.setFont(MakeDialogFont());
 
     COptionTable t;
     if (SUCCEEDED(t.Open(QString(), true)) && t.MoveFirst() == S_OK)
