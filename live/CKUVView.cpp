@@ -43,7 +43,8 @@ CKUVView::CKUVView(QWidget* parent) : QWidget(parent), m_paneLock(CVideoPane::Pa
     setFocusPolicy(Qt::StrongFocus);
 
     GlobalOptions = OptionRecord{};
-    std::memset(ImageOptions, 0, sizeof ImageOptions);
+    const BYTE cleared[sizeof ImageOptions] = {};
+    SetImageOptions(cleared);
     ClearTargetSessionLists();
     GlobalView = this;
     SetUpdateTarget(GetSafeHwnd());
@@ -73,6 +74,7 @@ CKUVView::~CKUVView()
 void CKUVView::OnInitialUpdate()
 {
     LoadGlobalOptions(ImageOptions);
+    SetImageOptions(ImageOptions);
     CUiBusyHook::StartFromEnvironment();
 
     m_tip.Create(this);
@@ -253,6 +255,10 @@ void CKUVView::RefreshTexts()
         m_panelTabs[k].SetCaption(LoadLangString(PanelTabs()[k].captionId));
     for (size_t k = 0; k < FunctionTabs().size(); ++k)
         m_functionTabs[k].SetCaption(LoadLangString(FunctionTabs()[k].captionId));
+    // The labels of the tree tabs are language texts as well.
+    for (size_t k = 0; k < TreeTabs().size(); ++k)
+        m_treeTabs[k].SetCaption(LoadLangString(TreeTabs()[k].captionId));
+    update();
 }
 
 void CKUVView::EnableUserControls(bool enable)

@@ -115,7 +115,7 @@ public:
     // timers, the event table and the joystick; everything stays locked.
     void OnInitialUpdate();
 
-    // Re-reads the captions of the panel and function tabs.
+    // Re-reads the captions of the panel, function and tree tabs.
     void RefreshTexts();
     // Locks (false) or restores (true) every control and the tree panel;
     // resets the function mode and split level either way.
@@ -282,6 +282,13 @@ public:
     // Timer 2000: the stick drives the PTZ pad, its buttons the pane
     // selection or the PTZ function, in Live View only.
     void PollJoystick();
+    // The names of the attached joysticks, in the system's order.
+    QStringList AttachedJoystickNames();
+    // The name of the joystick the poll reads, empty without one.
+    QString JoystickName() const;
+    // Binds the poll to the first attached joystick of that name; when none
+    // has it the view is left without a joystick and without its poll.
+    void SelectJoystick(const QString& name);
     // Timer 1000: one second less of the event live view; at 0 it ends and
     // the view's live channels are released.
     void OnEventViewTimer();

@@ -4,7 +4,10 @@
 // function buttons' own handler.
 #include "live/CKUVView.h"
 
+#include "live/CSdlJoystickSource.h"
 #include "live/JoystickPad.h"
+
+#include <SDL2/SDL.h>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -61,4 +64,46 @@ void CKUVView::PollJoystick()
         button.setFocus();
         PostMessage(UINT(3103 + m_ptzFunction), 0, 0);
     }
+}
+
+QStringList CKUVView::AttachedJoystickNames()
+{
+    QStringList names;
+    if (!m_joystickSubsystem) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+            return names;
+        m_joystickSubsystem = true;
+    }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (const char* name = SDL_JoystickNameForIndex(i))
+            names << QString::fromUtf8(name);
+    return names;
+}
+
+QString CKUVView::JoystickName() const
+{
+    const char* name = m_joystick ? SDL_JoystickName(m_joystick) : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+void CKUVView::SelectJoystick(const QString& name)
+{
+    // The poll stops before the device goes and starts again on the new one.
+    if (m_joystick || m_joystickSource) {
+        KillTimer(kJoystickTimer);
+        m_joystickSource.reset();
+        if (m_joystick)
+            SDL_JoystickClose(m_joystick);
+        m_joystick = nullptr;
+        m_lastJoystickDirection = -1;
+    }
+    const QStringList names = AttachedJoystickNames();
+    for (int i = 0; i < names.size() && !m_joystick; ++i)
+        if (names[i] == name)
+            m_joystick = SDL_JoystickOpen(i);
+    if (!m_joystick)
+        return;
+    m_joystickSource = std::make_unique<CSdlJoystickSource>(m_joystick);
+    SetTimer(kJoystickTimer, kJoystickTimerMs);
 }

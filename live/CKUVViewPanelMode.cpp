@@ -15,6 +15,7 @@
 #include "panels/CTreePanel.h"
 
 #include <QDialog>
+#include <QPointer>
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int kOneCameraEvent = 33;  // '!': a motion text names one camera
 // The page rectangle over the pane area.
 constexpr int kPageLeft = 32, kPageTop = 20, kPageRight = 746, kPageBottom = 606;
 
-void DestroyPage(QWidget*& page)
+void DestroyPage(QPointer<QWidget>& page)
 {
     if (!page)
         return;
@@ -189,10 +190,8 @@ void CKUVView::DestroyViewWindows()
         m_treePanelWindow = nullptr;
     }
     DestroyMonitorWindows();
-    for (QWidget** popup : {&m_presetPopup, &m_ptzKeypad}) {
-        delete *popup;
-        *popup = nullptr;
-    }
+    delete m_presetPopup.data();
+    delete m_ptzKeypad.data();
     if (auto* dialog = dynamic_cast<QDialog*>(m_remoteController))
         dialog->done(1);
     m_eventObject.reset();

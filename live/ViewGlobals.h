@@ -11,11 +11,18 @@ struct PictureOptions;
 // Set by the view's constructor, cleared when it goes.
 extern CKUVView* GlobalView;
 
-// The 16-byte image options (the rendering options of every pane): cleared
-// by the view's constructor, filled when the options are loaded.
+// The 16-byte image options (the rendering options of every pane): the
+// user-interface thread's copy, cleared by the view's constructor and filled
+// when the options are loaded. Change them through SetImageOptions only.
 alignas(4) extern BYTE ImageOptions[16];
-// The image options as the library's render calls take them (the two share
-// one 16-byte layout).
+// Puts a block in force: ImageOptions takes it, and the block the render
+// calls read (AppPictureOptions) is replaced by a new one as a whole, so a
+// decoding thread that draws meanwhile sees either the old or the new block,
+// never a mix. UI thread.
+void SetImageOptions(const BYTE block[16]);
+// The image options in force as the library's render calls take them (the
+// two share one 16-byte layout). A block handed out stays valid for the
+// process's life. Any thread.
 const PictureOptions* AppPictureOptions();
 
 // For each of the function modes 0-2 (Live View, Playback, Control): how

@@ -28,9 +28,7 @@ DWORD Mean(DWORD a, DWORD b)
     return DWORD((std::uint64_t(a) + b) / 2);
 }
 
-}  // namespace
-
-QString FormatClockText(const QDateTime& now, int dateFormat, int timeFormat)
+std::tm BrokenDown(const QDateTime& now)
 {
     const QDate d = now.date();
     const QTime tm = now.time();
@@ -43,9 +41,24 @@ QString FormatClockText(const QDateTime& now, int dateFormat, int timeFormat)
     t.tm_hour = tm.hour();
     t.tm_min = tm.minute();
     t.tm_sec = tm.second();
-    const char* date = kDateFormats[dateFormat >= 0 && dateFormat < 12 ? dateFormat : 0];
-    const char* time = kTimeFormats[timeFormat >= 0 && timeFormat < 3 ? timeFormat : 0];
-    return Format(t, date) + QLatin1Char(' ') + Format(t, time);
+    return t;
+}
+
+}  // namespace
+
+QString FormatClockDate(const QDateTime& now, int dateFormat)
+{
+    return Format(BrokenDown(now), kDateFormats[dateFormat >= 0 && dateFormat < 12 ? dateFormat : 0]);
+}
+
+QString FormatClockTime(const QDateTime& now, int timeFormat)
+{
+    return Format(BrokenDown(now), kTimeFormats[timeFormat >= 0 && timeFormat < 3 ? timeFormat : 0]);
+}
+
+QString FormatClockText(const QDateTime& now, int dateFormat, int timeFormat)
+{
+    return FormatClockDate(now, dateFormat) + QLatin1Char(' ') + FormatClockTime(now, timeFormat);
 }
 
 QString NextBitRateText(DWORD& tick, DWORD rates[2], DWORD now, std::int64_t totalBytes, std::int64_t selectedBytes)

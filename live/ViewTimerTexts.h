@@ -11,6 +11,9 @@
 // "<date> <time>" in the date format chosen by dateFormat (0-11) and the time
 // format chosen by timeFormat (0-2); a number out of range takes format 0.
 QString FormatClockText(const QDateTime& now, int dateFormat, int timeFormat);
+// Its two halves: the date alone, the time alone.
+QString FormatClockDate(const QDateTime& now, int dateFormat);
+QString FormatClockTime(const QDateTime& now, int timeFormat);
 
 // One step of the bit-rate label. tick and rates (0 total, 1 selected DVR)
 // carry the state from one call to the next; totalBytes and selectedBytes are

@@ -8,6 +8,7 @@
 #include "lang/LanguageFile.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 
 CSetupPage::CSetupPage(QWidget* setupDialog, UINT templateId) : QWidget(setupDialog), m_templateId(templateId)
 {
@@ -19,6 +20,22 @@ CSetupPage::CSetupPage(QWidget* setupDialog, UINT templateId) : QWidget(setupDia
 }
 
 CSetupPage::~CSetupPage() = default;
+
+void CSetupPage::PlaceControl(QWidget* control, UINT id, const QRect& rect)
+{
+    SetDlgCtrlID(control, id);
+    control->setFont(MakeDialogFont());
+    control->setGeometry(rect);
+}
+
+QPushButton* CSetupPage::AddButton(const QString& text, UINT id, const QRect& rect)
+{
+    auto* button = new QPushButton(text, this);
+    PlaceControl(button, id, rect);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
 
 void CSetupPage::OnTreeRefresh()
 {

@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 class CSetupPage : public QWidget, public CMessageTarget {
 public:
     static constexpr int kWidth = 620;
@@ -25,6 +27,10 @@ public:
     UINT TemplateId() const { return m_templateId; }
 
 protected:
+    // Gives a control its id, the dialog font and its rectangle on the page.
+    static void PlaceControl(QWidget* control, UINT id, const QRect& rect);
+    // A push button of the page that Enter never presses.
+    QPushButton* AddButton(const QString& text, UINT id, const QRect& rect);
     // UM_TREE_REFRESH: translates the page's texts again.
     virtual void OnTreeRefresh();
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -10,6 +10,9 @@ constexpr UINT UM_TREE_REFRESH = WM_USER + 210;
 // Option page after a language change): every page goes, a new Option page
 // stands alone and Cancel reads "Close".
 constexpr UINT UM_SETUP_RESET = WM_USER + 210;
+// Posted by the Option page after a language change to the view's page window
+// and its File Information panel: translate and fill yourself again.
+constexpr UINT UM_PAGE_FILL = WM_USER + 211;
 
 // From a setup tree pane to its page; lParam is always the pane's handle.
 constexpr UINT UM_SETUPTREE_RCLICK = WM_USER + 205;        // wParam the node (made the selected node)

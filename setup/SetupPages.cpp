@@ -4,6 +4,10 @@
 #include "setup/CFavoriteSetupPage.h"
 #include "setup/CLogSearchPage.h"
 #include "setup/CRotationPage.h"
+#include "setup/CEventActionPage.h"
+#include "setup/CImageOptionPage.h"
+#include "setup/CMultiMonitorPage.h"
+#include "setup/COptionPage.h"
 #include "setup/CSetupPage.h"
 #include "setup/CUserDvrPage.h"
 #include "setup/CUserFavoritePage.h"
@@ -51,6 +55,7 @@ CSetupPage* CreateSetupPage(SetupPageKind kind, QWidget* setupDialog)
         return Factory()(kind, setupDialog);
     switch (kind) {
     case PAGE_DVR: return new CDvrRegistrationPage(setupDialog);
+    case PAGE_EVENT: return new CEventActionPage(setupDialog);
     case PAGE_USER: return new CUserPage(setupDialog);
     case PAGE_USER_DVR: return new CUserDvrPage(setupDialog);
     case PAGE_USER_FAVORITE: return new CUserFavoritePage(setupDialog);
@@ -58,7 +63,11 @@ CSetupPage* CreateSetupPage(SetupPageKind kind, QWidget* setupDialog)
     case PAGE_LOG: return new CLogSearchPage(setupDialog);
     case PAGE_FAVORITE: return new CFavoriteSetupPage(setupDialog);
     case PAGE_ROTATION: return new CRotationPage(setupDialog);
+    case PAGE_IMAGE_OPTIONS: return new CImageOptionPage(setupDialog);
+    case PAGE_OPTION: return new COptionPage(setupDialog);
+    case PAGE_MULTI_MONITOR: return new CMultiMonitorPage(setupDialog);
     default: break;
     }
-    return new CSetupPage(setupDialog, kPages[kind].templateId);
+    // Every kind has its page; a kind outside the list gets an empty one.
+    return new CSetupPage(setupDialog, 0);
 }

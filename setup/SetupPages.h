@@ -38,8 +38,7 @@ struct SetupPageInfo {
 const SetupPageInfo& SetupPageAt(int kind);
 
 // Creates the page object of a kind as a hidden child of the setup dialog.
-// A page whose content is not built yet is an empty CSetupPage of its
-// template.
+// A kind outside the list gets an empty page.
 CSetupPage* CreateSetupPage(SetupPageKind kind, QWidget* setupDialog);
 
 // Replaces the page maker for this process (tests); null restores it.

@@ -20,7 +20,7 @@ namespace {
 
 class EventInformationRoadTest : public ListenerRoadTest {
 protected:
-    CEventInfoPanel* Page() { return dynamic_cast<CEventInfoPanel*>(view->m_openPage); }
+    CEventInfoPanel* Page() { return dynamic_cast<CEventInfoPanel*>(view->m_openPage.data()); }
 };
 
 TEST_F(EventInformationRoadTest, AnEventBlinksIsListedAndItsRecordingPlaysFromTheList)

@@ -334,7 +334,7 @@ TEST_F(KUVViewTest, ALanguageChangeRelabelsTheTabsInPlace)
     const QString path = home.filePath("lang.ini");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[StringTable]\n61259=Ecran\n61264=En direct\n61267=Alarmes\n");
+    file.write("[StringTable]\n61259=Ecran\n61264=En direct\n61267=Alarmes\n61262=Enregistreurs\n");
     file.close();
     CTextSkinButton* live = &view->m_functionTabs[0];
     SetLanguageFile(path);
@@ -345,6 +345,7 @@ TEST_F(KUVViewTest, ALanguageChangeRelabelsTheTabsInPlace)
     EXPECT_EQ(view->m_functionTabs[1].GetCaption(), "Playback") << "no entry keeps the built-in text";
     EXPECT_EQ(view->m_panelTabs[0].GetCaption(), "Ecran");
     EXPECT_EQ(view->m_panelTabs[1].GetCaption(), "E-Map Screen");
+    EXPECT_EQ(view->m_treeTabs[0].GetCaption(), "Enregistreurs") << "the tree tabs' labels too";
 }
 
 TEST(KUVViewDrag, SnapsToTheEdgesOfTheMonitorBelowTwelvePixels)

@@ -88,7 +88,7 @@ TEST_F(PanelModeTest, PanelButtonsFollowTheFunctionModePanelModeAndNode)
             EXPECT_EQ(view->m_panelTabs[k].GetCheck() != 0, k == c.pressed) << "button " << k;
         }
         // A page only in the panel modes that have one.
-        EXPECT_EQ(dynamic_cast<CEventInfoPanel*>(view->m_openPage) != nullptr, c.panel == 2);
+        EXPECT_EQ(dynamic_cast<CEventInfoPanel*>(view->m_openPage.data()) != nullptr, c.panel == 2);
         for (CSkinButton& button : view->m_ptzPad) {
             if (c.panel > 0) {
                 EXPECT_FALSE(button.isEnabled());

@@ -115,7 +115,7 @@ protected:
     {
         view->m_functionMode = 3;
         view->OnEventInformation();
-        auto* page = dynamic_cast<CEventInfoPanel*>(view->m_openPage);
+        auto* page = dynamic_cast<CEventInfoPanel*>(view->m_openPage.data());
         EXPECT_NE(page, nullptr);
         PumpFor(20);
         return page;

@@ -90,10 +90,36 @@ QImage LogTypeIcons()
     return strip;
 }
 
+// The sample picture of the image-options preview: a sky, hills and a road.
+QImage SamplePicture()
+{
+    QImage picture(422, 286, QImage::Format_RGB32);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 170);
+    sky.setColorAt(0, QColor(70, 130, 200));
+    sky.setColorAt(1, QColor(190, 215, 235));
+    p.fillRect(picture.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(80, 140, 70));
+    p.drawEllipse(QRectF(-120, 140, 420, 260));
+    p.setBrush(QColor(60, 115, 55));
+    p.drawEllipse(QRectF(170, 150, 420, 250));
+    p.setBrush(QColor(90, 90, 95));
+    QPolygonF road;
+    road << QPointF(190, 286) << QPointF(300, 286) << QPointF(222, 175) << QPointF(208, 175);
+    p.drawPolygon(road);
+    p.setBrush(QColor(250, 230, 120));
+    p.drawEllipse(QRectF(330, 30, 44, 44));
+    p.end();
+    return picture;
+}
+
 }  // namespace
 
 void DrawSetupIcons(CSkinWriter& writer)
 {
+    writer.AddBitmap(5594, SamplePicture());
     writer.AddBitmap(3726, SetupTreeIcons());
     writer.AddBitmap(3727, PageIcons());
     writer.AddBitmap(5636, LogTypeIcons());

@@ -1,5 +1,5 @@
-// Icons of the setup dialog: the node icons of the setup trees (3726) and the
-// page icons of the page tree (3727).
+// Pictures of the setup dialog: the node icons of the setup trees (3726), the
+// page icons of the page tree (3727) and the image-options sample (5594).
 #pragma once
 
 class CSkinWriter;

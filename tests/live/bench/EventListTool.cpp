@@ -77,7 +77,7 @@ int main(int argc, char** argv)
 
     view.m_functionMode = 3;
     view.ShowEventInfoPage();
-    auto* page = dynamic_cast<CEventInfoPanel*>(view.m_openPage);
+    auto* page = dynamic_cast<CEventInfoPanel*>(view.m_openPage.data());
     CEventInfoList* list = page->List();
     app.processEvents();
     list->viewport()->grab();

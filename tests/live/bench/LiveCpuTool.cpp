@@ -297,8 +297,10 @@ int main(int argc, char** argv)
     view->OnInitialUpdate();
     if (cpuPanes)
         GlobalOptions.m_DirectX9 = 0;
-    if (level >= 0)
+    if (level >= 0) {
         ImageOptions[0] = BYTE(level);
+        SetImageOptions(ImageOptions);
+    }
     view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
     view->show();
     view->m_loginState = 1;
