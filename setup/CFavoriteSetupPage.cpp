@@ -12,6 +12,7 @@
 #include "db/DbTables.h"
 #include "db/RecordLoaders.h"
 #include "lang/LanguageFile.h"
+#include "panels/CEMapEditorDialog.h"
 #include "platform/CPrompt.h"
 
 #include <QLineEdit>
@@ -520,7 +521,9 @@ void CFavoriteSetupPage::RebuildFavorites(int favoriteIndex)
 
 void CFavoriteSetupPage::RunEMapEditor(int favoriteIndex)
 {
-    (void)favoriteIndex;
+    CEMapEditorDialog editor;
+    editor.SetFavorite(favoriteIndex);
+    editor.exec();
 }
 
 void CFavoriteSetupPage::DesignEMap(HTREEITEM node)

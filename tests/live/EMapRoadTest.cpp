@@ -22,6 +22,7 @@
 #include "platform/CScriptedPrompt.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -306,30 +307,37 @@ TEST_F(EMapRoadTest, LinksLeadToOtherMapsAndTheTreesAndTheViewFollow)
     EXPECT_TRUE(page->BackList().empty());
     EXPECT_FALSE(page->Button(CEMapViewPanel::kPreviousButton).isEnabled());
 
-    // The selected cameras go to the view by the viewer's menu: their slots.
-    for (EMapPoint& p : canvas.m_points)
-        p.selected = p.kind == EMAP_CAMERA;
-    std::unique_ptr<QMenu> menu(canvas.BuildContextMenu(QPoint(10, 10)));
-    ASSERT_TRUE(menu);
-    ASSERT_EQ(menu->actions().size(), 1) << "no rotation monitor for this user";
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("To View Screen"));
-    view->messages.clear();
-    menu->actions()[0]->trigger();
-    PumpFor(20);
-    ASSERT_NE(view->Last(UM_SHOW_CAMERAS), nullptr);
-    EXPECT_EQ(view->Last(UM_SHOW_CAMERAS)->wParam, WPARAM(0x1));
-    EXPECT_EQ(view->Last(UM_SHOW_CAMERAS)->lParam, LPARAM(CEMapCanvas::kCmdToViewScreen));
     for (EMapPoint& p : canvas.m_points)
         p.selected = p.kind == EMAP_LINK;
-    menu.reset(canvas.BuildContextMenu(QPoint(10, 10)));
-    ASSERT_TRUE(menu);
-    EXPECT_FALSE(menu->actions()[2]->isEnabled()) << "the viewer deletes nothing";
+    std::unique_ptr<QMenu> linkMenu(canvas.BuildContextMenu(QPoint(10, 10)));
+    ASSERT_TRUE(linkMenu);
+    EXPECT_FALSE(linkMenu->actions()[2]->isEnabled()) << "the viewer deletes nothing";
+    linkMenu.reset();
 
     // The Scaling button turns fitting off and on.
     EXPECT_TRUE(canvas.m_fit);
     page->SendMessage(CEMapViewPanel::kScalingButton, 0, kSkinButtonClicked);
     EXPECT_FALSE(canvas.m_fit);
     EXPECT_FALSE(page->Button(CEMapViewPanel::kScalingButton).GetCheck());
+
+    // The selected cameras go to the view by the viewer's menu: their slots.
+    for (EMapPoint& p : canvas.m_points)
+        p.selected = p.kind == EMAP_CAMERA;
+    // The menu belongs to the canvas, which goes with the page.
+    QPointer<QMenu> menu(canvas.BuildContextMenu(QPoint(10, 10)));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1) << "no rotation monitor for this user";
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("To View Screen"));
+    view->messages.clear();
+    menu->actions()[0]->trigger();
+    PumpFor(20);
+    // The view shows the panes again: the page goes.
+    ASSERT_NE(view->Last(UM_SHOW_CAMERAS), nullptr);
+    EXPECT_EQ(view->Last(UM_SHOW_CAMERAS)->wParam, WPARAM(0x1));
+    EXPECT_EQ(view->Last(UM_SHOW_CAMERAS)->lParam, LPARAM(CEMapCanvas::kCmdToViewScreen));
+    EXPECT_EQ(view->m_panelMode, 0);
+    EXPECT_EQ(view->EMapPage(), nullptr);
+    delete menu.data();
     CPrompt::SetHandler(nullptr);
 }
 
