@@ -10,6 +10,7 @@
 
 namespace {
 constexpr UINT kStrFileSaved = 61400;
+constexpr UINT kStrFileDeleted = 61401;
 // UM_BACKUP_STATUS kinds.
 constexpr int kSaveProgress = 12;
 constexpr int kSignatureResult = 128;
@@ -74,7 +75,8 @@ void CKUVView::OnBackupStatus(int kind, int value)
             entry.m_Address = m_playbackSession->m_address;
             entry.m_Mac = m_playbackSession->GetMacText();
         }
-        entry.m_Description = LoadLangString(kStrFileSaved);
+        // A failed save leaves no file: its row says so, never "File saved".
+        entry.m_Description = LoadLangString(saved ? kStrFileSaved : kStrFileDeleted);
         entry.m_Remark = dialog->FileName();
         WriteClientLog(entry);
         return;

@@ -51,7 +51,8 @@ void CKUVView::OnPrintButton()
         m_btnPlayPause.SetCheck(false);
         OnPlayPause(kSkinButtonClicked);
         pausedLive = true;
-    } else if (m_functionMode == 1) {
+    } else if (m_functionMode == 1 && !m_paused) {
+        // Pause toggles: a paused playback stays paused.
         OnPlaybackBarButton(playback_bar::kPause, kSkinButtonClicked);
     }
     for (int p = 0; p < kPaneCount; ++p) {

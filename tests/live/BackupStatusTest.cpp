@@ -73,7 +73,7 @@ TEST_F(BackupStatusTest, ASegmentSaveShowsItsProgressAndEndsWithItsOwnLogRow)
         {12, 42, {"percent 42"}, nullptr},
         {256, 14, {"percent 0", "state 2"}, nullptr},
         {256, 10, {"controls 2a0ffff", "percent 100", "state 0"}, "NRP__M___"},
-        {256, 0, {"controls 2a0ffff", "state 3"}, "ERP__B___"},
+        {256, 0, {"controls 2a0ffff", "state 3"}, "ERP__B___"},  // logged as "File deleted" 
         {256, 5, {}, nullptr},   // other values are ignored
         {128, 10, {}, nullptr},  // the signature dialog's, not open
     };
@@ -81,13 +81,15 @@ TEST_F(BackupStatusTest, ASegmentSaveShowsItsProgressAndEndsWithItsOwnLogRow)
         SCOPED_TRACE(QString("%1/%2").arg(row.kind).arg(row.value).toStdString());
         SaveDialogPeer dialog;
         view->m_segmentSaveDialog = &dialog;
-        const int before = CountLogRows("File saved");
+        const bool failed = row.logType && row.logType[0] == 'E';
+        const char* description = failed ? "File deleted" : "File saved";
+        const int before = CountLogRows(description);
         Post(row.kind, row.value);
         view->m_segmentSaveDialog = nullptr;
         EXPECT_EQ(dialog.calls, row.calls);
-        EXPECT_EQ(CountLogRows("File saved"), before + (row.logType ? 1 : 0));
+        EXPECT_EQ(CountLogRows(description), before + (row.logType ? 1 : 0));
         if (row.logType) {
-            EXPECT_EQ(LogRows().last(), QString("File saved|%1||20260307101500.zb3").arg(row.logType));
+            EXPECT_EQ(LogRows().last(), QString("%1|%2||20260307101500.zb3").arg(QLatin1String(description), QLatin1String(row.logType)));
         }
     }
 }

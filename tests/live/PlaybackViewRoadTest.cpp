@@ -9,6 +9,7 @@
 
 #include "dvrlib/CFrameThread.h"
 #include "live/CEventReceiver.h"
+#include "live/CImagePrintDialog.h"
 #include "live/PlaybackBarState.h"
 #include "live/ViewMessages.h"
 #include "panels/CTreePanel.h"
@@ -179,6 +180,27 @@ TEST_F(PlaybackViewRoadTest, ARecordingTheDvrNamesPlaysInThePanesAndALongNameIsR
     ClickSkinButton(BarButton(playback_bar::kPlay));
     ASSERT_TRUE(PlaysInOrderUpTo(15));
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 4); }, 30000));
+}
+
+TEST_F(PlaybackViewRoadTest, PrintingPausesPlaybackAndNeverResumesAPausedOne)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDroppedClip());
+    ClickSkinButton(BarButton(playback_bar::kPlay));
+    ASSERT_TRUE(PlaysInOrderUpTo(3));
+    bool pausedWhileAsked = false;
+    CImagePrintDialog::SetScript([&](CImagePrintDialog& dialog) {
+        pausedWhileAsked = view->m_paused != 0;
+        dialog.OnCancel();
+        return IDCANCEL;
+    });
+    view->OnPrintButton();
+    EXPECT_TRUE(pausedWhileAsked);
+    EXPECT_TRUE(view->m_paused);
+    pausedWhileAsked = false;
+    view->OnPrintButton();
+    EXPECT_TRUE(pausedWhileAsked) << "a second print finds it still paused";
+    EXPECT_TRUE(view->m_paused);
+    CImagePrintDialog::SetScript(nullptr);
 }
 
 TEST_F(PlaybackViewRoadTest, TheSlidersTipsTellTheirValueOnTheThumbOnly)
