@@ -548,6 +548,11 @@ public:
     // progress (kind 12) and state (256), a signature check's result (128),
     // shown in the dialog that runs them; dropped while neither runs.
     void OnBackupStatus(int kind, int value);
+    // The playback bar's Digital Signature and Segment Save buttons: their
+    // modal dialogs, run with the button shown down
+    // (CKUVViewBackupDialogs.cpp).
+    void RunSignatureDialog();
+    void RunSegmentSaveDialog();
     // The event receiver as the local clip player, null while there is none.
     CAppDvrSession* LocalPlayer();
     // ---- end of live targets

@@ -272,18 +272,19 @@ void CKUVView::OnPlaybackBarButton(UINT id, LPARAM event)
     if (event != kSkinButtonClicked || !m_playbackSession)
         return;
 
+    // Qualified: the view's own PlaybackButton names hide the bar's ids here.
     switch (id) {
-    case kFileInformation:
+    case playback_bar::kFileInformation:
         if (m_fileInfoPanel)
             CloseFileInfoPanel();
         else
             LogNotAvailableYet("the File Information panel");
         return;
-    case kDigitalSignature:
-        LogNotAvailableYet("the Digital Signature dialog");
+    case playback_bar::kDigitalSignature:
+        RunSignatureDialog();
         return;
-    case kSegmentSave:
-        LogNotAvailableYet("the Segment Save dialog");
+    case playback_bar::kSegmentSave:
+        RunSegmentSaveDialog();
         return;
     default:
         break;

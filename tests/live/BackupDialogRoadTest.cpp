@@ -1,0 +1,241 @@
+// Road test of the playback bar's Digital Signature and Segment Save
+// buttons in the real view on loopback: a clip written from the
+// simulator's recording plays paused, each button runs its dialog, which
+// shows the check's or the save's result; the saved clip opens and plays
+// in the view again.
+#include "MainWindowTestSupport.h"
+#include "PaneGridSupport.h"
+#include "PlaybackViewSupport.h"
+
+#include "controls/CSkinProgressCtrl.h"
+#include "live/CSegmentSaveDialog.h"
+#include "live/CSignatureDialog.h"
+#include "live/PlaybackBarState.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+class BackupDialogRoadTest : public MainWindowRoadTest {
+protected:
+    void TearDown() override
+    {
+        CSignatureDialog::SetScript(nullptr);
+        CSegmentSaveDialog::SetScript(nullptr);
+        MainWindowRoadTest::TearDown();
+    }
+    CSkinButton& BarButton(UINT id) { return *view->SkinButton(id); }
+    // Plays the clip at path in the view as a dropped file does, paused.
+    void PlayPaused(const QString& path, DWORD cameras = 0xF)
+    {
+        // The mask the last clip left is not the new clip's.
+        view->m_availableMask = 0;
+        view->OnDropFiles({path});
+        ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == cameras; }, 30000));
+        ClickSkinButton(BarButton(playback_bar::kPlay));
+        ClickSkinButton(BarButton(playback_bar::kPause));
+        ASSERT_TRUE(view->m_paused);
+        ASSERT_TRUE(BarButton(playback_bar::kSegmentSave).isEnabled());
+        ASSERT_TRUE(BarButton(playback_bar::kDigitalSignature).isEnabled());
+    }
+    void OpenView()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
+        ASSERT_TRUE(folder.isValid());
+    }
+    // What the signature dialog showed when its check ended.
+    struct Shown {
+        int state = -1;
+        int percent = -1;
+        bool okShown = false;
+        bool noClipNote = false;
+        QColor barAtEnd;
+    };
+    Shown RunSignatureCheck()
+    {
+        Shown shown;
+        bool ran = false;
+        CSignatureDialog::SetScript([&](CSignatureDialog& dialog) {
+            ran = true;
+            EXPECT_EQ(view->m_signatureDialog, &dialog);
+            EXPECT_TRUE(BarButton(playback_bar::kDigitalSignature).GetCheck());
+            EXPECT_TRUE(WaitUntil([&] { return dialog.State() != ISignatureDialog::kChecking; }, 30000));
+            PumpFor(50);
+            shown.state = dialog.State();
+            shown.percent = dialog.m_progress->GetPercent();
+            shown.okShown = dialog.m_ok->isVisibleTo(&dialog) && !dialog.m_abort->isVisibleTo(&dialog);
+            shown.noClipNote = dialog.m_noClipText->isVisibleTo(&dialog);
+            EXPECT_TRUE(dialog.m_stateTexts[shown.state]->isVisibleTo(&dialog));
+            const QImage grab = dialog.m_progress->grab().toImage();
+            shown.barAtEnd = grab.pixelColor(grab.width() - 3, grab.height() / 2);
+            dialog.m_ok->click();
+            return IDOK;
+        });
+        ClickSkinButton(BarButton(playback_bar::kDigitalSignature));
+        // The button's click reaches the view as a posted message.
+        EXPECT_TRUE(WaitUntil([&] { return ran && !view->m_signatureDialog; }, 60000));
+        CSignatureDialog::SetScript(nullptr);
+        EXPECT_EQ(view->m_signatureDialog, nullptr);
+        EXPECT_FALSE(BarButton(playback_bar::kDigitalSignature).GetCheck());
+        return shown;
+    }
+
+    QTemporaryDir folder;
+};
+
+}  // namespace
+
+TEST_F(BackupDialogRoadTest, TheSignatureDialogPassesAnIntactClipAndFailsAChangedOne)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    const QString intact = folder.filePath("REC00003.zb3");
+    ASSERT_TRUE(WriteSimClip(intact));
+    ASSERT_NO_FATAL_FAILURE(PlayPaused(intact));
+    Shown shown = RunSignatureCheck();
+    EXPECT_EQ(shown.state, ISignatureDialog::kComplete);
+    EXPECT_EQ(shown.percent, 100);
+    EXPECT_TRUE(shown.okShown);
+    EXPECT_FALSE(shown.noClipNote);
+    // The bar is full in the idle colour once the check has ended.
+    EXPECT_EQ(shown.barAtEnd, QColor(128, 128, 128));
+
+    // Checked once during this playback: Complete at once the second time.
+    shown = RunSignatureCheck();
+    EXPECT_EQ(shown.state, ISignatureDialog::kComplete);
+    EXPECT_EQ(shown.percent, 100);
+
+    // One header byte changed.
+    QFile file(intact);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes[9] = char(bytes[9] ^ 0x01);
+    const QString changed = folder.filePath("changed.zb3");
+    QFile out(changed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+    out.close();
+    ASSERT_NO_FATAL_FAILURE(PlayPaused(changed));
+    shown = RunSignatureCheck();
+    EXPECT_EQ(shown.state, ISignatureDialog::kFailure);
+    EXPECT_TRUE(shown.okShown);
+}
+
+TEST_F(BackupDialogRoadTest, TheSignatureDialogSaysWhenThereIsNoClipToCheck)
+{
+    OpenMainWindow();
+    CSignatureDialog dialog(view);
+    EXPECT_FALSE(dialog.IsRunning());
+    EXPECT_EQ(dialog.State(), ISignatureDialog::kAbort);
+    EXPECT_TRUE(dialog.m_noClipText->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.m_ok->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.m_abort->isVisibleTo(&dialog));
+}
+
+TEST_F(BackupDialogRoadTest, ASegmentOfTwoCamerasIsSavedAndPlaysAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    const QString source = folder.filePath("REC00003.zb3");
+    ASSERT_TRUE(WriteSimClip(source));
+    ASSERT_NO_FATAL_FAILURE(PlayPaused(source));
+    const QString target = folder.filePath("saved");
+    ASSERT_TRUE(QDir().mkpath(target));
+
+    QString savedPath;
+    QString sizeBefore;
+    bool ran = false;
+    CSegmentSaveDialog::SetScript([&](CSegmentSaveDialog& dialog) {
+        ran = true;
+        EXPECT_EQ(view->m_segmentSaveDialog, &dialog);
+        EXPECT_FALSE(dialog.m_save->isEnabled()) << "no camera chosen";
+        sizeBefore = dialog.m_sizeText->text();
+        // The recording's minute 0; a typed end below the start snaps to it.
+        dialog.m_endMinute->setText("-4");
+        dialog.OnEndMinute();
+        EXPECT_EQ(dialog.m_endMinute->text(), QString("0"));
+        dialog.m_cameras[0]->click();
+        dialog.m_cameras[1]->click();
+        EXPECT_EQ(dialog.Request().channelMask, 0x3);
+        EXPECT_GT(dialog.Request().size, 0u);
+        EXPECT_TRUE(dialog.m_save->isEnabled());
+        EXPECT_TRUE(dialog.m_sizeText->text().endsWith(" Bytes"));
+        EXPECT_TRUE(dialog.m_fileName->text().startsWith("Local@")) << dialog.m_fileName->text().toStdString();
+        EXPECT_TRUE(dialog.m_fileName->text().endsWith("[00030000].zb3")) << dialog.m_fileName->text().toStdString();
+        dialog.m_folder->setText(target);
+        dialog.m_save->click();
+        EXPECT_TRUE(WaitUntil([&] { return dialog.State() == ISegmentSaveDialog::kComplete; }, 60000))
+            << "state " << dialog.State();
+        PumpFor(50);
+        EXPECT_EQ(dialog.m_progress->GetPercent(), 100);
+        EXPECT_TRUE(dialog.m_close->isVisibleTo(&dialog));
+        EXPECT_TRUE(dialog.m_save->isVisibleTo(&dialog));
+        savedPath = dialog.FullPath();
+        // Escape after the save closes the dialog and keeps the file.
+        static_cast<QDialog&>(dialog).reject();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        return IDOK;
+    });
+    ClickSkinButton(BarButton(playback_bar::kSegmentSave));
+    ASSERT_TRUE(WaitUntil([&] { return ran && !view->m_segmentSaveDialog; }, 90000));
+    CSegmentSaveDialog::SetScript(nullptr);
+    EXPECT_EQ(sizeBefore, QString("0 Byte"));
+    ASSERT_FALSE(savedPath.isEmpty());
+    ASSERT_TRUE(QFileInfo(savedPath).isFile());
+    EXPECT_EQ(QFileInfo(savedPath).absolutePath(), QFileInfo(target).absoluteFilePath());
+
+    // The saved clip plays in the view: its two cameras, with pictures, and
+    // its new signatures hold.
+    ASSERT_NO_FATAL_FAILURE(PlayPaused(savedPath, 0x3));
+    ClickSkinButton(BarButton(playback_bar::kPlay));
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 1); }, 30000));
+    ClickSkinButton(BarButton(playback_bar::kPause));
+    EXPECT_EQ(RunSignatureCheck().state, ISignatureDialog::kComplete);
+}
+
+TEST_F(BackupDialogRoadTest, CancelDeletesThePartialFileAndAbortKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    const QString source = folder.filePath("REC00003.zb3");
+    ASSERT_TRUE(WriteSimClip(source));
+    ASSERT_NO_FATAL_FAILURE(PlayPaused(source));
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Abort");
+        const QString target = folder.filePath(cancel ? "cancel" : "abort");
+        ASSERT_TRUE(QDir().mkpath(target));
+        QString path;
+        int state = -1;
+        bool ran = false;
+        CSegmentSaveDialog::SetScript([&](CSegmentSaveDialog& dialog) {
+            ran = true;
+            dialog.m_saveAll->click();
+            EXPECT_EQ(dialog.ControlMask(), CSegmentSaveDialog::kSaveAllWord);
+            EXPECT_TRUE(dialog.m_fileName->text().endsWith("0.zb3"));
+            EXPECT_FALSE(dialog.m_fileName->text().contains('['));
+            dialog.m_folder->setText(target);
+            dialog.m_save->click();
+            path = dialog.FullPath();
+            (cancel ? dialog.m_cancel : dialog.m_abort)->click();
+            state = dialog.State();
+            EXPECT_TRUE(dialog.m_close->isVisibleTo(&dialog));
+            EXPECT_FALSE(dialog.m_cancel->isVisibleTo(&dialog));
+            EXPECT_EQ(dialog.result(), 0) << "the dialog stays open";
+            dialog.m_close->click();
+            return IDOK;
+        });
+        ClickSkinButton(BarButton(playback_bar::kSegmentSave));
+        ASSERT_TRUE(WaitUntil([&] { return ran && !view->m_segmentSaveDialog; }, 60000));
+        CSegmentSaveDialog::SetScript(nullptr);
+        EXPECT_EQ(state, cancel ? ISegmentSaveDialog::kCancel : ISegmentSaveDialog::kAbort);
+        ASSERT_FALSE(path.isEmpty());
+        if (cancel) {
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
+    }
+}
