@@ -2,12 +2,17 @@
 
 #include "platform/CProfile.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 QString LoadDownloadFolder()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return CProfile().GetProfileString(QStringLiteral("Settings"), QStringLiteral("Download"), documents);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    // An empty stored value counts as none.
+    const QString stored = CProfile().GetProfileString(QStringLiteral("Settings"), QStringLiteral("Download"));
+    return stored.isEmpty() ? documents : stored;
 }
 
 bool StoreDownloadFolder(const QString& folder)

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// The stored folder, else the user's documents folder.
+// The stored folder, else the user's documents folder (the home folder
+// without one); an empty stored value counts as none.
 QString LoadDownloadFolder();
 // Stores the folder; false when the profile cannot be written.
 bool StoreDownloadFolder(const QString& folder);

@@ -3,7 +3,7 @@
 #include "live/CAppDvrSession.h"
 #include "live/CKUVView.h"
 #include "live/PlaceControl.h"
-#include "live/DownloadFolder.h"
+#include "app/DownloadFolder.h"
 #include "live/SnapshotName.h"
 
 #include "app/AppGlobals.h"
@@ -158,7 +158,7 @@ void CSegmentSaveDialog::InitDialog()
     if (QWidget* owner = parentWidget())
         move(owner->geometry().center() - rect().center());
 
-    m_folder->setText(DownloadFolder());
+    m_folder->setText(LoadDownloadFolder());
     const CProfile profile;
     // Without a loader to carry, no executable can be made.
     m_exeOption->setChecked(m_loaderSize > 0 && profile.GetProfileInt(kSection, QStringLiteral("SelfEXE"), 0) != 0);
@@ -378,7 +378,7 @@ void CSegmentSaveDialog::OnSave()
     // Nothing happens when no log download runs.
     m_session->StopLogDownload(false, true);
     const QString folder = m_folder->text();
-    SetDownloadFolder(folder);
+    StoreDownloadFolder(folder);
     const QString path = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + m_fileName->text();
     m_request.path = path.toStdString();
     if (m_session->StartSegmentSave(&m_request, m_request.whole ? kWholeChunk : 0)) {
