@@ -3,8 +3,8 @@
 // dialog while it runs, for the progress and results it forwards.
 #include "live/CKUVView.h"
 
-#include "live/CSegmentSaveDialog.h"
-#include "live/CSignatureDialog.h"
+#include "playback/CSegmentSaveDialog.h"
+#include "playback/CSignatureDialog.h"
 #include "live/PlaybackBarState.h"
 
 #include <memory>

@@ -8,8 +8,8 @@
 #include "PlaybackViewSupport.h"
 
 #include "controls/CSkinProgressCtrl.h"
-#include "live/CSegmentSaveDialog.h"
-#include "live/CSignatureDialog.h"
+#include "playback/CSegmentSaveDialog.h"
+#include "playback/CSignatureDialog.h"
 #include "live/PlaybackBarState.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // the controls each enable word leaves usable.
 #include "MainWindowTestSupport.h"
 
-#include "live/CSegmentSaveDialog.h"
+#include "playback/CSegmentSaveDialog.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "live/CSignatureDialog.h"
+#include "playback/CSignatureDialog.h"
 
 #include "live/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/PlaceControl.h"
+#include "playback/PlaceControl.h"
 
 #include "app/AppGlobals.h"
 #include "controls/CSkinProgressCtrl.h"

@@ -1,8 +1,8 @@
-#include "live/CSegmentSaveDialog.h"
+#include "playback/CSegmentSaveDialog.h"
 
 #include "live/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/PlaceControl.h"
+#include "playback/PlaceControl.h"
 #include "app/DownloadFolder.h"
 #include "live/SnapshotName.h"
 
