@@ -3,6 +3,8 @@
 // the dialogs' interfaces, on the real view with its operation log.
 #include "MainWindowTestSupport.h"
 
+#include "lang/ClientLog.h"
+
 #include "live/ISegmentSaveDialog.h"
 #include "live/ISignatureDialog.h"
 #include "live/ViewMessages.h"
@@ -44,6 +46,7 @@ protected:
         MainWindowRoadTest::SetUp();
         OpenMainWindow();
         view->m_functionMode = 1;
+        ClearClientLogUser();  // rows of no user, whoever logged in before
     }
     void TearDown() override
     {
