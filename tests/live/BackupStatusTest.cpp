@@ -4,7 +4,6 @@
 #include "MainWindowTestSupport.h"
 
 #include "lang/ClientLog.h"
-
 #include "live/ISegmentSaveDialog.h"
 #include "live/ISignatureDialog.h"
 #include "live/ViewMessages.h"
