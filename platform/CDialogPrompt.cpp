@@ -140,7 +140,8 @@ QString CDialogPrompt::ChooseSaveFile(QWidget* parent, const QString& caption, c
 QString CDialogPrompt::ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice)
 {
     if (IsHeadless()) {
-        Report("save file", choice.caption, ChooserText(choice.path, choice.filter), "cancelled");
+        const QString start = choice.initialName.isEmpty() ? choice.path : QDir(choice.path).filePath(choice.initialName);
+        Report("save file", choice.caption, ChooserText(start, choice.filter), "cancelled");
         return QString();
     }
     QFileDialog dialog(parent, choice.caption);
@@ -153,7 +154,14 @@ QString CDialogPrompt::ChooseSaveFile(QWidget* parent, const SaveFileChoice& cho
     if (choice.selectedFilter >= 0 && choice.selectedFilter < filters.size())
         dialog.selectNameFilter(filters[choice.selectedFilter]);
     dialog.setDefaultSuffix(choice.defaultSuffix);
-    dialog.selectFile(choice.path);
+    if (!choice.confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (choice.initialName.isEmpty()) {
+        dialog.selectFile(choice.path);
+    } else {
+        dialog.setDirectory(choice.path);
+        dialog.selectFile(choice.initialName);
+    }
     if (choice.typeHook) {
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
             auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -161,33 +169,10 @@ QString CDialogPrompt::ChooseSaveFile(QWidget* parent, const SaveFileChoice& cho
                 nameBox->setText(choice.typeHook(nameBox->text(), filter));
         });
     }
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.selectedFiles().value(0);
-}
-
-QString CDialogPrompt::ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
-                                        const QString& filter, QString* chosenFilter)
-{
-    if (IsHeadless()) {
-        Report("save file", caption, ChooserText(QDir(folder).filePath(initialName), filter), "cancelled");
-        return QString();
-    }
-    // Qt's own dialog: its name field is the one the type hook rewrites.
-    QFileDialog dialog(parent, caption, folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    if (!initialName.isEmpty())
-        dialog.selectFile(initialName);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
-        if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            edit->setText(FileDialogTypeHook(edit->text(), chosen));
-    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    if (chosenFilter)
-        *chosenFilter = dialog.selectedNameFilter();
+    if (choice.chosenFilter)
+        *choice.chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().constFirst();
 }
 

@@ -12,8 +12,6 @@ public:
     QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice) override;
-    QString ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
-                             const QString& filter, QString* chosenFilter) override;
     QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     bool ChooseColor(QWidget* parent, COLORREF* colour) override;
     bool CloseMessageBox(QWidget* owner, const QString& caption, int answer) override;

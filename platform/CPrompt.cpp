@@ -1,5 +1,7 @@
 #include "platform/CPrompt.h"
 
+#include "platform/FileDialogTypeHook.h"
+
 #include "platform/CDialogPrompt.h"
 
 #include <QCoreApplication>
@@ -63,8 +65,15 @@ QString CPrompt::ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice)
 QString CPrompt::ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
                                   const QString& filter, QString* chosenFilter)
 {
-    return AskOnUiThread<QString>(
-        [&](IPromptHandler& h) { return h.ChooseSaveFileAs(parent, caption, folder, initialName, filter, chosenFilter); });
+    SaveFileChoice choice;
+    choice.caption = caption;
+    choice.path = folder;
+    choice.filter = filter;
+    choice.typeHook = FileDialogTypeHook;
+    choice.initialName = initialName;
+    choice.confirmOverwrite = false;
+    choice.chosenFilter = chosenFilter;
+    return ChooseSaveFile(parent, choice);
 }
 
 QString CPrompt::ChooseFolder(QWidget* parent, const QString& caption, const QString& folder)

@@ -25,8 +25,9 @@ public:
     static QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
     static QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
     static QString ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice);
-    // The save chooser with a starting name and the type hook; *chosenFilter
-    // (optional) receives the chosen filter.
+    // The typed save chooser offering initialName in folder, whose name
+    // follows the type picked (FileDialogTypeHook), without an overwrite
+    // question; *chosenFilter (optional) receives the type in force.
     static QString ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
                                     const QString& filter, QString* chosenFilter = nullptr);
     static QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder);

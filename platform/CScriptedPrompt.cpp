@@ -121,35 +121,24 @@ QString CScriptedPrompt::ChooseSaveFile(QWidget*, const SaveFileChoice& choice)
     question.folder = choice.path;
     question.filter = choice.filter;
     question.selectedFilter = choice.selectedFilter;
+    question.initialName = choice.initialName;
     const std::optional<Answer> answer = Take(question);
     if (!answer)
         return QString();
+    const QStringList filters = choice.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (choice.chosenFilter) {
+        const bool picked = answer->filterIndex >= 0 && answer->filterIndex < filters.size();
+        *choice.chosenFilter = answer->filter ? *answer->filter : filters.value(picked ? answer->filterIndex : 0);
+    }
     if (answer->filterIndex < 0)
         return answer->path;
     // The user picks a type: the chooser's name follows it, then is accepted.
-    const QStringList filters = choice.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-    const int slash = int(choice.path.lastIndexOf(QLatin1Char('/')));
-    QString name = choice.path.mid(slash + 1);
+    const QString start = choice.initialName.isEmpty() ? choice.path : choice.path + QLatin1Char('/') + choice.initialName;
+    const int slash = int(start.lastIndexOf(QLatin1Char('/')));
+    QString name = start.mid(slash + 1);
     if (choice.typeHook && answer->filterIndex < filters.size())
         name = choice.typeHook(name, filters[answer->filterIndex]);
-    return choice.path.left(slash + 1) + name;
-}
-
-QString CScriptedPrompt::ChooseSaveFileAs(QWidget*, const QString& caption, const QString& folder, const QString& initialName,
-                                          const QString& filter, QString* chosenFilter)
-{
-    PromptQuestion question;
-    question.kind = PromptKind::SaveFile;
-    question.caption = caption;
-    question.folder = folder;
-    question.filter = filter;
-    question.initialName = initialName;
-    const std::optional<Answer> answer = Take(question);
-    if (!answer)
-        return QString();
-    if (chosenFilter)
-        *chosenFilter = answer->filter ? *answer->filter : filter.section(QStringLiteral(";;"), 0, 0);
-    return answer->path;
+    return start.left(slash + 1) + name;
 }
 
 QString CScriptedPrompt::ChooseFolder(QWidget*, const QString& caption, const QString& folder)

@@ -26,7 +26,7 @@ struct PromptQuestion {
     QString folder;    // choosers: the starting folder
     QString filter;    // file choosers
     int selectedFilter = -1;  // a typed save chooser: the entry chosen at the start
-    QString initialName;  // ChooseSaveFileAs: the name the chooser starts with
+    QString initialName;  // a save chooser's name offered in its folder
     COLORREF colour = 0;  // colour chooser: the starting colour
     std::thread::id thread;  // the thread the handler ran on
     bool unexpected = false;
@@ -41,8 +41,8 @@ public:
     // and accepts the name the chooser then shows (an untyped chooser
     // answers with no path).
     void AnswerSaveFileOfType(int filterIndex);
-    // ChooseSaveFileAs also answers with the filter chosen (AnswerSaveFile
-    // answers it with the filter it was offered first).
+    // A typed save chooser's answer with the type chosen (AnswerSaveFile
+    // answers with the type it was offered first).
     void AnswerSaveFileAs(const QString& path, const QString& chosenFilter);
     void AnswerFolder(const QString& path);
     // std::nullopt answers as if the chooser was cancelled.
@@ -57,8 +57,6 @@ public:
     QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override;
     QString ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice) override;
-    QString ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
-                             const QString& filter, QString* chosenFilter) override;
     QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
     bool ChooseColor(QWidget* parent, COLORREF* colour) override;
     // A scripted box is answered at once, so none is ever open: the request

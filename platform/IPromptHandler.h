@@ -20,6 +20,12 @@ struct SaveFileChoice {
     // Called when the user picks another entry: from the name typed so far
     // and the entry's text, the name the chooser shows next.
     std::function<QString(const QString& typedName, const QString& filterText)> typeHook;
+    // When set, path is the starting folder and this the name offered in it.
+    QString initialName;
+    // Whether the chooser asks before an existing file is chosen.
+    bool confirmOverwrite = true;
+    // When given, receives the entry in force at the end.
+    QString* chosenFilter = nullptr;
 };
 
 enum class PromptKind { MessageBox, OpenFile, SaveFile, Folder, Color };
@@ -38,18 +44,6 @@ public:
     virtual QString ChooseSaveFile(QWidget* parent, const SaveFileChoice& choice)
     {
         return ChooseSaveFile(parent, choice.caption, choice.path, choice.filter);
-    }
-    // A save chooser that starts with initialName in folder and, while it
-    // runs, gives the typed name the extension of every file type the
-    // operator picks (FileDialogTypeHook). *chosenFilter (when given)
-    // receives the filter in force at the end. The default asks
-    // ChooseSaveFile with the name joined to the folder.
-    virtual QString ChooseSaveFileAs(QWidget* parent, const QString& caption, const QString& folder, const QString& initialName,
-                                     const QString& filter, QString* chosenFilter)
-    {
-        (void)chosenFilter;
-        const QString start = initialName.isEmpty() ? folder : (folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/') + initialName;
-        return ChooseSaveFile(parent, caption, start, filter);
     }
     virtual QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
     // *colour holds the starting colour; on true it holds the chosen one.

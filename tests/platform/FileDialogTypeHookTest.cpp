@@ -1,5 +1,6 @@
 // The save chooser's file-type hook and the scripted answer of the chooser
 // that starts with a name.
+#include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
 #include "platform/FileDialogTypeHook.h"
 
@@ -26,19 +27,26 @@ TEST(FileDialogTypeHook, ReplacesTheExtensionByTheChosenFilters)
 
 TEST(FileDialogTypeHook, ScriptedChooserRecordsTheNameAndAnswersTheFilter)
 {
-    CScriptedPrompt prompt;
-    prompt.AnswerSaveFileAs("/tmp/a.htm", "HTML Files(.htm) (*.htm)");
-    prompt.AnswerSaveFile("/tmp/b.cfg");
+    auto prompt = std::make_shared<CScriptedPrompt>();
+    CPrompt::SetHandler(prompt);
+    prompt->AnswerSaveFileAs("/tmp/a.htm", "HTML Files(.htm) (*.htm)");
+    prompt->AnswerSaveFile("/tmp/b.cfg");
+    prompt->AnswerSaveFileOfType(1);
     QString filter;
-    EXPECT_EQ(prompt.ChooseSaveFileAs(nullptr, "Save As", "/tmp", "a.cfg", "Config Files(.cfg) (*.cfg);;HTML Files(.htm) (*.htm)", &filter),
+    EXPECT_EQ(CPrompt::ChooseSaveFileAs(nullptr, "Save As", "/tmp", "a.cfg", "Config Files(.cfg) (*.cfg);;HTML Files(.htm) (*.htm)", &filter),
               "/tmp/a.htm");
     EXPECT_EQ(filter, "HTML Files(.htm) (*.htm)");
-    EXPECT_EQ(prompt.ChooseSaveFileAs(nullptr, "Save As", "/tmp", "b.cfg", "Config Files(.cfg) (*.cfg);;All Files (*)", &filter), "/tmp/b.cfg");
+    EXPECT_EQ(CPrompt::ChooseSaveFileAs(nullptr, "Save As", "/tmp", "b.cfg", "Config Files(.cfg) (*.cfg);;All Files (*)", &filter), "/tmp/b.cfg");
     EXPECT_EQ(filter, "Config Files(.cfg) (*.cfg)");
-    ASSERT_EQ(prompt.Questions().size(), 2);
-    EXPECT_EQ(prompt.Questions()[0].initialName, "a.cfg");
-    EXPECT_EQ(prompt.Questions()[1].folder, "/tmp");
-    EXPECT_EQ(prompt.UnexpectedCount(), 0);
+    // A type picked in the chooser: the offered name takes its extension.
+    EXPECT_EQ(CPrompt::ChooseSaveFileAs(nullptr, "Save As", "/tmp", "c.cfg", "Config Files(.cfg) (*.cfg);;HTML Files(.htm) (*.htm)", &filter),
+              "/tmp/c.htm");
+    EXPECT_EQ(filter, "HTML Files(.htm) (*.htm)");
+    ASSERT_EQ(prompt->Questions().size(), 3);
+    EXPECT_EQ(prompt->Questions()[0].initialName, "a.cfg");
+    EXPECT_EQ(prompt->Questions()[1].folder, "/tmp");
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
+    CPrompt::SetHandler(nullptr);
 }
 
 }  // namespace
