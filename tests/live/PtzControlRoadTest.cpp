@@ -220,7 +220,9 @@ TEST_F(PtzControlRoadTest, TheRemoteControllerSendsKeysAltPlusTwoAndHeldKeys)
     EXPECT_EQ(RemoteKeys(expected.size()), expected);
     EXPECT_EQ(view->m_remoteController, nullptr);
     EXPECT_FALSE(view->m_btnRemoteController.GetCheck());
-    EXPECT_EQ(session->m_lastRemoteKey, 104);
+    // The last key is kept until the DVR acknowledges it (which may already
+    // have arrived).
+    EXPECT_TRUE(session->m_lastRemoteKey == 104 || session->m_lastRemoteKey == 0) << int(session->m_lastRemoteKey);
     // Closing it reads the DVR's state again.
     EXPECT_TRUE(WaitUntil([&] { return sim->CountReceived(CMD_STATUS_RECORD) > statusReads; }));
 }
