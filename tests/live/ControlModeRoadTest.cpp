@@ -104,9 +104,10 @@ TEST_F(ControlModeRoadTest, TheControlTabReadsTheConfigurationAndShowsThePages)
     const int reloads = record->ReloadCount();
     const int reads = int(simulators.back()->Commands().SetupIds().size());
     session->RequestConfig(0);
+    // (A status part may reload the page first: wait for the read itself.)
+    EXPECT_TRUE(WaitUntil([&] { return int(simulators.back()->Commands().SetupIds().size()) > reads; }));
     EXPECT_TRUE(WaitUntil([&] { return record->ReloadCount() > reloads; }));
     EXPECT_EQ(OpenPage<CRecordSetupPage>(), record);
-    EXPECT_GT(int(simulators.back()->Commands().SetupIds().size()), reads);
 
     // The Log Viewer; leaving Control mode closes the page and lets its tab up.
     view->RunButtonHandler(3319);
