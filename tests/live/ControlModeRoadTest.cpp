@@ -154,9 +154,10 @@ TEST_F(ControlModeRoadTest, EveryPageThatGoesClearsTheViewsPointer)
     DvrStatusRecord status{};
     status.temperature[0] = 41;
     view->OnStatusPart(&status);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(info->ReloadCount(), reloads + 1);
+    // (Checked at once: the DVR's own status parts keep arriving.)
     EXPECT_EQ(view->m_configBlock.status.temperature[0], 41);
+    QCoreApplication::processEvents();
+    EXPECT_GE(info->ReloadCount(), reloads + 1);
 }
 
 TEST_F(ControlModeRoadTest, LeavingTheDvrCancelsAPagesFileChooserAndClosesThePage)
