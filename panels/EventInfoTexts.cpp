@@ -1,19 +1,15 @@
 #include "panels/EventInfoTexts.h"
 
 #include "lang/LanguageFile.h"
+#include "remotesetup/ModelNameTable.h"
 
 namespace {
 
-constexpr UINT kStrUnknown = 20004;
 constexpr UINT kStrError = 20002;
 constexpr UINT kStrFree = 20007;
 constexpr UINT kStrNotAvailable = 20008;
 constexpr UINT kStrSmartAlert = 20081;
 constexpr UINT kStrRaid = 20082;
-
-// The model names by variant and model code 3-9.
-constexpr UINT kModelNames[2][7] = {{21008, 21009, 21010, 21011, 21012, 21017, 21019},
-                                    {21013, 21014, 21015, 21016, 21012, 21018, 21020}};
 
 bool Bit(int mask, int bit)
 {
@@ -79,21 +75,10 @@ QString EventModelVersionText(const EventListRecord& row)
 {
     const int model = (row.m_HwModel >> 8) & 0xFF;
     const int variant = (row.m_HwModel & 0x0F) != 0 ? 1 : 0;
-    if (model < 3 || model > 9)
-        return LoadLangString(kStrUnknown);
-    const QString name = LoadLangString(kModelNames[variant][model - 3]);
-    const int major = row.m_SwVersion >> 4, minor = row.m_SwVersion & 0x0F;
-    if (row.m_SystemRev == 0)
-        return QStringLiteral("%1  %2.%3.%4 ").arg(name).arg(major).arg(minor).arg(row.m_SwVerPatch);
-    // The revision word of a signed revision byte.
-    const WORD revision = WORD(std::int8_t(row.m_SystemRev));
-    return QStringLiteral("%1  %2.%3.%4 (Rev %5.%6)")
-        .arg(name)
-        .arg(major)
-        .arg(minor)
-        .arg(row.m_SwVerPatch)
-        .arg((revision >> 4) + 1)
-        .arg(revision & 0xF);
+    // A revision byte of 0 means none; otherwise the revision word of the
+    // signed byte.
+    const WORD revision = row.m_SystemRev == 0 ? WORD(0xFFFF) : WORD(std::int8_t(row.m_SystemRev));
+    return FormatModelVersion(WORD(model), WORD(variant), BYTE(row.m_SwVersion), BYTE(row.m_SwVerPatch), revision);
 }
 
 QString EventTemperatureText(const EventListRecord& row, int t)
