@@ -614,6 +614,9 @@ public:
     CMonitorWindow* EventWindow() const;
     // A monitor window made and created (on its monitor, shown).
     CMonitorWindow* NewMonitorWindow(int monitor, bool eventWindow, int rotation, int screen, bool noStart);
+    // The logged-in user's monitor (MAIN, EXT1, EXT2) and rotation (ROT0-2)
+    // of each rotation screen; false when the user's row cannot be read.
+    bool ReadUserScreens(int monitors[3], int rotations[3]) const;
     // Destroys the window of slot 0-3 of m_monitorWindows.
     void DestroyMonitorWindow(int slot);
     // UM_MONITOR_CLOSED: the window of that kind goes.

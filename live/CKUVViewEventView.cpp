@@ -117,8 +117,7 @@ QWidget* CKUVView::GetEventWindow()
         return this;
     CMonitorWindow*& window = m_monitorWindows[kEventWindowSlot];
     if (!window) {
-        window = new CMonitorWindow(this, m_eventMonitor, true, -1, -1, false);
-        window->Create();
+        window = NewMonitorWindow(m_eventMonitor, true, -1, -1, false);
         window->update();
     }
     return window;
@@ -146,20 +145,14 @@ void CKUVView::OnShowCameras(DWORD paneMask, int target)
     }
     if (target >= kFirstRotationTarget && target < kFirstRotationTarget + 3) {
         const int screen = target - kFirstRotationTarget;
-        CUserTable user;
-        const QString statement = QStringLiteral("SELECT * FROM %1 WHERE INDEX = ?").arg(QLatin1String(USER_TABLE));
-        LONG count = 0;
-        if (FAILED(user.Open(statement, false, DbParams{m_userIndex})) || FAILED(user.CountSelected(count)) || count == 0)
+        int monitors[3], rotations[3];
+        if (!ReadUserScreens(monitors, rotations))
             return;
-        const int monitors[3] = {user.m_Main, user.m_Ext1, user.m_Ext2};
-        const int rotations[3] = {user.m_Rot0, user.m_Rot1, user.m_Rot2};
         if (MonitorTable.count < 0)
             FillMonitorTable();
         CMonitorWindow*& window = m_monitorWindows[screen];
-        if (!window && monitors[screen] >= 0 && monitors[screen] < MonitorTable.count) {
-            window = new CMonitorWindow(this, monitors[screen], false, rotations[screen], screen, true);
-            window->Create();
-        }
+        if (!window && monitors[screen] >= 0 && monitors[screen] < MonitorTable.count)
+            window = NewMonitorWindow(monitors[screen], false, rotations[screen], screen, true);
         if (window) {
             window->show();
             window->StopRotation();

@@ -66,6 +66,22 @@ void CKUVView::ForgetSessionInMonitorWindows(const CDvrSession* session)
             window->ForgetSession(session);
 }
 
+bool CKUVView::ReadUserScreens(int monitors[3], int rotations[3]) const
+{
+    CUserTable users;
+    LONG rows = 0;
+    if (FAILED(users.Open(QStringLiteral("SELECT * FROM USER_TABLE WHERE INDEX = ?"), false, DbParams{m_userIndex})) ||
+        FAILED(users.CountSelected(rows)) || rows == 0)
+        return false;
+    const int main[3] = {users.m_Main, users.m_Ext1, users.m_Ext2};
+    const int rotation[3] = {users.m_Rot0, users.m_Rot1, users.m_Rot2};
+    for (int screen = 0; screen < 3; ++screen) {
+        monitors[screen] = main[screen];
+        rotations[screen] = rotation[screen];
+    }
+    return true;
+}
+
 void CKUVView::OnRotationView(LPARAM event)
 {
     m_btnRotationView.SetCheck(false);
@@ -73,16 +89,11 @@ void CKUVView::OnRotationView(LPARAM event)
         return;
     if (MonitorTable.count <= 0)
         FillMonitorTable();
-    CUserTable users;
-    LONG rows = 0;
-    if (FAILED(users.Open(QStringLiteral("SELECT * FROM USER_TABLE WHERE INDEX = ?"), false, DbParams{m_userIndex})) ||
-        FAILED(users.CountSelected(rows)) || rows == 0) {
+    int monitors[3], rotations[3];
+    if (!ReadUserScreens(monitors, rotations)) {
         qCWarning(lcLive, "the monitors of user %d cannot be read: no rotation screen", m_userIndex);
         return;
     }
-    const int monitors[3] = {users.m_Main, users.m_Ext1, users.m_Ext2};
-    const int rotations[3] = {users.m_Rot0, users.m_Rot1, users.m_Rot2};
-    users.Close();
 
     for (int screen = 0; screen < 3; ++screen) {
         const int monitor = monitors[screen];

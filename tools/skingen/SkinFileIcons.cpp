@@ -4,7 +4,6 @@
 #include "SkinGlyphs.h"
 #include "SkinPaint.h"
 
-#include <QPainter>
 
 namespace skin {
 
@@ -16,19 +15,10 @@ constexpr int kSize = 16;
 
 QImage Cells(const QList<QColor>& inks, Glyph glyph)
 {
-    QImage strip(kSize * static_cast<int>(inks.size()), kSize, QImage::Format_ARGB32_Premultiplied);
-    strip.fill(kWhite);
-    QPainter p(&strip);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < inks.size(); ++i) {
-        const QRectF cell(i * kSize, 0, kSize, kSize);
-        p.save();
-        p.setClipRect(cell);
-        DrawGlyph(p, glyph, cell.adjusted(1, 1, -1, -1), inks[i]);
-        p.restore();
-    }
-    p.end();
-    return strip;
+    QList<GlyphCell> cells;
+    for (const QColor& ink : inks)
+        cells.append({glyph, ink});
+    return GlyphStrip(cells, kSize, 1, kWhite);
 }
 
 }  // namespace

@@ -453,4 +453,21 @@ void DrawGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& 
     painter.restore();
 }
 
+QImage GlyphStrip(const QList<GlyphCell>& cells, int size, int inset, const QColor& back)
+{
+    QImage strip(size * static_cast<int>(cells.size()), size, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(back);
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < cells.size(); ++i) {
+        const QRectF cell(i * size, 0, size, size);
+        p.save();
+        p.setClipRect(cell);
+        DrawGlyph(p, cells[i].glyph, cell.adjusted(inset, inset, -inset, -inset), cells[i].ink);
+        p.restore();
+    }
+    p.end();
+    return strip;
+}
+
 }  // namespace skin

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QList>
 #include <QRectF>
 
 class QPainter;
@@ -20,5 +22,14 @@ enum class Glyph {
 };
 
 void DrawGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& ink);
+
+// One pictogram of an icon strip and its ink.
+struct GlyphCell {
+    Glyph glyph;
+    QColor ink;
+};
+// A strip of square cells of size pixels on a back colour (the strip's key),
+// each glyph drawn inset by inset pixels and clipped to its cell.
+QImage GlyphStrip(const QList<GlyphCell>& cells, int size, int inset, const QColor& back);
 
 }  // namespace skin

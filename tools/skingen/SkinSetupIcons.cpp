@@ -17,27 +17,11 @@ const QColor kPageIconBack(255, 255, 255);
 const QColor kGrey(140, 148, 160);
 const QColor kLight(214, 226, 240);
 
-struct IconEntry {
-    Glyph glyph;
-    QColor ink;
-};
+using IconEntry = GlyphCell;
 
 QImage IconStrip(const QList<IconEntry>& icons, const QColor& back)
 {
-    constexpr int kSize = 20;
-    QImage strip(kSize * static_cast<int>(icons.size()), kSize, QImage::Format_ARGB32_Premultiplied);
-    strip.fill(back);
-    QPainter p(&strip);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < icons.size(); ++i) {
-        const QRectF cell(i * kSize, 0, kSize, kSize);
-        p.save();
-        p.setClipRect(cell);
-        DrawGlyph(p, icons[i].glyph, cell.adjusted(2, 2, -2, -2), icons[i].ink);
-        p.restore();
-    }
-    p.end();
-    return strip;
+    return GlyphStrip(icons, 20, 2, back);
 }
 
 QImage SetupTreeIcons()
@@ -75,19 +59,11 @@ QImage PageIcons()
 // critical), 16 by 16 each, keyed on black.
 QImage LogTypeIcons()
 {
-    constexpr int kSize = 16;
-    const QList<IconEntry> icons = {{Glyph::Info, QColor(90, 200, 90)},
-                                    {Glyph::Info, QColor(40, 90, 220)},
-                                    {Glyph::Warning, QColor(235, 40, 40)},
-                                    {Glyph::Warning, QColor(176, 30, 30)}};
-    QImage strip(kSize * static_cast<int>(icons.size()), kSize, QImage::Format_ARGB32_Premultiplied);
-    strip.fill(Qt::black);
-    QPainter p(&strip);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < icons.size(); ++i)
-        DrawGlyph(p, icons[i].glyph, QRectF(i * kSize, 0, kSize, kSize).adjusted(1, 1, -1, -1), icons[i].ink);
-    p.end();
-    return strip;
+    return GlyphStrip({{Glyph::Info, QColor(90, 200, 90)},
+                       {Glyph::Info, QColor(40, 90, 220)},
+                       {Glyph::Warning, QColor(235, 40, 40)},
+                       {Glyph::Warning, QColor(176, 30, 30)}},
+                      16, 1, Qt::black);
 }
 
 // The sample picture of the image-options preview: a sky, hills and a road.
