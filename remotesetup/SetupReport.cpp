@@ -7,7 +7,7 @@
 #include "platform/CodePage.h"
 #include "remotesetup/DiskStatusText.h"
 #include "remotesetup/ModelNameTable.h"
-#include "remotesetup/ReportFormatters.h"
+#include "remotesetup/SetupFormatters.h"
 #include "remotesetup/SetupReportFormatters.h"
 #include "remotesetup/WholeFile.h"
 #include "setup/DvrModelTable.h"
