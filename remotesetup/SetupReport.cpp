@@ -98,13 +98,12 @@ struct SplitLayout;
 class ReportWriter {
 public:
     ReportWriter(const DvrConfigBlock& block, int model, int variant)
-        : m_block(block), m_sys(SystemConfig(block)), m_cam(CameraConfig(block)), m_status(block.status),
+        : m_sys(SystemConfig(block)), m_cam(CameraConfig(block)), m_status(block.status),
           m_st(reinterpret_cast<const BYTE*>(&block.status)), m_model(model), m_variant(variant)
     {
-        const int row = model >= 0 && model < kDvrModels ? model * 2 + (variant ? 1 : 0) : -1;
-        const auto count = [&](DvrModelColumn column) {
-            return row < 0 ? 0 : std::clamp(static_cast<int>(DvrModelTable[row][column]), 0, kChannels);
-        };
+        // No model (no information from the DVR) lists no channels.
+        const std::int32_t* row = model >= 0 ? DvrModelRow(static_cast<WORD>((model << 8) | (variant ? 1 : 0))) : nullptr;
+        const auto count = [&](DvrModelColumn column) { return row ? std::clamp(int{row[column]}, 0, kChannels) : 0; };
         m_cameras = count(MODEL_CAMERAS);
         m_audio = count(MODEL_AUDIO_INPUTS);
         m_sensors = count(MODEL_SENSORS);
@@ -228,7 +227,6 @@ private:
     int Dwell(int record) const { return m_cam.displayGroups[record].dwell; }
     void Cells(const char* format, int record, std::initializer_list<int> windows, const char* height = nullptr);
 
-    const DvrConfigBlock& m_block;
     const DvrSystemConfig& m_sys;
     const DvrCameraConfig& m_cam;
     const DvrStatusRecord& m_status;
