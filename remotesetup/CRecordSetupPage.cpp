@@ -16,6 +16,7 @@
 #include "live/CKUVView.h"
 #include "live/ChannelConsumer.h"
 #include "live/FavoriteLayout.h"
+#include "live/SessionEntry.h"
 #include "live/ViewGlobals.h"
 
 #include <QCloseEvent>
@@ -36,6 +37,18 @@ constexpr UINT kEditorId = 4030;
 const char* const kLabels[kRows] = {"Record Mode :", "Event :",    "Resolution :", "Compression :",
                                     "Rec. Speed :",  "Audio :",    "Network Transfer :", "MD Sen. :",
                                     "MD Area :",     "Pre-Record :"};
+
+// The view's setup session while it is still one of the view's sessions.
+CAppDvrSession* LiveSetupSession(CKUVView* view)
+{
+    if (!view || !view->m_setupSession)
+        return nullptr;
+    for (const SessionEntry* entry : view->m_sessions) {
+        if (entry && entry->session.get() == view->m_setupSession)
+            return view->m_setupSession;
+    }
+    return nullptr;
+}
 
 template <typename Widget>
 Widget* Place(Widget* widget, int id, const QRect& rect, const QFont& font)
@@ -155,7 +168,7 @@ void CRecordSetupPage::RefreshPanel()
 void CRecordSetupPage::OnSettingChanged(int row, int column)
 {
     CKUVView* view = GlobalView;
-    CAppDvrSession* session = view ? view->m_setupSession : nullptr;
+    CAppDvrSession* session = LiveSetupSession(view);
     const bool bound = m_editor->GetSession() != nullptr;
     if (bound && row == SelectedCamera()) {
         RefreshPanel();
@@ -243,13 +256,13 @@ void CRecordSetupPage::Shutdown()
     if (m_editor)
         m_editor->SetCamera(CMotionAreaEditor::kNoCamera);
     CKUVView* view = GlobalView;
-    CAppDvrSession* session = view ? view->m_setupSession : nullptr;
+    CAppDvrSession* session = LiveSetupSession(view);
+    if (m_editor) {
+        m_editor->SetSource(nullptr, 0, CVideoPane::kLiveBank, false, kEditorBackground);
+        m_editor->hide();
+    }
     if (session) {
         view->SetAudioSource(nullptr, -1);
-        if (m_editor) {
-            m_editor->SetSource(nullptr, 0, CVideoPane::kLiveBank, false, kEditorBackground);
-            m_editor->hide();
-        }
         session->SetConsumerMask(kConsumerSetup, 0);
         session->ClearConsumerChannels(kConsumerSetup, 0xFFFF);
         session->PushChannelMasks(kConsumerSetup);

@@ -44,18 +44,9 @@ protected:
     }
     DvrCameraConfig& Cam() { return m_dvr->Camera(); }
     QString Text(int row, int column) const { return m_grid->CellDisplayText(row, column); }
-    // Opens the cell's combo and chooses the item with that data.
     void Choose(int row, int column, DWORD data)
     {
-        auto* combo = dynamic_cast<CCellCombo*>(m_grid->ClickCell(row, column));
-        ASSERT_NE(combo, nullptr) << row << "," << column;
-        for (int i = 0; i < combo->count(); ++i) {
-            if (combo->GetItemData(i) == data) {
-                combo->ChooseItem(i);
-                return;
-            }
-        }
-        FAIL() << "no item " << data;
+        ASSERT_TRUE(ChooseCellData(*m_grid, row, column, data)) << row << "," << column << ": " << data;
     }
 
     std::unique_ptr<GridDvr> m_dvr;

@@ -3,6 +3,9 @@
 // record of a DVR.
 #pragma once
 
+#include "remotesetup/CCellCombo.h"
+#include "remotesetup/CSetupGrid.h"
+
 #include "dvrlib/DvrCameraConfig.h"
 #include "dvrlib/DvrRecords.h"
 #include "platform/CMessageTarget.h"
@@ -72,3 +75,19 @@ struct GridDvr {
     }
     DvrCameraConfig& Camera() { return CameraConfig(*block); }
 };
+
+// A click on the cell that opens a choice editor, and the choice of the item
+// with that data; false when no such editor or item.
+inline bool ChooseCellData(CSetupGrid& grid, int row, int column, DWORD data)
+{
+    auto* combo = dynamic_cast<CCellCombo*>(grid.ClickCell(row, column));
+    if (!combo)
+        return false;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->GetItemData(i) == data) {
+            combo->ChooseItem(i);
+            return true;
+        }
+    }
+    return false;
+}
