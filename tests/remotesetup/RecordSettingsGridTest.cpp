@@ -15,6 +15,7 @@
 
 #include <QtTest/QTest>
 
+
 #include <gtest/gtest.h>
 
 namespace {
