@@ -33,6 +33,7 @@ constexpr int kLineId = 4023;
 constexpr int kCaptionId = 4024;
 constexpr int kGridCaptionId = 4026;
 constexpr UINT kEditorId = 4030;
+constexpr const char* kGroupCaption = "Camera Information";
 
 const char* const kLabels[kRows] = {"Record Mode :", "Event :",    "Resolution :", "Compression :",
                                     "Rec. Speed :",  "Audio :",    "Network Transfer :", "MD Sen. :",
@@ -83,7 +84,7 @@ void CRecordSetupPage::CreateControls()
     m_editor->show();
     m_editor->PlaceArea();
 
-    Place(new QGroupBox(QStringLiteral("Camera Information"), this), kGroupId, QRect(392, 10, 310, 296), m_font);
+    Place(new QGroupBox(QString::fromLatin1(kGroupCaption), this), kGroupId, QRect(392, 10, 310, 296), m_font);
     for (int k = 0; k < kRows; ++k) {
         Place(new QLabel(QString::fromLatin1(kLabels[k]), this), kFirstLabelId + 2 * k, QRect(404, 40 + 26 * k, 150, 16),
               m_font);
@@ -119,6 +120,8 @@ QString CRecordSetupPage::PanelText(int id) const
 
 void CRecordSetupPage::OnPageFill()
 {
+    // The caption without the camera number, in the current language.
+    SetControlText(FindControl(this, kGroupId), QString::fromLatin1(kGroupCaption));
     TranslateDialog(kTemplateId, this);
     m_caption = ControlText(FindControl(this, kGroupId));
     if (QWidget* caption = FindControl(this, kCaptionId))

@@ -52,6 +52,11 @@ TEST_F(RecordSetupRoadTest, EditsAndTheMotionAreaReachTheDvrOnApply)
     EXPECT_EQ(view->m_selectedPane, 2);
     EXPECT_EQ(CameraConfig(view->m_configBlock).record[2].quality, 7);
     EXPECT_EQ(page->PanelText(4010), QStringLiteral("8"));
+    EXPECT_EQ(page->PanelText(4002), QStringLiteral("Camera Information: #3 "));
+    // Filled again (a language change): one camera number, not two.
+    page->SendMessage(UM_PAGE_FILL, 0, 0);
+    EXPECT_EQ(page->PanelText(4002), QStringLiteral("Camera Information: #3 "));
+    EXPECT_TRUE(page->PanelText(4012).endsWith(QStringLiteral(" ips"))) << "the panel speaks in long texts";
     EXPECT_TRUE(WaitUntil([&] { return !editor->Frame().isNull(); }, 10000)) << "live pictures of camera 3";
     EXPECT_EQ(editor->GetSession(), session);
     EXPECT_EQ(editor->GetChannel(), 2);
