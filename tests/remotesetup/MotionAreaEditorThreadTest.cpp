@@ -45,14 +45,7 @@ TEST(MotionAreaEditorTest, PicturesShowTheAreaAndTheDragAlsoFromTheDecodingThrea
     cam.motion[1].setCells = 329;
     GridRecorder page;
     GreySession session;
-    auto* editor = new CMotionAreaEditor;
-    editor->SetContext(dvr.block.get(), &dvr.info);
-    ASSERT_TRUE(editor->Create(4030, &page, nullptr));
-    editor->setGeometry(16, 14, CMotionAreaEditor::kWindowWidth, CMotionAreaEditor::kWindowHeight);
-    editor->show();
-    page.show();
-    editor->SetCamera(1);
-    editor->PlaceArea();
+    CMotionAreaEditor* editor = ShowAreaEditor(dvr, page, 1);
     editor->SetSource(&session, 1, CVideoPane::kLiveBank, true, 0x8E7154);
 
     ASSERT_EQ(editor->DrawFrame(), TRUE);

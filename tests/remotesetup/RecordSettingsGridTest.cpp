@@ -233,14 +233,7 @@ TEST(MotionAreaEditorTest, DragsChangeThePartialAreaOnly)
     cam.motion[2].setCells = 396;
     std::memset(cam.motion[2].rowMasks, 0xFF, sizeof(cam.motion[2].rowMasks));
     GridRecorder page;
-    auto* editor = new CMotionAreaEditor;
-    editor->SetContext(dvr.block.get(), &dvr.info);
-    ASSERT_TRUE(editor->Create(4030, &page, nullptr));
-    editor->setGeometry(16, 14, CMotionAreaEditor::kWindowWidth, CMotionAreaEditor::kWindowHeight);
-    editor->show();
-    page.show();
-    editor->SetCamera(2);
-    editor->PlaceArea();
+    CMotionAreaEditor* editor = ShowAreaEditor(dvr, page, 2);
     EXPECT_EQ(editor->Area(), QRect(0, 0, 352, 288));
 
     // Full: drags are ignored.

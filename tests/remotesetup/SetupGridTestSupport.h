@@ -4,6 +4,7 @@
 #pragma once
 
 #include "remotesetup/CCellCombo.h"
+#include "remotesetup/CMotionAreaEditor.h"
 #include "remotesetup/CSetupGrid.h"
 
 #include "dvrlib/DvrCameraConfig.h"
@@ -90,4 +91,19 @@ inline bool ChooseCellData(CSetupGrid& grid, int row, int column, DWORD data)
         }
     }
     return false;
+}
+
+// A motion-area editor on page where the Record Setup page has it, reading
+// the DVR's block and showing camera's area.
+inline CMotionAreaEditor* ShowAreaEditor(GridDvr& dvr, QWidget& page, WORD camera)
+{
+    auto* editor = new CMotionAreaEditor;
+    editor->SetContext(dvr.block.get(), &dvr.info);
+    editor->Create(4030, &page, nullptr);
+    editor->setGeometry(16, 14, CMotionAreaEditor::kWindowWidth, CMotionAreaEditor::kWindowHeight);
+    editor->show();
+    page.show();
+    editor->SetCamera(camera);
+    editor->PlaceArea();
+    return editor;
 }
