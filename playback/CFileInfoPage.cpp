@@ -3,6 +3,7 @@
 #include "live/CAppDvrSession.h"
 #include "live/CKUVView.h"
 #include "live/PlaybackBarState.h"
+#include "live/ViewGlobals.h"
 #include "playback/CCameraRecordList.h"
 #include "playback/PlaceControl.h"
 
@@ -126,7 +127,8 @@ void CFileInfoPage::OnDestroyPage()
     if (m_gone)
         return;
     m_gone = true;
-    if (!m_view)
+    // Nothing to tell a view that goes itself.
+    if (!m_view || GlobalView != m_view)
         return;
     if (m_view->m_fileInfoPanel == this)
         m_view->m_fileInfoPanel = nullptr;

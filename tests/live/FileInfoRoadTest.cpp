@@ -129,4 +129,7 @@ TEST_F(FileInfoRoadTest, ThePanelShowsTheClipsDvrTimeAndCamerasInPlaceOfThePanes
     EXPECT_FALSE(BarButton(playback_bar::kFileInformation).GetCheck());
     EXPECT_TRUE(view->m_panes[0].isVisible());
     ClickSkinButton(BarButton(playback_bar::kPause));
+
+    // The view closes with the panel open.
+    ASSERT_NO_FATAL_FAILURE(OpenPanel());
 }
