@@ -44,3 +44,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/bench/bench.cmake OPTIONAL)
 # The snapshot JPEGs are checked with a real decoder.
 find_package(JPEG REQUIRED)
 target_link_libraries(kuv_test_live PRIVATE JPEG::JPEG)
+
+# The self-playing files carry the real clip player.
+target_compile_definitions(kuv_test_live PRIVATE KUV_PLAYER_BINARY="$<TARGET_FILE:kuv-player>")
+add_dependencies(kuv_test_live kuv-player)
