@@ -1,5 +1,7 @@
 #include "playback/CCameraRecordList.h"
 
+#include "remotesetup/SetupFormatters.h"
+
 #include "app/AppGlobals.h"
 #include "controls/COwnerDrawDelegate.h"
 #include "lang/LanguageFile.h"
@@ -20,9 +22,6 @@ constexpr UINT kStrCif = 20165;
 constexpr UINT kStrQvga = 20166;
 constexpr UINT kStrQcif = 20167;
 constexpr UINT kStrD1 = 20179;
-constexpr UINT kStrHighQuality = 20168;
-constexpr UINT kStrLowQuality = 20169;
-constexpr UINT kStrBuffer = 20174;
 constexpr int kRowHeight = 16;
 
 const QColor kFrameGrey(128, 128, 128);
@@ -100,37 +99,23 @@ QString CCameraRecordList::ResolutionText(BYTE value, bool longForm)
 
 QString CCameraRecordList::QualityText(BYTE level, bool longForm)
 {
-    QString text = QString::number(int(level) + 1);
-    if (longForm && level == 0)
-        text += QLatin1Char('(') + LoadLangString(kStrHighQuality) + QLatin1Char(')');
-    else if (longForm && level == 8)
-        text += QLatin1Char('(') + LoadLangString(kStrLowQuality) + QLatin1Char(')');
-    return text;
+    return FormatQualityLevel(level, longForm);
 }
 
 QString CCameraRecordList::SpeedText(BYTE quarters, bool longForm)
 {
-    QString text = quarters > 3 ? QString::number(quarters / 4) : quarters == 1 ? QStringLiteral("1/4") : QStringLiteral("1/2");
-    if (longForm)
-        text += QStringLiteral(" ips");
-    return text;
+    return FormatRecordSpeed(quarters, longForm);
 }
 
 QString CCameraRecordList::AudioText(BYTE input, bool longForm)
 {
     // 255 is "none"; a number beyond the 16 inputs is none as well.
-    if (input >= kMaxCameras)
-        return longForm ? LoadLangString(kStrOff) : QStringLiteral("Off");
-    return QStringLiteral("#%1").arg(int(input) + 1);
+    return FormatInputNumber(input >= kMaxCameras ? -1 : static_cast<signed char>(input), longForm);
 }
 
 QString CCameraRecordList::PreRecordText(BYTE value, bool longForm)
 {
-    if (value == 255)
-        return longForm ? LoadLangString(kStrBuffer) : QStringLiteral("Buf");
-    if (value == 0)
-        return longForm ? LoadLangString(kStrOff) : QStringLiteral("Off");
-    return SpeedText(value, longForm);
+    return FormatRecordRate(value, longForm);
 }
 
 QString CCameraRecordList::Heading(int column, bool longForm)
