@@ -4,6 +4,7 @@
 
 #include "controls/CSkinButton.h"
 #include "lang/LanguageFile.h"
+#include "live/CAppDvrSession.h"
 #include "live/CKUVView.h"
 #include "live/ViewGlobals.h"
 #include "platform/CPrompt.h"
@@ -18,6 +19,8 @@ constexpr UINT kFirstTab = 3310;
 constexpr UINT kLogViewerTab = 3319;
 const QColor kPageColor(36, 44, 58);
 const QColor kTitleColor(200, 210, 225);
+// Status part: non-zero for an NTSC DVR.
+constexpr int kVideoStandardByte = 10;
 
 }  // namespace
 
@@ -46,6 +49,17 @@ UINT CRemoteSetupPage::TabButtonId() const
 DvrConfigBlock* CRemoteSetupPage::ConfigBlock()
 {
     return GlobalView ? &GlobalView->m_configBlock : nullptr;
+}
+
+const DvrInfoRecord* CRemoteSetupPage::SetupDvrInfo()
+{
+    return GlobalView && GlobalView->m_setupSession ? GlobalView->m_setupSession->GetDvrInfo() : nullptr;
+}
+
+bool CRemoteSetupPage::NtscBlock()
+{
+    const DvrConfigBlock* block = ConfigBlock();
+    return block && reinterpret_cast<const BYTE*>(&block->status)[kVideoStandardByte] != 0;
 }
 
 void CRemoteSetupPage::OnPageFill()

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 struct DvrConfigBlock;
+struct DvrInfoRecord;
 
 class CRemoteSetupPage : public QWidget, public CMessageTarget {
 public:
@@ -39,6 +40,10 @@ public:
 protected:
     // The view's configuration block, null without a view.
     static DvrConfigBlock* ConfigBlock();
+    // The information record of the view's setup session, null without one.
+    static const DvrInfoRecord* SetupDvrInfo();
+    // The block's video standard flag (status byte 10): true for NTSC.
+    static bool NtscBlock();
     // UM_PAGE_FILL (posted once after creation): the texts are translated
     // and the controls filled from the block.
     virtual void OnPageFill();
