@@ -7,7 +7,6 @@
 #include "app/AppGlobals.h"
 #include "controls/SkinResources.h"
 #include "dvrlib/DvrSystemConfig.h"
-#include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
 #include "live/ModelChannelCounts.h"
 #include "platform/CImageList.h"
@@ -16,7 +15,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -27,16 +25,6 @@ namespace {
 constexpr UINT kLayoutBitmap = 5552;
 constexpr int kFirstLayoutNameId = 4012;
 constexpr int kSpotDwellTimes[] = {1, 2, 3, 5, 10, 15, 20, 25, 30, 40, 50, 60, 120, 180, 300, 600};
-
-template <typename Widget>
-Widget* Place(Widget* widget, int id, const QRect& rect, const QFont& font)
-{
-    if (id)
-        SetControlId(widget, id);
-    widget->setGeometry(rect);
-    widget->setFont(font);
-    return widget;
-}
 
 // The long duration text of the spot dwell list.
 QString SpotDwellText(int seconds)
@@ -57,33 +45,33 @@ CDisplaySetupPage::CDisplaySetupPage() : CRemoteSetupPage(kPageIndex, kTemplateI
     }
     m_ntsc = NtscBlock();
 
-    Place(new QLabel(QStringLiteral("TV Flicker Free :"), this), 4001, QRect(10, 16, 194, 16), m_font);
-    m_flickerFree = Place(new QCheckBox(this), kFlickerFreeId, QRect(210, 16, 16, 16), m_font);
-    Place(new QLabel(QStringLiteral("Video Loss Skip :"), this), 4003, QRect(10, 46, 194, 16), m_font);
-    m_videoLossSkip = Place(new QCheckBox(this), kVideoLossSkipId, QRect(210, 46, 16, 16), m_font);
-    Place(new QLabel(QStringLiteral("CRT/TV/LCD :"), this), 4005, QRect(10, 74, 194, 16), m_font);
-    m_videoOutput = Place(new QComboBox(this), kVideoOutputId, QRect(210, 70, 150, 24), m_font);
+    PlaceControl(new QLabel(QStringLiteral("TV Flicker Free :"), this), 4001, QRect(10, 16, 194, 16), m_font);
+    m_flickerFree = PlaceControl(new QCheckBox(this), kFlickerFreeId, QRect(210, 16, 16, 16), m_font);
+    PlaceControl(new QLabel(QStringLiteral("Video Loss Skip :"), this), 4003, QRect(10, 46, 194, 16), m_font);
+    m_videoLossSkip = PlaceControl(new QCheckBox(this), kVideoLossSkipId, QRect(210, 46, 16, 16), m_font);
+    PlaceControl(new QLabel(QStringLiteral("CRT/TV/LCD :"), this), 4005, QRect(10, 74, 194, 16), m_font);
+    m_videoOutput = PlaceControl(new QComboBox(this), kVideoOutputId, QRect(210, 70, 150, 24), m_font);
     m_videoOutput->addItem(QStringLiteral("CRT+TV"), 0);
     m_videoOutput->addItem(QStringLiteral("CRT/LCD"), 1);
-    Place(new QLabel(QStringLiteral("Spot Dwell :"), this), 4007, QRect(10, 104, 194, 16), m_font);
-    m_spotDwell = Place(new QComboBox(this), kSpotDwellId, QRect(210, 100, 150, 24), m_font);
-    Place(new QLabel(QStringLiteral("Display Group :"), this), 4009, QRect(10, 134, 194, 16), m_font);
-    m_layouts = Place(new QComboBox(this), kLayoutListId, QRect(210, 130, 150, 24), m_font);
+    PlaceControl(new QLabel(QStringLiteral("Spot Dwell :"), this), 4007, QRect(10, 104, 194, 16), m_font);
+    m_spotDwell = PlaceControl(new QComboBox(this), kSpotDwellId, QRect(210, 100, 150, 24), m_font);
+    PlaceControl(new QLabel(QStringLiteral("Display Group :"), this), 4009, QRect(10, 134, 194, 16), m_font);
+    m_layouts = PlaceControl(new QComboBox(this), kLayoutListId, QRect(210, 130, 150, 24), m_font);
     m_layouts->setIconSize(QSize(16, 16));
-    auto* line = Place(new QFrame(this), 4011, QRect(366, 140, 334, 2), m_font);
+    auto* line = PlaceControl(new QFrame(this), 4011, QRect(366, 140, 334, 2), m_font);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     // The layout names: template texts that are translated but not shown.
     for (int a = 0; a < kDisplayLayouts; ++a) {
-        m_layoutNames[a] = Place(new QLabel(QString::fromLatin1(DisplayLayouts[a].caption), this), kFirstLayoutNameId + a, QRect(), m_font);
+        m_layoutNames[a] = PlaceControl(new QLabel(QString::fromLatin1(DisplayLayouts[a].caption), this), kFirstLayoutNameId + a, QRect(), m_font);
         m_layoutNames[a]->hide();
     }
 
     for (int g = 0; g < kGroups; ++g) {
-        m_frames[g] = Place(new QGroupBox(this), 0, QRect(), m_font);
+        m_frames[g] = PlaceControl(new QGroupBox(this), 0, QRect(), m_font);
         m_frames[g]->hide();
         for (int c = 0; c < kCellsPerGroup; ++c) {
-            m_cells[g][c] = Place(new CDwellStatic(this), 0, QRect(), m_font);
+            m_cells[g][c] = PlaceControl(new CDwellStatic(this), 0, QRect(), m_font);
             m_cells[g][c]->hide();
         }
     }
@@ -338,12 +326,4 @@ void CDisplaySetupPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-}
-
-void CDisplaySetupPage::keyPressEvent(QKeyEvent* event)
-{
-    // Neither key closes anything.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return event->accept();
-    CRemoteSetupPage::keyPressEvent(event);
 }

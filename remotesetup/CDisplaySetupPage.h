@@ -65,7 +65,6 @@ protected:
     void OnConfigBlockChanged() override;
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Shows layout 0-9 (nothing when it is shown already).

@@ -10,6 +10,7 @@
 #include "platform/CPrompt.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -105,6 +106,14 @@ void CRemoteSetupPage::closeEvent(QCloseEvent* event)
 {
     OnDestroyPage();
     QWidget::closeEvent(event);
+}
+
+void CRemoteSetupPage::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)
+        return event->accept();
+    QWidget::keyPressEvent(event);
 }
 
 void CRemoteSetupPage::OnDestroyPage()

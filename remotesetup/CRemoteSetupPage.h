@@ -14,8 +14,11 @@
 // shows only its title.
 #pragma once
 
+#include "lang/ControlIds.h"
 #include "platform/CMessageTarget.h"
 
+#include <QFont>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -50,12 +53,26 @@ protected:
     // UM_CONFIG_BLOCK_CHANGED: the controls are loaded from the block again.
     virtual void OnConfigBlockChanged();
 
+    // A page control at its fixed pixel rectangle with the page's font; id 0
+    // gives it no control id.
+    template <typename Widget>
+    static Widget* PlaceControl(Widget* control, int id, const QRect& rect, const QFont& font)
+    {
+        if (id)
+            SetControlId(control, id);
+        control->setGeometry(rect);
+        control->setFont(font);
+        return control;
+    }
+
     QString ChooseOpenFile(const QString& caption, const QString& folder, const QString& filter);
     QString ChooseSaveFile(const QString& caption, const QString& folder, const QString& filter);
 
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Enter and Escape are swallowed: neither closes anything.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The view's bookkeeping of a page that goes; once.
