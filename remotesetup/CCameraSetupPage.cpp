@@ -1,5 +1,7 @@
 #include "remotesetup/CCameraSetupPage.h"
 
+#include "remotesetup/CCameraSettingsGrid.h"
+#include "remotesetup/CCellCheckButton.h"
 #include "remotesetup/CameraSettingTexts.h"
 #include "remotesetup/RemoteSetupMessages.h"
 
@@ -56,6 +58,10 @@ CCameraSetupPage::CCameraSetupPage() : CRemoteSetupPage(kPageIndex, kTemplateId)
     m_caption = PlaceControl(new QLabel(QStringLiteral("Camera Information "), this), kCaptionId, QRect(12, 310, 16, 16), m_font);
     m_caption->setAutoFillBackground(true);
     m_caption->raise();
+    // The grid's first column takes its long caption from here.
+    PlaceControl(new QLabel(QStringLiteral("CAM"), this), 4022, QRect(), m_font)->hide();
+    m_grid = PlaceControl(new CCameraSettingsGrid(this), kGridId, QRect(12, 328, 690, 248), m_font);
+    m_grid->Init();
 
     // The live pane: the setup session's, no channel until a camera is chosen.
     m_header.biWidth = kPictureWidth;
@@ -122,14 +128,21 @@ void CCameraSetupPage::OnPageFill()
     m_captionText = m_infoGroup->title();
     FitWindowToText(m_caption, m_font);
     RefreshInfo();
+    m_grid->Retranslate();
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void CCameraSetupPage::OnConfigBlockChanged()
 {
     CRemoteSetupPage::OnConfigBlockChanged();
+    // The view cleared the "ALL" bits with the new block.
+    if (CCellCheckButton* all = m_grid->AllButton())
+        all->SetCheck(false);
+    m_grid->RefreshRows();
     if (GlobalView)
         GlobalView->m_selectedPane = m_selected;
     RefreshInfo();
+    update();
 }
 
 void CCameraSetupPage::OnSettingChanged(int row, int column)
@@ -150,7 +163,7 @@ void CCameraSetupPage::OnSettingChanged(int row, int column)
 
 LRESULT CCameraSetupPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == kSettingChanged) {
+    if (msg == UM_SETTING_CHANGED) {
         OnSettingChanged(int(wParam), int(lParam));
         return 0;
     }
@@ -175,6 +188,7 @@ void CCameraSetupPage::ReleaseLive()
         return;
     m_released = true;
     m_selected = -1;
+    m_grid->DestroyEditors();
     CKUVView* view = GlobalView;
     CAppDvrSession* session = Session();
     if (!view || !session)

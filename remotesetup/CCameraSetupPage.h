@@ -16,6 +16,7 @@
 #include <QFont>
 
 class CAppDvrSession;
+class CCameraSettingsGrid;
 class QGroupBox;
 class QLabel;
 
@@ -29,9 +30,6 @@ public:
     static constexpr int kCaptionId = 4020;
     static constexpr int kGridId = 4021;
     static constexpr QRect kPaneRect{QPoint(14, 12), QPoint(369, 303)};
-    // The grid's message to the page: wParam the selected row, lParam the
-    // changed column, -1 for a new row selection, 0 after an "ALL" reset.
-    static constexpr UINT kSettingChanged = WM_USER + 232;
 
     CCameraSetupPage();
     ~CCameraSetupPage() override;
@@ -39,6 +37,7 @@ public:
     int SelectedCamera() const { return m_selected; }
     CVideoPane& Pane() { return m_pane; }
     QGroupBox* InfoGroup() const { return m_infoGroup; }
+    CCameraSettingsGrid* Grid() const { return m_grid; }
     // The value shown in row 0-7 of the information panel.
     QString InfoValue(int row) const;
 
@@ -63,6 +62,7 @@ private:
     QGroupBox* m_infoGroup = nullptr;
     QLabel* m_values[kInfoRows] = {};
     QLabel* m_caption = nullptr;
+    CCameraSettingsGrid* m_grid = nullptr;
     QString m_captionText;
     int m_model = 0;
     int m_cameras = 0;

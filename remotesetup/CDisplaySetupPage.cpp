@@ -3,6 +3,7 @@
 #include "remotesetup/CDwellStatic.h"
 #include "remotesetup/DisplayLayoutDrawing.h"
 #include "remotesetup/RemoteSetupMessages.h"
+#include "remotesetup/SetupFormatters.h"
 
 #include "app/AppGlobals.h"
 #include "controls/SkinResources.h"
@@ -26,12 +27,6 @@ constexpr UINT kLayoutBitmap = 5552;
 constexpr int kFirstLayoutNameId = 4012;
 constexpr int kSpotDwellTimes[] = {1, 2, 3, 5, 10, 15, 20, 25, 30, 40, 50, 60, 120, 180, 300, 600};
 
-// The long duration text of the spot dwell list.
-QString SpotDwellText(int seconds)
-{
-    return seconds > 59 ? QStringLiteral("%1 %2").arg(seconds / 60).arg(LoadLangString(20014))
-                        : QStringLiteral("%1 %2").arg(seconds).arg(LoadLangString(20013));
-}
 
 }  // namespace
 
@@ -258,7 +253,7 @@ void CDisplaySetupPage::FillSpotDwell()
 {
     m_spotDwell->clear();
     for (int seconds : kSpotDwellTimes)
-        m_spotDwell->addItem(SpotDwellText(seconds), seconds);
+        m_spotDwell->addItem(FormatDuration(seconds, true), seconds);
     SelectSpotDwell();
 }
 
@@ -315,7 +310,7 @@ void CDisplaySetupPage::OnConfigBlockChanged()
 
 LRESULT CDisplaySetupPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == CDwellStatic::kChangedMessage) {
+    if (msg == UM_SETTING_CHANGED) {
         OnCellChanged(DWORD(wParam), int(lParam));
         return 0;
     }

@@ -1,7 +1,9 @@
 #include "remotesetup/CDwellStatic.h"
+#include "remotesetup/LeadingNumber.h"
 
 #include "controls/ControlWindows.h"
 #include "platform/CMessageTarget.h"
+#include "remotesetup/RemoteSetupMessages.h"
 #include "lang/LanguageFile.h"
 
 #include <QKeyEvent>
@@ -15,20 +17,6 @@ constexpr UINT kStrNotAvailable = 20008;
 constexpr UINT kStrSec = 20013;
 constexpr UINT kStrDwell = 20017;
 const QString kDwellSeparator = QStringLiteral(" : ");
-
-// The leading decimal number of a text (0 when it starts with none).
-int LeadingNumber(const QString& text)
-{
-    int value = 0;
-    for (QChar c : text) {
-        if (!c.isDigit() || c.unicode() > '9')
-            break;
-        value = value * 10 + (c.unicode() - '0');
-        if (value > 1000000)
-            break;
-    }
-    return value;
-}
 
 }  // namespace
 
@@ -108,7 +96,7 @@ void CDwellStatic::leaveEvent(QEvent* event)
     if (m_tracking) {
         m_tracking = false;
         if (QWidget* page = parentWidget())
-            ::SendMessage(HwndOf(page), kChangedMessage, WPARAM(m_id), LPARAM(ShownNumber()));
+            ::SendMessage(HwndOf(page), UM_SETTING_CHANGED, WPARAM(m_id), LPARAM(ShownNumber()));
         update();
     }
     QWidget::leaveEvent(event);

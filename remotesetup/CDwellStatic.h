@@ -3,7 +3,7 @@
 // in seconds. A left click lowers the number by one, a right click raises it;
 // digits typed while the mouse rests on it set it afresh. The number wraps:
 // below 0 it becomes the maximum, above the maximum 0. When the mouse leaves,
-// the cell tells its parent the number it shows: kChangedMessage (sent),
+// the cell tells its parent the number it shows: UM_SETTING_CHANGED (sent),
 // wParam the cell id, lParam the number. UI thread only.
 #pragma once
 
@@ -14,8 +14,6 @@
 
 class CDwellStatic : public QWidget {
 public:
-    // The page's setting-changed message.
-    static constexpr UINT kChangedMessage = WM_USER + 232;
     enum Mode { kDwellMode = 0, kCameraMode = 1 };
     static constexpr int kDwellCell = 16;
 

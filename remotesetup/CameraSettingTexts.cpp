@@ -66,11 +66,16 @@ BYTE ExternalPtzPort(int model)
     return model == 7 ? 0 : 1;
 }
 
+QString PtzPortChoiceText(bool internal, bool longForm)
+{
+    if (internal)
+        return longForm ? LoadLangString(kStrInternal) : QStringLiteral("Int.");
+    return longForm ? LoadLangString(kStrExternal) : QStringLiteral("Ext.");
+}
+
 QString PtzPortText(int model, BYTE value, bool longForm)
 {
-    if (value == InternalPtzPort(model))
-        return longForm ? LoadLangString(kStrInternal) : QStringLiteral("Int.");
-    if (value == ExternalPtzPort(model))
-        return longForm ? LoadLangString(kStrExternal) : QStringLiteral("Ext.");
+    if (value == InternalPtzPort(model) || value == ExternalPtzPort(model))
+        return PtzPortChoiceText(value == InternalPtzPort(model), longForm);
     return UnknownText(longForm);
 }

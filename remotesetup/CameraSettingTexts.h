@@ -29,6 +29,8 @@ QString PtzControllerText(BYTE value, bool longForm);
 // The PTZ port values of a model: model 7 keeps 0 External and 1 Internal,
 // the others 1 External and 2 Internal.
 BYTE ExternalPtzPort(int model);
-// "External" / "Ext." or "Internal" / "Int." by the model's coding; another
-// value "Unknown" (long) or "?" (short).
+// "External" / "Ext." or "Internal" / "Int.".
+QString PtzPortChoiceText(bool internal, bool longForm);
+// The port choice a value means in the model's coding; another value
+// "Unknown" (long) or "?" (short).
 QString PtzPortText(int model, BYTE value, bool longForm);

@@ -3,6 +3,7 @@
 // leaves.
 #include "remotesetup/CDwellStatic.h"
 #include "remotesetup/DisplayLayoutDrawing.h"
+#include "remotesetup/RemoteSetupMessages.h"
 
 #include "platform/CMessageTarget.h"
 
@@ -22,7 +23,7 @@ public:
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override
     {
-        if (msg == CDwellStatic::kChangedMessage)
+        if (msg == UM_SETTING_CHANGED)
             changes.emplace_back(wParam, lParam);
         return 0;
     }
