@@ -1,6 +1,5 @@
 #include "remotesetup/CCameraSettingsGrid.h"
 
-#include "remotesetup/CCellCheckButton.h"
 #include "remotesetup/CCellCombo.h"
 #include "remotesetup/CCellEdit.h"
 #include "remotesetup/CameraSettingTexts.h"

@@ -15,6 +15,7 @@
 //   when it fills them), a character never cut.
 #pragma once
 
+#include "remotesetup/CCellCheckButton.h"
 #include "remotesetup/CSetupGrid.h"
 
 class CCellCombo;

@@ -1,7 +1,6 @@
 #include "remotesetup/CCameraSetupPage.h"
 
 #include "remotesetup/CCameraSettingsGrid.h"
-#include "remotesetup/CCellCheckButton.h"
 #include "remotesetup/CameraSettingTexts.h"
 #include "remotesetup/RemoteSetupMessages.h"
 
@@ -47,7 +46,8 @@ CCameraSetupPage::CCameraSetupPage() : CRemoteSetupPage(kPageIndex, kTemplateId)
         m_cameras = std::min<int>(int(ModelChannelCounts(info->modelWord).cameras), DvrCameraConfig::kCameras);
     }
 
-    m_infoGroup = PlaceControl(new QGroupBox(QStringLiteral("Camera Information"), this), kInfoGroupId, QRect(392, 10, 310, 296), m_font);
+    m_captionText = QStringLiteral("Camera Information");
+    m_infoGroup = PlaceControl(new QGroupBox(m_captionText, this), kInfoGroupId, QRect(392, 10, 310, 296), m_font);
     for (int k = 0; k < kInfoRows; ++k) {
         PlaceControl(new QLabel(QString::fromLatin1(kInfoLabels[k]), this), kFirstValueId - 1 + 2 * k, QRect(404, 40 + 32 * k, 120, 16), m_font);
         m_values[k] = PlaceControl(new QLabel(this), kFirstValueId + 2 * k, QRect(530, 40 + 32 * k, 160, 16), m_font);

@@ -3,7 +3,6 @@
 // or are greyed, the "ALL" reset and copy, and camera labels limited in
 // code-page bytes.
 #include "remotesetup/CCameraSettingsGrid.h"
-#include "remotesetup/CCellCheckButton.h"
 #include "remotesetup/CCellCombo.h"
 #include "remotesetup/CCellEdit.h"
 #include "remotesetup/RemoteSetupMessages.h"
