@@ -4,13 +4,11 @@
 // in the view's own pixels) and its settings in words, edits in the grid
 // reach the simulator with Configuration Apply, and leaving the page gives
 // the channels back.
-#include "AppSessionTestSupport.h"
+#include "ControlModeTestSupport.h"
 #include "PaneGridSupport.h"
 
 #include "dvrlib/DvrCameraConfig.h"
 #include "live/ChannelConsumer.h"
-#include "platform/CPrompt.h"
-#include "platform/CScriptedPrompt.h"
 #include "remotesetup/CCameraSettingsGrid.h"
 #include "remotesetup/CCameraSetupPage.h"
 #include "remotesetup/CCellCombo.h"
@@ -28,30 +26,8 @@ constexpr UINT kControlTab = 3073;
 constexpr UINT kCameraSetupTab = 3312;
 constexpr UINT kDisplaySetupTab = 3314;
 
-class CameraSetupRoadTest : public ViewSessionTest {
+class CameraSetupRoadTest : public ControlModeViewTest {
 protected:
-    void SetUp() override
-    {
-        ViewSessionTest::SetUp();
-        prompt = std::make_shared<CScriptedPrompt>();
-        CPrompt::SetHandler(prompt);
-        view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
-        view->show();
-        view->m_loginState = 1;
-        view->EnableUserControls(true);
-        view->m_functionMode = 0;
-    }
-    void TearDown() override
-    {
-        view->SetCurrentNode(nullptr, nullptr);
-        CPrompt::SetHandler(nullptr);
-        ViewSessionTest::TearDown();
-    }
-    template <class Page>
-    Page* OpenPage()
-    {
-        return dynamic_cast<Page*>(view->m_openPage.data());
-    }
     // The view's own pixels where the page's pane shows its picture.
     QImage ShownPanePicture(CCameraSetupPage* page)
     {
@@ -60,7 +36,6 @@ protected:
             pane.adjusted(CVideoPane::kFrame, CVideoPane::kFrame, -CVideoPane::kFrame, -CVideoPane::kFrame));
     }
 
-    std::shared_ptr<CScriptedPrompt> prompt;
     std::unique_ptr<TreeItemData> node;
 };
 
