@@ -190,7 +190,7 @@ void CDisplaySetupPage::OnCellChanged(DWORD id, int value)
     const int g = int(id >> 16);
     const int c = int(id & 0xFFFF);
     DisplayGroupRecord* record = block ? DisplayGroup(CameraConfig(*block), m_shownLayout, g) : nullptr;
-    if (!record || g >= kGroups)
+    if (!record || g >= kGroups || !m_setupGranted)
         return;
     if (c == CDwellStatic::kDwellCell) {
         record->dwell = WORD(value & 0xFF);

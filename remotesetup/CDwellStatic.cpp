@@ -83,7 +83,9 @@ void CDwellStatic::mousePressEvent(QMouseEvent* event)
 
 void CDwellStatic::enterEvent(QEnterEvent* event)
 {
-    // Resting on a cell starts typing afresh.
+    // Resting on a cell starts typing afresh; a greyed cell stays as it is.
+    if (!isEnabled())
+        return QWidget::enterEvent(event);
     m_tracking = true;
     m_value = 0;
     setFocus(Qt::MouseFocusReason);

@@ -16,6 +16,7 @@
 #include "remotesetup/CDisplaySetupPage.h"
 #include "remotesetup/CSystemInfoPage.h"
 #include "remotesetup/RemoteSetupMessages.h"
+#include "remotesetup/UniformSettingsFlags.h"
 
 #include <QGroupBox>
 #include <QTest>
@@ -45,6 +46,8 @@ TEST_F(CameraSetupRoadTest, TheChosenCamerasPictureShowsAndAnEditReachesTheDvr)
     config.name = "Yard";
     config.version = 0x20;  // no version question
     CAppDvrSession* session = LoggedInSession(80, config);
+    // (The read at login is through: only this test's reads reach the page.)
+    ASSERT_TRUE(WaitUntil([&] { return session->m_configValid != 0; }));
     node = std::make_unique<TreeItemData>(DvrNode(session));
     view->SetCurrentNode(node.get(), nullptr);
     view->RunButtonHandler(kControlTab);
@@ -96,6 +99,7 @@ TEST_F(CameraSetupRoadTest, TheChosenCamerasPictureShowsAndAnEditReachesTheDvr)
     EXPECT_TRUE(WaitUntil([&] { return page->InfoValue(7) == "Back yard"; }));
 
     // Configuration Apply sends the block; the simulator keeps the edit.
+    const int reloads = page->ReloadCount();
     prompt->AnswerMessageBox(IDYES);
     view->m_controlButtons[CKUVView::kConfigApply].SetCheck(true);
     view->OnConfigApply(0);
@@ -106,6 +110,23 @@ TEST_F(CameraSetupRoadTest, TheChosenCamerasPictureShowsAndAnEditReachesTheDvr)
     EXPECT_EQ(stored.image[3].brightness, camera.image[3].brightness);
     if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
         view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/camera-setup-road.png"));
+
+    // (The configuration read back after the write reloads the page.)
+    ASSERT_TRUE(WaitUntil([&] { return page->ReloadCount() > reloads; }, 10000));
+    EXPECT_EQ(grid->CellDisplayText(2, CCameraSettingsGrid::kLabelColumn), "Back yard");
+
+    // A new block while "ALL" is on: the button goes up, the rows and the
+    // panel show the new values, the camera stays chosen.
+    grid->SetUniform(true);
+    EXPECT_EQ(view->m_uniformSettingsFlags, UniformSettingsFlags::kCameraGrid);
+    DvrConfigBlock fresh = view->m_configBlock;
+    CameraConfig(fresh).image[2].brightness = 255;
+    view->OnConfigBlock(&fresh);
+    EXPECT_TRUE(WaitUntil([&] { return grid->CellDisplayText(2, CCameraSettingsGrid::kBrightnessColumn) == "100%"; }));
+    EXPECT_FALSE(grid->AllButton()->isChecked());
+    EXPECT_EQ(page->InfoValue(0), "100%");
+    EXPECT_EQ(view->m_selectedPane, 2);
+    EXPECT_EQ(page->SelectedCamera(), 2);
 
     // Another page: the channels go back and the view forgets the camera.
     view->RunButtonHandler(kDisplaySetupTab);

@@ -143,6 +143,11 @@ TEST_F(DwellStaticTest, LeavingTellsThePageTheShownNumber)
     Type("0");
     Leave();
     EXPECT_EQ(parent.changes.back().second, LPARAM(0));
+    // A greyed cell tells nothing.
+    cell->setEnabled(false);
+    Enter();
+    Leave();
+    EXPECT_EQ(parent.changes.size(), 2u);
 }
 
 TEST(DisplayLayoutDrawingTest, EntriesAndTheirFourCameraReplacements)
