@@ -1,6 +1,6 @@
 #include "panels/CameraBalloonText.h"
 
-#include "dvrlib/PtzControllers.h"
+#include "dvrlib/PtzControllerNames.h"
 #include "lang/LanguageFile.h"
 #include "live/CAppDvrSession.h"
 #include "platform/CodePage.h"
@@ -62,8 +62,7 @@ QString CameraBalloonText(CAppDvrSession* session, int c)
     lines << Item(kStrSaturation, PercentText(picture[3] / 12));
     lines << Item(kStrAgc, LoadLangString(picture[0] ? kStrOn : kStrOff));
     const int type = copy.PtzType(c);
-    const char* controller = type == 0 ? "N/A" : PtzControllerName(type);
-    lines << Item(kStrPtzController, controller ? QString::fromLatin1(controller) : QString::number(type));
+    lines << Item(kStrPtzController, TableText(PtzControllerNames, kPtzControllerCount, type));
     if (type != 0) {
         lines << QStringLiteral("%1 : %2").arg(LoadLangString(kStrPtzId)).arg(copy.PtzId(c));
         const DvrInfoRecord* info = session->GetDvrInfo();

@@ -7,7 +7,7 @@
 #include "remotesetup/UniformSettingsFlags.h"
 
 #include "dvrlib/DvrCameraConfig.h"
-#include "dvrlib/PtzControllers.h"
+#include "dvrlib/PtzControllerNames.h"
 #include "platform/CodePage.h"
 
 #include <cstring>
@@ -99,7 +99,7 @@ void CCameraSettingsGrid::FillEditorChoices()
     agc->AddString(AgcText(1, longForm), 1);
     CCellCombo* controller = m_combos[kControllerColumn];
     controller->ResetContent();
-    for (int value = 0; value <= kPtzControllerCount; ++value)
+    for (int value = 0; value < kPtzControllerCount; ++value)
         controller->AddString(PtzControllerText(BYTE(value), longForm), DWORD(value));
     CCellCombo* port = m_combos[kPortColumn];
     port->ResetContent();
@@ -114,7 +114,7 @@ bool CCameraSettingsGrid::PrepareEdit(int row, int column, QWidget*)
         return false;
     const BYTE controller = config->ptzController[row];
     switch (column) {
-    case kControllerColumn: return controller <= kPtzControllerCount;
+    case kControllerColumn: return controller < kPtzControllerCount;
     case kPortColumn: return Model() != 7 && controller != 0;
     case kIdColumn: return controller != 0 && !IsUniform();
     case kLabelColumn: return !IsUniform();

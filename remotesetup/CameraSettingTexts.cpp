@@ -1,7 +1,7 @@
 #include "remotesetup/CameraSettingTexts.h"
 
 #include "dvrlib/DvrCameraConfig.h"
-#include "dvrlib/PtzControllers.h"
+#include "dvrlib/PtzControllerNames.h"
 #include "lang/LanguageFile.h"
 
 #include <algorithm>
@@ -57,8 +57,7 @@ QString PtzControllerText(BYTE value, bool longForm)
 {
     if (value == 0)
         return longForm ? LoadLangString(kStrNone) : QStringLiteral("N/A");
-    const char* name = PtzControllerName(value);
-    return name ? QString::fromLatin1(name) : UnknownText(longForm);
+    return value < kPtzControllerCount ? QString::fromLatin1(PtzControllerNames[value]) : UnknownText(longForm);
 }
 
 BYTE ExternalPtzPort(int model)

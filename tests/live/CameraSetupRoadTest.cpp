@@ -36,20 +36,13 @@ protected:
         return view->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(
             pane.adjusted(CVideoPane::kFrame, CVideoPane::kFrame, -CVideoPane::kFrame, -CVideoPane::kFrame));
     }
-
-    std::unique_ptr<TreeItemData> node;
 };
 
 TEST_F(CameraSetupRoadTest, TheChosenCamerasPictureShowsAndAnEditReachesTheDvr)
 {
-    DvrSimConfig config;
-    config.name = "Yard";
-    config.version = 0x20;  // no version question
-    CAppDvrSession* session = LoggedInSession(80, config);
+    CAppDvrSession* session = SelectDvr(0x20, 0x00E5);
     // (The read at login is through: only this test's reads reach the page.)
     ASSERT_TRUE(WaitUntil([&] { return session->m_configValid != 0; }));
-    node = std::make_unique<TreeItemData>(DvrNode(session));
-    view->SetCurrentNode(node.get(), nullptr);
     view->RunButtonHandler(kControlTab);
     ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
 

@@ -7,6 +7,8 @@
 
 #include "controls/ControlDefs.h"
 #include "dvrlib/DvrProtocol.h"
+#include "platform/CPrompt.h"
+#include "platform/CScriptedPrompt.h"
 #include "remotesetup/CDvrLogPage.h"
 #include "remotesetup/CRecordSetupPage.h"
 #include "remotesetup/CRemoteSetupPage.h"
@@ -23,23 +25,8 @@ namespace {
 
 class ControlModeRoadTest : public ControlModeViewTest {
 protected:
-    // A logged-in DVR of that version and rights as the current node.
-    CAppDvrSession* SelectDvr(BYTE version, WORD rights)
-    {
-        DvrSimConfig config;
-        config.name = "Lobby";
-        config.version = version;
-        config.mac[2] = BYTE(0x40 + simulators.size());  // each DVR its own
-        config.users = {DvrSimUser{"admin", "1234", rights, 0xFFFF}};
-        CAppDvrSession* session = LoggedInSession(int(simulators.size()) + 60, config);
-        nodes.push_back(std::make_unique<TreeItemData>(DvrNode(session)));
-        view->SetCurrentNode(nodes.back().get(), nullptr);
-        return session;
-    }
     // The colour at a point of the view as it shows now.
     QColor ShownColor(QPoint at) { return view->grab().toImage().pixelColor(at); }
-
-    std::vector<std::unique_ptr<TreeItemData>> nodes;
 };
 
 TEST_F(ControlModeRoadTest, TheControlTabReadsTheConfigurationAndShowsThePages)

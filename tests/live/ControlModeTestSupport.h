@@ -1,15 +1,15 @@
-// Shared parts of the Control-mode tests: the real view shown at its size
-// with a user logged in and Live View running, prompts answered by a script,
-// and the remote-setup page the view shows.
+// The real view in Control mode against simulators on loopback: a shown,
+// logged-in view with scripted prompts, logged-in DVRs as the current node,
+// and the remote-setup page that is open.
 #pragma once
 
 #include "AppSessionTestSupport.h"
 
-#include "live/KUVViewLayout.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
 
 #include <memory>
+#include <vector>
 
 class ControlModeViewTest : public ViewSessionTest {
 protected:
@@ -30,7 +30,19 @@ protected:
         CPrompt::SetHandler(nullptr);
         ViewSessionTest::TearDown();
     }
-    // The page the view shows now, when it is of that class.
+    // A logged-in DVR of that version and rights as the current node.
+    CAppDvrSession* SelectDvr(BYTE version, WORD rights)
+    {
+        DvrSimConfig config;
+        config.name = "Lobby";
+        config.version = version;
+        config.mac[2] = BYTE(0x40 + simulators.size());  // each DVR its own
+        config.users = {DvrSimUser{"admin", "1234", rights, 0xFFFF}};
+        CAppDvrSession* session = LoggedInSession(int(simulators.size()) + 60, config);
+        nodes.push_back(std::make_unique<TreeItemData>(DvrNode(session)));
+        view->SetCurrentNode(nodes.back().get(), nullptr);
+        return session;
+    }
     template <class Page>
     Page* OpenPage()
     {
@@ -38,4 +50,5 @@ protected:
     }
 
     std::shared_ptr<CScriptedPrompt> prompt;
+    std::vector<std::unique_ptr<TreeItemData>> nodes;
 };
