@@ -70,14 +70,7 @@ void CDvrMessageDialog::OnInitDialog()
 
 QString CDvrMessageDialog::FitText(const QString& text)
 {
-    QString fitted = text;
-    while (ToCodePage(fitted).size() > kMaxTextBytes) {
-        int cut = fitted.size() - 1;
-        if (cut > 0 && fitted.at(cut).isLowSurrogate() && fitted.at(cut - 1).isHighSurrogate())
-            --cut;
-        fitted.truncate(cut);
-    }
-    return fitted;
+    return FitCodePageBytes(text, kMaxTextBytes);
 }
 
 QByteArray CDvrMessageDialog::MessageBuffer(const QString& text)

@@ -135,6 +135,18 @@ QString FromCodePage(const char* data, int maxLength)
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(utf32.constData()), utf32.size() / 4);
 }
 
+QString FitCodePageBytes(const QString& text, int maxBytes)
+{
+    QString fitted = text;
+    while (!fitted.isEmpty() && ToCodePage(fitted).size() > maxBytes) {
+        qsizetype cut = fitted.size() - 1;
+        if (cut > 0 && fitted.at(cut).isLowSurrogate() && fitted.at(cut - 1).isHighSurrogate())
+            --cut;
+        fitted.truncate(cut);
+    }
+    return fitted;
+}
+
 bool StorePathField(char* field, int size, const QString& path)
 {
     if (!field || size <= 0)

@@ -17,6 +17,9 @@ QByteArray ToCodePage(const QString& text);
 // Bytes the code page does not define become U+FFFD. Null data gives "".
 QString FromCodePage(const char* data, int maxLength);
 inline QString FromCodePage(const QByteArray& bytes) { return FromCodePage(bytes.constData(), bytes.size()); }
+// The longest start of text whose code-page bytes fit in maxBytes; a
+// character is never cut (a surrogate pair stays whole).
+QString FitCodePageBytes(const QString& text, int maxBytes);
 
 // Folder and file paths kept in fixed-width text fields (the snapshot folder
 // and the language file of the options) are UTF-8 whatever the code page, so

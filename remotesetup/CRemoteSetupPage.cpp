@@ -4,11 +4,13 @@
 
 #include "controls/CSkinButton.h"
 #include "lang/LanguageFile.h"
+#include "live/CAppDvrSession.h"
 #include "live/CKUVView.h"
 #include "live/ViewGlobals.h"
 #include "platform/CPrompt.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -18,6 +20,8 @@ constexpr UINT kFirstTab = 3310;
 constexpr UINT kLogViewerTab = 3319;
 const QColor kPageColor(36, 44, 58);
 const QColor kTitleColor(200, 210, 225);
+// Status part: non-zero for an NTSC DVR.
+constexpr int kVideoStandardByte = 10;
 
 }  // namespace
 
@@ -46,6 +50,17 @@ UINT CRemoteSetupPage::TabButtonId() const
 DvrConfigBlock* CRemoteSetupPage::ConfigBlock()
 {
     return GlobalView ? &GlobalView->m_configBlock : nullptr;
+}
+
+const DvrInfoRecord* CRemoteSetupPage::SetupDvrInfo()
+{
+    return GlobalView && GlobalView->m_setupSession ? GlobalView->m_setupSession->GetDvrInfo() : nullptr;
+}
+
+bool CRemoteSetupPage::NtscBlock()
+{
+    const DvrConfigBlock* block = ConfigBlock();
+    return block && reinterpret_cast<const BYTE*>(&block->status)[kVideoStandardByte] != 0;
 }
 
 void CRemoteSetupPage::OnPageFill()
@@ -91,6 +106,14 @@ void CRemoteSetupPage::closeEvent(QCloseEvent* event)
 {
     OnDestroyPage();
     QWidget::closeEvent(event);
+}
+
+void CRemoteSetupPage::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)
+        return event->accept();
+    QWidget::keyPressEvent(event);
 }
 
 void CRemoteSetupPage::OnDestroyPage()

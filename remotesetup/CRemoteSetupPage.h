@@ -14,12 +14,16 @@
 // shows only its title.
 #pragma once
 
+#include "lang/ControlIds.h"
 #include "platform/CMessageTarget.h"
 
+#include <QFont>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 struct DvrConfigBlock;
+struct DvrInfoRecord;
 
 class CRemoteSetupPage : public QWidget, public CMessageTarget {
 public:
@@ -39,11 +43,27 @@ public:
 protected:
     // The view's configuration block, null without a view.
     static DvrConfigBlock* ConfigBlock();
+    // The information record of the view's setup session, null without one.
+    static const DvrInfoRecord* SetupDvrInfo();
+    // The block's video standard flag (status byte 10): true for NTSC.
+    static bool NtscBlock();
     // UM_PAGE_FILL (posted once after creation): the texts are translated
     // and the controls filled from the block.
     virtual void OnPageFill();
     // UM_CONFIG_BLOCK_CHANGED: the controls are loaded from the block again.
     virtual void OnConfigBlockChanged();
+
+    // A page control at its fixed pixel rectangle with the page's font; id 0
+    // gives it no control id.
+    template <typename Widget>
+    static Widget* PlaceControl(Widget* control, int id, const QRect& rect, const QFont& font)
+    {
+        if (id)
+            SetControlId(control, id);
+        control->setGeometry(rect);
+        control->setFont(font);
+        return control;
+    }
 
     QString ChooseOpenFile(const QString& caption, const QString& folder, const QString& filter);
     QString ChooseSaveFile(const QString& caption, const QString& folder, const QString& filter);
@@ -51,6 +71,8 @@ protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Enter and Escape are swallowed: neither closes anything.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The view's bookkeeping of a page that goes; once.

@@ -91,6 +91,50 @@ QImage SamplePicture()
     return picture;
 }
 
+// The ten split layouts of the Display Setup page's group list (1, 2H, 2V,
+// 4, 7, 8, 9, 10, 13 and 16 cells), 16 by 16 each, keyed on white.
+QImage DisplayLayoutIcons()
+{
+    // Cells on a 12 x 12 picture inside the icon: left, top, width, height.
+    struct Cell {
+        int x, y, w, h;
+    };
+    auto grid = [](int columns, int rows) {
+        QList<Cell> cells;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                cells.append({c * 12 / columns, r * 12 / rows, 12 / columns, 12 / rows});
+        return cells;
+    };
+    const QList<QList<Cell>> layouts = {
+        grid(1, 1),
+        {{0, 0, 6, 12}, {6, 0, 6, 12}},
+        {{0, 0, 12, 6}, {0, 6, 12, 6}},
+        grid(2, 2),
+        {{0, 0, 6, 6}, {6, 0, 6, 6}, {0, 6, 6, 6}, {6, 6, 3, 3}, {9, 6, 3, 3}, {6, 9, 3, 3}, {9, 9, 3, 3}},
+        {{0, 0, 9, 9}, {9, 0, 3, 3}, {9, 3, 3, 3}, {9, 6, 3, 3}, {0, 9, 3, 3}, {3, 9, 3, 3}, {6, 9, 3, 3}, {9, 9, 3, 3}},
+        grid(3, 3),
+        {{0, 0, 6, 6}, {6, 0, 6, 6}, {0, 6, 3, 3}, {3, 6, 3, 3}, {6, 6, 3, 3}, {9, 6, 3, 3},
+         {0, 9, 3, 3}, {3, 9, 3, 3}, {6, 9, 3, 3}, {9, 9, 3, 3}},
+        {{0, 0, 3, 3}, {3, 0, 3, 3}, {6, 0, 3, 3}, {9, 0, 3, 3}, {0, 3, 3, 3}, {3, 3, 6, 6}, {9, 3, 3, 3},
+         {0, 6, 3, 3}, {9, 6, 3, 3}, {0, 9, 3, 3}, {3, 9, 3, 3}, {6, 9, 3, 3}, {9, 9, 3, 3}},
+        grid(4, 4),
+    };
+    QImage strip(16 * int(layouts.size()), 16, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    QPainter p(&strip);
+    for (int i = 0; i < int(layouts.size()); ++i) {
+        for (const Cell& c : layouts[i]) {
+            const QRect cell(16 * i + 2 + c.x, 2 + c.y, c.w, c.h);
+            p.fillRect(cell, kAccentDim);
+            p.setPen(kLight);
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+        }
+    }
+    p.end();
+    return strip;
+}
+
 }  // namespace
 
 void DrawSetupIcons(CSkinWriter& writer)
@@ -99,6 +143,7 @@ void DrawSetupIcons(CSkinWriter& writer)
     writer.AddBitmap(3726, SetupTreeIcons());
     writer.AddBitmap(3727, PageIcons());
     writer.AddBitmap(5636, LogTypeIcons());
+    writer.AddBitmap(5552, DisplayLayoutIcons());
 }
 
 }  // namespace skin
