@@ -51,15 +51,6 @@ CAppDvrSession* LiveSetupSession(CKUVView* view)
     return nullptr;
 }
 
-template <typename Widget>
-Widget* Place(Widget* widget, int id, const QRect& rect, const QFont& font)
-{
-    SetControlId(widget, id);
-    widget->setGeometry(rect);
-    widget->setFont(font);
-    return widget;
-}
-
 }  // namespace
 
 CRecordSetupPage::CRecordSetupPage() : CRemoteSetupPage(kPageIndex, kTemplateId)
@@ -84,19 +75,19 @@ void CRecordSetupPage::CreateControls()
     m_editor->show();
     m_editor->PlaceArea();
 
-    Place(new QGroupBox(QString::fromLatin1(kGroupCaption), this), kGroupId, QRect(392, 10, 310, 296), m_font);
+    PlaceControl(new QGroupBox(QString::fromLatin1(kGroupCaption), this), kGroupId, QRect(392, 10, 310, 296), m_font);
     for (int k = 0; k < kRows; ++k) {
-        Place(new QLabel(QString::fromLatin1(kLabels[k]), this), kFirstLabelId + 2 * k, QRect(404, 40 + 26 * k, 150, 16),
+        PlaceControl(new QLabel(QString::fromLatin1(kLabels[k]), this), kFirstLabelId + 2 * k, QRect(404, 40 + 26 * k, 150, 16),
               m_font);
-        Place(new QLabel(this), kFirstLabelId + 2 * k + 1, QRect(560, 40 + 26 * k, 130, 16), m_font);
+        PlaceControl(new QLabel(this), kFirstLabelId + 2 * k + 1, QRect(560, 40 + 26 * k, 130, 16), m_font);
     }
-    auto* line = Place(new QFrame(this), kLineId, QRect(12, 318, 690, 2), m_font);
+    auto* line = PlaceControl(new QFrame(this), kLineId, QRect(12, 318, 690, 2), m_font);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    auto* caption = Place(new QLabel(QStringLiteral("Record Information "), this), kCaptionId, QRect(12, 310, 16, 16), m_font);
+    auto* caption = PlaceControl(new QLabel(QStringLiteral("Record Information "), this), kCaptionId, QRect(12, 310, 16, 16), m_font);
     caption->setAutoFillBackground(true);
     // The long caption of the grid's first column.
-    Place(new QLabel(QStringLiteral("Camera :"), this), kGridCaptionId, QRect(0, 0, 0, 0), m_font)->hide();
+    PlaceControl(new QLabel(QStringLiteral("Camera :"), this), kGridCaptionId, QRect(0, 0, 0, 0), m_font)->hide();
 
     m_grid = new CRecordSettingsGrid(this);
     SetControlId(m_grid, kGridId);
