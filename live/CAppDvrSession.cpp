@@ -971,8 +971,12 @@ void CAppDvrSession::OnLogDownloadPage(WPARAM wParam, LPARAM lParam)
             StopLogDownload(true, true);
         return;
     }
-    if (wParam == kLogPageCopied && HWND(lParam) == GetSafeHwnd() && m_logDownloader)
+    if (HWND(lParam) != GetSafeHwnd() || !m_logDownloader)
+        return;
+    if (wParam == kLogPageCopied)
         m_logDownloader->OnLogRecords();
+    else if (wParam == CDvrLogDownloader::kReadyNotice)
+        m_logDownloader->OnReady();
 }
 
 void CAppDvrSession::MarkLogDownload(bool running)

@@ -28,7 +28,7 @@ void CDvrLogDownloader::SetPageWait(unsigned ms)
 }
 
 CDvrLogDownloader::CDvrLogDownloader(CDvrSession* session, HWND notify, const QString& macText, int kind)
-    : m_session(session), m_notify(notify), m_kind(kind), m_fileName(DvrLogTempFileName(macText, kind))
+    : m_session(session), m_notify(notify), m_kind(kind), m_macText(macText), m_fileName(DvrLogTempFileName(macText, kind))
 {
     m_file.setFileName(m_fileName);
     // Unbuffered: a write that fails is seen at that entry.
@@ -39,11 +39,6 @@ CDvrLogDownloader::CDvrLogDownloader(CDvrSession* session, HWND notify, const QS
     }
     if (!m_fileReady)
         qCWarning(lcDvrLogDownload, "the log download file %s cannot be made: %s", qPrintable(m_fileName), qPrintable(m_file.errorString()));
-
-    const QString database = DvrLogDatabaseName(macText);
-    if (!FileExists(database) && !macText.isEmpty())
-        EnsureDvrLogDatabase(macText);
-    m_newest = ReadNewestStoredEntry(database, kind);
 }
 
 CDvrLogDownloader::~CDvrLogDownloader()
@@ -62,6 +57,14 @@ void CDvrLogDownloader::Start()
         return;
     }
     m_running = true;
+    m_timeouts = 0;
+    m_worker.Start([this](CWorkerThread::Control& control) { Watch(control); });
+}
+
+void CDvrLogDownloader::OnReady()
+{
+    if (!m_running)
+        return;
     // The size first: the session then asks for the last page itself.
     if (!RequestPage(LPK_SIZE)) {
         // Refused here (not logged in, or the login lacks the log right):
@@ -69,10 +72,8 @@ void CDvrLogDownloader::Start()
         // queued again with the next day.
         qCInfo(lcDvrLogDownload, "the DVR log cannot be asked for (no log right or not logged in)");
         Finish(false);
-        return;
+        m_pageEvent.Set();
     }
-    m_timeouts = 0;
-    m_worker.Start([this](CWorkerThread::Control& control) { Watch(control); });
 }
 
 bool CDvrLogDownloader::RequestPage(int kind)
@@ -84,6 +85,15 @@ bool CDvrLogDownloader::RequestPage(int kind)
 
 void CDvrLogDownloader::Watch(CWorkerThread::Control& control)
 {
+    // The database is read here, not on the user-interface thread: opening
+    // it and sorting a large log takes its time.
+    const QString database = DvrLogDatabaseName(m_macText);
+    if (!FileExists(database) && !m_macText.isEmpty())
+        EnsureDvrLogDatabase(m_macText);
+    m_newest = ReadNewestStoredEntry(database, m_kind);
+    if (control.StopRequested() || !m_running)
+        return;
+    ::PostMessage(m_notify, UM_LOG_DOWNLOAD_PAGE, kReadyNotice, LPARAM(m_notify));
     while (!control.StopRequested()) {
         if (m_pageEvent.Wait(PageWaitMs.load())) {
             m_timeouts = 0;

@@ -4,9 +4,12 @@
 //
 // Pages are asked for and written on the user-interface thread: the session
 // copies each delivered page in (SetPage) and calls OnLogRecords. The
-// worker thread only watches for pages that do not come and posts the end
-// notice (UM_LOG_DOWNLOAD_PAGE 0, 0) to the session's window after too many
-// waits in a row. Results go to the same window: UM_LOG_DOWNLOAD_DONE with
+// worker thread first reads the newest stored entry from the DVR's log
+// database (making the database when it is missing) and then tells the
+// session's window it is ready (UM_LOG_DOWNLOAD_PAGE kReadyNotice, the
+// window), on which the session calls OnReady; from then on it only watches
+// for pages that do not come and posts the end notice (UM_LOG_DOWNLOAD_PAGE
+// 0, 0) after too many waits in a row. Results go to the same window: UM_LOG_DOWNLOAD_DONE with
 // wParam 1 (complete, to be imported) or 0 (failed) and lParam the kind.
 #pragma once
 
@@ -27,6 +30,8 @@ public:
     // Waits in a row without a page after which the download ends.
     static constexpr int kMostTimeouts = 20;
     static constexpr std::size_t kMostPageEntries = 256;
+    // wParam of UM_LOG_DOWNLOAD_PAGE: the worker has read the database.
+    static constexpr WPARAM kReadyNotice = 201;
 
     // A page as the session delivered it.
     struct Page {
@@ -39,19 +44,21 @@ public:
         DvrLogEntry entries[kMostPageEntries]{};
     };
 
-    // Creates the temporary file (truncating an old one), makes the DVR's
-    // log database when it is missing and reads its newest entry of the
-    // kind. Nothing is asked of the DVR until Start.
+    // Creates the temporary file (truncating an old one). Nothing is asked
+    // of the DVR until Start.
     CDvrLogDownloader(CDvrSession* session, HWND notify, const QString& macText, int kind);
     // Stops the worker and closes the file; posts nothing.
     ~CDvrLogDownloader();
     CDvrLogDownloader(const CDvrLogDownloader&) = delete;
     CDvrLogDownloader& operator=(const CDvrLogDownloader&) = delete;
 
-    // Asks for the newest page and starts the worker. When the file could
-    // not be made or the DVR cannot be asked (not logged in, no log right)
-    // the download fails at once (UM_LOG_DOWNLOAD_DONE 0).
+    // Starts the worker; when the file could not be made the download
+    // fails at once (UM_LOG_DOWNLOAD_DONE 0).
     void Start();
+    // The database was read: asks for the newest page. When the DVR cannot
+    // be asked (not logged in, no log right) the download fails
+    // (UM_LOG_DOWNLOAD_DONE 0).
+    void OnReady();
 
     // Copies a delivered page in (entries beyond kMostPageEntries are
     // dropped); then OnLogRecords handles it.
@@ -61,7 +68,6 @@ public:
     int Kind() const { return m_kind; }
     bool IsRunning() const { return m_running.load(); }
     const QString& FileName() const { return m_fileName; }
-    const DvrLogEntry& NewestStored() const { return m_newest; }
     // Entries written to the file so far, and entries dated before 2000
     // that were left out.
     int Written() const { return m_written; }
@@ -78,6 +84,7 @@ private:
     CDvrSession* m_session;
     HWND m_notify;
     int m_kind;
+    QString m_macText;
     QString m_fileName;
     QFile m_file;
     bool m_fileReady = false;

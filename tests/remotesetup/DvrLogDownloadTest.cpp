@@ -209,6 +209,8 @@ TEST_F(DvrLogDownloadTest, StopInTheMiddleReportsNothingAndTheNextDownloadStarts
 TEST_F(DvrLogDownloadTest, WriteErrorFailsTheDownload)
 {
     Login(100);
+    // The database is there already: nothing but the file grows meanwhile.
+    ASSERT_TRUE(EnsureDvrLogDatabase(mac));
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
