@@ -21,6 +21,11 @@
 #include "platform/CPrompt.h"
 #include "platform/CodePage.h"
 #include "platform/Tick.h"
+#include "panels/CDvrTreePane.h"
+#include "panels/CTreePanel.h"
+#include "remotesetup/CDvrLogDownloader.h"
+#include "remotesetup/CDvrLogImporter.h"
+#include "remotesetup/CLogDownloadScheduler.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -173,10 +178,11 @@ LRESULT CAppDvrSession::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         OnLogDownloadDone(wParam != 0, int(lParam));
         return 0;
     case UM_LOG_IMPORT_DONE:
+        if (lParam == 0 || lParam == 1)
+            m_logImporters[lParam].reset();
         return 0;
     case UM_LOG_DOWNLOAD_PAGE:
-        if (lParam == 0)
-            StopLogDownload(true, true);
+        OnLogDownloadPage(wParam, lParam);
         return 0;
     case kDropMessage:
         Disconnect();
@@ -488,10 +494,16 @@ void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
             qCWarning(lcLive, "session %d: a DVR log page of %u records is dropped", GetId(), unsigned(paging->count));
             return;
         }
-        if (m_logDownloadActive) {
-            LogNotAvailableYet("the DVR log download");
+        if (m_logDownloader && m_logDownloader->IsRunning()) {
+            // Copied now: the paging state changes with the next reply.
+            m_logDownloader->SetPage(DWORD(p1), DWORD(p2), *paging);
+            PostMessage(UM_LOG_DOWNLOAD_PAGE, kLogPageCopied, LPARAM(GetSafeHwnd()));
             return;
         }
+        // Only the page of the DVR the operator has selected gets the log.
+        const TreeItemData* node = view && view->m_treePanel ? view->m_treePanel->SelectedNode() : nullptr;
+        if (!node || node->object != this)
+            return;
         if (view && view->m_openPage) {
             const WPARAM pages = WPARAM((DWORD(p1 & 0xFFFF) << 16) | DWORD(p2 & 0xFFFF));
             if (IsWindow(HwndOf(view->m_openPage)))
@@ -687,8 +699,8 @@ void CAppDvrSession::OnLoginAccepted(const DvrInfoRecord& info)
         m_configValid = 0;
 
     CDvrTable dvr;
-    if (ReadDvrRow(dvr, m_dvrIndex) && !(dvr.m_DvrConfig & kConfigManualLogBackup))
-        LogNotAvailableYet("the DVR log scheduler");
+    if (ReadDvrRow(dvr, m_dvrIndex) && !(dvr.m_DvrConfig & kConfigManualLogBackup) && GlobalView && GlobalView->m_logScheduler)
+        GlobalView->m_logScheduler->AddSession(GetId());
     dvr.Close();
 
     WriteSessionLog(0, 1, kStrDvrLogin, m_macText, QString());
@@ -906,24 +918,71 @@ BOOL CAppDvrSession::RequestFileList(HWND requester)
 
 void CAppDvrSession::StartLogDownload(int kind)
 {
-    (void)kind;
     if (m_logDownloadActive)
         return;
     StopLogDownload(false, false);
     if (m_macText.isEmpty())
         return;
-    LogNotAvailableYet("the DVR log download");
+    m_logDownloadActive = 1;
+    m_logDownloader = std::make_unique<CDvrLogDownloader>(this, GetSafeHwnd(), m_macText, kind);
+    MarkLogDownload(true);
+    m_logDownloader->Start();
 }
 
 void CAppDvrSession::StopLogDownload(bool deleteImporters, bool keepQueued)
 {
-    (void)deleteImporters, (void)keepQueued;
     m_logDownloadActive = 0;
+    if (m_logDownloader) {
+        m_logDownloader.reset();
+        if (GlobalView && GlobalView->m_logScheduler)
+            GlobalView->m_logScheduler->RemoveSession(keepQueued, GetId());
+    }
+    if (deleteImporters)
+        for (auto& importer : m_logImporters)
+            importer.reset();
+    MarkLogDownload(false);
 }
 
 void CAppDvrSession::OnLogDownloadDone(bool success, int kind)
 {
-    (void)success, (void)kind;
+    // A result that a stopped download left behind.
+    if (!m_logDownloader || m_logDownloader->Kind() != kind)
+        return;
     m_logDownloadActive = 0;
     StopLogDownload(false, false);
+    if (!success || kind < 0 || kind > 1)
+        return;
+    m_logImporters[kind].reset();
+    if (!m_macText.isEmpty())
+        m_logImporters[kind] = std::make_unique<CDvrLogImporter>(GetSafeHwnd(), m_macText, kind);
+}
+
+bool CAppDvrSession::IsLogImportActive(int kind) const
+{
+    return kind >= 0 && kind <= 1 && m_logImporters[kind] && m_logImporters[kind]->IsRunning();
+}
+
+void CAppDvrSession::OnLogDownloadPage(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam == 0) {
+        // The download ended without a result (the DVR stopped answering):
+        // it stays queued and is tried again.
+        if (m_logDownloader)
+            StopLogDownload(true, true);
+        return;
+    }
+    if (HWND(lParam) != GetSafeHwnd() || !m_logDownloader)
+        return;
+    if (wParam == kLogPageCopied)
+        m_logDownloader->OnLogRecords();
+    else if (wParam == CDvrLogDownloader::kReadyNotice)
+        m_logDownloader->OnReady();
+}
+
+void CAppDvrSession::MarkLogDownload(bool running)
+{
+    CKUVView* view = GlobalView;
+    if (!IsOwnerView() || !view || !view->m_treePanel)
+        return;
+    view->m_treePanel->DvrPane()->SetLogDownloadMark(m_dvrIndex, running);
 }

@@ -22,9 +22,12 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 struct FavoriteLayout;
 struct TreeItemData;
+class CDvrLogDownloader;
+class CDvrLogImporter;
 
 class CAppDvrSession : public CDvrSession {
 public:
@@ -101,6 +104,9 @@ public:
     void StopLogDownload(bool deleteImporters, bool keepQueued);
     bool IsLogDownloadActive() const { return m_logDownloadActive != 0; }
     void OnLogDownloadDone(bool success, int kind);
+    // An import of that kind's downloaded entries runs.
+    bool IsLogImportActive(int kind) const;
+    CDvrLogDownloader* GetLogDownloader() const { return m_logDownloader.get(); }
 
     // ---- Consumers (CAppDvrSessionConsumers.cpp)
     // Gives consumer k its panes for a DVR node or a favourite node with
@@ -173,6 +179,8 @@ protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // wParam of UM_LOG_DOWNLOAD_PAGE for a page copied into the downloader.
+    static constexpr WPARAM kLogPageCopied = 200;
     // Posted to itself: disconnect once the current library callback is over.
     static constexpr UINT kDropMessage = WM_USER + 269;
 
@@ -200,6 +208,10 @@ private:
     void SetStatusFromResult(LPARAM result);
     // Operation-log row of a DVR login or logout.
     void WriteSessionLog(int severity, int user, UINT description, const QString& mac, const QString& remark);
+    // The DVR's node in the DVR tree shows a running log download.
+    void MarkLogDownload(bool running);
+    // The page copied into the downloader, handled on this thread.
+    void OnLogDownloadPage(WPARAM wParam, LPARAM lParam);
 
     int m_dvrIndex = -1;
     HWND m_owner = 0;
@@ -209,6 +221,8 @@ private:
     std::atomic<BYTE> m_liveRunning{0};
     BYTE m_fileListPending = 0;
     BYTE m_logDownloadActive = 0;
+    std::unique_ptr<CDvrLogDownloader> m_logDownloader;
+    std::unique_ptr<CDvrLogImporter> m_logImporters[2];  // system log, event log
     WORD m_cameraCount = 0;
     QString m_macText;
     QString m_statusText;

@@ -237,6 +237,15 @@ void CDvrTreePane::UpdateCameraStates(int dvrIndex)
         SetConnectionState(dvrIndex, dvrState & ~DWORD(DVR_STATE_RECORDING));
 }
 
+void CDvrTreePane::SetLogDownloadMark(int dvrIndex, bool running)
+{
+    const TreeItemData* record = Record(FindDvrNode(dvrIndex));
+    if (!record || bool(record->State() & DVR_STATE_LOG_DOWNLOAD) == running)
+        return;
+    const DWORD state = record->State();
+    SetConnectionState(dvrIndex, running ? state | DVR_STATE_LOG_DOWNLOAD : state & ~DWORD(DVR_STATE_LOG_DOWNLOAD));
+}
+
 void CDvrTreePane::DeleteChildren(HTREEITEM item)
 {
     while (HTREEITEM child = m_tree.GetChildItem(item))
@@ -458,7 +467,8 @@ QMenu* CDvrTreePane::OnRightClick(HTREEITEM item)
                 menu->setDefaultAction(select);
             login->setEnabled(false);
             const bool logViewer = shown && view && view->m_openPageIndex == CKUVView::kLogViewer;
-            backup->setEnabled(!(record->State() & DVR_STATE_LOG_DOWNLOAD) && !logViewer);
+            const bool importing = record->object && record->object->IsLogImportActive(1);
+            backup->setEnabled(!(record->State() & DVR_STATE_LOG_DOWNLOAD) && !importing && !logViewer);
         } else {
             select->setEnabled(false);
             logout->setEnabled(false);
@@ -493,7 +503,8 @@ void CDvrTreePane::OnCommand(UINT id)
         return;
     case kCmdBackupEventLog:
         if (record && record->IsDvr() && (record->State() & DVR_STATE_LOGGED_IN) &&
-            !(record->State() & DVR_STATE_LOG_DOWNLOAD) && record->object)
+            !(record->State() & DVR_STATE_LOG_DOWNLOAD) && record->object && !record->object->IsLogDownloadActive() &&
+            !record->object->IsLogImportActive(1))
             record->object->StartLogDownload(1);
         return;
     case kCmdMoveFirst:

@@ -55,6 +55,8 @@ public:
     // in may select the DVR, dropping out deselects it and removes its
     // cameras.
     void SetConnectionState(int dvrIndex, DWORD state);
+    // Sets or clears the DVR node's log download mark (a change only).
+    void SetLogDownloadMark(int dvrIndex, bool running);
     void SetCameraState(int dvrIndex, int channel, DWORD state);
     // The camera states from the DVR's information and status.
     void UpdateCameraStates(int dvrIndex);

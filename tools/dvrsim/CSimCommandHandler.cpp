@@ -96,7 +96,7 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
         const bool eventLog = command == CMD_LOG_PAGE_EXT;
         reply(command, 0,
               SimDvrLog::PageReply(eventLog, ReadBE32(&payload[0]), ReadBE32(&payload[4]),
-                                   eventLog ? config.eventLogCount : config.systemLogCount, config.logWrapped));
+                                   eventLog ? config.eventLogCount : config.systemLogCount, config.logWrapped, config.logOldRecord));
         return true;
     }
     case CMD_SENSOR_MASK:

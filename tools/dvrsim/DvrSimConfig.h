@@ -57,6 +57,8 @@ struct DvrSimConfig {
     DWORD systemLogCount = 40;
     DWORD eventLogCount = 100;
     bool logWrapped = false;
+    // The record number of both logs dated 1999 (none by default).
+    DWORD logOldRecord = 0xFFFFFFFF;
     unsigned silenceAfterSeconds = 0;  // 0: never silent
     unsigned silenceForSeconds = 0;    // 0: for good
 

@@ -16,7 +16,7 @@ constexpr DWORD kMaxUnits = 32;
 
 }  // namespace
 
-DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped)
+DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped, DWORD oldRecord)
 {
     DvrLogEntry entry{};
     const bool escaped = !eventLog && number % 5 == 4;
@@ -25,9 +25,10 @@ DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped)
     WriteBE16(&entry.value, static_cast<WORD>(number));
     // One record a minute from 2024-01-01 00:00.
     const DWORD minutes = number;
-    WriteBE16(&entry.year, 2024);
-    WriteBE16(entry.month, 1);
-    WriteBE16(entry.day, static_cast<WORD>(1 + minutes / 1440 % 28));
+    const bool old = number == oldRecord;
+    WriteBE16(&entry.year, old ? 1999 : 2024);
+    WriteBE16(entry.month, old ? 12 : 1);
+    WriteBE16(entry.day, static_cast<WORD>(old ? 31 : 1 + minutes / 1440 % 28));
     WriteBE16(entry.hour, static_cast<WORD>(minutes / 60 % 24));
     WriteBE16(entry.minute, static_cast<WORD>(minutes % 60));
     WriteBE16(entry.second, static_cast<WORD>(number % 60));
@@ -41,7 +42,7 @@ DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped)
     return entry;
 }
 
-std::vector<BYTE> PageReply(bool eventLog, DWORD firstUnit, DWORD units, DWORD total, bool wrapped)
+std::vector<BYTE> PageReply(bool eventLog, DWORD firstUnit, DWORD units, DWORD total, bool wrapped, DWORD oldRecord)
 {
     units = std::min(units, kMaxUnits);
     std::vector<BYTE> reply(12 + static_cast<std::size_t>(units) * 8 * sizeof(DvrLogEntry), 0);
@@ -56,7 +57,7 @@ std::vector<BYTE> PageReply(bool eventLog, DWORD firstUnit, DWORD units, DWORD t
         // is full.
         if (!wrapped && number >= total)
             continue;
-        const DvrLogEntry entry = Record(eventLog, number, wrapped);
+        const DvrLogEntry entry = Record(eventLog, number, wrapped, oldRecord);
         std::memcpy(&reply[12 + n * sizeof(DvrLogEntry)], &entry, sizeof(entry));
     }
     return reply;

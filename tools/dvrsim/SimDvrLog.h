@@ -13,14 +13,16 @@ namespace SimDvrLog {
 // pages (event log, 0x0B01).
 constexpr DWORD kRingRecords = 1024 * 16;
 constexpr DWORD kRingRecordsExt = 32768 * 16;
+constexpr DWORD kNoOldRecord = 0xFFFFFFFF;
 
 // Record number (counted from the log's start) of a log, in wire order.
-// wrapped sets bit 7 of byte 16, as a DVR marks a wrapped log.
-DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped);
+// wrapped sets bit 7 of byte 16, as a DVR marks a wrapped log. The record
+// numbered oldRecord is dated 1999-12-31, as by a DVR whose clock was not set.
+DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped, DWORD oldRecord = kNoOldRecord);
 
 // The reply to a page request {first unit, unit count} for a log of total
 // records: the size answer for {0, 0}, else the asked records (records past
 // the end are zero).
-std::vector<BYTE> PageReply(bool eventLog, DWORD firstUnit, DWORD units, DWORD total, bool wrapped);
+std::vector<BYTE> PageReply(bool eventLog, DWORD firstUnit, DWORD units, DWORD total, bool wrapped, DWORD oldRecord = kNoOldRecord);
 
 }  // namespace SimDvrLog

@@ -1,0 +1,133 @@
+// From the login to a DVR's event log on the client: the user's DVR logs in
+// at the start of the program, the log scheduler starts the download of its
+// event log by itself, the DVR's node in the tree shows the download while
+// it runs, and the entries land in the DVR's own log database, oldest
+// first. A DVR whose login lacks the log right is refused once and leaves
+// the queue without holding up the others.
+#include "MainWindowTestSupport.h"
+
+#include "controls/CDvrTreeCtrl.h"
+#include "panels/CDvrTreePane.h"
+#include "panels/CTreePanel.h"
+#include "remotesetup/CLogDownloadScheduler.h"
+#include "remotesetup/DvrLogFile.h"
+
+#include <QImage>
+
+namespace {
+
+class DvrLogDownloadRoadTest : public MainWindowRoadTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowRoadTest::SetUp();
+        CLogDownloadScheduler::SetPassPeriod(100);
+    }
+    void TearDown() override
+    {
+        MainWindowRoadTest::TearDown();
+        CLogDownloadScheduler::SetPassPeriod(0);
+    }
+
+    CDvrTreePane* Pane() const { return view->m_treePanel->DvrPane(); }
+    DWORD NodeState(int dvrIndex) const
+    {
+        const TreeItemData* record = Pane()->Tree().GetNodeRecord(Pane()->FindDvrNode(dvrIndex));
+        return record ? record->State() : 0;
+    }
+    // The node's icon as the tree draws it.
+    QImage NodeIcon(int dvrIndex) const
+    {
+        CDvrTreeCtrl& tree = Pane()->Tree();
+        QRect text;
+        EXPECT_TRUE(tree.GetItemRect(Pane()->FindDvrNode(dvrIndex), &text, TRUE));
+        const QImage shot = tree.viewport()->grab().toImage();
+        return shot.copy(QRect(text.left() - 18, text.top(), 16, text.height()));
+    }
+
+    // The values of the DVR's stored event-log entries in storing order.
+    static std::vector<int> StoredValues(const QString& mac)
+    {
+        std::vector<int> values;
+        CDvrLogTable table;
+        if (FAILED(table.Open(DvrLogDatabaseName(mac), QStringLiteral("EVENT_LOG"), QStringLiteral("SELECT * FROM EVENT_LOG ORDER BY rowid"))))
+            return values;
+        for (HRESULT hr = table.MoveFirst(); hr == S_OK; hr = table.MoveNext())
+            values.push_back(table.m_Value);
+        return values;
+    }
+};
+
+TEST_F(DvrLogDownloadRoadTest, LoginDownloadsTheEventLogIntoTheDvrsLogDatabase)
+{
+    StartDvrOfAutoLoginUser(10);
+    // Pages that come slowly: the download can be seen while it runs.
+    simulator->SetSplit({400, 400}, 30);
+    OpenMainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 1; }));
+    ASSERT_NE(view->m_logScheduler, nullptr);
+    EXPECT_EQ(view->m_logScheduler->parentWidget(), view);
+    EXPECT_EQ(view->m_logScheduler->windowTitle(), QStringLiteral("BACKUPWND"));
+    EXPECT_FALSE(view->m_logScheduler->isVisible());
+    CAppDvrSession* session = view->m_sessions[0]->session.get();
+
+    ASSERT_TRUE(WaitUntil([&] { return session->IsLogDownloadActive(); }, 15000));
+    EXPECT_TRUE(NodeState(10) & DVR_STATE_LOG_DOWNLOAD);
+    EXPECT_EQ(view->m_logScheduler->CurrentSession(), session->GetId());
+    const QImage busy = NodeIcon(10);
+
+    const QString mac = QStringLiteral("001A2B");
+    ASSERT_TRUE(WaitUntil([&] { return StoredValues(mac).size() == 100; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !session->IsLogDownloadActive() && !session->IsLogImportActive(kEventLog); }));
+    std::vector<int> expected(100);
+    for (int v = 0; v < 100; ++v)
+        expected[std::size_t(v)] = v;
+    EXPECT_EQ(StoredValues(mac), expected);
+    EXPECT_FALSE(QFile::exists(DvrLogTempFileName(mac, kEventLog)));
+
+    // Done: the node shows the DVR as before and the queue is empty.
+    EXPECT_FALSE(NodeState(10) & DVR_STATE_LOG_DOWNLOAD);
+    EXPECT_NE(NodeIcon(10), busy);
+    EXPECT_TRUE(view->m_logScheduler->Queue().empty());
+    EXPECT_FALSE(view->m_logScheduler->IsBusy());
+
+    // The next day's queueing finds nothing new.
+    simulator->ClearReceived();
+    EXPECT_EQ(view->QueueLogDownloads(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return simulator->CountReceived(0x0B01) == 2 && view->m_logScheduler->Queue().empty(); }, 15000));
+    PumpFor(300);
+    EXPECT_EQ(StoredValues(mac).size(), 100u);
+}
+
+TEST_F(DvrLogDownloadRoadTest, DvrWithoutTheLogRightLeavesTheQueueAndTheOtherIsDownloaded)
+{
+    DvrSimConfig refused;
+    refused.mac[2] = 0x51;
+    refused.users = {DvrSimUser{"admin", "1234", WORD(0x00E5 & ~DVR_RIGHT_LOGS), 0xFFFF}};
+    DvrSimConfig allowed;
+    allowed.mac[2] = 0x52;
+    allowed.eventLogCount = 40;
+    for (const DvrSimConfig& config : {refused, allowed}) {
+        simulators.push_back(std::make_unique<CDvrSimulator>(config));
+        ASSERT_TRUE(simulators.back()->Start());
+    }
+    AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
+    AppSessionDbTest::AddDvr(11, simulators[0]->Port());
+    AppSessionDbTest::AddDvr(12, simulators[1]->Port());
+    // The refused DVR comes first in the user's order, and so in the queue.
+    AssignDvrs(1, {{11, 0}, {12, 1}});
+    SetAutoLogon(kAutoLogonLoginBit);
+    OpenMainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 2; }));
+
+    ASSERT_TRUE(WaitUntil([&] { return StoredValues(QStringLiteral("001A52")).size() == 40; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return view->m_logScheduler->Queue().empty(); }));
+    // Several passes later the refused DVR has not come back.
+    PumpFor(500);
+    EXPECT_TRUE(view->m_logScheduler->Queue().empty());
+    EXPECT_EQ(simulators[0]->CountReceived(0x0B01), 0);
+    EXPECT_TRUE(StoredValues(QStringLiteral("001A51")).empty());
+    EXPECT_FALSE(NodeState(11) & DVR_STATE_LOG_DOWNLOAD);
+}
+
+}  // namespace
