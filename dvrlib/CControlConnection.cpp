@@ -257,6 +257,7 @@ int CControlConnection::DispatchReply()
     case CMD_CONFIG_CAMERA_READ:
         if (status != DVR_STATUS_OK) {
             m_config.wholeRead = 0;
+            m_configReading = false;
             Raise(SEV_SETUP, 0, 0, 0, SR_NOT_AUTHORIZED);
         } else if (m_header.command == CMD_CONFIG_SYSTEM_READ) {
             OnSystemPart();
@@ -837,6 +838,8 @@ void CControlConnection::OnTransferData()
 void CControlConnection::StartConfigRead(DWORD setupId)
 {
     WriteBE32(&m_config.setupId, setupId);
+    m_configReading = true;
+    m_configReadId = setupId;
     SendPacket(CMD_CONFIG_SYSTEM_READ, 0, 0, nullptr);
 }
 
@@ -844,6 +847,7 @@ void CControlConnection::ConfigReadFailed(const char* why)
 {
     qCWarning(lcDvrLib) << "session" << m_session->GetId() << ": configuration read ended:" << why;
     m_config.wholeRead = 0;
+    m_configReading = false;
     Raise(SEV_SETUP, 0, 0, 0, SR_NO_DATA);
 }
 
@@ -887,6 +891,7 @@ void CControlConnection::OnStatusPart()
         if (m_header.length)
             PayloadHolds(sizeof(DvrStatusRecord), "status record");
         m_config.wholeRead = 0;
+        m_configReading = false;
         Raise(SEV_SETUP, 0, 0, 0, SR_NO_DATA);
         return;
     }
@@ -898,6 +903,7 @@ void CControlConnection::OnStatusPart()
         return;
     }
     // The block is delivered with its whole-read mark still set.
+    m_configReading = false;
     const std::weak_ptr<int> alive = m_lifetime;
     Raise(SEV_SETUP, SES_CONFIG_DATA, 0, 1, reinterpret_cast<LPARAM>(&m_config));
     if (!alive.expired())

@@ -72,6 +72,9 @@ public:
     // Reads the configuration with this setup id: system part (0x0401),
     // camera part (0x0108), then the status part (0x0308).
     void StartConfigRead(DWORD setupId);
+    // A read of this setup id has been asked and its block is still to
+    // come: its block answers a second ask as well.
+    bool IsConfigReadUnderWay(DWORD setupId) const { return m_configReading && m_configReadId == setupId; }
     // Writes a configuration (its setup id in host order): system part
     // (0x0501) unless the DVR locks it, camera part (0x0208), then reads it
     // back.
@@ -173,6 +176,10 @@ protected:
     // The clip offset of the index block requested last.
     DWORD m_indexBlockOffset = 0;
     DvrConfigBlock m_config{};
+    // A configuration read runs (from its system part to its block or its
+    // failure), and its setup id.
+    bool m_configReading = false;
+    DWORD m_configReadId = 0;
     DvrConfigBlock m_configWrite{};
     DvrLogPaging m_logPaging;
     TransferReply m_transferReply;

@@ -936,7 +936,10 @@ BOOL CDvrSession::RequestConfig(DWORD setupId)
 {
     if (!IsLoggedIn() || !HasRight(DVR_RIGHT_REMOTE_SETUP) || !m_control)
         return FALSE;
-    m_control->StartConfigRead(setupId);
+    // A second read of the same block would deliver it twice, the second
+    // time over the edits made since the first arrived.
+    if (!m_control->IsConfigReadUnderWay(setupId))
+        m_control->StartConfigRead(setupId);
     return TRUE;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 
 #include <cstring>
 
@@ -99,8 +100,18 @@ bool CMotionAreaEditor::SetupGranted() const
     return m_info && (m_info->rights & DVR_RIGHT_CONFIG_WRITE);
 }
 
+void CMotionAreaEditor::CopyAreaLocked()
+{
+    if (QThread::currentThread() != thread())
+        return;
+    m_partial = PartialLocked();
+    if (m_partial)
+        m_motion = CameraConfig(*m_block).motion[m_camera];
+}
+
 bool CMotionAreaEditor::ComposeLocked()
 {
+    CopyAreaLocked();
     CDvrSession* session = GetSession();
     if (!session || m_camera >= DvrCameraConfig::kCameras) {
         m_framed = false;
@@ -112,8 +123,8 @@ bool CMotionAreaEditor::ComposeLocked()
         m_framed = false;
         return false;
     }
-    if (PartialLocked() && !m_area.isEmpty())
-        MotionArea::DrawArea(m_pixels.data(), CameraConfig(*m_block).motion[m_camera], m_area);
+    if (m_partial && !m_area.isEmpty())
+        MotionArea::DrawArea(m_pixels.data(), m_motion, m_area);
     if (m_dragging)
         MotionArea::DrawFrame(m_pixels.data(), m_dragRect, ColorFromRef(m_adding ? kAddColour : kRemoveColour).rgb() & 0xFFFFFF);
     if (m_frame.size() != QSize(kWidth, kHeight))
@@ -150,9 +161,12 @@ void CMotionAreaEditor::paintEvent(QPaintEvent*)
 {
     QImage shown;
     {
+        // A deep copy: the decoding thread writes into m_frame again while
+        // this one is drawn, and a shared picture would be freed by
+        // whichever thread lets go of it last.
         CAutoLock lock(PaneLock());
         if (ComposeLocked())
-            shown = m_frame;
+            shown = m_frame.copy();
     }
     QPainter painter(this);
     if (shown.isNull())

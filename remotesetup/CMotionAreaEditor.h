@@ -13,9 +13,14 @@
 // picture is rendered and marked in the editor's own buffer and copied for
 // painting under the pane lock; only the UI thread paints. The area, the
 // drag and the selected camera change on the UI thread, under the same lock.
+// The configuration block is the UI thread's (the grid and the DVR's
+// replies change it without the pane lock): the decoding thread marks the
+// picture from a copy of the camera's area that the UI thread takes.
 #pragma once
 
 #include "live/CVideoPane.h"
+
+#include "dvrlib/DvrCameraConfig.h"
 
 #include <QImage>
 #include <QPoint>
@@ -79,8 +84,11 @@ private:
     // Renders and marks the picture into the buffer and copies it for
     // painting; with the pane lock held. False when there is no picture.
     bool ComposeLocked();
-    // The camera's area is Partial (block and camera checked).
+    // The camera's area is Partial (block and camera checked); UI thread.
     bool PartialLocked() const;
+    // On the UI thread: copies the camera's area out of the block for the
+    // pictures of any thread.
+    void CopyAreaLocked();
     bool SetupGranted() const;
     void RequestPaint();
     void EndDrag();
@@ -94,6 +102,9 @@ private:
     int m_layout = -1;
     WORD m_camera = kNoCamera;
     QRect m_area;
+    // The camera's area as the pictures show it (the copy of the block's).
+    MotionAreaRecord m_motion{};
+    bool m_partial = false;
     bool m_dragging = false;
     bool m_adding = false;
     QPoint m_anchor;

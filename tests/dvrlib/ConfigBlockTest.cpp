@@ -123,6 +123,25 @@ TEST_F(ConfigBlockTest, ReadDeliversTheWholeBlockInHostOrder)
     EXPECT_EQ(session.statuses[0].sensorMask, 0x0101);
 }
 
+// Asked again while its block is still to come (at login and on entering
+// the setup), the read goes out once and its block arrives once: a second
+// block would land over the edits made since the first.
+TEST_F(ConfigBlockTest, ASecondAskWhileTheReadRunsIsAnsweredByTheSameBlock)
+{
+    Start();
+    ASSERT_TRUE(session.RequestConfig(0));
+    ASSERT_TRUE(session.RequestConfig(0));
+    ASSERT_TRUE(WaitUntil([&] { return session.blocks.size() == 1; }));
+    // Replies come in order: a duplicate read's block would come before
+    // the one asked now.
+    ASSERT_TRUE(ReadWhole(0));
+    EXPECT_EQ(session.blocks.size(), 2u);
+    int systemReads = 0;
+    for (const CDvrSimulator::Packet& packet : simulator->Received())
+        systemReads += packet.command == CMD_CONFIG_SYSTEM_READ;
+    EXPECT_EQ(systemReads, 2);
+}
+
 TEST_F(ConfigBlockTest, PartsCheckedByZlibAreTakenAndAFlippedByteIsReported)
 {
     Start();
