@@ -2,12 +2,10 @@
 // page opens from its tab over the panes with its five lists, what the user
 // chooses and types there shows in the cells, and after Config Apply the DVR
 // holds it.
-#include "AppSessionTestSupport.h"
+#include "ControlModeTestSupport.h"
 
 #include "dvrlib/DvrCameraConfig.h"
 #include "dvrlib/DvrSystemConfig.h"
-#include "platform/CPrompt.h"
-#include "platform/CScriptedPrompt.h"
 #include "remotesetup/CCellCheckButton.h"
 #include "remotesetup/CCellCombo.h"
 #include "remotesetup/CCellEdit.h"
@@ -29,26 +27,8 @@ namespace {
 constexpr UINT kControlMode = 3073;
 constexpr UINT kEventSetupTab = 3313;
 
-class EventSetupRoadTest : public ViewSessionTest {
+class EventSetupRoadTest : public ControlModeViewTest {
 protected:
-    void SetUp() override
-    {
-        ViewSessionTest::SetUp();
-        prompt = std::make_shared<CScriptedPrompt>();
-        CPrompt::SetHandler(prompt);
-        view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
-        view->show();
-        view->m_loginState = 1;
-        view->EnableUserControls(true);
-        view->m_functionMode = 0;
-    }
-    void TearDown() override
-    {
-        view->SetCurrentNode(nullptr, nullptr);
-        CPrompt::SetHandler(nullptr);
-        ViewSessionTest::TearDown();
-    }
-
     // A DVR of model 7 (four cameras, sensors and two outputs) with the
     // setup right, in Control mode with the Event Setup page open.
     CDvrEventPage* OpenEventPage()
@@ -57,11 +37,8 @@ protected:
         config.name = "Yard";
         config.modelCode = 7;
         config.version = 0x20;
-        config.mac[2] = 0x47;
         config.users = {DvrSimUser{"admin", "1234", 0x00E5, 0xFFFF}};
-        session = LoggedInSession(70, config);
-        node = std::make_unique<TreeItemData>(DvrNode(session));
-        view->SetCurrentNode(node.get(), nullptr);
+        session = SelectDvr(config);
         view->RunButtonHandler(kControlMode);
         if (!WaitUntil([&] { return view->m_openPage != nullptr; }, 10000))
             return nullptr;
@@ -88,8 +65,6 @@ protected:
         return grid->IsEditing() || grid->CurrentColumn() == column ? grid->Editor(column) : nullptr;
     }
 
-    std::shared_ptr<CScriptedPrompt> prompt;
-    std::unique_ptr<TreeItemData> node;
     CAppDvrSession* session = nullptr;
 };
 
