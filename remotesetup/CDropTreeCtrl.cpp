@@ -111,8 +111,17 @@ void CDropTreeCtrl::ChooseByLeftClick(HTREEITEM item)
         m_presetA = kUnset;
         m_presetB = kUnset;
         m_text = GetItemText(item) + QStringLiteral(" :");
+        ExpandOnly(item);
     }
     ChoiceChanged();
+}
+
+void CDropTreeCtrl::ExpandOnly(HTREEITEM root)
+{
+    for (HTREEITEM other = GetRootItem(); other; other = GetNextSiblingItem(other))
+        if (other != root)
+            Expand(other, TVE_COLLAPSE);
+    Expand(root, TVE_EXPAND);
 }
 
 void CDropTreeCtrl::ChooseByRightClick(HTREEITEM item)

@@ -6,6 +6,7 @@
 //     B while B is unset); on "Off" the choice is cleared; on a camera the
 //     camera is taken and both presets are cleared;
 //   - a right click on a preset makes it preset B (and A while A is unset);
+//   - choosing a camera opens its presets and closes those of the others;
 //   - the text shown in the combo's face is "<camera> : <A> / <B>" (1-based),
 //     "<camera> :" after a camera alone, else the first root's text.
 // The tree closes (and its combo commits) when it loses the focus to
@@ -58,6 +59,8 @@ private:
     void ClearChoice();
     void SetPresetText(HTREEITEM camera);
     void ScrollToTop(HTREEITEM root);
+    // One camera's presets open at a time.
+    void ExpandOnly(HTREEITEM root);
     void ChoiceChanged();
 
     CTreeCombo* m_combo = nullptr;

@@ -39,6 +39,10 @@ protected:
         config.version = 0x20;
         config.users = {DvrSimUser{"admin", "1234", 0x00E5, 0xFFFF}};
         session = SelectDvr(config);
+        // The read the login asks for comes first, so that no block arrives
+        // after Control mode's own while the page is edited.
+        if (!WaitUntil([&] { return QByteArray(session->m_configCopy.DvrName()) == "Yard"; }, 10000))
+            return nullptr;
         view->RunButtonHandler(kControlMode);
         if (!WaitUntil([&] { return view->m_openPage != nullptr; }, 10000))
             return nullptr;
@@ -122,6 +126,7 @@ TEST_F(EventSetupRoadTest, ChangesShowInTheCellsAndReachTheDvrAfterApply)
 
     // Apply: the DVR keeps what the page changed.
     const DvrConfigBlock edited = view->m_configBlock;
+    const int reloadsBeforeApply = page->ReloadCount();
     prompt->AnswerMessageBox(IDYES);
     view->m_controlButtons[CKUVView::kConfigApply].SetCheck(true);
     view->OnConfigApply(0);
@@ -132,8 +137,21 @@ TEST_F(EventSetupRoadTest, ChangesShowInTheCellsAndReachTheDvrAfterApply)
     EXPECT_EQ(stored.sensorBeep, beepAfter);
     EXPECT_EQ(QByteArray(stored.emailAddress[0]), "alarm@example.com");
     EXPECT_EQ(std::memcmp(stored.motionDuration, CameraConfig(edited).motionDuration, 4), 0);
-    // The block read back after the write shows the same on the page.
-    ASSERT_TRUE(WaitUntil([&] { return QByteArray(CameraConfig(session->m_configCopy).emailAddress[0]) == "alarm@example.com"; }, 10000));
+    // The block read back after the write reloads the page: the ALL buttons
+    // are up again, the cells show what the DVR holds.
+    // (Reads asked for before the write may arrive first: wait for the last.)
+    ASSERT_TRUE(WaitUntil([&] {
+        return QByteArray(CameraConfig(session->m_configCopy).emailAddress[0]) == "alarm@example.com";
+    }, 10000));
+    ASSERT_TRUE(WaitUntil([&] {
+        return page->ReloadCount() > reloadsBeforeApply && !page->MotionGrid()->AllButton()->isChecked() &&
+               email->CellDisplayText(0, 1) == "alarm@example.com" && QByteArray(cam.emailAddress[0]) == "alarm@example.com";
+    }, 10000));
+    EXPECT_EQ(view->m_uniformSettingsFlags, 0u);
+    // Enter and Escape leave the page open.
+    QTest::keyClick(page, Qt::Key_Escape);
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_EQ(view->m_openPage.data(), page);
     if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
         view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/event-setup-road.png"));
 }

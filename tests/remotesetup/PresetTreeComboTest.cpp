@@ -143,16 +143,17 @@ TEST_F(PresetTreeComboTest, PartialChoicesCommitOff)
         const char* what;
         int storedCamera;  // the stored value shown first: camera, A 2, B 4
         std::function<void()> clicks;
+        bool clicksRoot;
         const char* text;
         int camera, a, b;
     };
     const std::vector<Case> cases = {
-        {"camera root only", 1, [&] { Click(roots[0], Qt::LeftButton); }, "CAM-01 :", -1, -1, -1},
-        {"Off", 1, [&] { Click(combo.Tree().GetRootItem(), Qt::LeftButton); }, "Off", -1, -1, -1},
+        {"camera root only", 1, [&] { Click(roots[0], Qt::LeftButton); }, true, "CAM-01 :", -1, -1, -1},
+        {"Off", 1, [&] { Click(combo.Tree().GetRootItem(), Qt::LeftButton); }, false, "Off", -1, -1, -1},
         // A right click with preset A unset takes the preset for both.
-        {"right click alone", -1, [&] { Click(Preset(0, 6), Qt::RightButton); }, "CAM-01 : 7 / 7", 0, 6, 6},
+        {"right click alone", -1, [&] { Click(Preset(0, 6), Qt::RightButton); }, false, "CAM-01 : 7 / 7", 0, 6, 6},
         // A left click keeps a preset B already chosen.
-        {"stored then left click", 1, [&] { Click(Preset(1, 1), Qt::LeftButton); }, "CAM-02 : 2 / 5", 1, 1, 4},
+        {"stored then left click", 1, [&] { Click(Preset(1, 1), Qt::LeftButton); }, false, "CAM-02 : 2 / 5", 1, 1, 4},
     };
     for (const Case& c : cases) {
         grid.commits.clear();
@@ -163,6 +164,11 @@ TEST_F(PresetTreeComboTest, PartialChoicesCommitOff)
         combo.Tree().Expand(roots[1], TVE_EXPAND);
         c.clicks();
         EXPECT_EQ(combo.Tree().Text(), c.text) << c.what;
+        if (c.clicksRoot) {
+            // One camera's presets open at a time.
+            EXPECT_TRUE(combo.Tree().GetItemState(roots[0], TVIS_EXPANDED) & TVIS_EXPANDED);
+            EXPECT_FALSE(combo.Tree().GetItemState(roots[1], TVIS_EXPANDED) & TVIS_EXPANDED);
+        }
         combo.CloseUp();
         ASSERT_EQ(grid.commits.size(), 1u) << c.what;
         EXPECT_EQ(static_cast<int>(static_cast<LPARAM>(grid.commits[0].wParam)), c.camera) << c.what;
