@@ -4,7 +4,6 @@
 
 #include <QCursor>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -183,15 +182,4 @@ void CDropTreeCtrl::hideEvent(QHideEvent* event)
     // A pop-up also goes when the user clicks elsewhere.
     if (m_combo)
         m_combo->CloseUp();
-}
-
-void CDropTreeCtrl::keyPressEvent(QKeyEvent* event)
-{
-    // Enter and Escape end the choice as losing the focus does.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-        if (m_combo)
-            m_combo->CloseUp();
-        return;
-    }
-    CTreeCtrl::keyPressEvent(event);
 }
