@@ -595,6 +595,8 @@ public:
     bool IsPlaybackRunning();
     // Destroys the File Information panel when it is open.
     void CloseFileInfoPanel();
+    // Shows the File Information panel over the video panes.
+    void OpenFileInfoPanel();
     // The selected pane's sound when play is true and the speed normal;
     // otherwise no sound.
     void PlaySelectedPaneAudio(bool play);

@@ -60,7 +60,7 @@ void CKUVView::OnBackupStatus(int kind, int value)
         mask &= ~(ISegmentSaveDialog::kProgressBit | ISegmentSaveDialog::kAbortBit | ISegmentSaveDialog::kCancelBit);
         mask |= ISegmentSaveDialog::kSaveAllBit | ISegmentSaveDialog::kSaveBit | ISegmentSaveDialog::kCloseBit;
         dialog->EnableControls(mask);
-        const bool saved = value == kDone;
+        const bool saved = value == kDone && dialog->FinishFile();
         if (saved) {
             dialog->SetPercent(100);
             dialog->ShowSaveState(ISegmentSaveDialog::kComplete);

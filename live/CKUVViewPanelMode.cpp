@@ -181,6 +181,8 @@ void CKUVView::DestroyViewWindows()
     delete m_openPage;
     m_openPage = nullptr;
     m_openPageIndex = -1;
+    // Its destruction clears the pointer.
+    delete m_fileInfoPanel;
     if (m_treePanel) {
         SetCurrentNode(nullptr, nullptr);
         if (m_treePanelTarget == m_treePanel->GetSafeHwnd())

@@ -278,12 +278,14 @@ void CKUVView::OnPlaybackBarButton(UINT id, LPARAM event)
         if (m_fileInfoPanel)
             CloseFileInfoPanel();
         else
-            LogNotAvailableYet("the File Information panel");
+            OpenFileInfoPanel();
         return;
     case playback_bar::kDigitalSignature:
+        CloseFileInfoPanel();
         RunSignatureDialog();
         return;
     case playback_bar::kSegmentSave:
+        CloseFileInfoPanel();
         RunSegmentSaveDialog();
         return;
     default:

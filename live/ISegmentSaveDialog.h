@@ -28,4 +28,7 @@ public:
     virtual void ShowSaveState(int state) = 0;
     // The name of the file the dialog saves into, without its folder.
     virtual QString FileName() const = 0;
+    // Finishes the file the save completed (a self-playing file gets its
+    // header and player); false when it cannot be finished.
+    virtual bool FinishFile() { return true; }
 };

@@ -8,11 +8,15 @@
 
 #include "app/AppGlobals.h"
 #include "controls/CSkinProgressCtrl.h"
+#include "dvrlib/SelfExeFile.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
 #include "platform/CProfile.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
@@ -22,9 +26,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 CSegmentSaveDialog::Script g_script;
+QString g_playerPath;
 
 constexpr UINT kStrBytes = 20005;
 constexpr UINT kStrByte = 20006;
@@ -42,6 +48,18 @@ const char* const kStateTexts[6] = {
 void CSegmentSaveDialog::SetScript(Script script)
 {
     g_script = std::move(script);
+}
+
+void CSegmentSaveDialog::SetPlayerPath(const QString& path)
+{
+    g_playerPath = path;
+}
+
+QString CSegmentSaveDialog::PlayerPath()
+{
+    if (!g_playerPath.isEmpty())
+        return g_playerPath;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/kuv-player");
 }
 
 QString CSegmentSaveDialog::SizeText(ULONGLONG total)
@@ -159,13 +177,17 @@ void CSegmentSaveDialog::InitDialog()
         move(owner->geometry().center() - rect().center());
 
     m_folder->setText(LoadDownloadFolder());
+    m_loader = &SelfExeLoader();
+    m_loaderSize = DWORD(m_loader->size());
+    const QFileInfo player(PlayerPath());
+    m_playerSize = player.isFile() && player.size() < 0x7FFFFFFF ? DWORD(player.size()) : 0;
     const CProfile profile;
-    // Without a loader to carry, no executable can be made.
-    m_exeOption->setChecked(m_loaderSize > 0 && profile.GetProfileInt(kSection, QStringLiteral("SelfEXE"), 0) != 0);
+    // Without a player to carry, no self-playing file can be made.
+    m_exeOption->setChecked(m_playerSize > 0 && profile.GetProfileInt(kSection, QStringLiteral("SelfEXE"), 0) != 0);
 
     m_prepared = m_session && m_session->PrepareSegmentSave(&m_defaults);
     m_request = m_defaults;
-    m_request.prefix = nullptr;
+    m_request.prefix = m_loader->data();
     m_request.channelMask = 0;
     m_request.size = 0;
     m_request.prefixLength = m_exeOption->isChecked() ? m_loaderSize : 0;
@@ -229,7 +251,7 @@ void CSegmentSaveDialog::EnableControls(DWORD mask)
         m_cameras[c]->setEnabled((mask >> c) & 1);
     m_startMinute->setEnabled(mask & (1u << 16));
     m_endMinute->setEnabled(mask & (1u << 17));
-    const bool exe = (mask & (1u << 18)) && m_loaderSize > 0;
+    const bool exe = (mask & (1u << 18)) && m_playerSize > 0;
     m_exeOption->setEnabled(exe);
     m_exeLabel->setEnabled(exe);
     const bool folder = mask & (1u << 19);
@@ -258,6 +280,29 @@ void CSegmentSaveDialog::ShowSaveState(int state)
 QString CSegmentSaveDialog::FileName() const
 {
     return m_fileName->text();
+}
+
+bool CSegmentSaveDialog::FinishFile()
+{
+    return !m_savingExe || WriteSelfExe(FullPath());
+}
+
+bool CSegmentSaveDialog::WriteSelfExe(const QString& path)
+{
+    QFile file(PlayerPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "KUV: the clip player %s cannot be read\n", qPrintable(file.fileName()));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const std::vector<BYTE> player(bytes.begin(), bytes.end());
+    std::string error;
+    if (!WriteSelfExeFile(path.toUtf8().constData(), m_loaderSize, player,
+                          LiveUpdateBuild ? 0 : SelfExeHeader::kNoUpdateStamp, &error)) {
+        std::fprintf(stderr, "KUV: %s is no self-playing file: %s\n", qPrintable(path), error.c_str());
+        return false;
+    }
+    return true;
 }
 
 void CSegmentSaveDialog::MakeSegmentFileName()
@@ -381,6 +426,7 @@ void CSegmentSaveDialog::OnSave()
     StoreDownloadFolder(folder);
     const QString path = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + m_fileName->text();
     m_request.path = path.toStdString();
+    m_savingExe = m_request.prefixLength > 0;
     if (m_session->StartSegmentSave(&m_request, m_request.whole ? kWholeChunk : 0)) {
         EnableControls(kRunningWord);
         m_abort->setFocus();

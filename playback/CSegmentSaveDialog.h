@@ -1,8 +1,9 @@
 // "Segment Save": saves a part of the recording being played back (a DVR
-// recording or a local clip) into a clip file: the cameras, a start and an
-// end minute and the folder are chosen here; the session's saver writes
-// the file on its own thread, and the view forwards its progress and
-// result.
+// recording or a local clip) into a clip file or a self-playing file: the
+// cameras, a start and an end minute, the folder and the kind of file are
+// chosen here; the session's saver writes the file on its own thread, and
+// the view forwards its progress and result. A self-playing file is
+// finished by WriteSelfExe once the clip is complete.
 //
 // Tests run the dialog through SetScript: DoModal then calls the script in
 // place of showing the window.
@@ -15,6 +16,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <vector>
 
 class CAppDvrSession;
 class CKUVView;
@@ -52,6 +54,7 @@ public:
     void EnableControls(DWORD mask) override;
     void ShowSaveState(int state) override;
     QString FileName() const override;
+    bool FinishFile() override;
 
     // The file name text from the DVR name, the default name and the choice.
     void MakeSegmentFileName();
@@ -86,6 +89,14 @@ public:
     int State() const { return m_state; }
     const SegmentSaveRequest& Request() const { return m_request; }
     QString FullPath() const { return QString::fromStdString(m_request.path); }
+
+    // Finishes the self-playing file at path: its header and the player.
+    // False (and the reason logged) when it cannot be finished.
+    bool WriteSelfExe(const QString& path);
+    // The clip player that self-playing files carry (default: kuv-player
+    // next to this program).
+    static void SetPlayerPath(const QString& path);
+    static QString PlayerPath();
 
     using Script = std::function<int(CSegmentSaveDialog&)>;
     static void SetScript(Script script);
@@ -127,10 +138,13 @@ private:
     SegmentSaveRequest m_defaults;
     SegmentSaveRequest m_request;
     bool m_prepared = false;
-    // The self-playing loader and player this build carries: none yet, so
+    // The self-playing launcher and the player's size; without a player
     // the executable option stays off.
+    const std::vector<BYTE>* m_loader = nullptr;
     DWORD m_loaderSize = 0;
     DWORD m_playerSize = 0;
+    // The save running or last run makes a self-playing file.
+    bool m_savingExe = false;
     DWORD m_mask = 0;
     DWORD m_lastIdleWord = 0;
     int m_state = -1;  // no state text yet

@@ -14,16 +14,15 @@
 #include "controls/WinDrawText.h"
 #include "dvrlib/DvrCameraConfig.h"
 #include "dvrlib/DvrRecords.h"
+#include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
 #include "live/CAppDvrSession.h"
 #include "live/CKUVView.h"
 #include "live/ViewGlobals.h"
 #include "setup/DvrModelTable.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -202,22 +201,9 @@ void CSetupGrid::Retranslate()
 QString CSetupGrid::LongCaption(const SetupGridColumn& column) const
 {
     QString text;
-    bool found = false;
-    if (QWidget* page = parentWidget()) {
-        for (QWidget* child : page->findChildren<QWidget*>()) {
-            if (column.captionId == 0 || GetDlgCtrlID(child) != column.captionId)
-                continue;
-            if (auto* label = qobject_cast<QLabel*>(child))
-                text = label->text();
-            else if (auto* button = qobject_cast<QAbstractButton*>(child))
-                text = button->text();
-            else
-                continue;
-            found = true;
-            break;
-        }
-    }
-    if (!found)
+    if (QWidget* caption = column.captionId && parentWidget() ? FindControl(parentWidget(), int(column.captionId)) : nullptr)
+        text = ControlText(caption);
+    else
         text = column.captionId ? LoadLangString(column.captionId) : QString::fromLatin1(column.shortCaption);
     if (text.endsWith(QStringLiteral(" :")))
         text.chop(2);
@@ -235,6 +221,15 @@ void CSetupGrid::ApplyCaptions()
             setHorizontalHeaderItem(c, new QTableWidgetItem(caption));
         setColumnWidth(c, m_longLabels ? columns[c].longWidth : columns[c].shortWidth);
     }
+}
+
+void CSetupGrid::SetSelectedRow(int row)
+{
+    if (!IsItemRow(row))
+        return;
+    m_selectedRow = row;
+    m_focusRow = row;
+    viewport()->update();
 }
 
 void CSetupGrid::ToggleLabels(int clickedColumn)
@@ -265,7 +260,7 @@ QString CSetupGrid::CellDisplayText(int row, int column) const
 
 void CSetupGrid::RefreshRow(int row)
 {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= rowCount() || !m_context.block)
         return;
     const bool uniform = IsUniform();
     for (int c = 1; c < columnCount(); ++c) {
@@ -324,7 +319,7 @@ CellInk CSetupGrid::CellInkOf(int row, int column) const
     // The "ALL" row and the item rows swap roles while uniform.
     if (allRow != uniform)
         return GreyedCellInk();
-    if (IsItemRow(row) && IsCellGreyed(uniform && !ColumnShowsOwnRow(column) ? 0 : row, column))
+    if (IsItemRow(row) && m_context.block && IsCellGreyed(uniform && !ColumnShowsOwnRow(column) ? 0 : row, column))
         return GreyedCellInk();
     return NormalCellInk();
 }
@@ -403,7 +398,7 @@ QWidget* CSetupGrid::ClickCell(int row, int column)
         OnRowSelected(row);
     }
     viewport()->update();
-    if (!SetupGranted() || column < 0 || column >= columnCount())
+    if (!SetupGranted() || !m_context.block || column < 0 || column >= columnCount())
         return nullptr;
     ScrollColumnIntoView(column, false);
     int target = row;

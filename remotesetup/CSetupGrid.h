@@ -52,6 +52,7 @@
 // (tests, or a page that edits another block). UI thread only.
 #pragma once
 
+#include "remotesetup/CCellCheckButton.h"
 #include "remotesetup/SetupGridColors.h"
 
 #include "platform/CMessageTarget.h"
@@ -62,7 +63,6 @@
 #include <span>
 #include <vector>
 
-class CCellCheckButton;
 struct DvrCameraConfig;
 struct DvrConfigBlock;
 struct DvrInfoRecord;
@@ -111,6 +111,9 @@ public:
     // As a left click on the cell: selects the row and, when allowed, opens
     // the column's editor. Returns the editor shown, null when none.
     QWidget* ClickCell(int row, int column);
+    // Makes an item row the selected row without telling anyone (the page
+    // restores its selection).
+    void SetSelectedRow(int row);
     // As a click on a column header.
     void ToggleLabels(int clickedColumn);
     // As a click on the "ALL" button, delivered at once.

@@ -2,10 +2,14 @@
 // buttons in the real view on loopback: a clip written from the
 // simulator's recording plays paused, each button runs its dialog, which
 // shows the check's or the save's result; the saved clip opens and plays
-// in the view again.
+// in the view again. A self-playing file saved from it runs its own player,
+// which shows the clip's pictures, and opens in the view as a clip.
 #include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
 #include "PlaybackViewSupport.h"
+
+#include "dvrlib/DvrByteOrder.h"
+#include "dvrlib/SelfExeFile.h"
 
 #include "controls/CSkinProgressCtrl.h"
 #include "playback/CSegmentSaveDialog.h"
@@ -18,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -29,6 +34,7 @@ protected:
     {
         CSignatureDialog::SetScript(nullptr);
         CSegmentSaveDialog::SetScript(nullptr);
+        CSegmentSaveDialog::SetPlayerPath(QString());
         MainWindowRoadTest::TearDown();
     }
     CSkinButton& BarButton(UINT id) { return *view->SkinButton(id); }
@@ -238,4 +244,83 @@ TEST_F(BackupDialogRoadTest, CancelDeletesThePartialFileAndAbortKeepsIt)
             EXPECT_FALSE(QFileInfo::exists(path));
         }
     }
+}
+
+TEST_F(BackupDialogRoadTest, ASelfPlayingFileRunsItsOwnPlayerAndOpensAsAClip)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    const QString source = folder.filePath("REC00003.zb3");
+    ASSERT_TRUE(WriteSimClip(source));
+    ASSERT_NO_FATAL_FAILURE(PlayPaused(source));
+    CSegmentSaveDialog::SetPlayerPath(QStringLiteral(KUV_PLAYER_BINARY));
+    const qint64 playerSize = QFileInfo(QStringLiteral(KUV_PLAYER_BINARY)).size();
+    ASSERT_GT(playerSize, 0);
+    const QString target = folder.filePath("exe");
+    ASSERT_TRUE(QDir().mkpath(target));
+
+    QString savedPath;
+    bool ran = false;
+    CSegmentSaveDialog::SetScript([&](CSegmentSaveDialog& dialog) {
+        ran = true;
+        EXPECT_FALSE(dialog.m_exeOption->isEnabled()) << "nothing to save yet";
+        dialog.m_cameras[0]->click();
+        dialog.m_cameras[1]->click();
+        EXPECT_TRUE(dialog.m_exeOption->isEnabled());
+        const ULONGLONG clip = dialog.Request().size;
+        dialog.m_exeOption->click();
+        EXPECT_EQ(dialog.Request().prefixLength, SelfExeLoader().size());
+        // The size counts the launcher and the player too.
+        EXPECT_EQ(dialog.m_sizeText->text(), CSegmentSaveDialog::SizeText(clip + SelfExeLoader().size() + ULONGLONG(playerSize)));
+        EXPECT_TRUE(dialog.m_fileName->text().endsWith("].exe")) << dialog.m_fileName->text().toStdString();
+        dialog.m_folder->setText(target);
+        dialog.m_save->click();
+        EXPECT_TRUE(WaitUntil([&] { return dialog.State() == ISegmentSaveDialog::kComplete; }, 60000))
+            << "state " << dialog.State();
+        savedPath = dialog.FullPath();
+        dialog.m_close->click();
+        return IDOK;
+    });
+    ClickSkinButton(BarButton(playback_bar::kSegmentSave));
+    ASSERT_TRUE(WaitUntil([&] { return ran && !view->m_segmentSaveDialog; }, 90000));
+    CSegmentSaveDialog::SetScript(nullptr);
+    ASSERT_TRUE(QFileInfo(savedPath).isFile());
+    EXPECT_TRUE(QFileInfo(savedPath).isExecutable());
+
+    QFile file(savedPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_GT(bytes.size(), 60);
+    const auto word = [&](int offset) { return ReadLE32(bytes.constData() + offset); };
+    EXPECT_EQ(word(28), 0x77ABBA77u);
+    EXPECT_EQ(word(44), SelfExeLoader().size());
+    EXPECT_EQ(word(52), DWORD(bytes.size() - playerSize)) << "the clip ends where the player starts";
+    EXPECT_EQ(word(56), DWORD(playerSize));
+
+    // The file runs as a program: its launcher runs the player it carries,
+    // which plays the two cameras and shows their pictures.
+    const QString grab = folder.filePath("player.png");
+    QProcess player;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TMPDIR", folder.path());
+    player.setProcessEnvironment(environment);
+    player.start(savedPath, {"--frames", "40", "--grab", grab});
+    ASSERT_TRUE(player.waitForFinished(90000));
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+    const QImage shown(grab);
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_EQ(shown.width(), 2 * 352);
+    for (int cell = 0; cell < 2; ++cell) {
+        const QImage picture = shown.copy(cell * 352 + 1, 1, 350, 238).convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(IsTestPicture(picture)) << "camera " << cell + 1 << ": " << PictureColours(picture) << " colours";
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList({"kuv-player.*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+
+    // The view's clip reader opens it by its header and plays its cameras.
+    ASSERT_NO_FATAL_FAILURE(PlayPaused(savedPath, 0x3));
+    ClickSkinButton(BarButton(playback_bar::kPlay));
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 1); }, 30000));
+    ClickSkinButton(BarButton(playback_bar::kPause));
 }

@@ -7,6 +7,8 @@
 
 #include "controls/ControlDefs.h"
 #include "dvrlib/DvrProtocol.h"
+#include "platform/CPrompt.h"
+#include "platform/CScriptedPrompt.h"
 #include "remotesetup/CDvrLogPage.h"
 #include "remotesetup/CRecordSetupPage.h"
 #include "remotesetup/CRemoteSetupPage.h"
@@ -23,20 +25,6 @@ namespace {
 
 class ControlModeRoadTest : public ControlModeViewTest {
 protected:
-    // A logged-in DVR of that version and rights as the current node.
-    CAppDvrSession* SelectDvr(BYTE version, WORD rights)
-    {
-        DvrSimConfig config;
-        config.name = "Lobby";
-        config.version = version;
-        config.users = {DvrSimUser{"admin", "1234", rights, 0xFFFF}};
-        return ControlModeViewTest::SelectDvr(config);
-    }
-    template <class Page>
-    Page* OpenPage()
-    {
-        return dynamic_cast<Page*>(view->m_openPage.data());
-    }
     // The colour at a point of the view as it shows now.
     QColor ShownColor(QPoint at) { return view->grab().toImage().pixelColor(at); }
 };

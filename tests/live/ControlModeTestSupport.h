@@ -1,12 +1,15 @@
-// Shared parts of the Control-mode tests: the real view shown at its size
-// with a user logged in and a scripted prompt, and DVRs on simulators that
-// become the current node.
+// The real view in Control mode against simulators on loopback: a shown,
+// logged-in view with scripted prompts, logged-in DVRs as the current node,
+// and the remote-setup page that is open.
 #pragma once
 
 #include "AppSessionTestSupport.h"
 
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+
+#include <memory>
+#include <vector>
 
 class ControlModeViewTest : public ViewSessionTest {
 protected:
@@ -27,15 +30,23 @@ protected:
         CPrompt::SetHandler(nullptr);
         ViewSessionTest::TearDown();
     }
-    // A logged-in DVR of that configuration as the current node; each DVR
-    // gets a MAC address of its own.
-    CAppDvrSession* SelectDvr(DvrSimConfig config)
+    // A logged-in DVR of that version and rights as the current node.
+    CAppDvrSession* SelectDvr(BYTE version, WORD rights)
     {
-        config.mac[2] = BYTE(0x40 + simulators.size());
+        DvrSimConfig config;
+        config.name = "Lobby";
+        config.version = version;
+        config.mac[2] = BYTE(0x40 + simulators.size());  // each DVR its own
+        config.users = {DvrSimUser{"admin", "1234", rights, 0xFFFF}};
         CAppDvrSession* session = LoggedInSession(int(simulators.size()) + 60, config);
         nodes.push_back(std::make_unique<TreeItemData>(DvrNode(session)));
         view->SetCurrentNode(nodes.back().get(), nullptr);
         return session;
+    }
+    template <class Page>
+    Page* OpenPage()
+    {
+        return dynamic_cast<Page*>(view->m_openPage.data());
     }
 
     std::shared_ptr<CScriptedPrompt> prompt;

@@ -38,7 +38,10 @@ protected:
         config.modelCode = 7;
         config.version = 0x20;
         config.users = {DvrSimUser{"admin", "1234", 0x00E5, 0xFFFF}};
-        session = SelectDvr(config);
+        config.mac[2] = BYTE(0x40 + simulators.size());
+        session = LoggedInSession(int(simulators.size()) + 60, config);
+        nodes.push_back(std::make_unique<TreeItemData>(DvrNode(session)));
+        view->SetCurrentNode(nodes.back().get(), nullptr);
         // The read the login asks for comes first, so that no block arrives
         // after Control mode's own while the page is edited.
         if (!WaitUntil([&] { return QByteArray(session->m_configCopy.DvrName()) == "Yard"; }, 10000))

@@ -6,9 +6,12 @@
 #include "playback/CSegmentSaveDialog.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -79,8 +82,11 @@ TEST_F(SegmentSaveDialogViewTest, EnableWordsDecideTheControlsAndTheButtonsShown
 {
     OpenMainWindow();
     view->m_functionMode = 1;
+    // No player to carry: no self-playing file.
+    CSegmentSaveDialog::SetPlayerPath(QStringLiteral("/nonexistent/kuv-player"));
     // No playback: nothing to save from, only Close.
     CSegmentSaveDialog dialog(view);
+    CSegmentSaveDialog::SetPlayerPath(QString());
     EXPECT_EQ(dialog.State(), ISegmentSaveDialog::kFailure);
     EXPECT_TRUE(dialog.m_close->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.m_save->isVisibleTo(&dialog));
@@ -110,7 +116,7 @@ TEST_F(SegmentSaveDialogViewTest, EnableWordsDecideTheControlsAndTheButtonsShown
         EXPECT_EQ(dialog.m_save->isEnabled(), row.saveEnabled);
         EXPECT_EQ(dialog.m_cancel->isVisibleTo(&dialog), row.cancel);
         EXPECT_EQ(dialog.m_close->isVisibleTo(&dialog), row.close);
-        EXPECT_FALSE(dialog.m_exeOption->isEnabled()) << "no loader to carry";
+        EXPECT_FALSE(dialog.m_exeOption->isEnabled()) << "no player to carry";
     }
     // Save All is never offered in the Control mode.
     view->m_functionMode = 2;
@@ -123,6 +129,29 @@ TEST_F(SegmentSaveDialogViewTest, EnableWordsDecideTheControlsAndTheButtonsShown
         for (int n = 0; n < 6; ++n)
             EXPECT_EQ(dialog.m_stateTexts[n]->isVisibleTo(&dialog), n == state) << state;
     }
+}
+
+TEST_F(SegmentSaveDialogViewTest, ASelfPlayingFileThatCannotBeFinishedIsAFailure)
+{
+    OpenMainWindow();
+    CSegmentSaveDialog::SetPlayerPath(QStringLiteral(KUV_PLAYER_BINARY));
+    CSegmentSaveDialog dialog(view);
+    // With a player the option follows its enable bit.
+    dialog.EnableControls(0x1 + CSegmentSaveDialog::kEstimatedWord);
+    EXPECT_TRUE(dialog.m_exeOption->isEnabled());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Nothing behind the launcher, no file, or no player to append.
+    const QString empty = folder.filePath("empty.exe");
+    QFile file(empty);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(dialog.WriteSelfExe(empty));
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    EXPECT_FALSE(dialog.WriteSelfExe(folder.filePath("missing.exe")));
+    CSegmentSaveDialog::SetPlayerPath(folder.filePath("kuv-player"));
+    EXPECT_FALSE(dialog.WriteSelfExe(empty));
+    CSegmentSaveDialog::SetPlayerPath(QString());
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // record of a DVR.
 #pragma once
 
+#include "remotesetup/CCellCombo.h"
+#include "remotesetup/CMotionAreaEditor.h"
+#include "remotesetup/CSetupGrid.h"
+
 #include "dvrlib/DvrCameraConfig.h"
 #include "dvrlib/DvrRecords.h"
 #include "platform/CMessageTarget.h"
@@ -72,3 +76,34 @@ struct GridDvr {
     }
     DvrCameraConfig& Camera() { return CameraConfig(*block); }
 };
+
+// A click on the cell that opens a choice editor, and the choice of the item
+// with that data; false when no such editor or item.
+inline bool ChooseCellData(CSetupGrid& grid, int row, int column, DWORD data)
+{
+    auto* combo = dynamic_cast<CCellCombo*>(grid.ClickCell(row, column));
+    if (!combo)
+        return false;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->GetItemData(i) == data) {
+            combo->ChooseItem(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A motion-area editor on page where the Record Setup page has it, reading
+// the DVR's block and showing camera's area.
+inline CMotionAreaEditor* ShowAreaEditor(GridDvr& dvr, QWidget& page, WORD camera)
+{
+    auto* editor = new CMotionAreaEditor;
+    editor->SetContext(dvr.block.get(), &dvr.info);
+    editor->Create(4030, &page, nullptr);
+    editor->setGeometry(16, 14, CMotionAreaEditor::kWindowWidth, CMotionAreaEditor::kWindowHeight);
+    editor->show();
+    page.show();
+    editor->SetCamera(camera);
+    editor->PlaceArea();
+    return editor;
+}
