@@ -5,7 +5,6 @@
 // concrete list says where the values of a row live.
 #pragma once
 
-#include "remotesetup/CCellCheckButton.h"
 #include "remotesetup/CSetupGrid.h"
 
 class CBitMaskCombo;

@@ -6,7 +6,6 @@
 // with the sensor-port flag, and the "ALL" row. It tells its page nothing.
 #pragma once
 
-#include "remotesetup/CCellCheckButton.h"
 #include "remotesetup/CSetupGrid.h"
 
 class CBitMaskCombo;

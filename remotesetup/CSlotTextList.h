@@ -5,7 +5,6 @@
 // tells the page UM_SETTING_CHANGED (row, 0).
 #pragma once
 
-#include "remotesetup/CCellCheckButton.h"
 #include "remotesetup/CSetupGrid.h"
 
 class CCellEdit;
