@@ -3,6 +3,7 @@
 #include "controls/COwnerDrawDelegate.h"
 #include "controls/CellEditorMessages.h"
 #include "controls/ControlWindows.h"
+#include "controls/DrawComboFrame.h"
 
 #include "platform/CMessageTarget.h"
 
@@ -128,12 +129,9 @@ void CCheckComboBox::paintEvent(QPaintEvent*)
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    option.currentText.clear();
-    option.currentIcon = QIcon();
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = DrawComboFrame(*this, painter, option);
     if (currentIndex() < 0)
         return;
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     const bool selected = hasFocus() && !IsListOpen();
     DrawItem(painter, field, currentIndex(), selected, selected);
 }

@@ -3,6 +3,7 @@
 #include "controls/COwnerDrawDelegate.h"
 #include "controls/CellEditorMessages.h"
 #include "controls/ControlWindows.h"
+#include "controls/DrawComboFrame.h"
 #include "controls/WinDrawText.h"
 
 #include "platform/CMessageTarget.h"
@@ -161,10 +162,7 @@ void CMaskComboBase::paintEvent(QPaintEvent*)
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    option.currentText.clear();
-    option.currentIcon = QIcon();
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect field = DrawComboFrame(*this, painter, option);
     painter.setFont(font());
     DrawItem(painter, field, -1, hasFocus() && !IsListOpen());
 }
