@@ -1,5 +1,6 @@
 #include "panels/CameraBalloonText.h"
 
+#include "dvrlib/PtzControllerNames.h"
 #include "lang/LanguageFile.h"
 #include "live/CAppDvrSession.h"
 #include "platform/CodePage.h"
@@ -23,15 +24,6 @@ constexpr unsigned kStrPtzId = 61421;
 constexpr unsigned kStrOn = 61299;
 constexpr unsigned kStrOff = 61300;
 
-// The PTZ controllers by the type byte of a camera.
-constexpr const char* kPtzControllers[] = {
-    "N/A", "PELCO D-Type Control", "PANASONIC WV-CS850", "SAMSUNG SCC-641", "TOA CC551", "LILIN FastDome",
-    "ELMO PTC-200C", "CANON VC-C4/VC-C50i", "VICTOR TK-S576", "HITRON Fastrax-II", "ULTRAK KD6", "AD Super Dome700",
-    "FINEST CRR-1600", "TOA C-SC50A/CS80", "HONEYWELL HRX-2000", "VICON V1311RB", "SAMSUNG SPD 1600", "IKEGAMI PCS-70",
-    "BOSCH LTC-0285", "SIMAC FastDome", "NICECAM MP-1000", "HONEYWELL VCLTP", "SUNGJIN RX 2000/3000",
-    "MIKAMI PTC-103HU", "JVC TK-676E", "IKEGAMI PCS-358", "PELCO P-Type(Covi)", "DMP23-H2", "D-MAX DSC230S",
-    "NEWBORN SPEED DOME", "AD SPEED DOME", "Honeywell ScanDomeII", "SENSORMATIC SpeedDome", "LG Multix",
-};
 constexpr const char* kPtzPorts[] = {"Ext.", "Int."};
 constexpr int kPercentSteps = 10;
 
@@ -70,7 +62,7 @@ QString CameraBalloonText(CAppDvrSession* session, int c)
     lines << Item(kStrSaturation, PercentText(picture[3] / 12));
     lines << Item(kStrAgc, LoadLangString(picture[0] ? kStrOn : kStrOff));
     const int type = copy.PtzType(c);
-    lines << Item(kStrPtzController, TableText(kPtzControllers, int(std::size(kPtzControllers)), type));
+    lines << Item(kStrPtzController, TableText(PtzControllerNames, kPtzControllerCount, type));
     if (type != 0) {
         lines << QStringLiteral("%1 : %2").arg(LoadLangString(kStrPtzId)).arg(copy.PtzId(c));
         const DvrInfoRecord* info = session->GetDvrInfo();

@@ -9,11 +9,11 @@
 #include "lang/LanguageFile.h"
 #include "live/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/LiveLog.h"
 #include "live/ViewGlobals.h"
 #include "platform/CPrompt.h"
 #include "remotesetup/ConfigFile.h"
 #include "remotesetup/RemoteSetupMessages.h"
+#include "remotesetup/SetupReport.h"
 #include "remotesetup/SetupSessionLog.h"
 
 #include <QCloseEvent>
@@ -22,9 +22,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcConfigDialog, "kuv.configdialog")
 
 constexpr UINT kStrAllFiles = 20032;
 constexpr UINT kStrConfigFiles = 20034;
@@ -33,6 +36,7 @@ constexpr UINT kStrCurrentConfig = 61398;
 constexpr UINT kStrConfigSaved = 61399;
 constexpr UINT kStrFileSaved = 61400;
 constexpr UINT kStrConfigLoad = 61403;
+constexpr UINT kStrReportNotWritten = 61977;
 
 constexpr int kCurrentText = 4014;
 constexpr int kDefaultText = 4015;
@@ -216,8 +220,19 @@ QString CConfigLoadSaveDialog::MakeConfigFileName() const
 
 bool CConfigLoadSaveDialog::WriteSetupReport(const QString& path)
 {
-    (void)path;
-    LogNotAvailableYet("the HTML configuration report");
+    CKUVView* view = View();
+    if (!view || path.isEmpty())
+        return false;
+    const DvrInfoRecord* info = view->m_setupSession ? view->m_setupSession->GetDvrInfo() : nullptr;
+    // Without the DVR's information the report names no model and lists no channels.
+    const int model = info ? DvrModelNumber(*info) : -1;
+    const int variant = info ? DvrModelVariant(*info) : 0;
+    QString error;
+    if (::WriteSetupReport(path, view->m_configBlock, model, variant, &error))
+        return true;
+    qCWarning(lcConfigDialog) << "configuration report" << path << "could not be written:" << error;
+    CPrompt::MessageBox(this, LoadLangString(kStrReportNotWritten) + QLatin1Char('\n') + path, LoadLangString(kStrWarningCaption),
+                        MB_OK | MB_ICONWARNING);
     return false;
 }
 

@@ -5,10 +5,10 @@
 #include "lang/LanguageFile.h"
 #include "platform/CPrompt.h"
 #include "remotesetup/ModelNameTable.h"
+#include "remotesetup/WholeFile.h"
 
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -116,21 +116,9 @@ bool WriteConfigFile(const QString& path, const DvrConfigBlock& block)
 {
     if (path.isEmpty())
         return false;
-    const QByteArray data = EncodeConfigFile(block);
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so that a short write shows in what write() returns.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qCWarning(lcConfigFile) << "configuration file" << path << "cannot be created:" << file.errorString();
-        return false;
-    }
-    if (file.write(data) != data.size() || file.size() != data.size()) {
-        qCWarning(lcConfigFile) << "configuration file" << path << "could not be written:" << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        qCWarning(lcConfigFile) << "configuration file" << path << "could not be completed:" << file.errorString();
+    QString error;
+    if (!SaveWholeFile(path, EncodeConfigFile(block), &error)) {
+        qCWarning(lcConfigFile) << "configuration file" << path << "could not be written:" << error;
         return false;
     }
     return true;

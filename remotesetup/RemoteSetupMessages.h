@@ -17,6 +17,25 @@ constexpr UINT UM_CONFIG_BLOCK_CHANGED = WM_USER + 233;
 constexpr UINT UM_LOG_PROGRESS = WM_USER + 237;
 constexpr int kLogProgressFinished = 200;
 
+// A setup grid tells its page that a cell was stored or the selection moved:
+// wParam the selected row, lParam the changed column (1-based), -1 when only
+// the row selection changed, 0 after the "ALL" reset. Sent. (The same number
+// as UM_CELL_COMMIT, which goes from an editor to its grid.)
+constexpr UINT UM_SETTING_CHANGED = WM_USER + 232;
+// The "ALL" button of a setup grid tells the grid its new check state:
+// wParam 1 checked, 0 unchecked. Posted.
+constexpr UINT UM_GRID_ALL_CHECK = WM_USER + 239;
+
+// To the motion-area editor: place the motion area again for the selected
+// camera (its resolution or area changed). Posted or sent.
+constexpr UINT UM_MOTION_AREA_CHANGED = WM_USER + 234;
+// To the motion-area editor, posted to itself: draw the picture again;
+// lParam the camera.
+constexpr UINT UM_PANE_REDRAW = WM_USER + 101;
+// From the motion-area editor to its page after a drag: the page focuses
+// its grid. Sent.
+constexpr UINT UM_RESTORE_FOCUS = WM_USER;
+
 // The rectangle over the video panes a page is shown at (view coordinates).
 QRect RemoteSetupPageRect();
 

@@ -1,13 +1,16 @@
 // The Control mode's configuration on a DVR simulator on loopback: the block
 // read through the setup session is edited, applied and read back equal;
-// the Load/Save window saves it as a configuration file, loads it again,
-// loads a slot of the DVR and lets the view go when it closes.
+// the Load/Save window saves it as a configuration file and as the HTML
+// report, loads it again, loads a slot of the DVR and lets the view go when
+// it closes.
 #include "MainWindowTestSupport.h"
+#include "remotesetup/HtmlCheck.h"
 
 #include "app/DownloadFolder.h"
 #include "app/WindowHelpers.h"
 #include "dvrlib/DvrCameraConfig.h"
 #include "dvrlib/DvrSystemConfig.h"
+#include "platform/CodePage.h"
 #include "remotesetup/CConfigLoadSaveDialog.h"
 #include "remotesetup/ConfigFile.h"
 
@@ -177,12 +180,35 @@ TEST_F(ConfigApplyRoadTest, LoadSaveWindowSavesLoadsAndLetsGo)
     EXPECT_EQ(AppSessionDbTest::LogRowCount("DVR configuration load", "saved.CFG"), 1);
     EXPECT_EQ(prompt->UnexpectedCount(), 0);
 
-    // Any other name writes the report, which this window does not make.
+    // Any other name writes the HTML report of the block, which a browser
+    // reads with the DVR's texts.
     prompt->AnswerSaveFileAs(folder.filePath("saved.htm"), "HTML Files(.htm) (*.htm)");
     dialog->OnFileSave();
-    EXPECT_FALSE(QFile::exists(folder.filePath("saved.htm")));
+    EXPECT_EQ(dialog->m_fileNameEdit->text(), "saved.htm");
+    EXPECT_EQ(AppSessionDbTest::LogRowCount("File saved", "saved.htm"), 1);
+    QFile report(folder.filePath("saved.htm"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const ParsedHtml page = ParseHtml(report.readAll());
+    EXPECT_EQ(page.problems, QStringList());
+    const DvrConfigBlock& shown = view->m_configBlock;
+    const QString dvrName = QString::fromStdString(SystemConfig(shown).SystemName());
+    const QString label = FromCodePage(CameraConfig(shown).label[0], 16);
+    ASSERT_FALSE(dvrName.isEmpty());
+    ASSERT_FALSE(label.isEmpty());
+    EXPECT_TRUE(page.HasCell(dvrName));
+    EXPECT_TRUE(page.HasCell(label));
+    EXPECT_TRUE(page.HasCell("********"));
+    // A report that cannot be written is told, and nothing is logged.
+    const QString unwritable = folder.filePath("missing/saved.htm");
+    prompt->AnswerSaveFileAs(unwritable, "HTML Files(.htm) (*.htm)");
+    prompt->AnswerMessageBox(IDOK);
+    dialog->OnFileSave();
+    const PromptQuestion told = prompt->Questions().last();
+    EXPECT_EQ(told.text, "The configuration report could not be written.\n" + unwritable);
+    EXPECT_EQ(told.caption, "Warning");
     EXPECT_TRUE(dialog->m_fileNameEdit->text().isEmpty());
-    EXPECT_EQ(AppSessionDbTest::LogRowCount("File saved", "saved.htm"), 0);
+    EXPECT_EQ(AppSessionDbTest::LogRowCount("File saved", "saved.htm"), 1);
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
 
     // A stored slot of the DVR: asked for by number; the current one and the
     // default cannot be overwritten from here.

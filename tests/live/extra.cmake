@@ -5,6 +5,10 @@ target_link_libraries(kuv_test_live PRIVATE Qt6::Test)
 # DVR library tests' session helpers.
 target_link_libraries(kuv_test_live PRIVATE kuv_dvrsim)
 target_include_directories(kuv_test_live PRIVATE ${PROJECT_SOURCE_DIR}/tests/dvrlib)
+# The configuration report the Load/Save window writes is read back with a
+# real HTML parser.
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+target_link_libraries(kuv_test_live PRIVATE PkgConfig::LIBXML2)
 
 # The pane drawn from 25 threads at once and the repaints of pictures drawn
 # faster than the display, with the pane, its repaint scheduler and the

@@ -1,3 +1,21 @@
-# The remote-setup grids are driven with QTest's keys and mouse.
+# The remote-setup tests drive real widgets with QTest's keys and mouse.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(kuv_test_remotesetup PRIVATE Qt6::Test)
+# The configuration report is read back with a real HTML parser, and one is
+# written from the configuration the DVR simulator sends over loopback.
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+target_link_libraries(kuv_test_remotesetup PRIVATE PkgConfig::LIBXML2 kuv_dvrsim)
+target_include_directories(kuv_test_remotesetup PRIVATE ${PROJECT_SOURCE_DIR}/tests/dvrlib)
+
+# The motion-area editor drawn from a decoding thread while it is dragged,
+# with the editor, the pane and the view's globals compiled under
+# ThreadSanitizer.
+kuv_add_tsan_test(kuv_test_remotesetup_tsan remotesetup_motion_area_threads_tsan
+  ${CMAKE_CURRENT_LIST_DIR}/MotionAreaEditorThreadTest.cpp
+  ${PROJECT_SOURCE_DIR}/remotesetup/CMotionAreaEditor.cpp
+  ${PROJECT_SOURCE_DIR}/remotesetup/MotionArea.cpp
+  ${PROJECT_SOURCE_DIR}/live/CVideoPane.cpp
+  ${PROJECT_SOURCE_DIR}/live/CPaneRepaintScheduler.cpp
+  ${PROJECT_SOURCE_DIR}/live/ViewGlobals.cpp)
+target_link_libraries(kuv_test_remotesetup_tsan PRIVATE kuv_remotesetup kuv_live Qt6::Test)
+target_include_directories(kuv_test_remotesetup_tsan PRIVATE ${CMAKE_CURRENT_LIST_DIR})
