@@ -241,7 +241,7 @@ void CScheduleGrid::TypeDigit(int digit)
 void CScheduleGrid::Notify()
 {
     if (HWND page = HwndOf(parentWidget()))
-        ::SendMessage(page, kScheduleChangedMessage, WPARAM(m_values.data()), 0);
+        ::SendMessage(page, UM_SETTING_CHANGED, WPARAM(m_values.data()), 0);
 }
 
 // ---- Drawing ----------------------------------------------------------------

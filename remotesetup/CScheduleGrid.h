@@ -7,6 +7,8 @@
 // sends its parent UM_SETTING_CHANGED with the address of its 168 values.
 #pragma once
 
+#include "remotesetup/RemoteSetupMessages.h"
+
 #include "platform/WinTypes.h"
 
 #include <QRect>
@@ -14,9 +16,6 @@
 
 #include <array>
 #include <functional>
-
-// The grid's report to its page (the setting-changed message of the grids).
-constexpr UINT kScheduleChangedMessage = WM_USER + 232;
 
 class CScheduleGrid : public QWidget {
 public:

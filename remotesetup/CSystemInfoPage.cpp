@@ -1,5 +1,6 @@
 #include "remotesetup/CSystemInfoPage.h"
 
+#include "remotesetup/DiskStatusText.h"
 #include "remotesetup/ModelNameTable.h"
 #include "remotesetup/RemoteSetupMessages.h"
 #include "remotesetup/RemoteSetupPagePaint.h"
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr UINT kStrAudioOk = 20010;
+constexpr UINT kStrNotAvailable = 20008;
 constexpr UINT kTitle = 4001;
 constexpr UINT kModelVersion = 4004;
 constexpr UINT kAudioModule = 4007;

@@ -91,7 +91,7 @@ void CWeekSchedulePage::OnScheduleCheck()
 
 LRESULT CWeekSchedulePage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == kScheduleChangedMessage) {
+    if (msg == UM_SETTING_CHANGED) {
         DvrConfigBlock* block = ConfigBlock();
         if (block && wParam && !SystemLocked())
             std::memcpy(SystemConfig(*block).weekSchedule, reinterpret_cast<const BYTE*>(wParam),

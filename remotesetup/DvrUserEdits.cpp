@@ -10,19 +10,19 @@ namespace {
 constexpr DWORD kAllHours = 0xFFFFFF;
 constexpr DWORD kNetworkBits = 0x00FF0000;
 
-void StoreText(char* field, std::size_t width, const QString& text)
-{
-    const QByteArray bytes = ToCodePage(text.left(int(width)));
-    std::memset(field, 0, width);
-    std::memcpy(field, bytes.constData(), std::min<std::size_t>(std::size_t(bytes.size()), width));
-}
-
 bool NamedRow(const DvrSystemConfig& system, int row)
 {
     return row >= 0 && row < DvrSystemConfig::kUsers && !system.users[row].IsFree();
 }
 
 }  // namespace
+
+void StoreDvrText(char* field, std::size_t width, const QString& text)
+{
+    const QByteArray bytes = ToCodePage(text.left(int(width)));
+    std::memset(field, 0, width);
+    std::memcpy(field, bytes.constData(), std::min<std::size_t>(std::size_t(bytes.size()), width));
+}
 
 DWORD NetworkIconsFromRights(DWORD rights)
 {
@@ -61,7 +61,7 @@ bool ApplyUserName(DvrSystemConfig& system, int row, const QString& name, WORD c
         std::memset(&user, 0, sizeof user);
         return true;
     }
-    StoreText(user.name, DvrUserRecord::kNameChars, name);
+    StoreDvrText(user.name, DvrUserRecord::kNameChars, name);
     if (user.password[0] == 0) {
         system.timeLimits[row] = kAllHours;
         user.searchCameras = cameraMask;
@@ -77,7 +77,7 @@ bool ApplyUserPassword(DvrSystemConfig& system, int row, const QString& password
     for (QChar c : password)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
-    StoreText(system.users[row].password, DvrUserRecord::kPasswordChars, password);
+    StoreDvrText(system.users[row].password, DvrUserRecord::kPasswordChars, password);
     return true;
 }
 

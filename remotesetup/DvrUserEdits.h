@@ -16,6 +16,10 @@ DWORD RightsWithNetworkIcons(DWORD rights, DWORD icons);
 // The rights word with bits 0-15 taken from the local icons.
 DWORD RightsWithLocalIcons(DWORD rights, DWORD icons);
 
+// A text into a fixed-width field of a DVR record: at most width characters
+// in the DVR code page, NUL-padded, without a terminator when it fills it.
+void StoreDvrText(char* field, std::size_t width, const QString& text);
+
 // The user's name or password as a text, at most 8 characters.
 QString UserName(const DvrUserRecord& user);
 QString UserPassword(const DvrUserRecord& user);

@@ -1,7 +1,6 @@
-// Texts of a DVR's status record as the System Information page and the
-// configuration report show them: disks, temperatures, fans, the span of
-// the recordings. "translated" chooses the language file's words
-// (LoadLangString) over the built-in ones (LoadResString).
+// Texts of a DVR's status record as the System Information page shows them:
+// temperatures, fans, the span of the recordings, MAC and link speed (the
+// disks: DiskStatusText.h).
 #pragma once
 
 #include "dvrlib/DvrRecords.h"
@@ -17,20 +16,6 @@ constexpr DWORD kUsbModule = 0x4000;
 constexpr DWORD kMirroredDisks = 0x10000;  // RAID-1: disks 0/2 and 1/3 in pairs
 }  // namespace DvrStatusFlags
 
-constexpr UINT kStrError = 20002;
-constexpr UINT kStrFree = 20007;
-constexpr UINT kStrNotAvailable = 20008;
-constexpr UINT kStrSmartAlert = 20081;
-constexpr UINT kStrRaid1 = 20082;
-
-QString StatusWord(UINT id, bool translated);
-
-// Disk 0-7: "N/A" when absent, else "<size>GB" and the error, the SMART
-// alert or the free space in parentheses.
-QString FormatDiskText(int disk, const DvrStatusRecord& status, bool translated);
-// Disk 0-3 of a mirrored pair (the partner of d is d + 2 below 2, else
-// d - 2); presence comes from the mirror-member byte.
-QString FormatMirroredDiskText(int disk, const DvrStatusRecord& status, bool translated);
 // "-5°C": a signed reading with the degree sign.
 QString FormatTemperature(signed char celsius);
 // Fan 0-2 of the fan byte: 3 the ok word, 1 or 2 the fail word, 0 "N/A".

@@ -22,7 +22,7 @@ public:
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM) override
     {
-        if (msg == kScheduleChangedMessage) {
+        if (msg == UM_SETTING_CHANGED) {
             std::array<BYTE, CScheduleGrid::kValues> copy;
             std::memcpy(copy.data(), reinterpret_cast<const BYTE*>(wParam), copy.size());
             reports.push_back(copy);

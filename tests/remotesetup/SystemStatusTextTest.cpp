@@ -1,6 +1,7 @@
 // The status texts of the System Information page: disks with and without
 // mirroring, temperatures with their sign, fan states and the span of the
 // recordings.
+#include "remotesetup/DiskStatusText.h"
 #include "remotesetup/SystemStatusText.h"
 
 #include <gtest/gtest.h>
