@@ -7,7 +7,6 @@
 #include "remotesetup/SystemStatusText.h"
 
 #include "app/AppGlobals.h"
-#include "controls/CSkinButton.h"
 #include "controls/CSkinToggleButton.h"
 #include "controls/ControlDefs.h"
 #include "controls/ControlWindows.h"
@@ -141,16 +140,18 @@ CSystemInfoPage::CSystemInfoPage() : CRemoteSetupPage(kPageIndex, kTemplateId)
             m_lamps[row][n] = lamp;
         }
     }
+    // The buttons flip between the plain and the lit cell at a click; the
+    // page then shows what the DVR was told (or the state as it was).
     for (int n = 0; n < kChannels; ++n) {
-        m_sensorButtons[n] = new CSkinButton;
+        m_sensorButtons[n] = new CSkinToggleButton;
         m_sensorButtons[n]->Create(QRect(QPoint(kLampX[n], kSensorRowY), kLampSize), this, kFirstChannelId + UINT(n),
-                                   UM_SYSINFO_CHANNEL_BUTTON);
+                                   UM_SYSINFO_CHANNEL_BUTTON, 0, 4);
         m_sensorButtons[n]->hide();
     }
     for (int n = 0; n < kOutputs; ++n) {
-        m_outputButtons[n] = new CSkinButton;
+        m_outputButtons[n] = new CSkinToggleButton;
         m_outputButtons[n]->Create(QRect(QPoint(kLampX[n], kOutputRowY), kLampSize), this, kFirstChannelId + UINT(n),
-                                   UM_SYSINFO_OUTPUT_BUTTON);
+                                   UM_SYSINFO_OUTPUT_BUTTON, 0, 4);
         m_outputButtons[n]->hide();
     }
     SetTimer(kStatusTimer, kStatusPeriodMs);
@@ -201,12 +202,12 @@ Qt::Alignment CSystemInfoPage::TextAlignment(UINT id) const
     return label ? label->alignment() & Qt::AlignHorizontal_Mask : Qt::Alignment();
 }
 
-CSkinButton* CSystemInfoPage::SensorButton(int n) const
+CSkinToggleButton* CSystemInfoPage::SensorButton(int n) const
 {
     return n >= 0 && n < kChannels ? m_sensorButtons[n] : nullptr;
 }
 
-CSkinButton* CSystemInfoPage::OutputButton(int n) const
+CSkinToggleButton* CSystemInfoPage::OutputButton(int n) const
 {
     return n >= 0 && n < kOutputs ? m_outputButtons[n] : nullptr;
 }
@@ -377,7 +378,7 @@ void CSystemInfoPage::ShowDisks(const DvrStatusRecord& s)
 
 void CSystemInfoPage::OnSensorButton(int n)
 {
-    CSkinButton* button = SensorButton(n);
+    CSkinToggleButton* button = SensorButton(n);
     const DvrConfigBlock* block = ConfigBlock();
     if (!button || !block)
         return;
@@ -392,7 +393,7 @@ void CSystemInfoPage::OnSensorButton(int n)
 
 void CSystemInfoPage::OnOutputButton(int n)
 {
-    CSkinButton* button = OutputButton(n);
+    CSkinToggleButton* button = OutputButton(n);
     DvrConfigBlock* block = ConfigBlock();
     if (!button || !block)
         return;
@@ -401,7 +402,8 @@ void CSystemInfoPage::OnOutputButton(int n)
         button->SetCheck(Bit(block->status.alarmOutputs, n));
         return;
     }
-    const bool on = !Bit(block->status.alarmOutputs, n);
+    // The button's new state (it flipped at the click).
+    const bool on = button->GetCheck() != 0;
     if (on)
         block->status.alarmOutputs = WORD(block->status.alarmOutputs | (1u << n));
     else

@@ -12,7 +12,6 @@
 #include <QFont>
 #include <QHash>
 
-class CSkinButton;
 class CSkinToggleButton;
 class QLabel;
 class QFrame;
@@ -38,8 +37,8 @@ public:
     Qt::Alignment TextAlignment(UINT id) const;
     int SensorButtonCount() const { return m_sensorCount; }
     int OutputButtonCount() const { return m_outputCount; }
-    CSkinButton* SensorButton(int n) const;
-    CSkinButton* OutputButton(int n) const;
+    CSkinToggleButton* SensorButton(int n) const;
+    CSkinToggleButton* OutputButton(int n) const;
     // Lamp rows: 0 camera input, 1 video recording, 2 audio, 3 motion; null
     // for a channel the model does not have.
     CSkinToggleButton* Lamp(int row, int n) const;
@@ -79,6 +78,6 @@ private:
     int m_outputCount = 0;
     QHash<UINT, QWidget*> m_controls;
     CSkinToggleButton* m_lamps[4][kChannels] = {};
-    CSkinButton* m_sensorButtons[kChannels] = {};
-    CSkinButton* m_outputButtons[kOutputs] = {};
+    CSkinToggleButton* m_sensorButtons[kChannels] = {};
+    CSkinToggleButton* m_outputButtons[kOutputs] = {};
 };

@@ -59,8 +59,9 @@ protected:
         view->RunButtonHandler(3073);
         EXPECT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
         CSystemInfoPage* page = OpenPage<CSystemInfoPage>();
+        // The whole read ends with the status part, which the page shows.
         if (page) {
-            EXPECT_TRUE(WaitUntil([&] { return page->ReloadCount() > 0; }));
+            EXPECT_TRUE(WaitUntil([&] { return page->ShownText(4013) == QString::fromUtf8("-5\u00B0C"); }));
         }
         QCoreApplication::processEvents();
         return page;
@@ -86,8 +87,6 @@ TEST_F(SystemSetupPagesRoadTest, SystemInformationShowsPollsAndControlsTheDvr)
 {
     CSystemInfoPage* page = OpenControlMode(0x00E5);
     ASSERT_NE(page, nullptr);
-    // (The status part may follow the block.)
-    ASSERT_TRUE(WaitUntil([&] { return page->ShownText(4013) == QString::fromUtf8("-5\u00B0C"); }));
     EXPECT_TRUE(page->ShownText(4011).startsWith(QStringLiteral("02-7A-C1-")));
     EXPECT_TRUE(page->ShownText(4011).endsWith(QStringLiteral("  (100Mbps)")));
     EXPECT_EQ(page->ShownText(4013), QString::fromUtf8("-5\u00B0C"));
