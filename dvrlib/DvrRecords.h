@@ -122,11 +122,12 @@ struct DvrStatusRecord {
     BYTE mac[3];            // last three octets of the DVR's MAC address
     BYTE reserved3;
     DWORD deviceStatus;     // device status flags; 0x00010000 refines pushed disk events
-    BYTE systemRevision;
-    BYTE reserved9[2];
+    BYTE systemRevision;    // hardware revision: (high nibble + 1).(low nibble)
+    BYTE reserved9;
+    BYTE videoStandard;     // non-zero NTSC, 0 PAL
     BYTE softwareVersion;
-    BYTE diskStatus;
-    BYTE diskStatusAlt;
+    BYTE diskStatus;        // disks present (bit per disk; 0-3 internal, 4-7 external)
+    BYTE diskStatusAlt;     // disks present as mirror members (RAID-1)
     BYTE diskSmart;         // disk SMART warning
     BYTE diskError;
     DWORD diskSize[8];      // kilobytes: internal disks 1-4, then external disks 1-4
@@ -134,20 +135,28 @@ struct DvrStatusRecord {
     WORD cameraStatus;      // camera status mask
     WORD motionMask;        // motion channel mask
     WORD sensorMask;        // sensor channel mask
-    WORD value86;
+    WORD alarmOutputs;      // alarm outputs on
     BYTE reserved88;
     BYTE recordAudio;       // audio recording
     WORD recordVideo;       // video recording mask
     BYTE reserved92[7];
-    BYTE temperature[3];    // temperature readings
-    BYTE reserved102[13];
+    signed char temperature[3];  // degrees Celsius, signed
+    BYTE linkSpeed;         // network link speed in Mbit/s
+    BYTE reserved103[2];
+    // Span of the recordings, [0] the first and [1] the last recording;
+    // year 0 ([0]) means nothing is recorded.
+    BYTE spanMinute[2];
+    BYTE spanHour[2];
+    BYTE spanDay[2];
+    BYTE spanMonth[2];
+    BYTE spanYear1970[2];
     BYTE softwarePatch;     // software patch level
     BYTE reserved116;
-    BYTE fanStatus;
+    BYTE fanStatus;         // two bits per fan: 0 none, 3 OK, 1 or 2 failed
     WORD hardwareModel;
     BYTE reserved120[4];
     DWORD value124;         // turned on the control connection only
-    BYTE sensorPort;
+    BYTE ioExtension;       // non-zero: 16 sensor inputs and 8 alarm outputs whatever the model
     BYTE reserved129[3];
 };
 
@@ -161,15 +170,19 @@ static_assert(offsetof(DvrStatusRecord, diskError) == 15);
 static_assert(offsetof(DvrStatusRecord, diskSize) == 16);
 static_assert(offsetof(DvrStatusRecord, diskFree) == 48);
 static_assert(offsetof(DvrStatusRecord, cameraStatus) == 80);
-static_assert(offsetof(DvrStatusRecord, value86) == 86);
+static_assert(offsetof(DvrStatusRecord, videoStandard) == 10);
+static_assert(offsetof(DvrStatusRecord, alarmOutputs) == 86);
 static_assert(offsetof(DvrStatusRecord, recordAudio) == 89);
 static_assert(offsetof(DvrStatusRecord, recordVideo) == 90);
 static_assert(offsetof(DvrStatusRecord, temperature) == 99);
+static_assert(offsetof(DvrStatusRecord, linkSpeed) == 102);
+static_assert(offsetof(DvrStatusRecord, spanMinute) == 105);
+static_assert(offsetof(DvrStatusRecord, spanYear1970) == 113);
 static_assert(offsetof(DvrStatusRecord, softwarePatch) == 115);
 static_assert(offsetof(DvrStatusRecord, fanStatus) == 117);
 static_assert(offsetof(DvrStatusRecord, hardwareModel) == 118);
 static_assert(offsetof(DvrStatusRecord, value124) == 124);
-static_assert(offsetof(DvrStatusRecord, sensorPort) == 128);
+static_assert(offsetof(DvrStatusRecord, ioExtension) == 128);
 
 // One recorded file of the DVR (40 bytes). The u16 at 18 and the u32 at 20
 // and 36 are turned to host order when the whole list has arrived.

@@ -325,7 +325,7 @@ void CEventReceiver::BuildPushedRow(int kind, const DvrStatusRecord& record, con
         row->m_IntHddFree[disk] = Megabytes(record.diskFree[disk]);
         row->m_ExtHddFree[disk] = Megabytes(record.diskFree[4 + disk]);
     }
-    row->m_SensorPort = record.sensorPort;
+    row->m_SensorPort = record.ioExtension;
 }
 
 bool CEventReceiver::BuildTextRow(const char* text, const DvrInfoRecord& info, const QDateTime& now, EventListRecord* row)

@@ -38,3 +38,8 @@ constexpr UINT UM_RESTORE_FOCUS = WM_USER;
 
 // The rectangle over the video panes a page is shown at (view coordinates).
 QRect RemoteSetupPageRect();
+
+// From the System Information page's sensor and output buttons to the page:
+// wParam the button id (3801 + channel), lParam the skin button event.
+constexpr UINT UM_SYSINFO_CHANNEL_BUTTON = WM_USER + 215;
+constexpr UINT UM_SYSINFO_OUTPUT_BUTTON = WM_USER + 216;

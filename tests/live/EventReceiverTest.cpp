@@ -100,11 +100,11 @@ TEST_F(EventReceiverTest, ACraftedPushGivesTheRowOfItsRecord)
     r.sensorMask = 0x8001;
     r.recordAudio = 0x21;
     r.recordVideo = 0x00F0;
-    r.temperature[0] = 40, r.temperature[1] = 41, r.temperature[2] = 0xF6;
+    r.temperature[0] = 40, r.temperature[1] = 41, r.temperature[2] = -10;
     r.softwarePatch = 9;
     r.fanStatus = 3;
     r.hardwareModel = 0x0801;
-    r.sensorPort = 2;
+    r.ioExtension = 2;
 
     const QDateTime before = QDateTime::currentDateTime();
     EXPECT_TRUE(receiver->StoreAlarmEvent(kLoopback, 0x3014, r));

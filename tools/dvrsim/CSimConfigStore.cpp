@@ -73,11 +73,11 @@ CSimConfigStore::CSimConfigStore(const DvrSimConfig& config)
     status.cameraStatus = config.installedMask;
     status.motionMask = 0x0003;
     status.sensorMask = 0x0101;
-    status.value86 = 0x0A0B;
+    status.alarmOutputs = 0x0A0B;
     status.recordVideo = config.installedMask;
     status.hardwareModel = 0x0304;
     status.value124 = 0x01020304;
-    status.sensorPort = 1;
+    status.ioExtension = 1;
 }
 
 std::vector<BYTE> CSimConfigStore::SystemPart(const DvrSimConfig& config) const

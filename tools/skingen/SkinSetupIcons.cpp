@@ -135,6 +135,23 @@ QImage DisplayLayoutIcons()
     return strip;
 }
 
+// The rights icons of the DVR user grid, 16 by 16 on teal: 14 off icons,
+// then the same 14 lit. 0-7 the local rights (Setup, Search, Record, Log
+// View, PTZ Control, Display, Backup, Time Limit), 8-10 the network-only
+// ones (View, Information, Control), 11-13 spare.
+QImage RightsIcons()
+{
+    const QList<Glyph> glyphs = {Glyph::Gear,  Glyph::Search, Glyph::RecordDot, Glyph::Document, Glyph::Camera,
+                                 Glyph::Split4, Glyph::Disk,  Glyph::Lock,      Glyph::Picture,  Glyph::Info,
+                                 Glyph::Remote, Glyph::None,  Glyph::None,      Glyph::None};
+    QList<IconEntry> icons;
+    for (Glyph glyph : glyphs)
+        icons.append({glyph, QColor(96, 104, 116)});
+    for (Glyph glyph : glyphs)
+        icons.append({glyph, QColor(250, 200, 60)});
+    return GlyphStrip(icons, 16, 1, QColor(0, 128, 128));
+}
+
 }  // namespace
 
 void DrawSetupIcons(CSkinWriter& writer)
@@ -144,6 +161,9 @@ void DrawSetupIcons(CSkinWriter& writer)
     writer.AddBitmap(3727, PageIcons());
     writer.AddBitmap(5636, LogTypeIcons());
     writer.AddBitmap(5552, DisplayLayoutIcons());
+}
+
+    writer.AddBitmap(5553, RightsIcons());
 }
 
 }  // namespace skin

@@ -1,0 +1,37 @@
+#include "remotesetup/RemoteSetupPagePaint.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+const QColor kPageColor(36, 44, 58);
+const QColor kTextColor(214, 222, 234);
+const QColor kDisabledText(120, 128, 140);
+
+}  // namespace
+
+void SetRemotePagePalette(QWidget* page)
+{
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, kPageColor);
+    palette.setColor(QPalette::WindowText, kTextColor);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, kDisabledText);
+    page->setPalette(palette);
+}
+
+void PaintRemotePageBackground(QWidget* page)
+{
+    QPainter painter(page);
+    painter.fillRect(page->rect(), kPageColor);
+}
+
+void SwallowPageKeys(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+        event->accept();
+    else
+        event->ignore();
+}
