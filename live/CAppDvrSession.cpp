@@ -21,6 +21,8 @@
 #include "platform/CPrompt.h"
 #include "platform/CodePage.h"
 #include "platform/Tick.h"
+#include "remotesetup/CDvrLogPage.h"
+#include "remotesetup/CDvrLogTextSaver.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -451,8 +453,8 @@ void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
             return;
         if (m_logDownloadActive)
             StopLogDownload(true, false);
-        else if (view && view->m_openPage && view->m_openPageIndex == kLogPageIndex)
-            LogNotAvailableYet("the log page's refusal handling");
+        else if (auto* page = view ? dynamic_cast<CDvrLogPage*>(view->m_openPage.data()) : nullptr)
+            page->OnNotAuthorized();
         return;
     case 22:
         if (p3 == SR_NOT_AUTHORIZED)
@@ -486,6 +488,11 @@ void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
         constexpr DWORD kMostRecords = 256;
         if (paging->count > kMostRecords || (paging->count && !paging->records)) {
             qCWarning(lcLive, "session %d: a DVR log page of %u records is dropped", GetId(), unsigned(paging->count));
+            return;
+        }
+        // The Log Viewer's text saver of this DVR takes the page.
+        if (CDvrLogTextSaver* saver = CDvrLogPage::RunningTextSaver(this)) {
+            saver->OnLogRecords(p1, p2, *paging);
             return;
         }
         if (m_logDownloadActive) {

@@ -16,7 +16,7 @@
 
 void CKUVView::OpenFileDialog()
 {
-    if (m_openFileDialog)
+    if (m_openFileDialog || m_openDialogGuard)
         return;
     COpenFileDialog dialog(m_openFileTab, this);
     TreeItemData* node = m_treePanel ? m_treePanel->SelectedNode() : nullptr;

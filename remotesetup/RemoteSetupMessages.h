@@ -17,5 +17,12 @@ constexpr UINT UM_CONFIG_BLOCK_CHANGED = WM_USER + 233;
 constexpr UINT UM_LOG_PROGRESS = WM_USER + 237;
 constexpr int kLogProgressFinished = 200;
 
+// The Log Viewer page: its First/Previous/Next/Last buttons (wParam the
+// button id, lParam the skin button event), its Save button, and the Log
+// Save dialog that went (posted to its owner when it is destroyed).
+constexpr UINT UM_LOG_PAGE_BUTTON = WM_USER + 236;
+constexpr UINT UM_LOG_SAVE_BUTTON = WM_USER + 237;
+constexpr UINT UM_LOG_SAVE_CLOSED = WM_USER + 201;
+
 // The rectangle over the video panes a page is shown at (view coordinates).
 QRect RemoteSetupPageRect();
