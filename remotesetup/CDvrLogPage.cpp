@@ -18,7 +18,6 @@
 #include "live/CKUVView.h"
 #include "live/ViewGlobals.h"
 #include "live/ViewMessages.h"
-#include "panels/CTreePanel.h"
 #include "platform/CPrompt.h"
 
 #include <QCloseEvent>
@@ -269,7 +268,8 @@ CDvrLogTextSaver* CDvrLogPage::RunningTextSaver(const CAppDvrSession* session)
     if (!view || !session)
         return nullptr;
     auto* page = dynamic_cast<CDvrLogPage*>(view->m_openPage.data());
-    TreeItemData* node = view->m_treePanel ? view->m_treePanel->SelectedNode() : nullptr;
+    // The view's current node is the DVR selected in the tree.
+    const TreeItemData* node = view->m_currentNode;
     if (!page || !node || !node->IsDvr() || node->object != session || !page->m_saveDialog)
         return nullptr;
     CDvrLogTextSaver* saver = page->m_saveDialog->Saver();

@@ -1,0 +1,174 @@
+// Road test of the DVR logs in the real view against a simulator on
+// loopback: the Log Viewer shows the DVR's system and event logs page by
+// page (its rows read and its pixels grabbed), Save writes the whole log to
+// a text file while Open File waits, and an event of the downloaded event
+// log found on the Event Search tab plays its linked file from the event.
+#include "AppSessionTestSupport.h"
+#include "MainWindowTestSupport.h"
+#include "PaneGridSupport.h"
+#include "PlaybackViewSupport.h"
+
+#include "app/DatabasePreparation.h"
+#include "controls/ControlDefs.h"
+#include "db/DatabaseSchema.h"
+#include "db/DbTables.h"
+#include "dvrlib/DvrProtocol.h"
+#include "live/PlaybackBarState.h"
+#include "panels/CTreePanel.h"
+#include "platform/CPrompt.h"
+#include "platform/CScriptedPrompt.h"
+#include "playback/CEventSearchPage.h"
+#include "playback/CHeaderPaintListCtrl.h"
+#include "playback/COpenFileDialog.h"
+#include "remotesetup/CDvrLogList.h"
+#include "remotesetup/CDvrLogPage.h"
+#include "remotesetup/CLogSaveDialog.h"
+#include "remotesetup/RemoteSetupMessages.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+class LogViewerRoadTest : public ViewSessionTest {
+protected:
+    void SetUp() override
+    {
+        ViewSessionTest::SetUp();
+        prompt = std::make_shared<CScriptedPrompt>();
+        CPrompt::SetHandler(prompt);
+        view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
+        view->show();
+        view->m_loginState = 1;
+        view->EnableUserControls(true);
+        view->m_functionMode = 0;
+    }
+    void TearDown() override
+    {
+        view->SetCurrentNode(nullptr, nullptr);
+        CPrompt::SetHandler(nullptr);
+        ViewSessionTest::TearDown();
+    }
+    // The DVR (40 system and 100 event log entries) selected, in Control
+    // mode, with the Log Viewer open.
+    CDvrLogPage* OpenLogViewer()
+    {
+        DvrSimConfig config;
+        config.name = "Lobby";
+        config.version = 0x20;
+        config.users = {DvrSimUser{"admin", "1234", 0x00E5, 0xFFFF}};  // remote setup and the logs
+        session = LoggedInSession(70, config);
+        node = std::make_unique<TreeItemData>(DvrNode(session));
+        view->SetCurrentNode(node.get(), nullptr);
+        view->RunButtonHandler(3073);
+        EXPECT_TRUE(WaitUntil([&] { return view->m_openPage && view->m_setupSession == session; }));
+        view->RunButtonHandler(3319);
+        return dynamic_cast<CDvrLogPage*>(view->m_openPage.data());
+    }
+    static bool WaitForPage(CDvrLogPage* page, const QString& counter)
+    {
+        return WaitUntil([&] { return !page->IsRequestPending() && page->PageCounterText() == counter; });
+    }
+    // Pixels of a colour in the list's first row as the screen shows it.
+    static int PixelsOf(CDvrLogList* list, const QColor& colour)
+    {
+        const QImage shot = list->viewport()->grab().toImage();
+        int n = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < CDvrLogList::kRowHeight && y < shot.height(); ++y)
+                n += QColor(shot.pixel(x, y)) == colour;
+        return n;
+    }
+
+    std::shared_ptr<CScriptedPrompt> prompt;
+    std::unique_ptr<TreeItemData> node;
+    CAppDvrSession* session = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LogViewerRoadTest, TheLogViewerPagesThroughTheDvrsLogsAndSavesOneAsText)
+{
+    CDvrLogPage* page = OpenLogViewer();
+    ASSERT_NE(page, nullptr);
+    CDvrLogList* list = page->List();
+
+    // The system log's newest page: entries 32-39 of 40, in black.
+    ASSERT_TRUE(WaitForPage(page, QStringLiteral("3 / 3")));
+    ASSERT_EQ(list->ItemCount(), 8);
+    EXPECT_EQ(list->ItemText(0, 0), QStringLiteral("2024/01/01 00:32:32"));
+    EXPECT_EQ(list->ItemText(0, 1), QStringLiteral("System record 32"));
+    EXPECT_EQ(list->ItemText(6, 1), QStringLiteral("System record 38"));
+    EXPECT_EQ(list->ItemColour(0), QColor(0, 0, 0));
+    EXPECT_GT(PixelsOf(list, QColor(0, 0, 0)), 20) << "the row's text is drawn";
+    EXPECT_FALSE(page->Button(CDvrLogPage::kNextId).isEnabled());
+    EXPECT_TRUE(page->Button(CDvrLogPage::kPreviousId).isEnabled());
+
+    // First: the oldest 16.
+    page->SendMessage(UM_LOG_PAGE_BUTTON, CDvrLogPage::kFirstId, kSkinButtonPressed);
+    page->SendMessage(UM_LOG_PAGE_BUTTON, CDvrLogPage::kFirstId, kSkinButtonClicked);
+    ASSERT_TRUE(WaitForPage(page, QStringLiteral("1 / 3")));
+    ASSERT_EQ(list->ItemCount(), 16);
+    EXPECT_EQ(list->ItemText(0, 1), QStringLiteral("System record 0"));
+    EXPECT_FALSE(page->Button(CDvrLogPage::kFirstId).isEnabled());
+    EXPECT_TRUE(page->Button(CDvrLogPage::kLastId).isEnabled());
+
+    // The event log: 100 entries, its newest page of 4 in dark red (critical).
+    page->SelectTab(1);
+    ASSERT_TRUE(WaitForPage(page, QStringLiteral("7 / 7")));
+    ASSERT_EQ(list->ItemCount(), 4);
+    EXPECT_EQ(list->ItemText(3, 1), QStringLiteral("Event record 99"));
+    EXPECT_EQ(list->ItemColour(0), QColor(128, 0, 0));
+    EXPECT_GT(PixelsOf(list, QColor(128, 0, 0)), 20);
+
+    // Save the system log: Open File waits while the Log Save dialog is up.
+    page->SelectTab(0);
+    ASSERT_TRUE(WaitForPage(page, QStringLiteral("3 / 3")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Lobby@SystemLog.txt"));
+    prompt->AnswerSaveFile(path);
+    page->SendMessage(UM_LOG_SAVE_BUTTON, CDvrLogPage::kSaveId, kSkinButtonClicked);
+    CLogSaveDialog* dialog = page->SaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->HoldsOpenDialogGuard());
+    EXPECT_FALSE(view->isEnabled());
+    int dialogs = 0;
+    COpenFileDialog::SetScript([&](COpenFileDialog& d) {
+        ++dialogs;
+        d.OnCancel();
+    });
+    view->OpenFileDialog();
+    EXPECT_EQ(dialogs, 0) << "Open File is ignored while the log is saved";
+    ASSERT_TRUE(WaitUntil([&] { return dialog->IsFinished(); }, 10000));
+    EXPECT_EQ(dialog->Percent(), 100);
+    EXPECT_TRUE(dialog->OkButton()->isVisibleTo(dialog));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 2 + 40 + 1 + 1);  // header, dashes, entries, dashes, the empty rest
+    EXPECT_EQ(lines[0], QByteArray("Type      Date / Time         Log\r"));
+    EXPECT_EQ(lines[2], QByteArray("N    2024/01/01  00:00:00     System record 0\r"));
+    EXPECT_EQ(lines[40], QByteArray("N    2024/01/01  00:38:38     System record 38\r"));
+    EXPECT_TRUE(lines[41].startsWith("W    2024/01/01  00:39:39     ")) << "a warning entry";
+    EXPECT_EQ(lines[42], QByteArray(93, '-') + '\r');
+
+    // OK: the dialog goes, Open File works again and the page reads on.
+    dialog->OnOk();
+    // (The test's event pumping runs the dialog's deferred deletion itself.)
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page->SaveDialog() == nullptr && view->isEnabled();
+    }));
+    EXPECT_TRUE(view->m_openDialogGuard.isNull());
+    view->OpenFileDialog();
+    EXPECT_EQ(dialogs, 1);
+    COpenFileDialog::SetScript(nullptr);
+    EXPECT_TRUE(WaitForPage(page, QStringLiteral("3 / 3")));
+    if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
+        view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/log-viewer-road.png"));
+}
