@@ -25,6 +25,7 @@
 #include "remotesetup/CLogSaveDialog.h"
 #include "remotesetup/RemoteSetupMessages.h"
 
+#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,4 +172,112 @@ TEST_F(LogViewerRoadTest, TheLogViewerPagesThroughTheDvrsLogsAndSavesOneAsText)
     EXPECT_TRUE(WaitForPage(page, QStringLiteral("3 / 3")));
     if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
         view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/log-viewer-road.png"));
+}
+
+namespace {
+
+constexpr DWORD kFiles = 50;
+
+class EventSearchRoadTest : public MainWindowRoadTest {
+protected:
+    void TearDown() override
+    {
+        COpenFileDialog::SetScript(nullptr);
+        MainWindowRoadTest::TearDown();
+    }
+    // The automatic-login user's DVR, recording 50 files, logged in.
+    void StartDvr()
+    {
+        DvrSimConfig config;
+        config.fileCount = kFiles;
+        simulator = std::make_unique<CDvrSimulator>(config);
+        ASSERT_TRUE(simulator->Start());
+        AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
+        AppSessionDbTest::AddDvr(10, simulator->Port());
+        AssignDvrs(1, {{10, 0}});
+        SetAutoLogon(kAutoLogonLoginBit);
+        OpenMainWindow();
+        ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 1; }));
+        session = view->m_sessions[0]->session.get();
+        ASSERT_TRUE(WaitUntil([&] { return view->m_treePanel->SelectedNode() && session->IsLiveRunning(); }));
+        ASSERT_FALSE(session->GetMacText().isEmpty());
+        view->SwitchFunctionMode(1);
+    }
+    // An event of the DVR's downloaded event log.
+    void StoreEvent(int type, const QDateTime& when, int value, const char* text)
+    {
+        ASSERT_TRUE(EnsureDvrLogDatabase(session->GetMacText()));
+        CDvrLogTable table;
+        ASSERT_EQ(table.Open(DatabasePath(session->GetMacText() + QStringLiteral(".MDB")), DvrLogTableName(1)), S_OK);
+        table.m_Level = 1024;
+        table.m_Type = type;
+        table.m_Value = std::int16_t(value);
+        table.m_LogDate = COleDateTime(when.date().year(), when.date().month(), when.date().day(), 0, 0, 0);
+        table.m_LogTime.SetTime(when.time().hour(), when.time().minute(), when.time().second());
+        table.m_Msec = 0;
+        std::memset(table.m_Data, 0, sizeof table.m_Data);
+        for (int i = 0; text[i]; ++i)
+            table.m_Data[i] = char16_t(text[i]);
+        ASSERT_EQ(table.Insert(), S_OK);
+    }
+    std::vector<std::string> OpenedNames() const
+    {
+        std::vector<std::string> names;
+        for (const CDvrSimulator::Packet& packet : simulator->Received())
+            if (packet.command == CMD_OPEN_FILE && packet.payload.size() >= 16)
+                names.emplace_back(reinterpret_cast<const char*>(packet.payload.data()),
+                                   strnlen(reinterpret_cast<const char*>(packet.payload.data()), 16));
+        return names;
+    }
+
+    CAppDvrSession* session = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EventSearchRoadTest, AMotionEventFoundInTheEventLogPlaysItsFileFromTheEvent)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvr());
+    const FileEntry file = MakeFileEntry(SimRecordings::Entry(40));
+    // Within the recording's own seconds, so that the seek finds pictures.
+    const QDateTime when = file.Start().addSecs(3);
+    ASSERT_EQ(when.date(), file.Start().date());
+    ASSERT_NO_FATAL_FAILURE(StoreEvent(5121, when, 0x0003, "Motion CH1 CH2"));
+    ASSERT_NO_FATAL_FAILURE(StoreEvent(5122, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), 0, "Sensor 1"));
+    const int seek = when.time().minute() * 60 + when.time().second();
+
+    view->m_openFileTab = COpenFileDialog::kEventSearchTab;
+    int runs = 0;
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ++runs;
+        CEventSearchPage* page = dialog.EventSearchPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return !page->IsQueryRunning() && dialog.m_entries.size() == kFiles; }, 30000));
+        ASSERT_EQ(page->List()->ItemCount(), 2);
+        EXPECT_EQ(page->FromPicker()->date(), QDate(2001, 2, 3));
+        EXPECT_EQ(page->ToPicker()->date(), when.date());
+        // The old sensor event lies in no file: nothing to open, OK keeps the dialog.
+        page->List()->SelectRow(0);
+        EXPECT_TRUE(page->LinkedFileEdit()->text().isEmpty());
+        dialog.OnOK();
+        EXPECT_TRUE(dialog.isVisible());
+        // The motion event links its file.
+        page->List()->SelectRow(1);
+        EXPECT_EQ(page->LinkedFileEdit()->text().toStdString(), SimRecordings::FileName(40));
+        dialog.OnOK();
+    });
+    view->OpenFileDialog();
+    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask != 0 && view->m_playState == kBarStop; }, 30000));
+    EXPECT_EQ(OpenedNames(), std::vector<std::string>{SimRecordings::FileName(40)});
+    EXPECT_EQ(view->m_eventSeekPosition, seek);
+    // The event's cameras 1 and 2: the file opens on camera 2 alone.
+    EXPECT_EQ(view->m_shownMask, 0x0002u);
+    ClickSkinButton(*view->SkinButton(playback_bar::kPlay));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<int> placed = PlacedPanes(*view);
+            return placed.size() == 1 && IsTestPicture(ShownPicture(view->m_panes[placed[0]]));
+        },
+        30000));
 }
