@@ -3,7 +3,7 @@
 // Information page over the panes, the tabs switch pages, the rights and
 // the version decide whether Control mode opens, and a page that goes
 // leaves the view no pointer to it.
-#include "AppSessionTestSupport.h"
+#include "ControlModeSupport.h"
 
 #include "controls/ControlDefs.h"
 #include "dvrlib/DvrProtocol.h"
@@ -23,25 +23,8 @@
 
 namespace {
 
-class ControlModeRoadTest : public ViewSessionTest {
+class ControlModeRoadTest : public ControlModeViewTest {
 protected:
-    void SetUp() override
-    {
-        ViewSessionTest::SetUp();
-        prompt = std::make_shared<CScriptedPrompt>();
-        CPrompt::SetHandler(prompt);
-        view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
-        view->show();
-        view->m_loginState = 1;
-        view->EnableUserControls(true);
-        view->m_functionMode = 0;
-    }
-    void TearDown() override
-    {
-        view->SetCurrentNode(nullptr, nullptr);
-        CPrompt::SetHandler(nullptr);
-        ViewSessionTest::TearDown();
-    }
     // A logged-in DVR of that version and rights as the current node.
     CAppDvrSession* SelectDvr(BYTE version, WORD rights)
     {
@@ -63,7 +46,6 @@ protected:
     // The colour at a point of the view as it shows now.
     QColor ShownColor(QPoint at) { return view->grab().toImage().pixelColor(at); }
 
-    std::shared_ptr<CScriptedPrompt> prompt;
     std::vector<std::unique_ptr<TreeItemData>> nodes;
 };
 

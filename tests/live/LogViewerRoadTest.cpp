@@ -3,8 +3,8 @@
 // page (its rows read and its pixels grabbed), Save writes the whole log to
 // a text file while Open File waits, and an event of the downloaded event
 // log found on the Event Search tab plays its linked file from the event.
-#include "AppSessionTestSupport.h"
-#include "MainWindowTestSupport.h"
+#include "ControlModeSupport.h"
+#include "DvrFilesRoadSupport.h"
 #include "PaneGridSupport.h"
 #include "PlaybackViewSupport.h"
 
@@ -35,25 +35,8 @@
 
 namespace {
 
-class LogViewerRoadTest : public ViewSessionTest {
+class LogViewerRoadTest : public ControlModeViewTest {
 protected:
-    void SetUp() override
-    {
-        ViewSessionTest::SetUp();
-        prompt = std::make_shared<CScriptedPrompt>();
-        CPrompt::SetHandler(prompt);
-        view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
-        view->show();
-        view->m_loginState = 1;
-        view->EnableUserControls(true);
-        view->m_functionMode = 0;
-    }
-    void TearDown() override
-    {
-        view->SetCurrentNode(nullptr, nullptr);
-        CPrompt::SetHandler(nullptr);
-        ViewSessionTest::TearDown();
-    }
     // The DVR (40 system and 100 event log entries) selected, in Control
     // mode, with the Log Viewer open.
     CDvrLogPage* OpenLogViewer()
@@ -85,7 +68,6 @@ protected:
         return n;
     }
 
-    std::shared_ptr<CScriptedPrompt> prompt;
     std::unique_ptr<TreeItemData> node;
     CAppDvrSession* session = nullptr;
 };
@@ -178,31 +160,8 @@ namespace {
 
 constexpr DWORD kFiles = 50;
 
-class EventSearchRoadTest : public MainWindowRoadTest {
+class EventSearchRoadTest : public DvrFilesRoadTest {
 protected:
-    void TearDown() override
-    {
-        COpenFileDialog::SetScript(nullptr);
-        MainWindowRoadTest::TearDown();
-    }
-    // The automatic-login user's DVR, recording 50 files, logged in.
-    void StartDvr()
-    {
-        DvrSimConfig config;
-        config.fileCount = kFiles;
-        simulator = std::make_unique<CDvrSimulator>(config);
-        ASSERT_TRUE(simulator->Start());
-        AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
-        AppSessionDbTest::AddDvr(10, simulator->Port());
-        AssignDvrs(1, {{10, 0}});
-        SetAutoLogon(kAutoLogonLoginBit);
-        OpenMainWindow();
-        ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 1; }));
-        session = view->m_sessions[0]->session.get();
-        ASSERT_TRUE(WaitUntil([&] { return view->m_treePanel->SelectedNode() && session->IsLiveRunning(); }));
-        ASSERT_FALSE(session->GetMacText().isEmpty());
-        view->SwitchFunctionMode(1);
-    }
     // An event of the DVR's downloaded event log.
     void StoreEvent(int type, const QDateTime& when, int value, const char* text)
     {
@@ -220,24 +179,14 @@ protected:
             table.m_Data[i] = char16_t(text[i]);
         ASSERT_EQ(table.Insert(), S_OK);
     }
-    std::vector<std::string> OpenedNames() const
-    {
-        std::vector<std::string> names;
-        for (const CDvrSimulator::Packet& packet : simulator->Received())
-            if (packet.command == CMD_OPEN_FILE && packet.payload.size() >= 16)
-                names.emplace_back(reinterpret_cast<const char*>(packet.payload.data()),
-                                   strnlen(reinterpret_cast<const char*>(packet.payload.data()), 16));
-        return names;
-    }
-
-    CAppDvrSession* session = nullptr;
 };
 
 }  // namespace
 
 TEST_F(EventSearchRoadTest, AMotionEventFoundInTheEventLogPlaysItsFileFromTheEvent)
 {
-    ASSERT_NO_FATAL_FAILURE(StartDvr());
+    ASSERT_NO_FATAL_FAILURE(StartDvrWithFiles(kFiles));
+    ASSERT_FALSE(session->GetMacText().isEmpty());
     const FileEntry file = MakeFileEntry(SimRecordings::Entry(40));
     // Within the recording's own seconds, so that the seek finds pictures.
     const QDateTime when = file.Start().addSecs(3);
