@@ -450,9 +450,6 @@ public:
     CColorStatic m_bitRateLabel;
     QString m_printTexts[7];
     QWidget* m_openFileDialog = nullptr;
-    // The open-dialog guard: while a dialog holds it (the Log Viewer's Log
-    // Save dialog), Open File does nothing.
-    QPointer<QWidget> m_openDialogGuard;
     // The print settings: all cameras or one, printed large; the pane
     // pictures copied when the Print button was pressed.
     bool m_printAllCameras = false;

@@ -10,6 +10,7 @@
 #include "lang/LanguageFile.h"
 #include "live/CKUVView.h"
 #include "live/MonitorTable.h"
+#include "live/OpenDialogGuard.h"
 #include "live/ViewGlobals.h"
 
 #include <QKeyEvent>
@@ -67,8 +68,8 @@ CLogSaveDialog::CLogSaveDialog(QWidget* owner, CAppDvrSession* session, int kind
     move(rect.topLeft());
     ShowSaving();
 
-    if (GlobalView && GlobalView->m_openPage && !GlobalView->m_openDialogGuard) {
-        GlobalView->m_openDialogGuard = this;
+    if (GlobalView && GlobalView->m_openPage && !OpenDialogGuard()) {
+        OpenDialogGuard() = this;
         m_holdsGuard = true;
     }
     if (session)
@@ -79,8 +80,8 @@ CLogSaveDialog::~CLogSaveDialog()
 {
     m_saver.reset();
     if (m_holdsGuard) {
-        if (GlobalView && GlobalView->m_openDialogGuard == this)
-            GlobalView->m_openDialogGuard = nullptr;
+        if (OpenDialogGuard() == this)
+            OpenDialogGuard() = nullptr;
         if (auto* target = dynamic_cast<CMessageTarget*>(m_owner))
             target->PostMessage(UM_LOG_SAVE_CLOSED, 0, 0);
     }

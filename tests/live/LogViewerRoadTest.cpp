@@ -13,6 +13,7 @@
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "dvrlib/DvrProtocol.h"
+#include "live/OpenDialogGuard.h"
 #include "live/PlaybackBarState.h"
 #include "panels/CTreePanel.h"
 #include "platform/CPrompt.h"
@@ -129,6 +130,7 @@ TEST_F(LogViewerRoadTest, TheLogViewerPagesThroughTheDvrsLogsAndSavesOneAsText)
     ASSERT_TRUE(WaitUntil([&] { return dialog->IsFinished(); }, 10000));
     EXPECT_EQ(dialog->Percent(), 100);
     EXPECT_TRUE(dialog->OkButton()->isVisibleTo(dialog));
+    EXPECT_TRUE(dialog->OkButton()->isEnabled()) << "the dialog answers while the view waits";
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -147,7 +149,7 @@ TEST_F(LogViewerRoadTest, TheLogViewerPagesThroughTheDvrsLogsAndSavesOneAsText)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return page->SaveDialog() == nullptr && view->isEnabled();
     }));
-    EXPECT_TRUE(view->m_openDialogGuard.isNull());
+    EXPECT_TRUE(OpenDialogGuard().isNull());
     view->OpenFileDialog();
     EXPECT_EQ(dialogs, 1);
     COpenFileDialog::SetScript(nullptr);
@@ -229,4 +231,30 @@ TEST_F(EventSearchRoadTest, AMotionEventFoundInTheEventLogPlaysItsFileFromTheEve
             return placed.size() == 1 && IsTestPicture(ShownPicture(view->m_panes[placed[0]]));
         },
         30000));
+}
+
+TEST_F(LogViewerRoadTest, ALoginWithoutTheLogRightGetsAnEmptyDisabledPage)
+{
+    DvrSimConfig config;
+    config.version = 0x20;
+    config.users = {DvrSimUser{"admin", "1234", 0x00E1, 0xFFFF}};  // remote setup, not the logs
+    session = LoggedInSession(71, config);
+    node = std::make_unique<TreeItemData>(DvrNode(session));
+    view->SetCurrentNode(node.get(), nullptr);
+    view->RunButtonHandler(3073);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_openPage && view->m_setupSession == session; }));
+    view->RunButtonHandler(3319);
+    auto* page = dynamic_cast<CDvrLogPage*>(view->m_openPage.data());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->IsRequestPending());
+    EXPECT_EQ(page->List()->ItemCount(), 0);
+    for (UINT id = CDvrLogPage::kFirstId; id <= CDvrLogPage::kSaveId; ++id)
+        EXPECT_FALSE(page->Button(id).isEnabled()) << id;
+    EXPECT_FALSE(view->m_controlButtons[CKUVView::kLogViewer].isEnabled());
+    EXPECT_FALSE(view->m_controlButtons[CKUVView::kConfigLoadSave].isEnabled());
+    // Leaving the page gives the configuration buttons back.
+    view->RunButtonHandler(3310);
+    EXPECT_TRUE(WaitUntil([&] { return view->m_openPageIndex == 0; }));
+    EXPECT_TRUE(view->m_controlButtons[CKUVView::kConfigLoadSave].isEnabled());
+    EXPECT_TRUE(view->m_controlButtons[CKUVView::kConfigApply].isEnabled());
 }

@@ -17,6 +17,7 @@
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -250,4 +251,12 @@ TEST_F(EventSearchTest, WithoutALogDatabaseTheQueryReportsTheOpenErrorOnTheUiThr
     EXPECT_EQ(page.List()->ItemCount(), 0);
     EXPECT_EQ(page.Mode(), CEventSearchPage::kSearch);
     EXPECT_TRUE(page.GetSelectedFile().isEmpty());
+    // The empty list shows its hint in black on white.
+    page.List()->resize(400, 200);
+    const QImage shot = page.List()->viewport()->grab().toImage();
+    int black = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            black += QColor(shot.pixel(x, y)).lightness() < 64;
+    EXPECT_GT(black, 30);
 }
