@@ -25,6 +25,8 @@
 #include "panels/CTreePanel.h"
 #include "remotesetup/CDvrLogDownloader.h"
 #include "remotesetup/CDvrLogImporter.h"
+#include "remotesetup/CDvrLogPage.h"
+#include "remotesetup/CDvrLogTextSaver.h"
 #include "remotesetup/CLogDownloadScheduler.h"
 
 #include <QDesktopServices>
@@ -457,8 +459,8 @@ void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
             return;
         if (m_logDownloadActive)
             StopLogDownload(true, false);
-        else if (view && view->m_openPage && view->m_openPageIndex == kLogPageIndex)
-            LogNotAvailableYet("the log page's refusal handling");
+        else if (auto* page = view ? dynamic_cast<CDvrLogPage*>(view->m_openPage.data()) : nullptr)
+            page->OnNotAuthorized();
         return;
     case 22:
         if (p3 == SR_NOT_AUTHORIZED)
@@ -492,6 +494,11 @@ void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
         constexpr DWORD kMostRecords = 256;
         if (paging->count > kMostRecords || (paging->count && !paging->records)) {
             qCWarning(lcLive, "session %d: a DVR log page of %u records is dropped", GetId(), unsigned(paging->count));
+            return;
+        }
+        // The Log Viewer's text saver of this DVR takes the page.
+        if (CDvrLogTextSaver* saver = CDvrLogPage::RunningTextSaver(this)) {
+            saver->OnLogRecords(p1, p2, *paging);
             return;
         }
         if (m_logDownloader && m_logDownloader->IsRunning()) {

@@ -103,6 +103,9 @@ public:
     void StartLogDownload(int kind);
     void StopLogDownload(bool deleteImporters, bool keepQueued);
     bool IsLogDownloadActive() const { return m_logDownloadActive != 0; }
+    // The Log Viewer's text saver runs on this session: no background
+    // download starts meanwhile.
+    void SetLogTransferMark(bool on) { m_logDownloadActive = on ? 1 : 0; }
     void OnLogDownloadDone(bool success, int kind);
     // An import of that kind's downloaded entries runs.
     bool IsLogImportActive(int kind) const;

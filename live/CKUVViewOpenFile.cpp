@@ -8,6 +8,7 @@
 
 #include "live/CAppDvrSession.h"
 #include "live/ChannelConsumer.h"
+#include "live/OpenDialogGuard.h"
 #include "live/PlaybackBarState.h"
 
 #include "controls/TreeItemData.h"
@@ -16,7 +17,7 @@
 
 void CKUVView::OpenFileDialog()
 {
-    if (m_openFileDialog)
+    if (m_openFileDialog || OpenDialogGuard())
         return;
     COpenFileDialog dialog(m_openFileTab, this);
     TreeItemData* node = m_treePanel ? m_treePanel->SelectedNode() : nullptr;

@@ -1,10 +1,10 @@
 #include "remotesetup/CLogListCtrl.h"
 
+#include "controls/CVirtualTableModel.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "platform/CImageList.h"
 
-#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -55,49 +55,10 @@ public:
 
 }  // namespace
 
-class CLogListModel : public QAbstractTableModel {
+class CLogListModel : public CVirtualTableModel {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    using CVirtualTableModel::CVirtualTableModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(m_headings.size()); }
-    // The delegate asks for the cells itself (each cell once per paint).
-    QVariant data(const QModelIndex&, int) const override { return {}; }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headings.size())
-            return m_headings[section];
-        return {};
-    }
-
-    void SetRows(int rows)
-    {
-        beginResetModel();
-        m_rows = std::max(0, rows);
-        endResetModel();
-    }
-    void InsertColumn(int column, const QString& heading)
-    {
-        column = std::clamp(column, 0, static_cast<int>(m_headings.size()));
-        beginInsertColumns({}, column, column);
-        m_headings.insert(column, heading);
-        endInsertColumns();
-    }
-    void SetHeading(int column, const QString& heading)
-    {
-        if (column < 0 || column >= m_headings.size())
-            return;
-        m_headings[column] = heading;
-        emit headerDataChanged(Qt::Horizontal, column, column);
-    }
-    void Refresh()
-    {
-        if (m_rows > 0 && !m_headings.isEmpty())
-            emit dataChanged(index(0, 0), index(m_rows - 1, static_cast<int>(m_headings.size()) - 1));
-    }
-
-    int m_rows = 0;
-    QStringList m_headings;
     CLogListCtrl::CellSource m_source;
 };
 
@@ -141,7 +102,7 @@ void CLogListCtrl::SetColumnHeading(int column, const QString& heading)
 
 int CLogListCtrl::ColumnCount() const
 {
-    return static_cast<int>(m_model->m_headings.size());
+    return static_cast<int>(m_model->Headings().size());
 }
 
 void CLogListCtrl::SetCellSource(CellSource source)
@@ -157,7 +118,7 @@ void CLogListCtrl::SetItemCount(int count)
 
 int CLogListCtrl::ItemCount() const
 {
-    return m_model->m_rows;
+    return m_model->Rows();
 }
 
 void CLogListCtrl::RedrawItems()

@@ -2,17 +2,31 @@
 
 #include "remotesetup/RemoteSetupMessages.h"
 
+#include "remotesetup/CDvrLogTextSaver.h"
+
 #include "app/AppGlobals.h"
 #include "controls/CSkinProgressCtrl.h"
 #include "controls/ControlWindows.h"
 #include "lang/LanguageFile.h"
+#include "live/CKUVView.h"
 #include "live/MonitorTable.h"
+#include "live/OpenDialogGuard.h"
+#include "live/ViewGlobals.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
-CLogSaveDialog::CLogSaveDialog(QWidget* owner, const QString& path) : QDialog(owner), m_path(path)
+namespace {
+
+constexpr UINT kStrSaveFailed = 61967;
+
+}  // namespace
+
+CLogSaveDialog::CLogSaveDialog(QWidget* owner, const QString& path) : CLogSaveDialog(owner, nullptr, 0, path) {}
+
+CLogSaveDialog::CLogSaveDialog(QWidget* owner, CAppDvrSession* session, int kind, const QString& path)
+    : QDialog(owner), m_owner(owner), m_path(path)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("Log Save"));
@@ -53,9 +67,30 @@ CLogSaveDialog::CLogSaveDialog(QWidget* owner, const QString& path) : QDialog(ow
     CenterRectOnMonitor(rect, kMonitorUseWorkArea);
     move(rect.topLeft());
     ShowSaving();
+
+    if (GlobalView && GlobalView->m_openPage && !OpenDialogGuard()) {
+        OpenDialogGuard() = this;
+        m_holdsGuard = true;
+    }
+    if (session)
+        m_saver = std::make_unique<CDvrLogTextSaver>(session, kind, path, GetSafeHwnd());
 }
 
-CLogSaveDialog::~CLogSaveDialog() = default;
+CLogSaveDialog::~CLogSaveDialog()
+{
+    m_saver.reset();
+    if (m_holdsGuard) {
+        if (OpenDialogGuard() == this)
+            OpenDialogGuard() = nullptr;
+        if (auto* target = dynamic_cast<CMessageTarget*>(m_owner))
+            target->PostMessage(UM_LOG_SAVE_CLOSED, 0, 0);
+    }
+}
+
+QString CLogSaveDialog::StateText() const
+{
+    return m_saved->isVisible() ? m_saved->text() : m_saving->text();
+}
 
 int CLogSaveDialog::Percent() const
 {
@@ -67,6 +102,17 @@ void CLogSaveDialog::ShowSaving()
     m_finished = false;
     m_progress->SetPercent(0);
     m_progress->SetActive(true);
+    m_abort->show();
+    m_saving->show();
+    m_ok->hide();
+    m_saved->hide();
+}
+
+void CLogSaveDialog::ShowFailed()
+{
+    m_failed = true;
+    m_progress->SetActive(false);
+    m_saving->setText(LoadLangString(kStrSaveFailed));
     m_abort->show();
     m_saving->show();
     m_ok->hide();
@@ -86,6 +132,7 @@ void CLogSaveDialog::ShowFinished()
 
 void CLogSaveDialog::OnOk()
 {
+    m_saver.reset();
     // Hides the window and tells whoever waits on it (finished()).
     done(Percent() == 100 ? IDOK : IDCANCEL);
 }
@@ -95,10 +142,15 @@ LRESULT CLogSaveDialog::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     (void)lParam;
     if (msg == UM_LOG_PROGRESS) {
         const int value = static_cast<int>(wParam);
-        if (value == kLogProgressFinished)
+        if (value < 0) {
+            m_saver.reset();
+            ShowFailed();
+        } else if (value == kLogProgressFinished) {
+            m_saver.reset();
             ShowFinished();
-        else if (value >= 0 && value <= 100)
+        } else if (value <= 100 && !m_failed) {
             m_progress->SetPercent(value);
+        }
         return 0;
     }
     return 0;

@@ -36,6 +36,13 @@ constexpr UINT UM_PANE_REDRAW = WM_USER + 101;
 // its grid. Sent.
 constexpr UINT UM_RESTORE_FOCUS = WM_USER;
 
+// The Log Viewer page: its First/Previous/Next/Last buttons (wParam the
+// button id, lParam the skin button event), its Save button, and the Log
+// Save dialog that went (posted to its owner when it is destroyed).
+constexpr UINT UM_LOG_PAGE_BUTTON = WM_USER + 236;
+constexpr UINT UM_LOG_SAVE_BUTTON = WM_USER + 237;
+constexpr UINT UM_LOG_SAVE_CLOSED = WM_USER + 201;
+
 // The rectangle over the video panes a page is shown at (view coordinates).
 QRect RemoteSetupPageRect();
 

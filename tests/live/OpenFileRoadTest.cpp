@@ -4,7 +4,7 @@
 // Search timeline plays the file recorded at that time. The dialog runs
 // through its test script; what the panes show is checked by their
 // pictures.
-#include "MainWindowTestSupport.h"
+#include "DvrFilesRoadSupport.h"
 #include "PaneGridSupport.h"
 #include "PlaybackViewSupport.h"
 
@@ -35,41 +35,10 @@ namespace {
 
 constexpr DWORD kFiles = 2500;
 
-class OpenFileRoadTest : public MainWindowRoadTest {
+class OpenFileRoadTest : public DvrFilesRoadTest {
 protected:
-    void TearDown() override
-    {
-        COpenFileDialog::SetScript(nullptr);
-        COpenFileDialog::SetClock(nullptr);
-        MainWindowRoadTest::TearDown();
-    }
     // The automatic-login user's DVR, a simulator that records 2,500 files.
-    void StartDvrWithManyFiles()
-    {
-        DvrSimConfig config;
-        config.fileCount = kFiles;
-        simulator = std::make_unique<CDvrSimulator>(config);
-        ASSERT_TRUE(simulator->Start());
-        AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
-        AppSessionDbTest::AddDvr(10, simulator->Port());
-        AssignDvrs(1, {{10, 0}});
-        SetAutoLogon(kAutoLogonLoginBit);
-        OpenMainWindow();
-        ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 1; }));
-        session = view->m_sessions[0]->session.get();
-        ASSERT_TRUE(WaitUntil([&] { return view->m_treePanel->SelectedNode() && session->IsLiveRunning(); }));
-        view->SwitchFunctionMode(1);
-    }
-    // The names the DVR was asked to open, in order.
-    std::vector<std::string> OpenedNames() const
-    {
-        std::vector<std::string> names;
-        for (const CDvrSimulator::Packet& packet : simulator->Received())
-            if (packet.command == CMD_OPEN_FILE && packet.payload.size() >= 16)
-                names.emplace_back(reinterpret_cast<const char*>(packet.payload.data()),
-                                   strnlen(reinterpret_cast<const char*>(packet.payload.data()), 16));
-        return names;
-    }
+    void StartDvrWithManyFiles() { StartDvrWithFiles(kFiles); }
     // The chosen file opened and plays in four panes.
     void ExpectPlaying(const std::string& name)
     {
@@ -92,8 +61,6 @@ protected:
             ++n;
         return n;
     }
-
-    CAppDvrSession* session = nullptr;
 };
 
 }  // namespace

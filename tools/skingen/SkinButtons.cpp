@@ -113,6 +113,13 @@ std::vector<ButtonArt> BuildArts()
     add(3871, Parent::Popup, lr(0, 86, 46, 110), kToggle, Shape::Rounded, Glyph::None, QStringLiteral("MOVE"));
     add(3872, Parent::Popup, lr(46, 86, 92, 110), kToggle, Shape::Rounded, Glyph::None, QStringLiteral("SAVE"));
 
+    // Log Viewer page: First, Previous, Next, Last and Save, 46 x 26 each.
+    add(3830, Parent::Dialog, QRect(42, 532, 46, 26), kPush, Shape::Rounded, Glyph::FastBackward);
+    add(3831, Parent::Dialog, QRect(112, 532, 46, 26), kPush, Shape::Rounded, Glyph::ChevronLeft);
+    add(3832, Parent::Dialog, QRect(182, 532, 46, 26), kPush, Shape::Rounded, Glyph::ChevronRight);
+    add(3833, Parent::Dialog, QRect(252, 532, 46, 26), kPush, Shape::Rounded, Glyph::FastForward);
+    add(3834, Parent::Dialog, QRect(626, 532, 46, 26), kPush, Shape::Rounded, Glyph::Disk);
+
     // Logout dialog: Logout and Lock, 48 x 48 each.
     add(5623, Parent::Dialog, lr(90, 22, 138, 70), kToggle, Shape::Disc, Glyph::Login);
     add(5624, Parent::Dialog, lr(229, 20, 277, 68), kToggle, Shape::Disc, Glyph::Lock);

@@ -66,6 +66,18 @@ QImage LogTypeIcons()
                       16, 1, Qt::black);
 }
 
+// The Log Viewer's legend: one 12 by 12 square of each level's list colour.
+QImage LogLevelIcon(const QColor& ink)
+{
+    QImage icon(12, 12, QImage::Format_RGB32);
+    icon.fill(Qt::white);
+    QPainter p(&icon);
+    p.fillRect(QRect(2, 2, 8, 8), ink);
+    p.setPen(QColor(96, 96, 96));
+    p.drawRect(QRect(1, 1, 9, 9));
+    return icon;
+}
+
 // The sample picture of the image-options preview: a sky, hills and a road.
 QImage SamplePicture()
 {
@@ -161,9 +173,10 @@ void DrawSetupIcons(CSkinWriter& writer)
     writer.AddBitmap(3727, PageIcons());
     writer.AddBitmap(5636, LogTypeIcons());
     writer.AddBitmap(5552, DisplayLayoutIcons());
-}
-
     writer.AddBitmap(5553, RightsIcons());
+    const QColor levels[] = {QColor(0, 0, 0), QColor(0, 0, 128), QColor(128, 0, 0), QColor(255, 0, 0)};
+    for (int k = 0; k < 4; ++k)
+        writer.AddBitmap(3850 + unsigned(k), LogLevelIcon(levels[k]));
 }
 
 }  // namespace skin

@@ -1,0 +1,7 @@
+#include "live/OpenDialogGuard.h"
+
+QPointer<QWidget>& OpenDialogGuard()
+{
+    static QPointer<QWidget> guard;
+    return guard;
+}
