@@ -507,9 +507,10 @@ void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
             PostMessage(UM_LOG_DOWNLOAD_PAGE, kLogPageCopied, LPARAM(GetSafeHwnd()));
             return;
         }
-        // Only the page of the DVR the operator has selected gets the log.
-        const TreeItemData* node = view && view->m_treePanel ? view->m_treePanel->SelectedNode() : nullptr;
-        if (!node || node->object != this)
+        // Only the page of the DVR the operator has selected (the view's
+        // current node) gets the log.
+        const TreeItemData* node = view ? view->m_currentNode : nullptr;
+        if (!node || !node->IsDvr() || node->object != this)
             return;
         if (view && view->m_openPage) {
             const WPARAM pages = WPARAM((DWORD(p1 & 0xFFFF) << 16) | DWORD(p2 & 0xFFFF));
