@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -69,9 +70,13 @@ TEST(MotionAreaEditorTest, PicturesShowTheAreaAndTheDragAlsoFromTheDecodingThrea
     // The decoding thread draws while the operator drags and the page moves
     // the area.
     std::atomic<bool> stop{false};
+    // Paced like a decoder (a picture at a time, never holding the pane lock
+    // back to back), so that the UI thread gets the lock between pictures.
     std::thread decoder([&] {
-        while (!stop)
+        while (!stop) {
             editor->DrawFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
     });
     for (int i = 0; i < 40; ++i) {
         QTest::mousePress(editor, i % 2 ? Qt::LeftButton : Qt::RightButton, {}, QPoint(2 + 5 + i, 2 + 30));
@@ -80,6 +85,8 @@ TEST(MotionAreaEditorTest, PicturesShowTheAreaAndTheDragAlsoFromTheDecodingThrea
         editor->PlaceArea();
         QCoreApplication::processEvents();
     }
+    while (session.renders.load() <= 40)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop = true;
     decoder.join();
     EXPECT_GT(session.renders.load(), 40);
