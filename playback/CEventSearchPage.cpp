@@ -137,6 +137,11 @@ void CEventSearchPage::StartQuery()
     StopQuery();
     auto job = std::make_shared<Job>();
     job->path = DatabaseFile();
+    // While the event log is being imported the database is not read: the
+    // first load finds it unavailable.
+    CAppDvrSession* session = m_owner->Session();
+    if (m_mode == kFirstLoad && session && session->IsLogImportActive(1))
+        job->path.clear();
     if (m_mode == kFirstLoad)
         job->statement = event_search::FirstLoadStatement();
     else
