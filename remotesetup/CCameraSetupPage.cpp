@@ -3,6 +3,7 @@
 #include "remotesetup/CCameraSettingsGrid.h"
 #include "remotesetup/CameraSettingTexts.h"
 #include "remotesetup/RemoteSetupMessages.h"
+#include "remotesetup/RemoteSetupPagePaint.h"
 
 #include "app/AppGlobals.h"
 #include "controls/FitWindowToText.h"
@@ -41,6 +42,7 @@ const char* const kInfoLabels[CCameraSetupPage::kInfoRows] = {
 
 CCameraSetupPage::CCameraSetupPage() : CRemoteSetupPage(kPageIndex, kTemplateId), m_font(MakeDialogFont())
 {
+    SetRemotePagePalette(this);
     if (const DvrInfoRecord* info = SetupDvrInfo()) {
         m_model = DvrModelNumber(*info);
         m_cameras = std::min<int>(int(ModelChannelCounts(info->modelWord).cameras), DvrCameraConfig::kCameras);

@@ -3,6 +3,7 @@
 #include "remotesetup/CDwellStatic.h"
 #include "remotesetup/DisplayLayoutDrawing.h"
 #include "remotesetup/RemoteSetupMessages.h"
+#include "remotesetup/RemoteSetupPagePaint.h"
 #include "remotesetup/SetupFormatters.h"
 
 #include "app/AppGlobals.h"
@@ -32,6 +33,7 @@ constexpr int kSpotDwellTimes[] = {1, 2, 3, 5, 10, 15, 20, 25, 30, 40, 50, 60, 1
 
 CDisplaySetupPage::CDisplaySetupPage() : CRemoteSetupPage(kPageIndex, kTemplateId), m_font(MakeDialogFont())
 {
+    SetRemotePagePalette(this);
     if (const DvrInfoRecord* info = SetupDvrInfo()) {
         m_model = DvrModelNumber(*info);
         m_variant = DvrModelVariant(*info);

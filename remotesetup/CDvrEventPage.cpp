@@ -6,6 +6,7 @@
 #include "remotesetup/CEtcEventList.h"
 #include "remotesetup/CMotionEventGrid.h"
 #include "remotesetup/CSensorGridList.h"
+#include "remotesetup/RemoteSetupPagePaint.h"
 
 #include "app/AppGlobals.h"
 #include "controls/ControlWindows.h"
@@ -56,6 +57,7 @@ const PlacedControl kHiddenTexts[] = {
 
 CDvrEventPage::CDvrEventPage() : CRemoteSetupPage(kPageIndex, kTemplateId), m_font(MakeDialogFont())
 {
+    SetRemotePagePalette(this);
     setFont(m_font);
     for (const PlacedControl& line : kLines) {
         auto* frame = new QFrame(this);
