@@ -14,7 +14,6 @@
 #include "lang/LanguageFile.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -133,14 +132,4 @@ void CDvrEventPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-}
-
-void CDvrEventPage::keyPressEvent(QKeyEvent* event)
-{
-    // Enter and Escape neither close nor activate anything.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    CRemoteSetupPage::keyPressEvent(event);
 }

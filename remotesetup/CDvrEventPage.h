@@ -35,7 +35,6 @@ protected:
     void OnPageFill() override;
     void OnConfigBlockChanged() override;
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The five lists in their order on the page.

@@ -439,12 +439,3 @@ bool CDvrLogPage::eventFilter(QObject* watched, QEvent* event)
     }
     return CRemoteSetupPage::eventFilter(watched, event);
 }
-
-void CDvrLogPage::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
-        return;
-    CRemoteSetupPage::keyPressEvent(event);
-}
-

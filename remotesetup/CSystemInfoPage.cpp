@@ -19,7 +19,6 @@
 #include "setup/DvrModelTable.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include <algorithm>
@@ -434,9 +433,4 @@ LRESULT CSystemInfoPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 void CSystemInfoPage::paintEvent(QPaintEvent*)
 {
     PaintRemotePageBackground(this);
-}
-
-void CSystemInfoPage::keyPressEvent(QKeyEvent* event)
-{
-    SwallowPageKeys(event);
 }

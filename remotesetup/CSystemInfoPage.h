@@ -53,7 +53,6 @@ protected:
     void OnConfigBlockChanged() override;
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* AddText(UINT id, const QString& text, const QRect& rect, const QFont& font);

@@ -385,8 +385,3 @@ void CSystemSetupPage::paintEvent(QPaintEvent*)
 {
     PaintRemotePageBackground(this);
 }
-
-void CSystemSetupPage::keyPressEvent(QKeyEvent* event)
-{
-    SwallowPageKeys(event);
-}

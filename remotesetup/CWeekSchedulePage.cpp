@@ -105,8 +105,3 @@ void CWeekSchedulePage::paintEvent(QPaintEvent*)
 {
     PaintRemotePageBackground(this);
 }
-
-void CWeekSchedulePage::keyPressEvent(QKeyEvent* event)
-{
-    SwallowPageKeys(event);
-}

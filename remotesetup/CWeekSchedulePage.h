@@ -32,7 +32,6 @@ protected:
     void OnConfigBlockChanged() override;
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QFont m_font;

@@ -1,6 +1,5 @@
 #include "remotesetup/RemoteSetupPagePaint.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -25,13 +24,4 @@ void PaintRemotePageBackground(QWidget* page)
 {
     QPainter painter(page);
     painter.fillRect(page->rect(), kPageColor);
-}
-
-void SwallowPageKeys(QKeyEvent* event)
-{
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
-        event->accept();
-    else
-        event->ignore();
 }
