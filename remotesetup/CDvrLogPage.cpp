@@ -4,6 +4,7 @@
 #include "remotesetup/CDvrLogTextSaver.h"
 #include "remotesetup/CLogSaveDialog.h"
 #include "remotesetup/RemoteSetupMessages.h"
+#include "remotesetup/RemoteSetupPagePaint.h"
 
 #include "app/AppGlobals.h"
 #include "app/DownloadFolder.h"
@@ -34,7 +35,6 @@ constexpr int kMostShown = 16;
 constexpr UINT kRefreshMs = 30000;
 constexpr UINT kRepeatMs = 32;
 constexpr int kRepeatStart = 16;
-const QColor kPageColor(36, 44, 58);
 
 // The texts of the page's statics (the language file may replace them).
 struct StaticText {
@@ -424,7 +424,7 @@ LRESULT CDvrLogPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 void CDvrLogPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kPageColor);
+    painter.fillRect(rect(), RemotePageColor());
     painter.fillRect(QRect(22, 96, 670, 406), palette().color(QPalette::Window));
 }
 

@@ -1,6 +1,7 @@
 #include "remotesetup/CRemoteSetupPage.h"
 
 #include "remotesetup/RemoteSetupMessages.h"
+#include "remotesetup/RemoteSetupPagePaint.h"
 
 #include "controls/CSkinButton.h"
 #include "lang/LanguageFile.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr int kLogPageIndex = 7;
 constexpr UINT kFirstTab = 3310;
 constexpr UINT kLogViewerTab = 3319;
-const QColor kPageColor(36, 44, 58);
 const QColor kTitleColor(200, 210, 225);
 // Status part: non-zero for an NTSC DVR.
 constexpr int kVideoStandardByte = 10;
@@ -97,7 +97,7 @@ LRESULT CRemoteSetupPage::OnMessage(UINT msg, WPARAM, LPARAM)
 void CRemoteSetupPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kPageColor);
+    painter.fillRect(rect(), RemotePageColor());
     painter.setPen(kTitleColor);
     painter.drawText(rect().adjusted(16, 12, -16, -12), Qt::AlignTop | Qt::AlignLeft, LoadLangString(TabButtonId()));
 }

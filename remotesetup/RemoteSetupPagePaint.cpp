@@ -11,6 +11,11 @@ const QColor kDisabledText(120, 128, 140);
 
 }  // namespace
 
+QColor RemotePageColor()
+{
+    return kPageColor;
+}
+
 void SetRemotePagePalette(QWidget* page)
 {
     QPalette palette = page->palette();

@@ -3,7 +3,12 @@
 // every page).
 #pragma once
 
+#include <QColor>
+
 class QWidget;
+
+// The colour behind every remote-setup page.
+QColor RemotePageColor();
 
 // Light text on the page colour for the page and its children.
 void SetRemotePagePalette(QWidget* page);
