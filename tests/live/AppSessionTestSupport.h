@@ -70,7 +70,9 @@ protected:
 class RecordingView : public CKUVView, public MessageRecorder {
 public:
     RecordingView() { m_treePanelTarget = treePanel.GetSafeHwnd(); }
-    ~RecordingView() override { ClearSessions(); }
+    // The view's own teardown closes the pages that use its sessions before
+    // it deletes the sessions.
+    ~RecordingView() override = default;
 
     // Appends a session of the view (owner the view) for a DVR row.
     CAppDvrSession* AddTestSession(int dvrIndex)
@@ -82,11 +84,14 @@ public:
         m_sessions.push_back(entry);
         return entry->session.get();
     }
+    // A session going looks the view's sessions up (the tree's log download
+    // mark): the list is emptied before any entry is deleted.
     void ClearSessions()
     {
-        for (SessionEntry* entry : m_sessions)
+        std::vector<SessionEntry*> entries;
+        entries.swap(m_sessions);
+        for (SessionEntry* entry : entries)
             delete entry;
-        m_sessions.clear();
     }
 
     RecordingTarget treePanel;
