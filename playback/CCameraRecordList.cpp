@@ -1,5 +1,6 @@
 #include "playback/CCameraRecordList.h"
 
+#include "remotesetup/CRecordSettingsGrid.h"
 #include "remotesetup/SetupFormatters.h"
 
 #include "app/AppGlobals.h"
@@ -14,14 +15,6 @@
 #include <cstring>
 
 namespace {
-constexpr UINT kStrOff = 20016;
-constexpr UINT kStrMotion = 20162;
-constexpr UINT kStrSensor = 20163;
-constexpr UINT kStrHalfD1 = 20164;
-constexpr UINT kStrCif = 20165;
-constexpr UINT kStrQvga = 20166;
-constexpr UINT kStrQcif = 20167;
-constexpr UINT kStrD1 = 20179;
 constexpr int kRowHeight = 16;
 
 const QColor kFrameGrey(128, 128, 128);
@@ -71,30 +64,13 @@ int CCameraRecordList::CameraCount(const PlaybackInfoRecord& info)
 
 QString CCameraRecordList::EventText(BYTE value, bool longForm)
 {
-    switch (value) {
-    case 1:
-        return longForm ? LoadLangString(kStrMotion) : QStringLiteral("MD");
-    case 2:
-        return longForm ? LoadLangString(kStrSensor) : QStringLiteral("Sens.");
-    default:
-        return longForm ? LoadLangString(kStrOff) : QStringLiteral("Off");
-    }
+    // A value the recorder does not know reads as no event recording.
+    return CRecordSettingsGrid::EventText(value <= 2 ? value : 0, longForm);
 }
 
 QString CCameraRecordList::ResolutionText(BYTE value, bool longForm)
 {
-    switch (value & 0x0F) {
-    case 1:
-        return longForm ? LoadLangString(kStrQcif) : QStringLiteral("QCIF");
-    case 2:
-        return longForm ? LoadLangString(kStrCif) : QStringLiteral("CIF");
-    case 3:
-        return longForm ? LoadLangString(kStrHalfD1) : QStringLiteral("Half D1");
-    case 10:
-        return longForm ? LoadLangString(kStrQvga) : QStringLiteral("QVGA");
-    default:
-        return longForm ? LoadLangString(kStrD1) : QStringLiteral("D1");
-    }
+    return CRecordSettingsGrid::ResolutionText(value, longForm);
 }
 
 QString CCameraRecordList::QualityText(BYTE level, bool longForm)
