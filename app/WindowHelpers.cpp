@@ -5,7 +5,9 @@
 #include "platform/MonitorList.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFont>
+#include <QThread>
 #include <QWidget>
 
 BOOL CreateChildDialog(QWidget* dialog, QWidget* parent, int left, int top, int right, int bottom)
@@ -28,6 +30,17 @@ void PumpMessages()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     pumping = false;
+}
+
+void RunBesideEventLoop(const std::function<void()>& work)
+{
+    QThread* thread = QThread::create(work);
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    delete thread;
 }
 
 BOOL SetChildFontProc(QWidget* child, LPARAM font)

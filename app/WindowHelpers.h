@@ -3,6 +3,8 @@
 
 #include "platform/WinTypes.h"
 
+#include <functional>
+
 class QWidget;
 
 // Makes dialog a child of parent placed at the given rectangle and shows it.
@@ -12,6 +14,10 @@ BOOL CreateChildDialog(QWidget* dialog, QWidget* parent, int left, int top, int 
 // more. A call made while one is already running on this thread returns at
 // once, so a handler run from inside cannot nest pumps.
 void PumpMessages();
+
+// Runs work on a thread of its own while the calling thread's event loop
+// goes on; returns once work is done.
+void RunBesideEventLoop(const std::function<void()>& work);
 
 // Gives child the font (a const QFont*) and repaints it; always TRUE, so
 // an enumeration over a dialog's children goes on.

@@ -8,11 +8,9 @@
 #include "platform/CPrompt.h"
 #include "update/LiveUpdate.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 
 #include <atomic>
 #include <cstdio>
@@ -98,13 +96,7 @@ UINT CAboutDialog::OnCheckForUpdate()
     // dialog keeps answering.
     m_checkButton->setEnabled(false);
     std::atomic<UINT> found{0};
-    QThread* thread = QThread::create([&found] { found = CheckForUpdate(nullptr); });
-    QEventLoop loop;
-    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    delete thread;
+    RunBesideEventLoop([&found] { found = CheckForUpdate(nullptr); });
     m_checkButton->setEnabled(true);
     if (found) {
         done(IDOK);

@@ -143,66 +143,87 @@ void CUpdateDialog::Fail(const QString& text)
     CPrompt::MessageBox(this, text, QString::fromLatin1(kAppTitle), MB_OK | MB_ICONERROR);
 }
 
-bool CUpdateDialog::Download(const QUrl& url, const QString& path)
+CUpdateDialog::Fetched CUpdateDialog::Download(const QUrl& url, const QString& path, qint64 maxLength, bool showProgress)
 {
-    const auto idle = [this] {
-        PumpMessages();
-        return !m_cancel;
-    };
+    const auto failed = [](const QString& text) { return Fetched{Outcome::Failed, text}; };
+    const auto keepWaiting = [this] { return !m_cancel; };
     CHttpGet get;
-    if (!get.Open(url, idle)) {
+    if (!get.Open(url, keepWaiting)) {
         if (m_cancel)
-            m_outcome = Outcome::Cancelled;
-        else
-            Fail(QStringLiteral("The update could not be downloaded from %1: %2.").arg(url.toString(), get.ErrorString()));
-        return false;
+            return Fetched{Outcome::Cancelled, QString()};
+        return failed(QStringLiteral("The update could not be downloaded from %1: %2.").arg(url.toString(), get.ErrorString()));
     }
     const qint64 length = get.ContentLength();
-    if (length <= 0) {
-        Fail(QStringLiteral("The update server gave no size for %1; the update was not installed.").arg(url.toString()));
-        return false;
-    }
+    if (length <= 0)
+        return failed(QStringLiteral("The update server gave no size for %1; the update was not installed.").arg(url.toString()));
+    if (length > maxLength)
+        return failed(QStringLiteral("The update server announced %1 bytes for %2, more than it can be; the update was not installed.")
+                          .arg(length)
+                          .arg(url.toString()));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Fail(QStringLiteral("Cannot Create File %1").arg(path));
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed(QStringLiteral("Cannot Create File %1").arg(path));
     qint64 total = 0;
+    int shown = -1;
     while (!m_cancel && total < length) {
-        const QByteArray chunk = get.Read(kDownloadChunk, idle);
+        const QByteArray chunk = get.Read(kDownloadChunk, keepWaiting);
         if (chunk.isEmpty())
             break;
         if (file.write(chunk) != chunk.size()) {
+            const QString error = file.errorString();
             file.close();
             QFile::remove(path);
-            Fail(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
-            return false;
+            return failed(QStringLiteral("Cannot write the file %1: %2").arg(path, error));
         }
         total += chunk.size();
-        m_progress->SetPercent(PercentOf(total, length));
-        update();
-        PumpMessages();
+        const int percent = PercentOf(total, length);
+        if (showProgress && percent != shown) {
+            shown = percent;
+            QMetaObject::invokeMethod(this, [this, percent] { m_progress->SetPercent(percent); }, Qt::QueuedConnection);
+        }
     }
     if (!file.flush()) {
+        const QString error = file.errorString();
         file.close();
         QFile::remove(path);
-        Fail(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
-        return false;
+        return failed(QStringLiteral("Cannot write the file %1: %2").arg(path, error));
     }
     file.close();
-    if (m_cancel) {
-        m_outcome = Outcome::Cancelled;
-        return false;
-    }
+    if (m_cancel)
+        return Fetched{Outcome::Cancelled, QString()};
     if (total < length) {
         QFile::remove(path);
-        Fail(QStringLiteral("The download of %1 ended after %2 of %3 bytes; the update was not installed.")
-                 .arg(url.toString())
-                 .arg(total)
-                 .arg(length));
-        return false;
+        return failed(QStringLiteral("The download of %1 ended after %2 of %3 bytes; the update was not installed.")
+                          .arg(url.toString())
+                          .arg(total)
+                          .arg(length));
     }
-    return true;
+    return Fetched{};
+}
+
+CUpdateDialog::Fetched CUpdateDialog::Fetch(const QUrl& server, const QString& program, const QString& signature,
+                                            const QString& publicKey)
+{
+    QUrl url = server;
+    url.setPath(QString::fromLatin1(kProgramSignaturePath));
+    Fetched fetched = Download(url, signature, kSignatureBytes, false);
+    if (fetched.outcome != Outcome::None)
+        return fetched;
+    QMetaObject::invokeMethod(this, [this] { m_progress->SetActive(true); }, Qt::QueuedConnection);
+    url.setPath(QString::fromLatin1(kProgramPath));
+    fetched = Download(url, program, kMaxProgramBytes, true);
+    if (fetched.outcome != Outcome::None) {
+        QFile::remove(signature);
+        return fetched;
+    }
+    // Nothing from the server runs unless the publisher signed it.
+    QString error;
+    if (!VerifyUpdateFile(program, signature, publicKey, &error)) {
+        QFile::remove(program);
+        QFile::remove(signature);
+        return Fetched{Outcome::Failed, QStringLiteral("The downloaded program was not installed: %1.").arg(error)};
+    }
+    return fetched;
 }
 
 void CUpdateDialog::OnUpdate()
@@ -216,7 +237,6 @@ void CUpdateDialog::OnUpdate()
     m_downloading->show();
     m_updateButton->setEnabled(false);
     m_outcome = Outcome::None;
-    PumpMessages();
 
     const UpdateSettings settings = LoadUpdateSettings();
     const QUrl server = settings.ServerUrl();
@@ -228,23 +248,20 @@ void CUpdateDialog::OnUpdate()
     QDir().mkpath(folder);
     const QString program = folder + QLatin1String(kDownloadFileName);
     const QString signature = folder + QLatin1String(kSignatureFileName);
-    QUrl url = server;
-    url.setPath(QString::fromLatin1(kProgramSignaturePath));
-    if (!Download(url, signature))
-        return;
-    m_progress->SetActive(true);
-    url.setPath(QString::fromLatin1(kProgramPath));
-    if (!Download(url, program)) {
-        QFile::remove(signature);
+
+    // The network and the files are the worker's; this thread goes on
+    // answering (Cancel among the rest) until the worker is done.
+    Fetched fetched;
+    RunBesideEventLoop([&] { fetched = Fetch(server, program, signature, settings.publicKey); });
+    // The progress the worker posted last.
+    QCoreApplication::sendPostedEvents(this);
+
+    if (fetched.outcome == Outcome::Cancelled) {
+        m_outcome = Outcome::Cancelled;
         return;
     }
-
-    // Nothing from the server runs unless the publisher signed it.
-    QString error;
-    if (!VerifyUpdateFile(program, signature, settings.publicKey, &error)) {
-        QFile::remove(program);
-        QFile::remove(signature);
-        Fail(QStringLiteral("The downloaded program was not installed: %1.").arg(error));
+    if (fetched.outcome == Outcome::Failed) {
+        Fail(fetched.message);
         return;
     }
 

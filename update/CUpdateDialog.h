@@ -3,6 +3,12 @@
 // starts the update helper and closes the program. Nothing is started from
 // a download that is incomplete, cancelled or not signed by the publisher.
 //
+// The download and the check of the signature run on a worker thread; the
+// dialog shows the progress it posts and keeps answering meanwhile. Cancel
+// stops the worker within one wait slice. Each answer is refused when it is
+// longer than its kind can be: the signature more than kSignatureBytes, the
+// program more than kMaxProgramBytes.
+//
 // Tests run the dialog through SetScript: DoModal then calls the script
 // instead of showing the window (the script presses the buttons).
 #pragma once
@@ -12,9 +18,9 @@
 #include <QDialog>
 #include <QFont>
 
+#include <atomic>
 #include <functional>
 
-class CHttpGet;
 class CSkinProgressCtrl;
 class QGroupBox;
 class QLabel;
@@ -24,6 +30,8 @@ class CUpdateDialog : public QDialog {
 public:
     static constexpr int kDialogId = 5618;
     static constexpr int kDownloadChunk = 0x20000;
+    static constexpr qint64 kSignatureBytes = 64;
+    static constexpr qint64 kMaxProgramBytes = qint64(256) << 20;
 
     // How OnUpdate ended.
     enum class Outcome { None, Started, Cancelled, Failed };
@@ -58,10 +66,19 @@ protected:
     void reject() override;
 
 private:
+    // What the worker ended with; the message is shown on failure.
+    struct Fetched {
+        Outcome outcome = Outcome::None;
+        QString message;
+    };
+
     void OnInitDialog();
     void Fail(const QString& text);
-    // Downloads url into path; false (with the message shown) otherwise.
-    bool Download(const QUrl& url, const QString& path);
+    // On the worker: the signature, the program and the check of both.
+    Fetched Fetch(const QUrl& server, const QString& program, const QString& signature, const QString& publicKey);
+    // On the worker: url into path, at most maxLength bytes, the progress
+    // shown when showProgress. Outcome::None when the whole file arrived.
+    Fetched Download(const QUrl& url, const QString& path, qint64 maxLength, bool showProgress);
 
     QFont m_font;
     QGroupBox* m_group = nullptr;
@@ -74,6 +91,6 @@ private:
     QLabel* m_currentVersion = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_updateButton = nullptr;
-    bool m_cancel = false;
+    std::atomic<bool> m_cancel{false};
     Outcome m_outcome = Outcome::None;
 };

@@ -5,13 +5,13 @@
 #include "update/CHttpGet.h"
 #include "updatehelper/UpdateSettings.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QStringList>
 
 #include <atomic>
 
 namespace {
-constexpr int kVersionBufferBytes = 1024;
 constexpr int kMaxVersionBytes = 100;
 
 QMutex g_textLock;
@@ -19,12 +19,13 @@ QString g_ownVersion;
 QString g_serverVersion;
 std::atomic<HWND> g_target{0};
 std::atomic<bool> g_abort{false};
-
-bool KeepWaiting()
-{
-    return !g_abort;
-}
+std::atomic<int> g_timeLimitMs{kUpdateCheckTimeLimitMs};
 }  // namespace
+
+void SetUpdateCheckTimeLimit(int ms)
+{
+    g_timeLimitMs = ms > 0 ? ms : kUpdateCheckTimeLimitMs;
+}
 
 QString FormatOwnVersion(DWORD version)
 {
@@ -103,14 +104,19 @@ UINT CheckForUpdate(void*)
     if (!server.isValid())
         return 0;
 
-    CHttpGet get;
+    // Every wait gives up on abort and at the check's time limit.
+    QElapsedTimer started;
+    started.start();
+    const qint64 limit = g_timeLimitMs.load();
+    const CHttpGet::Idle keepWaiting = [&started, limit] { return !g_abort && started.elapsed() < limit; };
+    CHttpGet get{int(limit)};
     QUrl url = server;
     url.setPath(QString::fromLatin1(kVersionPath));
-    if (!get.Open(url, KeepWaiting))
+    if (!get.Open(url, keepWaiting))
         return 0;
     QByteArray text;
     while (text.size() < kVersionBufferBytes) {
-        const QByteArray part = get.Read(kVersionBufferBytes - text.size(), KeepWaiting);
+        const QByteArray part = get.Read(kVersionBufferBytes - text.size(), keepWaiting);
         if (part.isEmpty())
             break;
         text += part;
@@ -118,8 +124,8 @@ UINT CheckForUpdate(void*)
     get.Close();
 
     // The usage request: its answer is not read.
-    CHttpGet usage;
-    usage.Open(QUrl(server.toString() + QLatin1String(kUsageLogPath)), KeepWaiting);
+    CHttpGet usage{int(limit)};
+    usage.Open(QUrl(server.toString() + QLatin1String(kUsageLogPath)), keepWaiting);
     usage.Close();
 
     if (get.Failed() || text.size() >= kMaxVersionBytes)

@@ -15,6 +15,9 @@ constexpr DWORD ProgramVersion = 0x00010102;
 // To the update target (the main view): a newer version is on the server.
 constexpr UINT UM_UPDATE_AVAILABLE = WM_USER + 217;
 
+// The most of the version text the check reads.
+constexpr int kVersionBufferBytes = 1024;
+
 // Server paths.
 constexpr const char* kVersionPath = "/kuv/v1/version.txt";
 constexpr const char* kProgramPath = "/kuv/v1/KUV.exe";
@@ -40,12 +43,19 @@ QString ServerVersionText();
 // nothing): for a program that closes.
 void AbortUpdateChecks(bool abort);
 
+// A check ends within this time, however slowly the server answers.
+constexpr int kUpdateCheckTimeLimitMs = 30000;
+// The limit of the checks started from now on (tests shorten it); 0
+// restores kUpdateCheckTimeLimitMs.
+void SetUpdateCheckTimeLimit(int ms);
+
 // Where CheckForUpdate posts UM_UPDATE_AVAILABLE (0: nowhere).
 void SetUpdateTarget(HWND target);
 HWND UpdateTarget();
 
 // The check: reads the server's version text, makes the usage request and
 // compares. 1 (after posting UM_UPDATE_AVAILABLE) when the server has a
-// newer version, else 0. Without a server address set, and in the no-update
+// newer version, else 0. At most kVersionBufferBytes of the version text
+// are read, and the whole check (both requests) ends within its time limit. Without a server address set, and in the no-update
 // edition, it returns 0 at once and makes no request at all. Blocking: run it off the UI thread.
 UINT CheckForUpdate(void* unused);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -46,6 +48,8 @@ CUpdateTestServer::~CUpdateTestServer()
     Release();
     if (m_thread.joinable())
         m_thread.join();
+    for (std::thread& answer : m_answers)
+        answer.join();
     if (m_listen >= 0)
         ::close(m_listen);
 }
@@ -90,9 +94,17 @@ void CUpdateTestServer::Run()
         if (fd < 0)
             continue;
         ++m_connections;
-        Answer(fd);
-        ::close(fd);
+        m_answers.emplace_back([this, fd] {
+            Answer(fd);
+            ::close(fd);
+        });
     }
+}
+
+void CUpdateTestServer::Hold()
+{
+    std::unique_lock lock(m_mutex);
+    m_released.wait_for(lock, std::chrono::milliseconds(kStallLimitMs), [this] { return m_release || m_stop; });
 }
 
 void CUpdateTestServer::Answer(int fd)
@@ -129,6 +141,21 @@ void CUpdateTestServer::Answer(int fd)
         SendAll(fd, head.constData(), head.size());
         return;
     }
+    if (!response.raw.isEmpty()) {
+        const qint64 piece = response.trickleMs > 0 ? 1 : response.raw.size();
+        for (qint64 at = 0; at < response.raw.size() && !m_stop; at += piece) {
+            if (!SendAll(fd, response.raw.constData() + at, std::min(piece, response.raw.size() - at)))
+                return;
+            m_rawSent += std::min(piece, response.raw.size() - at);
+            if (response.trickleMs > 0) {
+                std::unique_lock lock(m_mutex);
+                if (m_released.wait_for(lock, std::chrono::milliseconds(response.trickleMs), [this] { return m_release || m_stop.load(); }))
+                    return;
+            }
+        }
+        Hold();
+        return;
+    }
     QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n";
     if (response.sendLength)
         head += "Content-Length: " + QByteArray::number(response.length >= 0 ? response.length : response.body.size()) + "\r\n";
@@ -139,8 +166,6 @@ void CUpdateTestServer::Answer(int fd)
     if (!SendAll(fd, response.body.constData(), first))
         return;
     m_bodySent += first;
-    if (response.stall) {
-        std::unique_lock lock(m_mutex);
-        m_released.wait_for(lock, std::chrono::milliseconds(kStallLimitMs), [this] { return m_release; });
-    }
+    if (response.stall)
+        Hold();
 }

@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QLabel>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,7 +67,22 @@ protected:
         SetUpdateTarget(m_target.GetSafeHwnd());
         m_install.SetUpdateSettings(m_server.Address(), QString());
     }
-    void TearDown() override { SetUpdateTarget(0); }
+    void TearDown() override
+    {
+        SetUpdateTarget(0);
+        SetUpdateCheckTimeLimit(0);
+        AbortUpdateChecks(false);
+    }
+
+    // Starts the check on a thread of its own; the flag says when it ended.
+    // A check that never ends is left behind (detached), so that the test
+    // fails instead of hanging.
+    std::shared_ptr<std::atomic<int>> StartCheck()
+    {
+        auto result = std::make_shared<std::atomic<int>>(-1);
+        std::thread([result] { *result = int(CheckForUpdate(nullptr)); }).detach();
+        return result;
+    }
 
     // Runs the check off this thread, as the program does.
     UINT RunCheck()
@@ -103,6 +122,53 @@ TEST_F(UpdateCheckTest, NoUpdateForTheSameAnOlderOrAnUnreadableText)
     m_install.SetUpdateSettings(empty.Address(), QString());
     EXPECT_EQ(RunCheck(), 0u);
     EXPECT_TRUE(m_target.messages.isEmpty());
+}
+
+// Servers that answer in pieces, slowly, without end or never: the check
+// ends within its time limit and finds nothing.
+TEST_F(UpdateCheckTest, HostileAnswersEndTheCheckWithinItsTimeLimit)
+{
+    constexpr int kLimitMs = 300;
+    SetUpdateCheckTimeLimit(kLimitMs);
+    const struct {
+        const char* what;
+        QByteArray raw;
+        int trickleMs;
+    } cases[] = {
+        {"a status line cut short", "HTTP/1.0 2", 0},
+        {"a head a byte at a time", "HTTP/1.0 200 OK\r\nContent-Length: 13\r\n\r\n02.00.09.0001", 40},
+        {"a head line of 2 MB", "HTTP/1.0 200 OK\r\nX-Long: " + QByteArray(2 << 20, 'A'), 0},
+        {"a version text a byte at a time", "HTTP/1.0 200 OK\r\n\r\n" + QByteArray(600, '9'), 40},
+        {"a version text that never ends", "HTTP/1.0 200 OK\r\n\r\n02.00.09.0001", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUpdateTestServer::Response r;
+        r.raw = c.raw;
+        r.trickleMs = c.trickleMs;
+        m_server.Serve(kVersionPath, r);
+        const auto result = StartCheck();
+        EXPECT_TRUE(WaitUntil([&] { return *result >= 0; }, 10 * kLimitMs)) << "the check did not end";
+        EXPECT_EQ(*result, 0);
+    }
+    EXPECT_TRUE(m_target.messages.isEmpty());
+    m_server.Release();
+}
+
+// A program that closes stops a check that waits on a held answer at once.
+TEST_F(UpdateCheckTest, AbortEndsAWaitingCheckAtOnce)
+{
+    CUpdateTestServer::Response r;
+    r.raw = "HTTP/1.0 2";
+    m_server.Serve(kVersionPath, r);
+    const auto result = StartCheck();
+    ASSERT_TRUE(WaitUntil([&] { return m_server.RawBytesSent() > 0; }));
+    PumpFor(100);
+    EXPECT_EQ(*result, -1) << "the check waits for the rest of the answer";
+    AbortUpdateChecks(true);
+    EXPECT_TRUE(WaitUntil([&] { return *result >= 0; }, 1000)) << "the check did not end";
+    EXPECT_EQ(*result, 0);
+    m_server.Release();
 }
 
 TEST_F(UpdateCheckTest, NoServerAddressMeansNoRequestAtAll)

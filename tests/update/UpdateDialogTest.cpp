@@ -12,6 +12,7 @@
 #include "update/CUpdateDialog.h"
 #include "update/LiveUpdate.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
@@ -124,6 +125,27 @@ TEST_F(UpdateDialogTest, AFailedDownloadKeepsTheOldProgramAndSaysWhy)
              QDir().mkpath(m_install.DownloadPath());
          },
          "Cannot Create File"},
+        {"a head that never ends",
+         [&] {
+             ServeUpdate({});
+             CUpdateTestServer::Response r;
+             r.raw = "HTTP/1.0 200 OK\r\nX-Long: " + QByteArray(2 << 20, 'A');
+             m_server.Serve(kProgramPath, r);
+         },
+         "head is too long"},
+        {"a signature longer than a signature",
+         [&] {
+             ServeUpdate({});
+             m_server.Serve(kProgramSignaturePath, {m_key.Sign(TestInstallation::NewProgram()) + QByteArray(1, 'x')});
+         },
+         "more than it can be"},
+        {"a program larger than any program",
+         [&] {
+             CUpdateTestServer::Response r;
+             r.length = CUpdateDialog::kMaxProgramBytes + 1;
+             ServeUpdate(r);
+         },
+         "more than it can be"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +192,61 @@ TEST_F(UpdateDialogTest, CancelDuringTheDownloadStartsNothing)
     EXPECT_EQ(dialog.result(), IDCANCEL);
     EXPECT_TRUE(m_prompt->Questions().isEmpty());
     ExpectOldProgramKept();
+}
+
+// The download runs beside the dialog: its thread goes on answering at full
+// pace while the server holds the program half sent, and Cancel ends it at
+// once, as it does a server that holds a status line cut short.
+TEST_F(UpdateDialogTest, TheDialogAnswersDuringTheDownloadAndCancelEndsItAtOnce)
+{
+    const struct {
+        const char* what;
+        bool halfSent;  // else a cut status line
+    } cases[] = {{"program half sent", true}, {"status line cut short", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.Clear();
+        CUpdateTestServer::Response r;
+        if (c.halfSent) {
+            r.body = TestInstallation::NewProgram() + QByteArray(4 * CUpdateDialog::kDownloadChunk, 'x');
+            r.stall = true;
+            ServeUpdate(r);
+        } else {
+            ServeUpdate({});
+            r.raw = "HTTP/1.0 2";
+            m_server.Serve(kProgramPath, r);
+        }
+        CUpdateDialog dialog;
+        // A timer of this thread counts its turns; Cancel is pressed once the
+        // download is under way and the thread has had many turns meanwhile.
+        constexpr int kTurns = 1000;
+        int turns = 0;
+        QElapsedTimer sinceCancel;
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            const bool underWay = c.halfSent ? dialog.Progress()->GetPercent() > 0 : m_server.RawBytesSent() > 0;
+            if (underWay && ++turns >= kTurns && !sinceCancel.isValid()) {
+                sinceCancel.start();
+                dialog.OnCancel();
+            }
+        });
+        turn.start(0);
+        // Should the turns not come, Cancel all the same.
+        QTimer::singleShot(15000, &dialog, [&] {
+            if (!sinceCancel.isValid()) {
+                sinceCancel.start();
+                dialog.OnCancel();
+            }
+        });
+        dialog.OnUpdate();
+        EXPECT_LT(sinceCancel.elapsed(), 1000);
+        turn.stop();
+        EXPECT_GE(turns, kTurns);
+        EXPECT_EQ(dialog.LastOutcome(), CUpdateDialog::Outcome::Cancelled);
+        EXPECT_TRUE(m_prompt->Questions().isEmpty());
+        ExpectOldProgramKept();
+    }
+    m_server.Release();
 }
 
 TEST(UpdateDialog, ProgressIsComputedIn64Bits)
