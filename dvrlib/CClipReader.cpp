@@ -8,8 +8,12 @@
 #include "dvrlib/DvrRecords.h"
 #include "dvrlib/FrameHeader.h"
 #include "dvrlib/IRecordedDataConsumer.h"
+#include "platform/RegularFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <climits>
@@ -44,13 +48,20 @@ bool CClipReader::Open(const char* path)
 {
     Close();
     m_session->ClearFlags(DSF_CLIP_OPEN);
-    std::FILE* file = path ? std::fopen(path, "rbe") : nullptr;
-    if (!file)
+    // A FIFO or a device is refused before it is opened: opening or
+    // reading one could wait for ever.
+    const int fd = OpenRegularFileForReading(path);
+    if (fd < 0)
+        return Refuse(errno == EINVAL ? "not a file" : "cannot be opened");
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
         return Refuse("cannot be opened");
+    }
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fileno(file), &info) != 0) {
         std::fclose(file);
-        return Refuse("not a file");
+        return Refuse("cannot be opened");
     }
     // Reads are of whole index blocks and frame records at scattered
     // places: a read buffer would only read more than asked for.

@@ -9,6 +9,7 @@
 #include "dvrlib/DvrLog.h"
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrUtilities.h"
+#include "platform/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +34,19 @@ std::string FolderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The target as it stands, for reading; null (errno set, EINVAL for a
+// FIFO, device or folder) when it is not a regular file that can be read.
+std::FILE* OpenTargetForReading(const char* path)
+{
+    const int fd = OpenRegularFileForReading(path);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 }  // namespace
@@ -188,7 +202,7 @@ bool CSegmentSaver::ResumableCopy(ULONGLONG length) const
     // Only a raw copy of this very recording, shorter than it, goes on.
     if (!m_request.whole || !m_prefix.empty() || length < kHeaderSize + 4 || length - 4 > m_index->DataEnd())
         return false;
-    std::FILE* file = std::fopen(m_request.path.c_str(), "rbe");
+    std::FILE* file = OpenTargetForReading(m_request.path.c_str());
     if (!file)
         return false;
     BYTE header[kHeaderSize];
@@ -201,7 +215,7 @@ bool CSegmentSaver::ResumableCopy(ULONGLONG length) const
 bool CSegmentSaver::OpenFile()
 {
     const char* path = m_request.path.c_str();
-    std::FILE* file = std::fopen(path, "rbe");
+    std::FILE* file = OpenTargetForReading(path);
     if (!file) {
         if (errno != ENOENT) {
             Ask(SSQ_CANNOT_CREATE);

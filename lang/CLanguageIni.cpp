@@ -1,6 +1,7 @@
 #include "lang/CLanguageIni.h"
 
 #include "platform/CodePage.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,8 +45,8 @@ bool CLanguageIni::Load(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile() || info.size() <= 0 || info.size() > kMaxFileBytes)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return false;
     // Read at most one byte past the limit: a file that grew meanwhile is still refused.
     const QByteArray bytes = file.read(kMaxFileBytes + 1);

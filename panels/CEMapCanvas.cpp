@@ -16,8 +16,12 @@
 #include "live/SessionEntry.h"
 #include "live/ViewGlobals.h"
 #include "platform/CPrompt.h"
+#include "platform/RegularFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
@@ -236,7 +240,13 @@ void CEMapCanvas::LoadPicture(const QString& path)
     m_picture = QImage();
     m_scaleX = m_scaleY = 1.0f;
     if (!path.isEmpty()) {
-        QImage picture(path);
+        QFile file;
+        QImage picture;
+        if (OpenRegularFile(file, path)) {
+            // The name's ending as a hint; the content decides.
+            QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
+            picture = reader.read();
+        }
         if (picture.isNull())
             qCWarning(lcEMap, "the map picture %s cannot be read", qPrintable(path));
         else

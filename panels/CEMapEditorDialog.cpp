@@ -8,6 +8,7 @@
 #include "lang/LanguageFile.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
+#include "platform/RegularFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -187,14 +188,33 @@ QString CEMapEditorDialog::CopyPictureToMapFolder(const QString& source, QString
     QString target = MapFolder() + name + extension;
     for (int n = 0; QFileInfo::exists(target); ++n)
         target = MapFolder() + QStringLiteral("%1_%2%3").arg(name).arg(n).arg(extension);
-    QFile file(source);
-    // QFile::copy never replaces a file that exists.
-    if (!file.copy(target)) {
+    // Only a regular file is copied: a FIFO or a device would never end.
+    QFile file;
+    if (!OpenRegularFile(file, source)) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("%1 is not a file that can be read").arg(source);
         return QString();
     }
-    return target;
+    // A new file only: one that exists is never replaced.
+    QFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (error)
+            *error = copy.errorString();
+        return QString();
+    }
+    constexpr qint64 kChunk = 1 << 16;
+    bool copied = true;
+    while (copied && !file.atEnd()) {
+        const QByteArray chunk = file.read(kChunk);
+        copied = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+    }
+    if (copied && copy.flush())
+        return target;
+    if (error)
+        *error = copy.error() != QFileDevice::NoError ? copy.errorString() : file.errorString();
+    copy.close();
+    QFile::remove(target);
+    return QString();
 }
 
 void CEMapEditorDialog::SetFavoriteImage(const QString& path)

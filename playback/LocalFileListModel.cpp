@@ -3,6 +3,7 @@
 #include "playback/FileTexts.h"
 
 #include "lang/LanguageFile.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +17,11 @@ constexpr UINT kStrSize = 61244;
 constexpr UINT kStrFolder = 61245;
 
 // The file's length by opening it and seeking to its end; 0 when it cannot
-// be opened.
+// be opened or is not a regular file.
 DWORD FileLength(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return 0;
     const qint64 size = file.size();
     return size > qint64(std::numeric_limits<DWORD>::max()) ? std::numeric_limits<DWORD>::max() : DWORD(size);

@@ -4,6 +4,7 @@
 #include "dvrlib/DvrUtilities.h"
 #include "lang/LanguageFile.h"
 #include "platform/CPrompt.h"
+#include "platform/RegularFile.h"
 #include "remotesetup/ModelNameTable.h"
 #include "remotesetup/WholeFile.h"
 
@@ -128,8 +129,8 @@ bool ReadConfigFile(const QString& path, DvrConfigBlock& block, bool systemPartL
 {
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return false;
     // A file of any other size is not one of ours (or was cut short): its
     // parts would be read from the wrong places.

@@ -4,8 +4,19 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+namespace {
+// The test switch --frames: pictures must show within this time.
+constexpr qint64 kTimeLimitMs = 60000;
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,12 +40,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kuv-player: give one clip file\n");
         return 2;
     }
+    // The time limit of --frames covers opening the clip as well: a file
+    // that cannot be read in time ends the player as when no pictures come.
+    const int pictures = parser.value(frames).toInt();
+    QElapsedTimer started;
+    started.start();
+    std::promise<void> opened;
+    std::thread watch;
+    if (pictures > 0) {
+        watch = std::thread([done = opened.get_future()] {
+            if (done.wait_for(std::chrono::milliseconds(kTimeLimitMs)) == std::future_status::timeout) {
+                std::fprintf(stderr, "kuv-player: the clip was not opened in time\n");
+                std::_Exit(3);
+            }
+        });
+    }
     CClipPlayerWindow window;
-    if (!window.Play(files.front())) {
+    const bool playing = window.Play(files.front());
+    opened.set_value();
+    if (watch.joinable())
+        watch.join();
+    if (!playing) {
         std::fprintf(stderr, "kuv-player: %s holds no playable clip\n", qPrintable(files.front()));
         return 2;
     }
-    window.QuitAfter(parser.value(frames).toInt(), parser.value(grab), 60000);
+    window.QuitAfter(pictures, parser.value(grab), int(std::max<qint64>(1, kTimeLimitMs - started.elapsed())));
     window.show();
     return app.exec();
 }

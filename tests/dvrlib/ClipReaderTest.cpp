@@ -2,6 +2,7 @@
 // blocks, self-playing files, raw copies cut early, and the recording's
 // bytes served to the frame thread and the segment saver.
 #include "ClipBuilder.h"
+#include "FifoFile.h"
 #include "RecordedDataTestSupport.h"
 
 #include "dvrlib/CClipReader.h"
@@ -155,6 +156,20 @@ TEST_F(ClipReaderTest, OnlyFilesWithAValidChainOfIndexBlocksOpen)
     EXPECT_FALSE(session.OpenClipFile(dir.filePath("missing.zb3").toUtf8().constData()));
     EXPECT_EQ(Outcome().p3, SR_NO_INDEX);
     EXPECT_FALSE(session.OpenClipFile(dir.path().toUtf8().constData()));
+}
+
+// A clip name that is a FIFO or a folder is refused before it is opened:
+// nothing waits for a writer.
+TEST_F(ClipReaderTest, NamesThatAreNotFilesAreRefusedWithoutWaiting)
+{
+    FifoFile fifo(dir.filePath("pipe.zb3"));
+    ASSERT_TRUE(fifo.Valid());
+    session.events.clear();
+    EXPECT_FALSE(session.OpenClipFile(fifo.Path().toUtf8().constData()));
+    EXPECT_EQ(Outcome().p3, SR_NO_INDEX);
+    EXPECT_FALSE(fifo.Released()) << "the clip reader waited on the FIFO";
+    EXPECT_EQ(session.GetClipReader(), nullptr);
+    EXPECT_FALSE(session.GetStateFlags() & (DSF_INDEX_READY | DSF_CLIP_OPEN));
 }
 
 TEST_F(ClipReaderTest, AnOpenedClipServesItsEntriesToTheFrameThreadAndTheSaver)

@@ -3,6 +3,7 @@
 // for byte, a stopped copy resumed, the questions before a save, a write
 // that runs out of room, and an output block that would overflow.
 #include "ClipBuilder.h"
+#include "FifoFile.h"
 #include "PlaybackTestSupport.h"
 
 #include "dvrlib/CClipReader.h"
@@ -265,6 +266,19 @@ TEST_F(ClipSaveTest, AFileThatIsNoClipIsKeptUnlessTheOperatorOverwritesIt)
     session.answer = SSA_OVERWRITE;
     ASSERT_TRUE(session.Save(request));
     EXPECT_EQ(ClipBuilder::ReadFile(request.path), source);
+}
+
+// A target that is a FIFO cannot be saved into, and nothing waits on it.
+TEST_F(ClipSaveTest, ATargetThatIsNoFileCannotBeCreated)
+{
+    FifoFile fifo(dir.filePath("pipe.zb3"));
+    ASSERT_TRUE(fifo.Valid());
+    SegmentSaveRequest request = Prepare("pipe.zb3");
+    request.whole = 1;
+    session.answer = 0;
+    EXPECT_FALSE(session.StartSegmentSave(&request, 0));
+    EXPECT_EQ(session.questions, std::vector<int>{SSQ_CANNOT_CREATE});
+    EXPECT_FALSE(fifo.Released()) << "the saver waited on the FIFO";
 }
 
 // Starts a whole copy in small pieces and stops it about halfway (the

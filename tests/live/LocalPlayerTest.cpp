@@ -4,11 +4,13 @@
 // order.
 #include "MainWindowTestSupport.h"
 #include "PlaybackViewSupport.h"
+#include "FifoFile.h"
 
 #include "live/CEventReceiver.h"
 #include "dvrlib/CFrameThread.h"
 #include "dvrlib/CPlaybackIndex.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
@@ -85,4 +87,23 @@ TEST_F(LocalPlayerTest, TheEventReceiverPlaysAClipFileIntoThePanesOfItsChannels)
     }
     player->StopPlayback();
     player->SetPlaybackPanes(nullptr, 0);
+}
+
+// The clip player given a FIFO: it says the name holds no clip and ends at
+// once, instead of waiting for a writer before its time limit starts.
+TEST(ClipPlayerProgram, AFifoIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    FifoFile fifo(dir.filePath(QStringLiteral("clip.zb3")));
+    ASSERT_TRUE(fifo.Valid());
+    QProcess player;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    player.setProcessEnvironment(environment);
+    player.start(QStringLiteral(KUV_PLAYER_BINARY), {QStringLiteral("--frames"), QStringLiteral("1"), fifo.Path()});
+    ASSERT_TRUE(player.waitForFinished(30000));
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.exitCode(), 2);
+    EXPECT_TRUE(player.readAllStandardError().contains("holds no playable clip"));
+    EXPECT_FALSE(fifo.Released()) << "the player waited on the FIFO";
 }

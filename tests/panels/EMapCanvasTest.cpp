@@ -6,10 +6,15 @@
 // write), and the editor's menus: sensors and links added, a sensor added
 // twice, restyled and deleted points.
 #include "EMapTestSupport.h"
+#include "FifoFile.h"
+
+#include "panels/CEMapEditorDialog.h"
+#include "platform/AppFolder.h"
 
 #include "app/DatabasePreparation.h"
 #include "controls/ControlWindows.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -174,6 +179,36 @@ TEST_F(EMapCanvasTest, FittingStretchesEachAxisOnItsOwn)
     canvas->LoadPicture(broken);
     EXPECT_FALSE(canvas->PictureLoaded());
     EXPECT_NE(QColor(canvas->RenderMap().pixel(1, 1)), QColor(0, 0, 255));
+}
+
+// A map picture named by a FIFO is neither shown nor copied, and nothing
+// waits on it.
+TEST_F(EMapCanvasTest, APictureThatIsNoFileIsRefusedWithoutWaiting)
+{
+    QTemporaryDir folder;
+    FifoFile fifo(folder.filePath(QStringLiteral("map.png")));
+    ASSERT_TRUE(fifo.Valid());
+    canvas->LoadPicture(fifo.Path());
+    EXPECT_FALSE(canvas->PictureLoaded());
+    QString error;
+    EXPECT_TRUE(CEMapEditorDialog::CopyPictureToMapFolder(fifo.Path(), &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(fifo.Released()) << "the picture was waited for";
+    // A regular picture still loads and copies.
+    const QString path = folder.filePath(QStringLiteral("real.png"));
+    WritePicture(path, 40, 30, QColor(0, 0, 255));
+    canvas->LoadPicture(path);
+    EXPECT_TRUE(canvas->PictureLoaded());
+    // (The editor makes the map folder when it opens.)
+    ASSERT_TRUE(QDir().mkpath(GetAppFolder() + QStringLiteral("EMapImg")));
+    const QString copy = CEMapEditorDialog::CopyPictureToMapFolder(path, &error);
+    ASSERT_FALSE(copy.isEmpty()) << error.toStdString();
+    QFile original(path);
+    QFile copied(copy);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), original.readAll());
+    QFile::remove(copy);
 }
 
 TEST_F(EMapCanvasTest, BlinkingAlternatesEachPaintingAndEndsOnTheEventImage)

@@ -2,6 +2,7 @@
 // compatibility checks with their questions and warnings, and the default
 // file name.
 #include "remotesetup/ConfigFile.h"
+#include "FifoFile.h"
 #include "remotesetup/ModelNameTable.h"
 
 #include "dvrlib/DvrSystemConfig.h"
@@ -10,6 +11,7 @@
 #include "platform/CScriptedPrompt.h"
 
 #include <QFile>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -247,6 +249,23 @@ TEST_F(ConfigFileTest, FilesOfAnotherSizeOrTitleAreRefused)
     const int asked = prompt->Questions().size();
     EXPECT_FALSE(ReadConfigFile(Path("missing.cfg"), *target, false, nullptr));
     EXPECT_FALSE(ReadConfigFile(QString(), *target, false, nullptr));
+    EXPECT_EQ(prompt->Questions().size(), asked);
+    EXPECT_EQ(std::memcmp(target.get(), &before, sizeof(DvrConfigBlock)), 0);
+}
+
+// A name that is a FIFO or a folder is refused before it is opened: nothing
+// waits for a writer, nothing is said, nothing changes.
+TEST_F(ConfigFileTest, NamesThatAreNotFilesAreRefusedWithoutWaiting)
+{
+    FifoFile fifo(Path("pipe.cfg"));
+    ASSERT_TRUE(fifo.Valid());
+    QDir().mkpath(Path("folder.cfg"));
+    auto target = MakeBlock(99);
+    const auto before = *target;
+    const int asked = prompt->Questions().size();
+    EXPECT_FALSE(ReadConfigFile(fifo.Path(), *target, false, nullptr));
+    EXPECT_FALSE(fifo.Released()) << "the read waited on the FIFO";
+    EXPECT_FALSE(ReadConfigFile(Path("folder.cfg"), *target, false, nullptr));
     EXPECT_EQ(prompt->Questions().size(), asked);
     EXPECT_EQ(std::memcmp(target.get(), &before, sizeof(DvrConfigBlock)), 0);
 }
