@@ -477,10 +477,12 @@ void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
             else
                 view->OnConfigBlock(reinterpret_cast<const DvrConfigBlock*>(p3));
         }
-        if (p2 == 0)
+        if (p2 == 0) {
             std::memcpy(&m_configCopy.status, reinterpret_cast<const void*>(p3), sizeof m_configCopy.status);
-        else
+        } else {
             std::memcpy(&m_configCopy, reinterpret_cast<const void*>(p3), sizeof m_configCopy);
+            m_configPartsValid = 1;
+        }
         ::PostMessage(TreePanel(), UM_DVR_STATUS_CHANGED, WPARAM(GetId()), LPARAM(m_dvrIndex));
         m_configValid = 1;
         return;
@@ -703,8 +705,10 @@ void CAppDvrSession::OnLoginAccepted(const DvrInfoRecord& info)
     SetTimer(kStatusTimer, kStatusTimerMs);
     SetTimer(kInfoTimer, kInfoTimerMs);
     LoadEventActions();
-    if (!RequestConfig(0) && !RequestStatusRecord())
+    if (!RequestConfig(0) && !RequestStatusRecord()) {
         m_configValid = 0;
+        m_configPartsValid = 0;
+    }
 
     CDvrTable dvr;
     if (ReadDvrRow(dvr, m_dvrIndex) && !(dvr.m_DvrConfig & kConfigManualLogBackup) && GlobalView && GlobalView->m_logScheduler)
@@ -893,6 +897,7 @@ void CAppDvrSession::OnDisconnected()
     m_cameraCount = 0;
     m_connection = ConnectionRecord{};
     m_configCopy = DvrConfigBlock{};
+    m_configPartsValid = 0;
     // Whatever connect was under way has ended with the disconnect, and
     // with it any list request.
     m_connecting = 0;

@@ -177,6 +177,10 @@ public:
     // The last configuration or status received, when configValid.
     DvrConfigBlock m_configCopy{};
     BYTE m_configValid = 0;
+    // The camera and system parts of the copy come from a whole block that
+    // was read and checked; a status part alone leaves them as they were.
+    // Names and settings are taken from the copy only while this is set.
+    BYTE m_configPartsValid = 0;
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

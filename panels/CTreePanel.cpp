@@ -195,7 +195,7 @@ void CTreePanel::OnDvrStatusChanged(int sessionId, int dvrIndex)
             const int channel = table.m_Index - 1;
             if (channel < 0 || channel >= kMaxChannels)
                 continue;
-            const char* title = session->m_configValid ? session->m_configCopy.CameraTitle(channel) : info->titles[channel];
+            const char* title = session->m_configPartsValid ? session->m_configCopy.CameraTitle(channel) : info->titles[channel];
             HTREEITEM camera = m_dvrPane->FindCameraNode(dvrIndex, channel, false);
             if (!camera)
                 continue;

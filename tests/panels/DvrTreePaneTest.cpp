@@ -8,6 +8,8 @@
 #include "panels/CDvrTreePane.h"
 #include "panels/CNameInputDialog.h"
 #include "panels/CTreePanel.h"
+#include "dvrlib/DvrProtocol.h"
+#include "platform/CodePage.h"
 
 #include <QLineEdit>
 
@@ -50,13 +52,16 @@ protected:
     }
 
     // A session logged in to a simulator of that model and installed mask.
-    RecordingSession* LoggedIn(int dvrIndex, BYTE model, WORD installed)
+    // script prepares the simulator before the session connects.
+    RecordingSession* LoggedIn(int dvrIndex, BYTE model, WORD installed, const std::function<void(CDvrSimulator&)>& script = {})
     {
         DvrSimConfig config;
         config.modelCode = model;
         config.installedMask = installed;
         config.mac[2] = BYTE(dvrIndex);
         simulators.push_back(std::make_unique<CDvrSimulator>(config));
+        if (script)
+            script(*simulators.back());
         EXPECT_TRUE(simulators.back()->Start());
         AddDvr(dvrIndex, simulators.back()->Port());
         RecordingSession* session = AddRecordingSession(*view, dvrIndex, &log, QStringLiteral("Site"));
@@ -332,6 +337,7 @@ TEST_F(DvrTreePaneTest, FreshStatusRenamesTheCamerasFromTheConfigurationCopy)
     pane->FindCameraNode(60, 0, true);
     HTREEITEM dvr = pane->FindDvrNode(60);
     session->m_configValid = 1;
+    session->m_configPartsValid = 1;
     std::memcpy(session->m_configCopy.CameraTitle(1), "Front door", 11);
     std::memcpy(session->m_configCopy.CameraTitle(3), "YARD 0123456789ABCDEF", 16);  // no NUL
     Tree().SetItemText(dvr, QStringLiteral("old"));
@@ -352,6 +358,56 @@ TEST_F(DvrTreePaneTest, FreshStatusRenamesTheCamerasFromTheConfigurationCopy)
     Tree().SetItemText(dvr, QStringLiteral("old"));
     panel->OnDvrStatusChanged(session->GetId(), 60);
     EXPECT_EQ(Tree().GetItemText(dvr), QStringLiteral("old"));
+}
+
+// Status that arrives after a configuration read failed renames nothing:
+// the stored camera names stay the DVR's own titles.
+TEST_F(DvrTreePaneTest, StatusAfterAFailedConfigurationReadKeepsTheCameraNames)
+{
+    const struct {
+        const char* what;
+        WORD status;
+        std::vector<BYTE> payload;
+    } cases[] = {
+        {"read refused", 0x0101, {}},
+        {"system part that fails its checksum", 0, std::vector<BYTE>(DvrConfigBlock::kSystemSize, 0x5A)},
+    };
+    int dvrIndex = 70;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSession* session = LoggedIn(dvrIndex, 7, 0x000F, [&](CDvrSimulator& simulator) {
+            simulator.SetReply(CMD_CONFIG_SYSTEM_READ, c.status, c.payload);
+        });
+        pane->SetConnectionState(dvrIndex, DVR_STATE_LOGGED_IN);
+        pane->FindCameraNode(dvrIndex, 0, true);
+        // The status timer's request.
+        ASSERT_TRUE(WaitUntil([&] { return simulators.back()->CountReceived(CMD_CONFIG_SYSTEM_READ) > 0; }));
+        PumpFor(50);
+        ASSERT_TRUE(session->RequestStatusRecord());
+        ASSERT_TRUE(WaitUntil([&] { return session->m_configValid != 0; }));
+        EXPECT_EQ(session->m_configPartsValid, 0);
+        // What the session's UM_DVR_STATUS_CHANGED asks of the panel.
+        panel->OnDvrStatusChanged(session->GetId(), dvrIndex);
+
+        CCameraTable cameras;
+        LONG rows = 0;
+        ASSERT_EQ(cameras.Open(session->GetMacText(),
+                               QStringLiteral("SELECT * FROM %1 ORDER BY INDEX ASC").arg(CameraTableName(session->GetMacText()))),
+                  S_OK);
+        ASSERT_EQ(cameras.CountSelected(rows), S_OK);
+        ASSERT_GE(rows, 4);
+        for (LONG row = 0; row < 4; ++row) {
+            if (row > 0) {
+                ASSERT_EQ(cameras.MoveNext(), S_OK);
+            }
+            const QString title = FromCodePage(session->GetDvrInfo()->titles[cameras.m_Index - 1], 16);
+            EXPECT_FALSE(title.isEmpty());
+            EXPECT_EQ(FieldText(cameras.m_CameraName).toStdString(), title.toStdString()) << cameras.m_Index;
+            EXPECT_EQ(Tree().GetItemText(pane->FindCameraNode(dvrIndex, cameras.m_Index - 1, false)).toStdString(),
+                      title.toStdString());
+        }
+        ++dvrIndex;
+    }
 }
 
 TEST(TreePanelTest, MotionCameraStateFromTheMasks)
