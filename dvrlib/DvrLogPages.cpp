@@ -28,6 +28,11 @@ LogPageRequest PageAt(DWORD page, DWORD units = kUnitsPerPage)
 
 }  // namespace
 
+DWORD LogRingRecords(bool extended)
+{
+    return RingFor(extended).pages * kRecordsPerPage;
+}
+
 LogPageRequest MakeLogPageRequest(DvrLogPaging& paging, int kind, bool extended)
 {
     const LogRing ring = RingFor(extended);

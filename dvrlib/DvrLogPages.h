@@ -24,6 +24,9 @@ struct LogPageRequest {
     DWORD units = 0;
 };
 
+// Records the DVR's ring holds at most (the large ring when extended).
+DWORD LogRingRecords(bool extended);
+
 // The request for a page of this kind; extended selects the large ring.
 // LPK_CONTINUE moves the position first; no other kind changes the state.
 LogPageRequest MakeLogPageRequest(DvrLogPaging& paging, int kind, bool extended);

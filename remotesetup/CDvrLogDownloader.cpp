@@ -66,7 +66,8 @@ void CDvrLogDownloader::OnReady()
     if (!m_running)
         return;
     // The size first: the session then asks for the last page itself.
-    if (!RequestPage(LPK_SIZE)) {
+    m_asked = RequestPage(LPK_SIZE);
+    if (!m_asked) {
         // Refused here (not logged in, or the login lacks the log right):
         // a failed download, which takes the DVR out of the queue; it is
         // queued again with the next day.
@@ -118,6 +119,7 @@ void CDvrLogDownloader::SetPage(DWORD pageNumber, DWORD pageCount, const DvrLogP
     m_page.position = paging.position;
     m_page.first = paging.first;
     m_page.last = paging.last;
+    m_page.wrapped = paging.wrapped != 0;
     if (m_page.count)
         std::memcpy(m_page.entries, paging.records, m_page.count * sizeof(DvrLogEntry));
 }
@@ -128,10 +130,53 @@ void CDvrLogDownloader::Finish(bool complete)
     ::PostMessage(m_notify, UM_LOG_DOWNLOAD_DONE, complete ? 1 : 0, LPARAM(m_kind));
 }
 
+bool CDvrLogDownloader::TakePage()
+{
+    const Page& page = m_page;
+    if (!m_asked) {
+        // Before the first request only: a late page of an earlier reader.
+        qCInfo(lcDvrLogDownload, "a DVR log page that was not asked for is dropped");
+        return false;
+    }
+    const char* fault = nullptr;
+    if (m_lastPage == 0) {
+        // The newest page: it tells how much the log holds.
+        if (page.pageNumber == 0 || page.pageCount == 0 || page.pageNumber > page.pageCount + 1) {
+            fault = "the first page lies outside the log";
+        } else {
+            const DWORD ring = LogRingRecords(m_kind != kSystemLog);
+            m_pageCount = page.pageCount;
+            m_pagesLeft = std::min<DWORD>(page.pageCount, ring / 16);
+            m_entriesLeft = page.wrapped ? ring : std::min(page.last, ring);
+        }
+    } else if (page.pageNumber == m_lastPage) {
+        fault = "the same page came again";
+    } else if (page.pageNumber + 1 != m_lastPage || page.pageCount != m_pageCount) {
+        fault = "a page came out of order";
+    } else if (m_pagesLeft == 0) {
+        fault = "more pages came than the log holds";
+    }
+    if (fault) {
+        qCWarning(lcDvrLogDownload, "the DVR log download of %s ends: %s (page %u of %u after page %u)", qPrintable(m_macText),
+                  fault, unsigned(page.pageNumber), unsigned(page.pageCount), unsigned(m_lastPage));
+        Finish(false);
+        return false;
+    }
+    --m_pagesLeft;
+    m_asked = false;
+    m_lastPage = page.pageNumber;
+    return true;
+}
+
 void CDvrLogDownloader::OnLogRecords()
 {
     if (!m_running)
         return;
+    if (!TakePage()) {
+        if (!m_running)
+            m_pageEvent.Set();
+        return;
+    }
     const bool haveStored = m_newest.code != 0;
     for (DWORD n = m_page.count; n-- > 0 && m_running;) {
         const DvrLogEntry& entry = m_page.entries[n];
@@ -139,6 +184,12 @@ void CDvrLogDownloader::OnLogRecords()
             Finish(true);
             break;
         }
+        if (m_entriesLeft == 0) {
+            qCWarning(lcDvrLogDownload, "the DVR log download of %s ends: more entries came than the log holds", qPrintable(m_macText));
+            Finish(false);
+            break;
+        }
+        --m_entriesLeft;
         if (entry.year < 2000) {
             // A DVR whose clock was not set writes such entries; they are
             // left out, the rest of the log is still taken.
@@ -157,7 +208,7 @@ void CDvrLogDownloader::OnLogRecords()
     if (m_running) {
         if (m_page.pageNumber <= 1 || m_page.pageNumber == m_page.pageCount + 1)
             Finish(true);
-        else if (!RequestPage(LPK_PREVIOUS))
+        else if (!(m_asked = RequestPage(LPK_PREVIOUS)))
             Finish(false);
     }
     if (m_skippedOld && !m_running)

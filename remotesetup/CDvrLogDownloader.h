@@ -2,6 +2,11 @@
 // "<MAC>LOG_<kind>.TMP" of the program folder, newest entry first, down to
 // the newest entry already stored in the DVR's log database.
 //
+// The download moves back through the DVR's ring one page at a time and
+// takes at most what the log holds: a page that was not asked for (a
+// repeated one, one out of order, or more pages or entries than the log
+// has) is dropped and ends the download as failed.
+//
 // Pages are asked for and written on the user-interface thread: the session
 // copies each delivered page in (SetPage) and calls OnLogRecords. The
 // worker thread first reads the newest stored entry from the DVR's log
@@ -41,6 +46,7 @@ public:
         DWORD position = 0;
         DWORD first = 0;
         DWORD last = 0;
+        bool wrapped = false;
         DvrLogEntry entries[kMostPageEntries]{};
     };
 
@@ -79,6 +85,9 @@ public:
 private:
     void Finish(bool complete);
     bool RequestPage(int kind);
+    // The delivered page is the one asked for; false (the page dropped, and
+    // the download failed unless nothing was asked yet) otherwise.
+    bool TakePage();
     void Watch(CWorkerThread::Control& control);
 
     CDvrSession* m_session;
@@ -95,5 +104,13 @@ private:
     Page m_page;
     int m_written = 0;
     int m_skippedOld = 0;
+    // A page was asked for and has not come yet.
+    bool m_asked = false;
+    // The page number and count of the last page taken (0: none yet).
+    DWORD m_lastPage = 0;
+    DWORD m_pageCount = 0;
+    // Pages and entries the log can still give.
+    DWORD m_pagesLeft = 0;
+    DWORD m_entriesLeft = 0;
     CWorkerThread m_worker{"log download"};
 };

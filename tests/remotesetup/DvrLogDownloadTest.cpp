@@ -2,8 +2,11 @@
 // application session that routes the pages: a first download of every page,
 // nothing new, only the new entries, an entry dated before 2000, a stop in
 // the middle, a write error, a DVR that stops answering and a login without
-// the log right; then the import of what was fetched.
+// the log right; then the import of what was fetched. DVRs that send pages
+// nobody asked for, the same page again, pages out of order or more than
+// their log holds end the download as failed.
 #include "AppSessionTestSupport.h"
+#include "SimDvrLog.h"
 
 #include "remotesetup/CDvrLogDownloader.h"
 #include "remotesetup/CDvrLogImporter.h"
@@ -241,6 +244,87 @@ TEST_F(DvrLogDownloadTest, DvrThatStopsAnsweringEndsTheDownloadWithoutAResult)
     EXPECT_TRUE(session->results.empty());
     EXPECT_FALSE(session->IsLogDownloadActive());
     EXPECT_EQ(session->GetLogDownloader(), nullptr);
+}
+
+// A DVR that answers every request with the same page: the second copy
+// ends the download as failed (before, it was asked for again and again,
+// and the file grew without end).
+TEST_F(DvrLogDownloadTest, ADvrThatRepeatsItsPageFailsTheDownload)
+{
+    Login(100);
+    // The newest page (records 96-99) whatever is asked.
+    simulator->SetReply(0x0B01, 0, SimDvrLog::PageReply(true, 12, 2, 100, false));
+    EXPECT_EQ(Download(), (std::pair<WPARAM, LPARAM>{0, kEventLog}));
+    EXPECT_EQ(FileValues(), Descending(99, 96));
+    PumpFor(50);
+    EXPECT_EQ(simulator->CountReceived(0x0B01), 2);
+    // A failed download leaves the queue: the session downloads no more.
+    session->passResults = true;
+    session->PostMessage(UM_LOG_DOWNLOAD_DONE, 0, kEventLog);
+    EXPECT_TRUE(WaitUntil([&] { return !session->IsLogDownloadActive() && !session->GetLogDownloader(); }));
+    EXPECT_TRUE(session->imports.empty());
+}
+
+// Pages delivered as the session delivers them, to a download whose DVR
+// answers nothing itself: only the page asked for is taken, each after the
+// one before it, and never more than the log holds.
+TEST_F(DvrLogDownloadTest, OnlyThePageAskedForIsTakenAndNeverMoreThanTheLogHolds)
+{
+    struct Page {
+        DWORD number, count, entries, last;
+    };
+    const struct {
+        const char* what;
+        std::vector<Page> pages;
+        int written;
+        bool failed;  // else still running
+    } cases[] = {
+        {"back through the log", {{7, 7, 4, 100}, {6, 7, 16, 100}, {5, 7, 16, 100}}, 36, false},
+        {"the same page again", {{7, 7, 4, 100}, {7, 7, 4, 100}}, 4, true},
+        {"a page skipped", {{7, 7, 4, 100}, {5, 7, 16, 100}}, 4, true},
+        {"a page forward", {{6, 7, 16, 100}, {7, 7, 4, 100}}, 16, true},
+        {"another page count", {{7, 7, 4, 100}, {6, 8, 16, 100}}, 4, true},
+        {"a first page outside the log", {{9, 7, 4, 100}}, 0, true},
+        {"more entries than the log holds", {{2, 2, 16, 20}, {1, 2, 16, 20}}, 20, true},
+    };
+    Login(100);
+    ASSERT_TRUE(EnsureDvrLogDatabase(mac));
+    simulator->SetStall(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->results.clear();
+        const int asked = simulator->CountReceived(0x0B01);
+        session->StartLogDownload(kEventLog);
+        // The first request went out: pages are awaited.
+        ASSERT_TRUE(WaitUntil([&] { return simulator->CountReceived(0x0B01) > asked; }));
+        CDvrLogDownloader* downloader = session->GetLogDownloader();
+        ASSERT_NE(downloader, nullptr);
+        int value = 0;
+        for (const Page& page : c.pages) {
+            std::vector<DvrLogEntry> entries(page.entries);
+            for (DvrLogEntry& entry : entries) {
+                entry.code = 5120;
+                entry.year = 2024;
+                entry.month[1] = entry.day[1] = 1;
+                entry.value = WORD(value++);
+            }
+            DvrLogPaging paging;
+            paging.count = page.entries;
+            paging.position = (page.number - 1) * 16;
+            paging.last = page.last;
+            paging.records = entries.data();
+            downloader->SetPage(page.number, page.count, paging);
+            downloader->OnLogRecords();
+        }
+        EXPECT_EQ(downloader->Written(), c.written);
+        EXPECT_EQ(downloader->IsRunning(), !c.failed);
+        PumpFor(20);
+        using Results = std::vector<std::pair<WPARAM, LPARAM>>;
+        const Results expected = c.failed ? Results{{0, kEventLog}} : Results{};
+        EXPECT_EQ(session->results, expected);
+        EXPECT_EQ(qint64(FileValues().size()), c.written);
+        session->StopLogDownload(false, true);
+    }
 }
 
 TEST_F(DvrLogDownloadTest, LoginWithoutTheLogRightFailsAtOnceWithoutAsking)
