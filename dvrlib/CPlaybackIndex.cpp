@@ -70,6 +70,8 @@ bool PlaybackInfoRecord::TimelineHas(DWORD field, int channel, long seconds) con
     return (byte >> ((seconds / 30) % 8)) & 1;
 }
 
+const PlaybackIndexEntry CPlaybackIndex::kEmptyEntry{};
+
 CPlaybackIndex::CPlaybackIndex(CDvrSession* session) : m_session(session) {}
 
 CPlaybackIndex::~CPlaybackIndex() = default;
@@ -81,17 +83,15 @@ bool CPlaybackIndex::Init(DWORD dataEnd, DWORD entryCount, DWORD lastBlock, cons
     // The last block lies inside the data, behind the header.
     if (lastBlock < kHeaderSize || static_cast<ULONGLONG>(lastBlock) + kBlockHead + 4 > dataEnd)
         return false;
-    try {
-        m_entries.assign(static_cast<std::size_t>(entryCount) + 1, PlaybackIndexEntry{});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    // Only the closing slot for now: the blocks bring the rest.
+    m_entries.assign(1, PlaybackIndexEntry{});
+    m_heldFrom = entryCount;
     std::memcpy(m_header, header, kHeaderSize);
     m_dataEnd = dataEnd;
     m_count = entryCount;
     m_nextBlockOffset = lastBlock;
     m_nextSlot = entryCount;
-    m_entries[entryCount].offset = dataEnd;
+    Slot(entryCount).offset = dataEnd;
     m_videoMask = 0;
     m_audioTrackMask = 0;
     m_current = -1;
@@ -100,6 +100,26 @@ bool CPlaybackIndex::Init(DWORD dataEnd, DWORD entryCount, DWORD lastBlock, cons
     m_needKey = kAllChannels;
     std::fill(std::begin(m_frameCounters), std::end(m_frameCounters), 0);
     FillInfoFromHeader();
+    return true;
+}
+
+bool CPlaybackIndex::HoldFrom(DWORD first)
+{
+    if (first >= m_heldFrom)
+        return true;
+    // Grown at the front by at least the size held, so that loading a long
+    // index copies each entry a few times only.
+    const std::size_t all = static_cast<std::size_t>(m_count) + 1;
+    const std::size_t needed = all - first;
+    const std::size_t size = std::max(needed, std::min(all, 2 * m_entries.size()));
+    try {
+        std::vector<PlaybackIndexEntry> grown(size);
+        std::copy(m_entries.begin(), m_entries.end(), grown.end() - static_cast<std::ptrdiff_t>(m_entries.size()));
+        m_entries.swap(grown);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_heldFrom = static_cast<DWORD>(all - size);
     return true;
 }
 
@@ -166,13 +186,15 @@ bool CPlaybackIndex::LoadIndexBlock(const BYTE* block, DWORD size)
     // The block lies after the one before it and ends before what follows it.
     if (previous < kHeaderSize || previous >= blockOffset)
         return false;
-    if (static_cast<ULONGLONG>(blockOffset) + BlockSize(n) > m_entries[m].offset)
+    if (static_cast<ULONGLONG>(blockOffset) + BlockSize(n) > Entry(m).offset)
         return false;
     const ULONGLONG lowest = previous == kHeaderSize ? kHeaderSize : static_cast<ULONGLONG>(previous) + kBlockHead;
 
     const DWORD first = m - n;
+    if (!HoldFrom(first))
+        return false;
     const WORD lastSeconds = static_cast<WORD>(n == 1 ? base : base + block[BlockSize(n - 2) + 1]);
-    m_entries[m - 1] = PlaybackIndexEntry{PEK_BLOCK_END, 0, lastSeconds, blockOffset};
+    Slot(m - 1) = PlaybackIndexEntry{PEK_BLOCK_END, 0, lastSeconds, blockOffset};
     ULONGLONG offset = blockOffset;
     for (DWORD e = n - 1; e-- > 0;) {
         const BYTE* raw = block + kBlockHead + 4 * e;
@@ -183,7 +205,7 @@ bool CPlaybackIndex::LoadIndexBlock(const BYTE* block, DWORD size)
         const BYTE cls = raw[0] & 0xF0;
         const BYTE channel = raw[0] & 0x0F;
         const WORD seconds = static_cast<WORD>(base + raw[1]);
-        PlaybackIndexEntry& entry = m_entries[first + e];
+        PlaybackIndexEntry& entry = Slot(first + e);
         entry.seconds = seconds;
         entry.offset = static_cast<DWORD>(offset);
         if (cls == 0xB0) {
@@ -208,7 +230,7 @@ bool CPlaybackIndex::LoadIndexBlock(const BYTE* block, DWORD size)
     m_nextSlot = first;
     m_nextBlockOffset = previous;
     if (m_session) {
-        const long lastFrame = m_count >= 2 ? m_entries[m_count - 2].seconds : 0;
+        const long lastFrame = m_count >= 2 ? Entry(m_count - 2).seconds : 0;
         m_session->UserDefine(m_session->GetId(), SEV_PLAYBACK, SES_INDEX_BLOCK_LOADED, static_cast<int>(base),
                               static_cast<int>(lastFrame), 0);
     }
@@ -225,8 +247,8 @@ DWORD CPlaybackIndex::ComputeMasks()
     }
     std::memcpy(m_info.bytes + PlaybackInfoRecord::kVideoMask, &m_videoMask, sizeof(m_videoMask));
     if (m_count > 0) {
-        const WORD start = m_entries[0].seconds;
-        const WORD end = m_entries[m_count - 1].seconds;
+        const WORD start = Entry(0).seconds;
+        const WORD end = Entry(m_count - 1).seconds;
         m_info.bytes[PlaybackInfoRecord::kStartMinute] = static_cast<BYTE>(start / 60);
         m_info.bytes[PlaybackInfoRecord::kStartSecond] = static_cast<BYTE>(start % 60);
         m_info.bytes[PlaybackInfoRecord::kEndMinute] = static_cast<BYTE>(end / 60);
@@ -237,20 +259,20 @@ DWORD CPlaybackIndex::ComputeMasks()
 
 DWORD CPlaybackIndex::EntryOffset(DWORD entry) const
 {
-    return entry <= m_count && !m_entries.empty() ? m_entries[entry].offset : m_dataEnd;
+    return entry <= m_count && !m_entries.empty() ? Entry(entry).offset : m_dataEnd;
 }
 
 BYTE CPlaybackIndex::EntryFlags(DWORD entry) const
 {
-    return entry < m_count ? m_entries[entry].flags : 0;
+    return entry < m_count ? Entry(entry).flags : 0;
 }
 
 DWORD CPlaybackIndex::EntryLength(DWORD entry) const
 {
     if (entry >= m_count)
         return 0;
-    const DWORD offset = m_entries[entry].offset;
-    const DWORD next = m_entries[entry + 1].offset;
+    const DWORD offset = Entry(entry).offset;
+    const DWORD next = Entry(entry + 1).offset;
     return next > offset ? next - offset : 0;
 }
 
@@ -262,7 +284,7 @@ long CPlaybackIndex::FindBefore(long seconds) const
     long hi = static_cast<long>(m_count) - 1;
     while (hi - lo > 1) {
         const long mid = (lo + hi) / 2;
-        if (m_entries[mid].seconds >= seconds)
+        if (Entry(static_cast<DWORD>(mid)).seconds >= seconds)
             hi = mid;
         else
             lo = mid;
@@ -276,7 +298,7 @@ long CPlaybackIndex::FindAfter(long seconds) const
     long hi = static_cast<long>(m_count) - 1;
     while (hi - lo > 1) {
         const long mid = (lo + hi) / 2;
-        if (seconds < m_entries[mid].seconds)
+        if (seconds < Entry(static_cast<DWORD>(mid)).seconds)
             hi = mid;
         else
             lo = mid;
@@ -315,7 +337,7 @@ void CPlaybackIndex::StepForward(WORD playable)
     const long count = static_cast<long>(m_count);
     long c = std::max(m_current + 1, 0L);
     for (; c < count; ++c) {
-        const PlaybackIndexEntry& entry = m_entries[c];
+        const PlaybackIndexEntry& entry = Entry(static_cast<DWORD>(c));
         if (entry.kind == PEK_TEXT_ALL)
             break;
         if (entry.kind >= 2 * PEK_TEXT)  // audio, block ends
@@ -338,8 +360,9 @@ void CPlaybackIndex::StepBackward(WORD playable)
     m_needKey = kAllChannels;
     long c = BackwardStart();
     for (; c >= 0; --c) {
-        if (IsKeyPicture(m_entries[c], playable)) {
-            m_needKey = static_cast<WORD>(~(1u << m_entries[c].kind));
+        const PlaybackIndexEntry& entry = Entry(static_cast<DWORD>(c));
+        if (IsKeyPicture(entry, playable)) {
+            m_needKey = static_cast<WORD>(~(1u << entry.kind));
             break;
         }
     }
@@ -352,7 +375,7 @@ void CPlaybackIndex::StepByCounting(long from, long step, WORD playable)
     const long count = static_cast<long>(m_count);
     long c = from;
     for (; c >= 0 && c < count; c += step) {
-        const PlaybackIndexEntry& entry = m_entries[c];
+        const PlaybackIndexEntry& entry = Entry(static_cast<DWORD>(c));
         if (!IsVideo(entry) || !(playable >> entry.kind & 1))
             continue;
         int& counter = m_frameCounters[entry.kind];
@@ -397,7 +420,7 @@ ULONGLONG CPlaybackIndex::EstimateSize(WORD videoMask, WORD audioTrackMask, long
     ULONGLONG bytes = 0;
     ULONGLONG blocks = 0;
     for (long i = first; i <= last; ++i) {
-        const PlaybackIndexEntry& entry = m_entries[i];
+        const PlaybackIndexEntry& entry = Entry(static_cast<DWORD>(i));
         bool counted = false;
         if (entry.kind == PEK_BLOCK_END)
             ++blocks;
@@ -414,7 +437,7 @@ ULONGLONG CPlaybackIndex::EstimateSize(WORD videoMask, WORD audioTrackMask, long
     }
     if (frames == 0 || bytes == 0)
         return bytes;
-    if (m_entries[last].kind != PEK_BLOCK_END)
+    if (Entry(static_cast<DWORD>(last)).kind != PEK_BLOCK_END)
         ++blocks;
     return bytes + 4 * frames + (kBlockHead + 4) * blocks + kHeaderSize;
 }
@@ -424,18 +447,23 @@ DWORD CPlaybackIndex::ResumeDistance(DWORD clipOffset) const
     if (m_count == 0)
         return clipOffset;
     // The entry whose data holds the offset.
-    const auto begin = m_entries.begin();
-    const auto end = begin + m_count;
-    long entry = static_cast<long>(std::upper_bound(begin, end, clipOffset,
-                                                    [](DWORD offset, const PlaybackIndexEntry& e) { return offset < e.offset; }) -
-                                   begin) - 1;
+    DWORD lo = 0;
+    DWORD hi = m_count;
+    while (lo < hi) {
+        const DWORD mid = lo + (hi - lo) / 2;
+        if (clipOffset < Entry(mid).offset)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    long entry = static_cast<long>(lo) - 1;
     // The last index block the copy holds whole.
     long blockEnd = entry - 1;
-    while (blockEnd >= 2 && m_entries[blockEnd].kind != PEK_BLOCK_END)
+    while (blockEnd >= 2 && Entry(static_cast<DWORD>(blockEnd)).kind != PEK_BLOCK_END)
         --blockEnd;
     if (blockEnd < 2)
         return clipOffset;
-    return clipOffset - m_entries[blockEnd + 1].offset + 4;
+    return clipOffset - Entry(static_cast<DWORD>(blockEnd + 1)).offset + 4;
 }
 
 // ------------------------------------------------------------ clip files

@@ -5,7 +5,9 @@
 // A recording is one big-endian byte stream: the header, then runs of
 // frame records each followed by the index block that lists them. The
 // index is filled from the last block to the first (LoadIndexBlock), by the
-// DVR's replies for a remote file or by LoadBlocks for a clip file.
+// DVR's replies for a remote file or by LoadBlocks for a clip file. Memory
+// is taken as the blocks arrive, not for the count the file announces: a
+// slot no block has filled yet reads as an empty entry.
 #pragma once
 
 #include "dvrlib/IRecordedIndex.h"
@@ -101,7 +103,13 @@ public:
     BYTE EntryFlags(DWORD entry) const override;
 
     // Entries 0 .. EntryCount(); the one at EntryCount() closes the list.
-    const PlaybackIndexEntry& Entry(DWORD entry) const { return m_entries[entry]; }
+    const PlaybackIndexEntry& Entry(DWORD entry) const
+    {
+        return entry >= m_heldFrom && entry - m_heldFrom < m_entries.size() ? m_entries[entry - m_heldFrom] : kEmptyEntry;
+    }
+    // Entries held in memory (the slots the blocks loaded so far reach, with
+    // room to grow).
+    std::size_t HeldEntries() const { return m_entries.size(); }
     // Length of an entry's data (next entry's offset minus its own).
     DWORD EntryLength(DWORD entry) const;
     const PlaybackInfoRecord& Info() const { return m_info; }
@@ -150,6 +158,11 @@ private:
     // The entry a backward step starts from (the one before the current).
     long BackwardStart() const;
     void StepByCounting(long from, long step, WORD playable);
+    // Makes the slots from first up held in memory; false when they cannot be.
+    bool HoldFrom(DWORD first);
+    PlaybackIndexEntry& Slot(DWORD entry) { return m_entries[entry - m_heldFrom]; }
+
+    static const PlaybackIndexEntry kEmptyEntry;
 
     CDvrSession* m_session = nullptr;
     BYTE m_header[kHeaderSize] = {};
@@ -157,7 +170,9 @@ private:
     DWORD m_count = 0;
     DWORD m_nextBlockOffset = 0;  // offset of the block to load next
     DWORD m_nextSlot = 0;         // slots below this one are still to be filled
+    // Slots m_heldFrom .. m_count; the blocks fill them from the top down.
     std::vector<PlaybackIndexEntry> m_entries;
+    DWORD m_heldFrom = 0;
     PlaybackInfoRecord m_info;
     WORD m_videoMask = 0;
     WORD m_audioTrackMask = 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 
 namespace {
 
@@ -168,6 +169,38 @@ TEST_F(RemoteIndexTest, BlocksThatDoNotFitTheFileAreRefused)
         EXPECT_EQ(!!(session.GetStateFlags() & DSF_INDEX_READY), c.accepted);
         session.StopPlayback();
     }
+}
+
+// An open reply may announce any count: memory is taken for the blocks
+// that arrive, not for the count.
+TEST_F(RemoteIndexTest, AnAnnouncedCountTakesMemoryOnlyForTheBlocksThatArrive)
+{
+    constexpr DWORD kAnnounced = 0x3FFFFFF;
+    const auto heldBytes = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const std::size_t before = heldBytes();
+    // The last block fits and is taken; the DVR then sends it again where
+    // the block before it was asked for, which ends the download.
+    simulator->SetReply(CMD_OPEN_FILE, 0, OpenReply(0xF0000000, kAnnounced, 100000));
+    simulator->SetReply(CMD_INDEX_BLOCK, 0, BlockReply(100000, 50000, 3, kAnnounced, 11));
+    const SessionEvent result = OpenAndWait("REC00002");
+    EXPECT_EQ(result.p3, SR_NO_INDEX);
+    EXPECT_EQ(session.Count(SEV_PLAYBACK, SES_INDEX_BLOCK_LOADED, 0), 1);
+    auto* index = static_cast<CPlaybackIndex*>(session.GetRecordedIndex());
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->EntryCount(), kAnnounced);
+    EXPECT_LE(index->HeldEntries(), 8u);
+    EXPECT_LT(heldBytes() - std::min(before, heldBytes()), std::size_t(16) << 20);
+    // The slots of the block read as it sent them, the others as empty.
+    EXPECT_EQ(index->Entry(kAnnounced - 1).kind, PEK_BLOCK_END);
+    EXPECT_EQ(index->Entry(kAnnounced - 1).offset, 100000u);
+    EXPECT_EQ(index->Entry(kAnnounced - 3).offset, 100000u - 88);
+    EXPECT_EQ(index->Entry(kAnnounced).offset, 0xF0000000u);
+    EXPECT_EQ(index->Entry(0).offset, 0xFFFFFFFFu);
+    EXPECT_EQ(index->EntryLength(kAnnounced - 3), 44u);
+    session.StopPlayback();
 }
 
 }  // namespace
