@@ -37,10 +37,18 @@ void CKUVView::TellListenerUnavailable()
     const QString text = LoadLangString(kStrListenerUnavailable).arg(CEventListener::GetSettings().port);
     auto* notice = new QMessageBox(QMessageBox::Warning, LoadLangString(kStrWarning), text, QMessageBox::Ok, this);
     notice->setAttribute(Qt::WA_DeleteOnClose);
-    notice->setWindowModality(Qt::NonModal);
+    // A panel inside the main window, not a window of its own: it neither
+    // blocks the program nor takes the keyboard from the operator's work.
+    notice->setWindowFlags(Qt::Widget);
+    notice->setAutoFillBackground(true);
     m_listenerNotice = notice;
-    // Shown once the main window is up; the program goes on meanwhile.
-    QTimer::singleShot(0, notice, [notice] { notice->show(); });
+    // Shown once the main window is up.
+    QTimer::singleShot(0, notice, [this, notice] {
+        notice->adjustSize();
+        notice->move((width() - notice->width()) / 2, (height() - notice->height()) / 2);
+        notice->show();
+        notice->raise();
+    });
 }
 
 void CKUVView::StopEventReceiver()

@@ -11,11 +11,14 @@
 
 namespace {
 
-int OpenNotices()
+// The message panels shown in the main window or as windows of their own.
+int OpenNotices(QWidget* view)
 {
     int n = 0;
+    for (QMessageBox* box : view->findChildren<QMessageBox*>())
+        n += box->isVisible();
     for (QWidget* widget : QApplication::topLevelWidgets())
-        n += qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+        n += qobject_cast<QMessageBox*>(widget) && widget->isVisible() && widget->parent() != view;
     return n;
 }
 
@@ -42,17 +45,22 @@ TEST_F(ListenerNoticeTest, APortTakenByAnotherProgramIsToldOnceOnScreen)
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->windowTitle(), QStringLiteral("Warning"));
     EXPECT_TRUE(notice->text().contains(QString::number(other.serverPort()))) << notice->text().toStdString();
-    EXPECT_FALSE(notice->isModal()) << "the program goes on";
+    EXPECT_FALSE(notice->isWindow()) << "a panel of the main window, which goes on";
+    EXPECT_TRUE(view->rect().contains(notice->geometry()));
     EXPECT_TRUE(view->isEnabled());
+    // It is what the main window shows there.
+    const QImage shown = view->grab(notice->geometry()).toImage();
+    const QImage own = notice->grab().toImage();
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), own.convertToFormat(QImage::Format_RGB32));
 
     // Trying again is no reason to say it again.
     view->StartEventReceiver();
     PumpFor(50);
-    EXPECT_EQ(OpenNotices(), 1);
+    EXPECT_EQ(OpenNotices(view), 1);
     notice->close();
     view->StartEventReceiver();
     PumpFor(50);
-    EXPECT_EQ(OpenNotices(), 0);
+    EXPECT_EQ(OpenNotices(view), 0);
 }
 
 TEST_F(ListenerNoticeTest, AFreePortIsNoNews)
@@ -60,7 +68,7 @@ TEST_F(ListenerNoticeTest, AFreePortIsNoNews)
     OpenMainWindow();
     PumpFor(50);
     EXPECT_TRUE(view->m_listenerNotice.isNull());
-    EXPECT_EQ(OpenNotices(), 0);
+    EXPECT_EQ(OpenNotices(view), 0);
 }
 
 }  // namespace
