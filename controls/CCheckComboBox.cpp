@@ -140,6 +140,9 @@ void CCheckComboBox::ToggleByUser(int index)
 {
     if (index < 0 || index >= count())
         return;
+    // The owner reads the toggled item as the current one.
+    if (index != currentIndex())
+        setCurrentIndex(index);
     SetCheck(index, !GetCheck(index));
     Notify(0);
 }

@@ -7,7 +7,7 @@
 // item without opening the list; a click on an item's box in the open list
 // toggles it and keeps the list open, a click on its text selects it and
 // closes the list. The parent receives WM_COMMAND with MAKELONG(id, 0) after
-// every toggle by the user, and MAKELONG(id, CBN_SELCHANGE) when an item of
+// every toggle by the user, the toggled item being the current one, and MAKELONG(id, CBN_SELCHANGE) when an item of
 // the open list is clicked, before the click is handled.
 #pragma once
 
@@ -47,7 +47,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Toggles the item and tells the parent (code 0).
+    // Makes the item the current one, toggles it and tells the parent
+    // (code 0).
     void ToggleByUser(int index);
     void Notify(WORD code);
     bool ClickOnClosedBox(QMouseEvent* event);

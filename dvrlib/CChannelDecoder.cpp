@@ -604,7 +604,7 @@ void CChannelDecoder::RenderOverlayLocked(const ChannelLayout& layout, BYTE* buf
     const int width = layout.width;
     const int height = layout.height;
     if (layout.x || layout.y)
-        FillPictureBorders(buffer, width, height, options.background | 0xFF000000, layout.x, layout.y, layout.scaledWidth, layout.scaledHeight);
+        FillPictureBorders(buffer, width, height, options.background, layout.x, layout.y, layout.scaledWidth, layout.scaledHeight);
     const int s = layout.markSize;
     if (m_type & FRAME_TYPE_MOTION)
         DrawOsdMark(buffer, width, height, layout.markPlaces[0].x(), layout.markPlaces[0].y(), OsdMark::Motion, s);

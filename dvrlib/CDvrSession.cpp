@@ -507,7 +507,8 @@ BOOL CDvrSession::SendTextMessage(char* text)
 {
     if (!IsLoggedIn() || !text)
         return FALSE;
-    text[43] = 0;
+    // The DVR shows the text up to its first zero: the last byte always is one.
+    text[63] = 0;
     ProtocolCrypt(text, 64);
     return SendCommand(CMD_TEXT_MESSAGE, text, 64) ? TRUE : FALSE;
 }

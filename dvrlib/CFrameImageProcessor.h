@@ -23,6 +23,11 @@ BYTE PostprocLevelFlags(int level);
 // libpostproc's mode text for a set of filter flags, e.g. "vb:y,hb:c".
 std::string PostprocModeText(BYTE flags);
 
+// The picture library's version text, "2.7, build date Jul  7 2004
+// 14:26:08", copied into buffer (size bytes, cut to fit, zero-terminated);
+// returns the text's full length.
+int GetLibraryVersion(char* buffer, int size);
+
 class CFrameImageProcessor
 {
 public:
@@ -52,9 +57,56 @@ public:
     // does nothing. Returns false when nothing was processed.
     bool Postprocess(int x, int y, int width, int height, int slot, int level, BYTE* dstY, BYTE* dstU, BYTE* dstV);
 
+    // The same with the source planes as destination: the rectangle is
+    // deblocked where it lies (the planes must be writable).
+    bool PostprocessInPlace(int x, int y, int width, int height, int slot, int level);
+
     // The filter flags a slot's mode was built with, or -1 before its first
     // picture.
     int SlotModeFlags(int slot) const;
+
+    // Operations on the source planes, which they change in place (the
+    // planes must be writable). Each clips its rectangle to the planes
+    // (stride x height, chroma at half) and does nothing when it is empty.
+
+    // A text blended into the planes with its top-left corner at luma pixel
+    // (x, 0), in colour (a COLORREF, 0x00BBGGRR) over a black shadow 2
+    // pixels around it, bold, fontHeight pixels high. A slot (0-15) keeps
+    // the text's picture until text, face, height or colour change. An
+    // empty text draws nothing.
+    void DrawTextYuvShadowed(int x, const QString& text, const QString& face, int fontHeight, COLORREF colour, int slot);
+    // The same at (x, y) with a black outline instead of the shadow.
+    void DrawTextYuvOutlined(int x, int y, const QString& text, const QString& face, int fontHeight, COLORREF colour, int slot);
+    // A one-pixel outline of the rectangle in colour (a COLORREF) in all
+    // three planes.
+    void DrawRectYuv(int x, int y, int width, int height, COLORREF colour);
+    // Spatial and temporal noise reduction of the rectangle, each plane in
+    // turn: strengths in 1/100 (a difference of strength / 100 is reduced
+    // to a quarter; 0 leaves the pixels alone). A slot (0-15) keeps the
+    // previous filtered picture of its rectangle for the temporal part; the
+    // first picture of a slot, or one of another size, starts it anew.
+    // The third value is accepted and not used.
+    void Denoise3D(int x, int y, int width, int height, int spatial, int temporal, int unused, int slot);
+    // Temporal noise reduction of the luma rectangle, in groups of 8 pixels
+    // (the width is rounded down to a multiple of 8): each pixel moves from
+    // its kept value toward the new one, the further the more the whole
+    // group differs (group difference x 65536 / strength, in 1/65536 of the
+    // pixel's difference; at least 1, at most all of it). The result is
+    // kept for the next picture; the kept plane starts at zero. Strength 0
+    // or less leaves the pixels alone.
+    void TemporalDenoise(int x, int y, int width, int height, int strength);
+    // Turns the chroma of the rectangle by angle degrees (-180 to 180) and
+    // scales it by saturation / 64.
+    void HueSaturation(int x, int y, int width, int height, int angle, int saturation);
+    // Y' = brightness + ((64 + contrast x Y) >> 7), within 0-255 (contrast
+    // in 1/128).
+    void BrightnessContrast(int x, int y, int width, int height, int brightness, int contrast);
+
+    // Draws a text with DrawTextBgra on row y of a picture, placed between
+    // the x limits left and right: at left (alignment 0), centred (1) or
+    // ending at right (2).
+    void DrawTextAligned(BYTE* bits, int width, int height, int left, int right, int y, const QString& text,
+                         const QString& face, int fontHeight, DWORD bodyColour, DWORD outlineColour, int slot, int alignment);
 
     // Draws a text (lines split at '\n') with the top-left corner of its
     // first line's cell at pixel (x, y) of a top-down 32-bit picture of
@@ -84,6 +136,19 @@ private:
         int modeFlags = -1;
         int quantStride = 0;
         std::vector<signed char> quantiser;
+    };
+
+    // A text's picture for the YUV text operations: planes of the plane
+    // width and kYuvTextRows rows (chroma at half) with their coverage.
+    struct YuvText
+    {
+        QString text;
+        QString face;
+        int height = 0;
+        COLORREF colour = 0;
+        int kind = -1; // 0 shadowed, 1 outlined
+        int width = 0;
+        std::vector<BYTE> y, u, v, alpha, chromaAlpha;
     };
 
     struct TextSlot
@@ -123,4 +188,27 @@ private:
     std::array<PostprocSlot, kSlots> m_postproc;
     std::array<TextSlot, kSlots> m_text;
     std::vector<BYTE> m_staging; // padded planes for rectangles libpostproc cannot take in place
+
+    struct Rect { int left, top, right, bottom; };
+    // The rectangle clipped to the luma plane; false when nothing is left.
+    bool ClipToPlanes(int x, int y, int width, int height, Rect* rect) const;
+    void DrawTextYuv(int kind, int x, int y, const QString& text, const QString& face, int fontHeight, COLORREF colour, int slot);
+    void BuildYuvText(YuvText& t) const;
+    static constexpr int kYuvTextRows = 30;
+    std::array<YuvText, kSlots> m_yuvText;
+    struct DenoiseSlot
+    {
+        int width = 0;
+        int height = 0;
+        std::array<std::vector<BYTE>, 3> previous; // the last filtered picture per plane
+    };
+    std::array<DenoiseSlot, kSlots> m_denoise;
+    int m_spatial = -1;
+    int m_temporal = -1;
+    std::array<int, 512> m_spatialTable{};  // [difference + 256]
+    std::array<int, 512> m_temporalTable{};
+    std::vector<BYTE> m_keptLuma;    // TemporalDenoise
+    int m_keptStride = 0;
+    int m_keptHeight = 0;
+    std::vector<BYTE> m_inPlaceCopy; // PostprocessInPlace
 };

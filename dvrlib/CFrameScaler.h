@@ -35,6 +35,11 @@ public:
     // differs from the set source height.
     bool Scale(const BYTE* srcY, const BYTE* srcU, const BYTE* srcV, int srcStride, int srcHeight,
                BYTE* dstY, BYTE* dstU, BYTE* dstV, int dstStride);
+    // The same with the planes (Y, U, V) and their strides given directly.
+    bool Scale(const BYTE* const src[3], const int srcStrides[3], int srcHeight, BYTE* const dst[3], const int dstStrides[3]);
+    // The same from one buffer that holds the Y plane (srcStride x
+    // srcHeight) followed by the two quarter-size chroma planes.
+    bool ScalePacked(const BYTE* source, int srcStride, int srcHeight, BYTE* dstY, BYTE* dstU, BYTE* dstV, int dstStride);
 
     // True while a scaling context exists.
     bool IsReady() const { return m_context != nullptr; }

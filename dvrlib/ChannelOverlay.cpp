@@ -169,7 +169,7 @@ void FillPictureBorders(BYTE* bits, int width, int height, DWORD colour, int px,
     if (!bits || width <= 0 || height <= 0)
         return;
     DWORD* pixels = reinterpret_cast<DWORD*>(bits);
-    const bool gradient = (colour & 0x00FFFFFF) == 0x00FFFFFF;
+    const bool gradient = colour == PICTURE_DEFAULT_MARGIN;
     const DWORD plain = gradient ? PICTURE_DEFAULT_BACKGROUND : (colour | 0xFF000000);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     // Whole rows: a row of the same colour as the row filled before it is a

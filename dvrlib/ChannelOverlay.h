@@ -26,11 +26,11 @@ void DrawOsdMark(BYTE* bits, int width, int height, int x, int y, OsdMark mark, 
 
 // Fills what lies around the picture rectangle (px, py, pw, ph) in a
 // top-down width x height picture: the top and bottom bars when py > 0, the
-// left and right bars between them when px > 0. A colour whose low 24 bits
-// are all ones is the default: the bars become a gradient through 16 shades
-// from the outer edge inward (max(48 / py, 1) shades a row), the rest of
-// them and the side bars 0x2D446A. Any other colour fills plainly. The top
-// byte of every pixel written is 0xFF.
+// left and right bars between them when px > 0. PICTURE_DEFAULT_MARGIN is
+// the default: the bars become a gradient through 16 shades from the outer
+// edge inward (max(48 / py, 1) shades a row), the rest of them and the side
+// bars 0x2D446A. Any other colour, white (0x00FFFFFF) among them, fills
+// plainly. The top byte of every pixel written is 0xFF.
 void FillPictureBorders(BYTE* bits, int width, int height, DWORD colour, int px, int py, int pw, int ph);
 
 // The gradient colour of row n of a bar (counted from its outer edge) for a

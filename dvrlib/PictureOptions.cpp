@@ -4,7 +4,7 @@ DWORD PictureFillColour(const PictureOptions* options)
 {
     if (!options)
         return 0xFF000000;
-    if (options->background == 0xFFFFFFFF)
+    if (options->background == PICTURE_DEFAULT_MARGIN)
         return PICTURE_DEFAULT_BACKGROUND;
     return options->background | 0xFF000000;
 }

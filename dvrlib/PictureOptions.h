@@ -17,6 +17,9 @@ constexpr BYTE OSD_PLACE_ALIGN_MASK = 0x03;
 
 // The letterbox colour that stands for the default (and its gradient).
 constexpr DWORD PICTURE_DEFAULT_BACKGROUND = 0xFF2D446A;
+// The background value that asks for the default margin; a chosen colour
+// is 0x00RRGGBB, so a chosen white stays white.
+constexpr DWORD PICTURE_DEFAULT_MARGIN = 0xFFFFFFFF;
 
 struct PictureOptions {
     BYTE postprocessLevel = 6;   // 0 = none, 1-6 = deblocking strength
@@ -30,8 +33,8 @@ struct PictureOptions {
     BYTE namePlace = 33;         // of the DVR name
     BYTE reserved[3] = {};
     // 0xAARRGGBB of the letterbox bars (stored little-endian like a pixel);
-    // 0xFFFFFFFF (-1) = the default colour with its gradient.
-    DWORD background = 0xFFFFFFFF;
+    // PICTURE_DEFAULT_MARGIN (-1) = the default colour with its gradient.
+    DWORD background = PICTURE_DEFAULT_MARGIN;
 };
 
 static_assert(sizeof(PictureOptions) == 16);

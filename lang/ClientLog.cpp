@@ -24,7 +24,7 @@ constexpr const char* kInsertStatement = "SELECT * FROM %s WHERE 1 = 0";
 QChar Letter(std::int32_t value, const char* letters, int count, int first = 1)
 {
     const int at = value - first;
-    return at >= 0 && at < count && letters[at] != '_' ? QChar(QLatin1Char(letters[at])) : QChar(u'_');
+    return at >= 0 && at < count ? QChar(QLatin1Char(letters[at])) : QChar(u'_');
 }
 
 void ReportLoss(LossKind kind, HRESULT hr, const QString& detail)
@@ -52,7 +52,7 @@ ClientLogTypeCode MakeClientLogType(std::int32_t severity, std::int32_t origin, 
     code += Letter(program, "SX", 2);
     code += Letter(user, "IUK", 3);
     code += Letter(file, "MBF", 3);
-    code += Letter(databaseFile, "G_A", 3);
+    code += Letter(databaseFile, "GHA", 3);
     code += Letter(configuration, "J", 1);
     code += Letter(item, "QZ", 2);
     return code;

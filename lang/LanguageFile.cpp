@@ -11,6 +11,11 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -18,12 +23,35 @@ namespace {
 std::mutex g_languageMutex;
 QString g_languageFile;  // guarded by g_languageMutex
 
+// The parsed language file, kept while the file stays as it was read (the
+// same path, size and modification time).
+struct ParsedFile {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    std::shared_ptr<const CLanguageIni> ini;
+};
+std::mutex g_parsedMutex;
+ParsedFile g_parsed;  // guarded by g_parsedMutex
+std::atomic<long> g_reads{0};
+
 // The language file as it is now; not loaded when there is none.
-CLanguageIni ReadLanguageFile()
+std::shared_ptr<const CLanguageIni> ReadLanguageFile()
 {
-    CLanguageIni ini;
-    ini.Load(LanguageFile());
-    return ini;
+    const QString path = LanguageFile();
+    const QFileInfo info(path);
+    const qint64 size = path.isEmpty() || !info.exists() ? -1 : info.size();
+    const QDateTime modified = size < 0 ? QDateTime() : info.lastModified();
+    std::lock_guard lock(g_parsedMutex);
+    if (!g_parsed.ini || g_parsed.path != path || g_parsed.size != size || g_parsed.modified != modified) {
+        auto ini = std::make_shared<CLanguageIni>();
+        if (size >= 0) {
+            ini->Load(path);
+            g_reads.fetch_add(1, std::memory_order_relaxed);
+        }
+        g_parsed = ParsedFile{path, size, modified, std::move(ini)};
+    }
+    return g_parsed.ini;
 }
 
 QString DialogSection(int dialogId)
@@ -53,7 +81,8 @@ void TranslateChildren(const CLanguageIni& ini, const QString& section, QWidget*
 
 void TranslateActions(int menuId, const QList<QAction*>& items)
 {
-    const CLanguageIni ini = ReadLanguageFile();
+    const std::shared_ptr<const CLanguageIni> parsed = ReadLanguageFile();
+    const CLanguageIni& ini = *parsed;
     if (!ini.IsLoaded())
         return;
     const QString section = QStringLiteral("MenuString");
@@ -95,16 +124,21 @@ void SetLanguageFileFromOption(const char* bytes, int size)
 
 bool LanguageFilePresent()
 {
-    return ReadLanguageFile().IsLoaded();
+    return ReadLanguageFile()->IsLoaded();
+}
+
+long LanguageFileReads()
+{
+    return g_reads.load(std::memory_order_relaxed);
 }
 
 QString LoadLangString(UINT id)
 {
     QString text = LoadResString(id);
-    const CLanguageIni ini = ReadLanguageFile();
-    if (!ini.IsLoaded())
+    const std::shared_ptr<const CLanguageIni> ini = ReadLanguageFile();
+    if (!ini->IsLoaded())
         return text;
-    const QString read = ini.GetString(QStringLiteral("StringTable"), QString::number(id), text);
+    const QString read = ini->GetString(QStringLiteral("StringTable"), QString::number(id), text);
     if (read.isEmpty())
         return text;
     text = read;
@@ -121,13 +155,13 @@ void TranslateDialog(int dialogId, QWidget* dialog)
 {
     if (!dialog)
         return;
-    const CLanguageIni ini = ReadLanguageFile();
-    if (!ini.IsLoaded())
+    const std::shared_ptr<const CLanguageIni> ini = ReadLanguageFile();
+    if (!ini->IsLoaded())
         return;
     const QString section = DialogSection(dialogId);
-    if (const std::optional<QString> caption = ini.Value(section, QStringLiteral("Caption")))
+    if (const std::optional<QString> caption = ini->Value(section, QStringLiteral("Caption")))
         dialog->setWindowTitle(*caption);
-    TranslateChildren(ini, section, dialog);
+    TranslateChildren(*ini, section, dialog);
 }
 
 void TranslateMenu(int menuId, QMenu* menu)

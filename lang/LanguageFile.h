@@ -3,9 +3,10 @@
 //   [StringTable]       <string id>=text           (LoadLangString)
 //   [Dialog(<dialog>)]  Caption=text, <control id>=text   (TranslateDialog)
 //   [MenuString]        <menu>_<item>=text, <menu>_<item>_<sub item>=text (TranslateMenu)
-// The file is read again at every call, so a new choice counts for every text
-// read afterwards. A missing, empty, binary or oversized file leaves the
-// built-in texts everywhere.
+// The file is read and parsed once and kept while its path, size and
+// modification time stay the same, so a new choice, or the file changed on
+// disk, counts for every text read afterwards. A missing, empty, binary or
+// oversized file leaves the built-in texts everywhere.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -28,6 +29,9 @@ void SetLanguageFileFromOption(const char* bytes, int size);
 // True when the language file is set and can be used (an existing regular,
 // non-empty, text file within the size limit).
 bool LanguageFilePresent();
+
+// How many times a language file has been read and parsed in the process.
+long LanguageFileReads();
 
 // The string-table text of the id, replaced by a non-empty StringTable entry
 // of the language file; with a language file present, every backslash

@@ -638,11 +638,13 @@ void CAppDvrSession::RunEventActions(int sub, const char* rawText)
     CKUVView* view = GlobalView;
     if (!view || view->m_loginState != 1 || view->m_sessions.empty() || !IsOwnerView())
         return;
-    // The text as the DVR sent it, bounded.
-    const std::size_t length = strnlen(rawText, kMaxEventText);
-    const QByteArray text(rawText, int(length));
-    if (text.isEmpty())
+    if (!rawText[0])
         return;
+    // The text as the DVR sent it, bounded: its leading bytes are read by
+    // position (kind, channel, moment) and may be zero, the rest runs to
+    // the terminator.
+    const std::size_t length = kDvrTextMinBytes + strnlen(rawText + kDvrTextMinBytes, kMaxEventText - kDvrTextMinBytes);
+    const QByteArray text(rawText, int(length));
 
     int kind = -1;
     switch (BYTE(text[0])) {

@@ -236,6 +236,10 @@ public:
 
     // The event receiver (CKUVViewEventReceiver.cpp).
     void StartEventReceiver();
+    // Says on screen, once in the view's life, that events DVRs push cannot
+    // be received because the listener's port is taken (another user's
+    // client on the same computer, say). The notice does not block.
+    void TellListenerUnavailable();
     void StopEventReceiver();
     void ReloadEventReceiverMacs();
     // Posts the receiver's flush; compact: the event file is compacted first.
@@ -468,6 +472,9 @@ public:
     int m_lastJoystickDirection = -1;
     DWORD m_uniformSettingsFlags = 0;
     CEventReceiver* m_eventReceiver = nullptr;
+    // The notice of TellListenerUnavailable while it is open; told once.
+    QPointer<QWidget> m_listenerNotice;
+    bool m_listenerNoticeTold = false;
     // The PTZ pop-ups delete themselves when they close.
     QPointer<QWidget> m_presetPopup;
     QPointer<QWidget> m_ptzKeypad;

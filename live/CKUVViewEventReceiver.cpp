@@ -8,12 +8,47 @@
 #include "live/LiveLog.h"
 #include "live/ViewMessages.h"
 
+#include "dvrlib/CEventListener.h"
+#include "lang/LanguageFile.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+constexpr UINT kStrWarning = 30893;
+constexpr UINT kStrListenerUnavailable = 61987;
+}  // namespace
+
 void CKUVView::StartEventReceiver()
 {
     if (!m_eventReceiver)
         m_eventReceiver = new CEventReceiver(m_eventListTable, GetSafeHwnd());
-    if (!m_eventReceiver->Start())
+    if (!m_eventReceiver->Start()) {
         qCWarning(lcLive, "the event listener cannot listen; events that DVRs push are not received");
+        TellListenerUnavailable();
+    }
+}
+
+void CKUVView::TellListenerUnavailable()
+{
+    if (m_listenerNoticeTold)
+        return;
+    m_listenerNoticeTold = true;
+    const QString text = LoadLangString(kStrListenerUnavailable).arg(CEventListener::GetSettings().port);
+    auto* notice = new QMessageBox(QMessageBox::Warning, LoadLangString(kStrWarning), text, QMessageBox::Ok, this);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    // A panel inside the main window, not a window of its own: it neither
+    // blocks the program nor takes the keyboard from the operator's work.
+    notice->setWindowFlags(Qt::Widget);
+    notice->setAutoFillBackground(true);
+    m_listenerNotice = notice;
+    // Shown once the main window is up.
+    QTimer::singleShot(0, notice, [this, notice] {
+        notice->adjustSize();
+        notice->move((width() - notice->width()) / 2, (height() - notice->height()) / 2);
+        notice->show();
+        notice->raise();
+    });
 }
 
 void CKUVView::StopEventReceiver()

@@ -108,13 +108,9 @@ HTREEITEM CDvrTreePane::FindCameraNode(int dvrIndex, int channel, bool load)
     HTREEITEM dvr = FindDvrNode(dvrIndex);
     if (!dvr || !m_tree.ItemHasChildren(dvr))
         return nullptr;
-    HTREEITEM child = m_tree.GetChildItem(dvr);
-    if (!child) {
-        if (load)
-            EnsureCameraNodes(dvr);
-        return nullptr;
-    }
-    for (; child; child = m_tree.GetNextSiblingItem(child)) {
+    if (load && !m_tree.GetChildItem(dvr))
+        EnsureCameraNodes(dvr);
+    for (HTREEITEM child = m_tree.GetChildItem(dvr); child; child = m_tree.GetNextSiblingItem(child)) {
         const TreeItemData* record = Record(child);
         if (record && record->camera == channel)
             return child;

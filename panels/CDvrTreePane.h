@@ -43,8 +43,8 @@ public:
     // the group node of its group name, created when missing.
     void AddDvrNode(int dvrIndex);
     HTREEITEM FindDvrNode(int dvrIndex) const;
-    // The camera node of a 0-based channel. With load and no camera nodes
-    // yet, a logged-in DVR's cameras are loaded and null is returned.
+    // The camera node of a 0-based channel, or null. With load, a logged-in
+    // DVR's camera nodes are loaded first when it has none yet.
     HTREEITEM FindCameraNode(int dvrIndex, int channel, bool load);
     void LoadCameraNodes(HTREEITEM dvrNode, const QString& macText);
     // A logged-in DVR's camera nodes with their states, when it has none yet.

@@ -290,19 +290,22 @@ bool CSegmentSaveDialog::FinishFile()
 bool CSegmentSaveDialog::WriteSelfExe(const QString& path)
 {
     QFile file(PlayerPath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "KUV: the clip player %s cannot be read\n", qPrintable(file.fileName()));
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    const std::vector<BYTE> player(bytes.begin(), bytes.end());
     std::string error;
-    if (!WriteSelfExeFile(path.toUtf8().constData(), m_loaderSize, player,
-                          LiveUpdateBuild ? 0 : SelfExeHeader::kNoUpdateStamp, &error)) {
-        std::fprintf(stderr, "KUV: %s is no self-playing file: %s\n", qPrintable(path), error.c_str());
-        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "the clip player " + file.fileName().toStdString() + " cannot be read";
+    } else {
+        const QByteArray bytes = file.readAll();
+        const std::vector<BYTE> player(bytes.begin(), bytes.end());
+        if (WriteSelfExeFile(path.toUtf8().constData(), m_loaderSize, player,
+                             LiveUpdateBuild ? 0 : SelfExeHeader::kNoUpdateStamp, &error))
+            return true;
     }
-    return true;
+    // A launcher without its header and player runs nothing: the half-made
+    // file goes, as the failed save's log row says.
+    const bool deleted = !QFileInfo::exists(path) || QFile::remove(path);
+    std::fprintf(stderr, "KUV: %s is no self-playing file (%s); %s\n", qPrintable(path), error.c_str(),
+                 deleted ? "the file is deleted" : "the file could not be deleted either");
+    return false;
 }
 
 void CSegmentSaveDialog::MakeSegmentFileName()

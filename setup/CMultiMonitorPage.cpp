@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <memory>
 
@@ -84,7 +85,39 @@ CMultiMonitorPage::CMultiMonitorPage(QWidget* setupDialog) : CSetupPage(setupDia
     m_rotationRoot = AddRotationNode(TVI_ROOT, LoadLangString(IDS_ROTATION_ROOT), CSetupTreePane::ICON_ROTATION_ROOT,
                                      NODE_ROTATION_ROOT, -1, -1, -1, -1, true);
     FillMonitors();
+    WatchDisplays();
     TranslateDialog(static_cast<int>(kTemplateId), this);
+}
+
+void CMultiMonitorPage::WatchDisplays()
+{
+    const auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &CMultiMonitorPage::RefillSoon);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    connect(app, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        RefillSoon();
+    });
+    connect(app, &QGuiApplication::screenRemoved, this, &CMultiMonitorPage::RefillSoon);
+    connect(app, &QGuiApplication::primaryScreenChanged, this, &CMultiMonitorPage::RefillSoon);
+}
+
+void CMultiMonitorPage::RefillSoon()
+{
+    // A change comes as several signals; the system's list is complete
+    // once they have all been sent.
+    if (m_refillPending)
+        return;
+    m_refillPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refillPending = false;
+        FillMonitors();
+    });
 }
 
 CMultiMonitorPage::~CMultiMonitorPage()

@@ -105,6 +105,12 @@ protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Fills the monitor side again, once, after the displays of the system
+    // change (one added or removed, the primary one or a size changed).
+    void WatchDisplays();
+    void RefillSoon();
+    bool m_refillPending = false;
+
     bool ReadAssignment(Assignment& row) const;
     bool WriteAssignment(const Assignment& row) const;
     int RoleOf(HTREEITEM node) const;

@@ -49,6 +49,7 @@ constexpr UINT IDS_CANCEL = 61335;
 constexpr UINT IDS_SAMPLE_DVR = 61336;
 constexpr UINT IDS_UNTITLED = 61337;
 constexpr UINT IDS_INVALID_DIRECTORY = 61356;
+constexpr UINT IDS_OPTIONS_NOT_SAVED = 61986;
 constexpr UINT IDS_INDEXING = 61358;
 constexpr UINT IDS_START_UP = 61362;
 constexpr UINT IDS_MANUAL = 61363;
@@ -77,6 +78,12 @@ bool WriteOptionRow(bool workCopy, const OptionRecord& values)
         return false;
     CopyPageColumns(values, t.Rec());
     return SUCCEEDED(t.SetData());
+}
+
+// The setup dialog's caption, the title of the page's messages.
+QString DialogCaption(const QWidget* page)
+{
+    return page->parentWidget() ? page->parentWidget()->windowTitle() : QString();
 }
 
 QString LanguagePath(const OptionRecord& r)
@@ -416,41 +423,42 @@ void COptionPage::CheckFolder()
             return;
         }
     }
-    const QString caption = parentWidget() ? parentWidget()->windowTitle() : QString();
-    CPrompt::MessageBox(this, LoadLangString(IDS_INVALID_DIRECTORY) + QStringLiteral("\r\n") + text, caption, MB_OK | MB_ICONERROR);
+    CPrompt::MessageBox(this, LoadLangString(IDS_INVALID_DIRECTORY) + QStringLiteral("\r\n") + text, DialogCaption(this), MB_OK | MB_ICONERROR);
     const QString kept = CaptureDir(m_edited);
     m_list.SetItemText(ROW_SAVE_DIRECTORY, 1, kept.isEmpty() ? DefaultSnapshotFolder() : kept);
 }
 
 // ---- Apply, Default, re-selection ----------------------------------------------
 
-void COptionPage::WriteAutoLoginMarks(bool workCopy)
+bool COptionPage::WriteAutoLoginMarks(bool workCopy)
 {
     const QString chosen = m_list.GetItemText(ROW_AUTO_LOGIN, 1);
     const bool on = (m_edited.m_AutoLogon & kAutoLogonLoginBit) != 0;
     CUserTable users;
     if (FAILED(users.Open(QString(), workCopy)))
-        return;
+        return false;
+    bool written = true;
     for (HRESULT hr = users.MoveFirst(); hr == S_OK; hr = users.MoveNext()) {
         const int before = users.m_UserLevel;
         users.m_UserLevel &= ~CKUVView::kUserLevelAutoLogin;
         if (on && FieldText(users.m_UserId) == chosen)
             users.m_UserLevel |= CKUVView::kUserLevelAutoLogin;
-        if (users.m_UserLevel != before)
-            users.SetData();
+        if (users.m_UserLevel != before && FAILED(users.SetData()))
+            written = false;
     }
+    return written;
 }
 
 void COptionPage::OnApply()
 {
     m_list.EndEditing();
     CopyPageColumns(m_edited, m_applied);
-    WriteOptionRow(true, m_applied);
-    WriteOptionRow(false, m_applied);
+    bool stored = WriteOptionRow(true, m_applied);
+    stored = WriteOptionRow(false, m_applied) && stored;
     // The marks go with the options into both files: the main file's
     // AUTOLOGON never names a user that only the work copy marks.
-    WriteAutoLoginMarks(true);
-    WriteAutoLoginMarks(false);
+    stored = WriteAutoLoginMarks(true) && stored;
+    stored = WriteAutoLoginMarks(false) && stored;
 
     SetLanguageFileFromOption(m_applied.m_Language, int(sizeof m_applied.m_Language));
     const bool languageChanged = LanguagePath(GlobalOptions).toUpper() != LanguagePath(m_applied).toUpper();
@@ -479,6 +487,8 @@ void COptionPage::OnApply()
         m_chosenJoystick = joystick;
         GlobalView->SelectJoystick(joystick);
     }
+    if (!stored)
+        CPrompt::MessageBox(this, LoadLangString(IDS_OPTIONS_NOT_SAVED), DialogCaption(this), MB_OK | MB_ICONERROR);
 }
 
 void COptionPage::OnDefault()

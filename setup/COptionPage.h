@@ -95,7 +95,8 @@ private:
     // Row 14: an existing folder becomes CAPTURE_DIR (with a closing
     // separator); anything else is refused with a message.
     void CheckFolder();
-    void WriteAutoLoginMarks(bool workCopy);
+    // False when a changed mark could not be written.
+    bool WriteAutoLoginMarks(bool workCopy);
 
     OptionRecord m_applied{};
     OptionRecord m_edited{};

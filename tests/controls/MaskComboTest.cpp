@@ -145,6 +145,7 @@ TEST_F(MaskComboTest, CheckComboTogglesOnItsBoxAndSelectsOnItsText)
     ClickListItem(combo, 1, combo.CheckBoxWidth() / 2);
     EXPECT_EQ(combo.GetCheck(1), 1);
     EXPECT_TRUE(combo.IsListOpen()) << "a click on the box keeps the list open";
+    EXPECT_EQ(combo.currentIndex(), 1) << "the toggled item is the current one";
     const UINT id = 703;
     ASSERT_GE(m_owner.messages.size(), 2u);
     EXPECT_EQ(m_owner.messages[0].msg, WM_COMMAND);

@@ -81,6 +81,28 @@ TEST(CFrameScaler, ScalesPlanesKeepingTheirContent)
         EXPECT_NEAR(dst.u[static_cast<size_t>(row) * 352 + 100], 40 + row * 120 / 288, 2) << "row " << row;
         EXPECT_EQ(dst.v[static_cast<size_t>(row) * 352 + 100], 90);
     }
+
+    // The other two forms of the source give the same picture: planes and
+    // strides as arrays, and one buffer holding the three planes in turn.
+    const BYTE* const planes[3] = {src.y.data(), src.u.data(), src.v.data()};
+    const int strides[3] = {src.stride, src.stride / 2, src.stride / 2};
+    Planes byArrays(704, 576, 704);
+    BYTE* const out[3] = {byArrays.y.data(), byArrays.u.data(), byArrays.v.data()};
+    const int outStrides[3] = {704, 352, 352};
+    ASSERT_TRUE(scaler.Scale(planes, strides, 240, out, outStrides));
+    std::vector<BYTE> packed(src.y.begin(), src.y.end());
+    packed.insert(packed.end(), src.u.begin(), src.u.end());
+    packed.insert(packed.end(), src.v.begin(), src.v.end());
+    Planes fromOne(704, 576, 704);
+    ASSERT_TRUE(scaler.ScalePacked(packed.data(), src.stride, 240, fromOne.y.data(), fromOne.u.data(), fromOne.v.data(), 704));
+    for (const Planes* other : {&byArrays, &fromOne}) {
+        EXPECT_EQ(other->y, dst.y);
+        EXPECT_EQ(other->u, dst.u);
+        EXPECT_EQ(other->v, dst.v);
+    }
+    EXPECT_FALSE(scaler.ScalePacked(nullptr, src.stride, 240, fromOne.y.data(), fromOne.u.data(), fromOne.v.data(), 704));
+    EXPECT_FALSE(scaler.ScalePacked(packed.data(), src.stride, 120, fromOne.y.data(), fromOne.u.data(), fromOne.v.data(), 704))
+        << "not the set source height";
 }
 
 } // namespace

@@ -424,7 +424,7 @@ TEST_F(ChannelDecoderTest, BarsAreTheGradientOrThePlainColour)
     };
     const Case cases[] = {
         {0xFFFFFFFF, 704, 576, 48, true, PICTURE_DEFAULT_BACKGROUND},  // one shade a row
-        {0x80FFFFFF, 704, 576, 48, true, PICTURE_DEFAULT_BACKGROUND},  // low 24 bits all ones: default
+        {0x00FFFFFF, 704, 576, 48, false, 0xFFFFFFFF},                 // a chosen white is white
         {0xFFFFFFFF, 352, 252, 21, true, PICTURE_DEFAULT_BACKGROUND},  // 2 shades a row
         {0xFFFFFFFF, 352, 150, 13, true, PICTURE_DEFAULT_BACKGROUND},  // 3 shades a row
         {0x00123456, 704, 576, 48, false, 0xFF123456},

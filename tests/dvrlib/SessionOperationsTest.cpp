@@ -129,7 +129,7 @@ TEST_F(SessionOperationsTest, TextMessageIsEncipheredInTheCallersBuffer)
     ASSERT_EQ(sent.size(), 64u);
     EXPECT_EQ(std::memcmp(sent.data(), text, 64), 0);
     ProtocolCrypt(text, sizeof(text));
-    original[43] = 0;
+    original[63] = 0;
     EXPECT_EQ(std::memcmp(text, original, 64), 0);
 }
 

@@ -126,10 +126,44 @@ TEST_F(LanguageFileTest, LoadLangStringTakesNonEmptyEntriesAndFallsBack)
     EXPECT_EQ(LoadLangString(6), QString());
     EXPECT_EQ(LoadResString(kExitText), QStringLiteral("ZELMO exit"));
 
-    // Read again at every call: a changed file counts at once.
+    // A changed file counts at once.
     WriteLanguage("[StringTable]\n61388=D\xC3\xA9marrage\n");
     EXPECT_EQ(LoadLangString(kStartText), QStringLiteral("D\u00E9marrage"));
     EXPECT_EQ(LoadLangString(kExitText), QStringLiteral("ZELMO exit"));
+}
+
+TEST_F(LanguageFileTest, TheFileIsParsedOnceWhileItStaysAsItWas)
+{
+    const QString first = WriteLanguage("[StringTable]\n61388=Start\n[Dialog(7)]\nCaption=Seven\n[MenuString]\n7_0=Menu\n");
+    SetLanguageFile(first);
+    const long before = LanguageFileReads();
+    QDialog dialog;
+    QMenu menu;
+    menu.addAction(QStringLiteral("m"));
+    for (int n = 0; n < 50; ++n) {
+        EXPECT_EQ(LoadLangString(kStartText), QStringLiteral("Start"));
+        EXPECT_TRUE(LanguageFilePresent());
+        TranslateDialog(7, &dialog);
+        TranslateMenu(7, &menu);
+    }
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Seven"));
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Menu"));
+    EXPECT_EQ(LanguageFileReads() - before, 1);
+
+    // Another file, the file changed on disk, and back to the built-in texts.
+    const QString second = WriteLanguage("[StringTable]\n61388=Second\n", QStringLiteral("second.ini"));
+    SetLanguageFile(second);
+    EXPECT_EQ(LoadLangString(kStartText), QStringLiteral("Second"));
+    WriteLanguage("[StringTable]\n61388=Second, longer now\n", QStringLiteral("second.ini"));
+    EXPECT_EQ(LoadLangString(kStartText), QStringLiteral("Second, longer now"));
+    EXPECT_EQ(LoadLangString(kStartText), QStringLiteral("Second, longer now"));
+    EXPECT_EQ(LanguageFileReads() - before, 3);
+    SetLanguageFile(QString());
+    EXPECT_EQ(LoadLangString(kStartText), QStringLiteral("ZELMO start"));
+    QFile::remove(second);
+    SetLanguageFile(second);
+    EXPECT_EQ(LoadLangString(kStartText), QStringLiteral("ZELMO start")) << "a file gone is no language file";
+    EXPECT_EQ(LanguageFileReads() - before, 3);
 }
 
 TEST_F(LanguageFileTest, UnusableLanguageFilesLeaveTheBuiltInTexts)

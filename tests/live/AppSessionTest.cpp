@@ -567,6 +567,8 @@ TEST_F(AppSessionTest, EventTextChoosesItsActionSetAndStartsTheLinkedProgram)
         {QByteArray("#\x02" "Fan", 5), "warning"},
         {QByteArray("#\x03" "Other", 7), nullptr},
         {QByteArray("$Unknown"), nullptr},
+        // Camera 1 at midnight: zero bytes among the leading ones.
+        {QByteArray("!\x00\x1a\x07\x0f\x00\x00\x00" "Gate", 12), "motion"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -574,11 +576,14 @@ TEST_F(AppSessionTest, EventTextChoosesItsActionSetAndStartsTheLinkedProgram)
             QFile::remove(marks.path() + "/" + name);
         view->treePanel.messages.clear();
         // The library hands the text zero-terminated, first byte raised.
+        // The library hands at least its minimum of bytes before the terminator.
         QByteArray raw = c.text;
-        raw.append('\0');
+        raw.append(QByteArray(std::max<int>(1, int(kDvrTextMinBytes) + 1 - int(raw.size())), '\0'));
         session->UserDefine(session->GetId(), SEV_DVR_MESSAGE, BYTE(raw[0]), 0, 0, reinterpret_cast<LPARAM>(raw.constData()));
         ASSERT_EQ(view->treePanel.Count(UM_DVR_EVENT), 1);
         EXPECT_EQ(view->treePanel.Last(UM_DVR_EVENT)->text, QByteArray(raw.constData()));
+        // Nothing of the text is lost to a zero among its leading bytes.
+        EXPECT_EQ(view->treePanel.Last(UM_DVR_EVENT)->bytes, c.text.size() > int(kDvrTextMinBytes) ? c.text : raw.left(kDvrTextMinBytes));
         if (c.fires) {
             EXPECT_TRUE(WaitUntil([&] { return QFile::exists(marks.path() + "/" + c.fires); }));
         } else {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 
 #include "CDvrSimulator.h"
 #include "TestUtil.h"
@@ -33,7 +34,8 @@ struct RecordedMessage {
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
-    QByteArray text;  // UM_DVR_EVENT: the text, copied during the call
+    QByteArray text;   // UM_DVR_EVENT: the text, copied during the call
+    QByteArray bytes;  // the same read as the sessions hand it: the leading bytes by position, then to the terminator
 };
 
 class MessageRecorder {
@@ -110,9 +112,12 @@ protected:
 
 inline void MessageRecorder::Record(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    RecordedMessage m{msg, wParam, lParam, {}};
-    if (msg == UM_DVR_EVENT && lParam)
-        m.text = QByteArray(reinterpret_cast<const char*>(lParam));
+    RecordedMessage m{msg, wParam, lParam, {}, {}};
+    if (msg == UM_DVR_EVENT && lParam) {
+        const char* text = reinterpret_cast<const char*>(lParam);
+        m.text = QByteArray(text);
+        m.bytes = QByteArray(text, int(kDvrTextMinBytes + std::strlen(text + kDvrTextMinBytes)));
+    }
     messages.push_back(std::move(m));
 }
 

@@ -188,8 +188,9 @@ TEST_F(EMapRoadTest, ASensorEventBlinksItsPointsAndACameraPointShowsItsLivePictu
     Click(canvas, canvas.LabelRect(canvas.m_points[size_t(desk)]).center());
     EXPECT_EQ(page->PreviewSession(), session);
     EXPECT_EQ(page->Preview().GetChannel(), 1);
-    // (The DVR's camera nodes are made by this first look, after it.)
-    EXPECT_EQ(page->Line(0), QStringLiteral("DVR/CAM Name : DVR 81 / CH-02"));
+    // (The DVR's camera nodes are made by this first look, which names
+    // the camera by its node.)
+    EXPECT_EQ(page->Line(0), QStringLiteral("DVR/CAM Name : DVR 81 / CAM 02"));
     const QString mac = session->GetMacText();
     EXPECT_EQ(page->Line(2), QStringLiteral("MAC Address : 02-7A-C1-%1-%2-%3").arg(mac.mid(0, 2), mac.mid(2, 2), mac.mid(4, 2)));
     EXPECT_EQ(view->m_selectedPane, 1);

@@ -14,6 +14,7 @@
 #include "dvrlib/CEventListener.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "setup/CSetupDialog.h"
 
 #include <QTest>
 
@@ -98,6 +99,33 @@ protected:
     std::unique_ptr<CDvrSimulator> simulator;
     std::unique_ptr<CMainFrame> frame;
     CKUVView* view = nullptr;
+};
+
+// The same for a Manager, alice (password a1), who logs in with the login
+// dialog; the setup dialog's script is dropped at the end.
+class ManagerRoadTest : public MainWindowRoadTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowRoadTest::SetUp();
+        CLoginDialog::SetScript([](CLoginDialog& dialog) {
+            dialog.SetFields("alice", "a1");
+            dialog.OnOK();
+            return dialog.result();
+        });
+    }
+    void TearDown() override
+    {
+        CSetupDialog::SetScript(nullptr);
+        MainWindowRoadTest::TearDown();
+    }
+    // Opens the main window and logs alice in.
+    void OpenAndLogIn()
+    {
+        OpenMainWindow();
+        view->OnLoginButton();
+        ASSERT_EQ(view->m_loginState, 1);
+    }
 };
 
 // The same, with the program's event listener on a port of its own on

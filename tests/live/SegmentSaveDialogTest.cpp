@@ -147,10 +147,17 @@ TEST_F(SegmentSaveDialogViewTest, ASelfPlayingFileThatCannotBeFinishedIsAFailure
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_FALSE(dialog.WriteSelfExe(empty));
-    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(empty)) << "a file that cannot be finished is deleted";
     EXPECT_FALSE(dialog.WriteSelfExe(folder.filePath("missing.exe")));
+    // A launcher and clip whose player cannot be read: deleted too.
+    const QString unfinished = folder.filePath("unfinished.exe");
+    QFile clip(unfinished);
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.write(QByteArray(4096, 'x'));
+    clip.close();
     CSegmentSaveDialog::SetPlayerPath(folder.filePath("kuv-player"));
-    EXPECT_FALSE(dialog.WriteSelfExe(empty));
+    EXPECT_FALSE(dialog.WriteSelfExe(unfinished));
+    EXPECT_FALSE(QFileInfo::exists(unfinished));
     CSegmentSaveDialog::SetPlayerPath(QString());
 }
 

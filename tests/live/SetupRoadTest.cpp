@@ -13,22 +13,8 @@
 
 namespace {
 
-class SetupRoadTest : public MainWindowRoadTest {
+class SetupRoadTest : public ManagerRoadTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowRoadTest::SetUp();
-        CLoginDialog::SetScript([](CLoginDialog& dialog) {
-            dialog.SetFields("alice", "a1");
-            dialog.OnOK();
-            return dialog.result();
-        });
-    }
-    void TearDown() override
-    {
-        CSetupDialog::SetScript(nullptr);
-        MainWindowRoadTest::TearDown();
-    }
 
     // The session of a DVR of the view, null without one.
     CAppDvrSession* Session(int dvrIndex) const

@@ -39,6 +39,14 @@ add_test(NAME live_monitor_windows_xvfb
 set_tests_properties(live_monitor_windows_xvfb PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=xcb;KUV_TWO_MONITORS=1"
   TIMEOUT 120)
+# The Multi-Monitor page on such a desktop while a monitor is taken away
+# and given back.
+add_test(NAME live_multi_monitor_page_xvfb
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/two-monitors.sh ${KUV_XVFB_RUN} ${KUV_XRANDR}
+    $<TARGET_FILE:kuv_test_live> --gtest_filter=MultiMonitorPageXvfb*)
+set_tests_properties(live_multi_monitor_page_xvfb PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=xcb;KUV_TWO_MONITORS=1;KUV_XRANDR=${KUV_XRANDR}"
+  TIMEOUT 120)
 include(${CMAKE_CURRENT_LIST_DIR}/bench/bench.cmake OPTIONAL)
 
 # The snapshot JPEGs are checked with a real decoder.

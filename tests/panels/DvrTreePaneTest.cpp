@@ -202,7 +202,12 @@ TEST_F(DvrTreePaneTest, StateBitsOfDvrAndCameraNodes)
     ASSERT_NE(dvr, nullptr);
     EXPECT_EQ(panel->SelectedNode(), nullptr);
     EXPECT_EQ(Tree().GetItemText(dvr), QStringLiteral("DVR 20 (KUV-SIM)"));
-    EXPECT_EQ(pane->FindCameraNode(20, 0, true), nullptr);  // loads them
+    // The call that loads the camera nodes finds the one asked for.
+    HTREEITEM first = pane->FindCameraNode(20, 0, true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Tree().GetItemText(first), QStringLiteral("CAM 01"));
+    EXPECT_EQ(pane->FindCameraNode(20, 0, true), first);
+    EXPECT_EQ(pane->FindCameraNode(20, 9, true), nullptr);
     ASSERT_EQ(session->GetCameraCount(), 4);
     auto cameraState = [&](int c) {
         HTREEITEM item = pane->FindCameraNode(20, c, false);

@@ -161,6 +161,29 @@ TEST_F(OptionPageTest, ApplyWritesTheOptionsAndTheAutoLoginMarksIntoBothFiles)
         EXPECT_FALSE(marked) << qPrintable(id);
 }
 
+TEST_F(OptionPageTest, ApplySaysWhenTheOptionsCannotBeStored)
+{
+    COptionPage& page = Open(true);
+    Choose(COptionPage::ROW_DATE_FORMAT, page.Choices(COptionPage::ROW_DATE_FORMAT)[5]);
+    page.OnApply();
+    EXPECT_TRUE(m_prompt->Questions().empty()) << "stored: nothing to tell";
+
+    // The main file has lost its option row: nothing can be written there.
+    {
+        COptionTable t;
+        ASSERT_TRUE(SUCCEEDED(t.Open(QString(), false)));
+        ASSERT_TRUE(SUCCEEDED(t.DeleteSelected()));
+    }
+    Choose(COptionPage::ROW_DATE_FORMAT, page.Choices(COptionPage::ROW_DATE_FORMAT)[7]);
+    page.OnApply();
+    ASSERT_EQ(m_prompt->Questions().size(), 1);
+    EXPECT_EQ(m_prompt->Questions()[0].text, "The options could not be saved; they stay in force until the program ends.");
+    EXPECT_EQ(m_prompt->Questions()[0].caption, "Option");
+    EXPECT_EQ(m_prompt->Questions()[0].flags, UINT(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(GlobalOptions.m_DateFmt, 7) << "in force all the same";
+    EXPECT_EQ(StoredOptions(true).m_DateFmt, 7) << "the work copy took them";
+}
+
 TEST_F(OptionPageTest, AUserChangesOnlyHisRowsAndDefaultKeepsTheManagersOnes)
 {
     {
