@@ -974,9 +974,12 @@ void CAppDvrSession::OnLogDownloadPage(WPARAM wParam, LPARAM lParam)
 {
     if (lParam == 0) {
         // The download ended without a result (the DVR stopped answering):
-        // it stays queued and is tried again.
-        if (m_logDownloader)
+        // it is tried again after the DVRs queued behind it.
+        if (m_logDownloader) {
             StopLogDownload(true, true);
+            if (GlobalView && GlobalView->m_logScheduler)
+                GlobalView->m_logScheduler->RetryLater(GetId());
+        }
         return;
     }
     if (HWND(lParam) != GetSafeHwnd() || !m_logDownloader)
