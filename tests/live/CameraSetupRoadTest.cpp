@@ -19,6 +19,7 @@
 #include "remotesetup/UniformSettingsFlags.h"
 
 #include <QGroupBox>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -185,6 +186,38 @@ TEST_F(CameraSetupRoadTest, OpeningTakesTheCamerasThatSendSoundAndANewBlockKeeps
     EXPECT_EQ(view->m_audioChannel, 0);
     grid->ClickCell(3, 0);
     EXPECT_EQ(view->m_audioSession, nullptr);
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
+}
+
+TEST_F(CameraSetupRoadTest, ADvrDeletedWhileThePageShowsItsCameraLeavesNoPointerBehind)
+{
+    CAppDvrSession* session = SetUpDvr();
+    ASSERT_NE(OpenPage<CSystemInfoPage>(), nullptr);
+    view->RunButtonHandler(kCameraSetupTab);
+    QPointer<CCameraSetupPage> page = OpenPage<CCameraSetupPage>();
+    ASSERT_NE(page, nullptr);
+    page->Grid()->ClickCell(2, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPanePicture(page)); }, 8000));
+
+    // The session list lets the DVR go: its page closes while the session
+    // still exists, and no pane keeps it.
+    ASSERT_EQ(view->m_setupSession, session);
+    ASSERT_NE(view->FindSession(session->GetDvrIndex()), nullptr);
+    view->DeleteSessions(session->GetDvrIndex());
+    view->SetCurrentNode(nullptr, nullptr);
+    EXPECT_EQ(view->m_setupSession, nullptr);
+    EXPECT_EQ(view->m_openPage, nullptr);
+    EXPECT_EQ(view->m_openPageIndex, -1);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page->Pane().GetSession(), nullptr);
+    // Drawing the page and the view touches no session.
+    page->Pane().grab();
+    view->grab();
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull();
+    }));
+    EXPECT_EQ(view->m_selectedPane, -1);
     EXPECT_EQ(prompt->UnexpectedCount(), 0);
 }
 
