@@ -211,7 +211,7 @@ TEST_F(CameraSetupRoadTest, ADvrDeletedWhileThePageShowsItsCameraLeavesNoPointer
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(page->Pane().GetSession(), nullptr);
     // Drawing the page and the view touches no session.
-    page->Pane().grab();
+    EXPECT_FALSE(IsTestPicture(RedrawnPicture(page->Pane())));
     view->grab();
     ASSERT_TRUE(WaitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

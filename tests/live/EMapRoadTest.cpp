@@ -255,8 +255,7 @@ TEST_F(EMapRoadTest, ADvrDeletedWhileItsCameraIsPreviewedLeavesNoPointerBehind)
     view->DeleteSessions(kDvr);
     EXPECT_EQ(page->Preview().GetSession(), nullptr);
     EXPECT_EQ(page->PreviewSession(), nullptr);
-    const QImage shown = page->Preview().grab().toImage();
-    EXPECT_FALSE(IsTestPicture(shown));
+    EXPECT_FALSE(IsTestPicture(RedrawnPicture(page->Preview())));
     view->grab();
     // (As after a logout, the trees that named the DVR go too.)
     view->ClearTrees();
