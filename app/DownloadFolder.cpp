@@ -19,3 +19,10 @@ bool StoreDownloadFolder(const QString& folder)
 {
     return CProfile().WriteProfileString(QStringLiteral("Settings"), QStringLiteral("Download"), folder);
 }
+
+QString FileNamePart(const QString& name)
+{
+    QString part = name;
+    part.replace(u'/', u'_').replace(u'\\', u'_');
+    return part;
+}

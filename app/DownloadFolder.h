@@ -9,3 +9,7 @@
 QString LoadDownloadFolder();
 // Stores the folder; false when the profile cannot be written.
 bool StoreDownloadFolder(const QString& folder);
+
+// A name (a DVR's, for instance) as part of a proposed file name: path
+// separators become '_', so the name stays one file in the chosen folder.
+QString FileNamePart(const QString& name);

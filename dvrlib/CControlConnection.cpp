@@ -12,11 +12,18 @@
 #include "platform/Tick.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string.h>
 #include <string>
 #include <vector>
+
+namespace {
+
+std::atomic<unsigned> ConfigReadWaitMs{CControlConnection::kConfigReadWaitMs};
+
+}  // namespace
 
 CControlConnection::CControlConnection(CDvrSession* session) : m_session(session)
 {
@@ -835,11 +842,22 @@ void CControlConnection::OnTransferData()
 
 // ---------------------------------------------------------- configuration
 
+bool CControlConnection::IsConfigReadUnderWay(DWORD setupId) const
+{
+    return m_configReading && m_configReadId == setupId && GetTickCount() - m_configReadAsked < ConfigReadWaitMs.load();
+}
+
+void CControlConnection::SetConfigReadWait(unsigned ms)
+{
+    ConfigReadWaitMs = ms ? ms : kConfigReadWaitMs;
+}
+
 void CControlConnection::StartConfigRead(DWORD setupId)
 {
     WriteBE32(&m_config.setupId, setupId);
     m_configReading = true;
     m_configReadId = setupId;
+    m_configReadAsked = GetTickCount();
     SendPacket(CMD_CONFIG_SYSTEM_READ, 0, 0, nullptr);
 }
 

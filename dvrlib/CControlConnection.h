@@ -73,8 +73,14 @@ public:
     // camera part (0x0108), then the status part (0x0308).
     void StartConfigRead(DWORD setupId);
     // A read of this setup id has been asked and its block is still to
-    // come: its block answers a second ask as well.
-    bool IsConfigReadUnderWay(DWORD setupId) const { return m_configReading && m_configReadId == setupId; }
+    // come: its block answers a second ask as well. A read the DVR has
+    // left unanswered for kConfigReadWaitMs is no longer under way, so the
+    // next ask sends it again.
+    bool IsConfigReadUnderWay(DWORD setupId) const;
+    static constexpr unsigned kConfigReadWaitMs = 15000;
+    // The wait for a configuration read (tests shorten it); 0 restores
+    // kConfigReadWaitMs.
+    static void SetConfigReadWait(unsigned ms);
     // Writes a configuration (its setup id in host order): system part
     // (0x0501) unless the DVR locks it, camera part (0x0208), then reads it
     // back.
@@ -180,6 +186,7 @@ protected:
     // failure), and its setup id.
     bool m_configReading = false;
     DWORD m_configReadId = 0;
+    DWORD m_configReadAsked = 0;  // tick of the ask
     DvrConfigBlock m_configWrite{};
     DvrLogPaging m_logPaging;
     TransferReply m_transferReply;

@@ -10,6 +10,7 @@
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrUtilities.h"
 #include "platform/RegularFile.h"
+#include "platform/Tick.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,8 @@ constexpr DWORD kHeaderSize = IRecordedIndex::kHeaderSize;
 constexpr DWORD kBlockHead = IRecordedIndex::kBlockHeadSize;
 constexpr DWORD kHeaderTail = 448;
 constexpr unsigned kArrivalWaitMs = 100;
+
+std::atomic<unsigned> AnswerWaitMs{CSegmentSaver::kAnswerWaitMs};
 
 std::string FolderOf(const std::string& path)
 {
@@ -304,12 +308,23 @@ void CSegmentSaver::Run()
     WriteHeader();
     m_arrival->Reset();
     RequestNext();
+    DWORD askedAt = GetTickCount();
     while (m_running.load()) {
-        if (!m_arrival->Wait(kArrivalWaitMs))
+        if (!m_arrival->Wait(kArrivalWaitMs)) {
+            // The clip reader always answers; a DVR may fall silent while
+            // its connection stays up.
+            if (!m_fromClip && m_outstanding.load() && GetTickCount() - askedAt >= AnswerWaitMs.load()) {
+                qCWarning(lcDvrLib) << "session" << id << ": segment save: the DVR did not answer for" << AnswerWaitMs.load()
+                                    << "ms; the save ends";
+                Fail();
+            }
             continue;
+        }
         m_arrival->Reset();
-        if (!m_outstanding.load())
+        if (!m_outstanding.load()) {
             RequestNext();
+            askedAt = GetTickCount();
+        }
         WriteQueued();
     }
     Finish();
@@ -394,6 +409,11 @@ void CSegmentSaver::RequestNext()
     WriteBE32(payload + 4, length);
     if (!m_session->SendCommand(CMD_SAVE_DATA, payload, sizeof(payload)))
         Fail();
+}
+
+void CSegmentSaver::SetAnswerWait(unsigned ms)
+{
+    AnswerWaitMs = ms ? ms : kAnswerWaitMs;
 }
 
 void CSegmentSaver::Fail()

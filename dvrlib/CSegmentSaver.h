@@ -52,6 +52,12 @@ public:
     // Entries of one written index block, its end entry included; a longer
     // run of source entries is split over several blocks.
     static constexpr DWORD kMaxBlockEntries = 15000;
+    // How long a save waits for the DVR to answer a range it asked for: a
+    // DVR that stays silent longer fails the save (a whole copy stays
+    // resumable).
+    static constexpr unsigned kAnswerWaitMs = 30000;
+    // The wait for an answer (tests shorten it); 0 restores kAnswerWaitMs.
+    static void SetAnswerWait(unsigned ms);
 
     explicit CSegmentSaver(CDvrSession* session);
     // Stops a running save and releases the session's signature object.

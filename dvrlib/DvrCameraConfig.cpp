@@ -126,3 +126,12 @@ void ResetMotionDefaults(DvrCameraConfig& config, int cameras)
         config.motionAlarmOutputs[n] = 0;
     }
 }
+
+DWORD NetworkAudioMask(const DvrCameraConfig& config)
+{
+    DWORD mask = 0;
+    for (int n = 0; n < DvrCameraConfig::kCameras; ++n)
+        if (config.record[n].audioInput != 255 && (config.networkTransfer >> n & 1))
+            mask |= 1u << n;
+    return mask;
+}

@@ -191,6 +191,9 @@ int FullMotionCellCount(bool ntsc);
 // The derived area mode of camera n: 1 (partial) when its motion detection
 // is on and its cell count differs from the full count, else 0.
 BYTE MotionAreaMode(const DvrCameraConfig& config, int camera, bool ntsc);
+// The cameras whose sound reaches a client: bit n set when camera n records
+// an audio input (not 255) and is sent over the network.
+DWORD NetworkAudioMask(const DvrCameraConfig& config);
 // The default record speed of a model (quarter images per second).
 BYTE DefaultRecordSpeed(int model);
 // The PTZ port that means Internal on a model.

@@ -288,8 +288,10 @@ int CAppDvrSession::UserDefine(int, int group, int sub, int p1, int p2, LPARAM p
             if (IsOwnerView()) {
                 if (m_liveRunning.load())
                     ::PostMessage(TreePanel(), UM_DVR_STATUS_CHANGED, WPARAM(GetId()), LPARAM(m_dvrIndex));
-                else
+                else if (!m_liveRetryArmed.load())
                     StartLive(0);
+                // (A lost live connection is opened again after its pause,
+                // which grows while it keeps failing.)
             }
         } else if (sub == 0 && p3 == SR_DISCONNECTED) {
             m_fileListPending = 0;
@@ -868,12 +870,14 @@ void CAppDvrSession::OnLiveLost()
     m_liveUpSince = 0;
     qCInfo(lcLive, "session %d: live video lost; opened again in %u ms", GetId(), m_liveRetryMs);
     SetTimer(kLiveRetryTimer, m_liveRetryMs);
+    m_liveRetryArmed = true;
     m_liveRetryMs = std::min(m_liveRetryMs * 2, kLiveRetryLongestMs);
 }
 
 void CAppDvrSession::OnLiveRetryTimer()
 {
     KillTimer(kLiveRetryTimer);
+    m_liveRetryArmed = false;
     if (IsLoggedIn() && !(GetStateFlags() & DSF_LIVE_STARTED))
         StartLive(0);
 }
@@ -882,6 +886,7 @@ void CAppDvrSession::OnDisconnected()
 {
     StopLogDownload(true, false);
     KillTimer(kLiveRetryTimer);
+    m_liveRetryArmed = false;
     m_liveRetryMs = kLiveRetryFirstMs;
     m_liveUpSince = 0;
     // The DVR's pictures end here: its panes say so at once.
@@ -981,9 +986,12 @@ void CAppDvrSession::OnLogDownloadPage(WPARAM wParam, LPARAM lParam)
 {
     if (lParam == 0) {
         // The download ended without a result (the DVR stopped answering):
-        // it stays queued and is tried again.
-        if (m_logDownloader)
+        // it is tried again after the DVRs queued behind it.
+        if (m_logDownloader) {
             StopLogDownload(true, true);
+            if (GlobalView && GlobalView->m_logScheduler)
+                GlobalView->m_logScheduler->RetryLater(GetId());
+        }
         return;
     }
     if (HWND(lParam) != GetSafeHwnd() || !m_logDownloader)

@@ -235,6 +235,7 @@ private:
     QString m_statusText;
     UINT m_reconnectMs = kReconnectTimerMs;
     UINT m_liveRetryMs = kLiveRetryFirstMs;  // the next retry pause
+    std::atomic<bool> m_liveRetryArmed{false}; // a retry waits for its pause
     DWORD m_liveUpSince = 0;                 // tick of the last live connect, 0 while down
     // Guards m_consumers.
     CLock m_lock;

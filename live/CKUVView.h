@@ -410,6 +410,8 @@ public:
     BYTE m_paneOrder[25];
     BYTE m_paneOrderCount = 0;
     int m_selectedPane = -1;
+    // The audio channel mask: the channels that carry sound, from the
+    // opened file (Playback) or the configuration block (Camera Setup).
     DWORD m_secondChannelMask = 0;
     CLock& m_paneLock;
     CLock m_eventLock;

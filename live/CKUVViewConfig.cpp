@@ -4,7 +4,6 @@
 #include "lang/LanguageFile.h"
 #include "live/CAppDvrSession.h"
 #include "platform/CPrompt.h"
-#include "dvrlib/DvrSystemConfig.h"
 #include "remotesetup/CConfigLoadSaveDialog.h"
 #include "remotesetup/DvrUserEdits.h"
 #include "remotesetup/SetupSessionLog.h"
@@ -15,8 +14,6 @@ constexpr UINT kStrApplyQuestion = 30814;
 constexpr UINT kStrQuestionCaption = 30892;
 constexpr UINT kStrConfigApplied = 61397;
 constexpr UINT kStrCurrentConfig = 61398;
-constexpr UINT kStrUserWithoutPassword = 30870;
-constexpr UINT kStrWarningCaption = 30893;
 
 }  // namespace
 
@@ -25,13 +22,7 @@ void CKUVView::OnConfigApply(LPARAM event)
     (void)event;
     if (CPrompt::MessageBox(this, LoadLangString(kStrApplyQuestion), LoadLangString(kStrQuestionCaption), MB_YESNO | MB_ICONQUESTION) == IDYES
         && m_setupSession) {
-        // A DVR user without a password is never sent (the system part goes
-        // only when the DVR takes it).
-        const DvrSystemConfig& system = SystemConfig(m_configBlock);
-        const int user = SystemPartLock(m_setupSession->GetDvrInfo()) ? -1 : FirstUserWithoutPassword(system);
-        if (user >= 0) {
-            CPrompt::MessageBox(this, LoadLangString(kStrUserWithoutPassword) + QLatin1Char('\n') + UserName(system.users[user]),
-                                LoadLangString(kStrWarningCaption), MB_OK | MB_ICONWARNING);
+        if (!CheckUsersBeforeWrite(this, m_configBlock, m_setupSession->GetDvrInfo())) {
             m_controlButtons[kConfigApply].SetCheck(false);
             return;
         }

@@ -306,13 +306,21 @@ void CKUVView::DeleteSessions(int dvrIndex)
     // thread ends first, and every pane and pointer of the view lets go.
     auto release = [this](SessionEntry* entry) {
         CDvrSession* session = entry->session.get();
-        for (CVideoPane& pane : m_panes)
-            if (pane.GetSession() == session)
-                pane.SetSource(nullptr, 0, CVideoPane::kLiveBank, false, pane.GetBackground());
+        if (static_cast<CDvrSession*>(m_setupSession) == session) {
+            // The remote setup page of its DVR goes first, giving back its
+            // channels (and ending a log save) while the session still exists.
+            if (m_openPage && m_openPageIndex >= 0) {
+                m_openPage->close();
+                m_openPage->deleteLater();
+                m_openPage = nullptr;
+                m_openPageIndex = -1;
+            }
+            m_setupSession = nullptr;
+        }
+        // The view's panes, the pages' and the E-Map preview.
+        CVideoPane::ForgetSession(session);
         if (static_cast<CDvrSession*>(m_playbackSession) == session)
             m_playbackSession = nullptr;
-        if (static_cast<CDvrSession*>(m_setupSession) == session)
-            m_setupSession = nullptr;
         if (static_cast<CDvrSession*>(m_audioSession) == session)
             m_audioSession = nullptr;
         ForgetSessionInMonitorWindows(session);

@@ -101,15 +101,37 @@ void CVideoPane::AllowSoftwareOpenGL(bool allow)
     g_softwareOpenGLAllowed = allow;
 }
 
+namespace {
+
+// Every pane of the process; made and deleted on the user-interface thread.
+std::vector<CVideoPane*>& AllPanes()
+{
+    static std::vector<CVideoPane*> panes;
+    return panes;
+}
+
+}  // namespace
+
 CVideoPane::CVideoPane()
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Made here, on the user-interface thread, before any picture arrives.
     CPaneRepaintScheduler::Instance();
+    AllPanes().push_back(this);
+}
+
+void CVideoPane::ForgetSession(const CDvrSession* session)
+{
+    if (!session)
+        return;
+    for (CVideoPane* pane : AllPanes())
+        if (pane->GetSession() == session)
+            pane->SetSource(nullptr, 0, kLiveBank, false, pane->GetBackground());
 }
 
 CVideoPane::~CVideoPane()
 {
+    std::erase(AllPanes(), this);
     if (CPaneRepaintScheduler* scheduler = CPaneRepaintScheduler::Instance())
         scheduler->Forget(this);
     CVideoPaneGL* gl = nullptr;

@@ -103,6 +103,9 @@ public:
 
     // The lock of every pane of the process (the view's pane lock).
     static CLock& PaneLock();
+    // Every pane of the process bound to the session lets go of it (no
+    // source, no channel): the session is about to be deleted. UI thread.
+    static void ForgetSession(const CDvrSession* session);
     // Whether the panes draw with OpenGL here: a context can be made (checked
     // once, UI thread) and its renderer is a graphics processor. A renderer
     // that draws in software could not keep up with many panes: the panes

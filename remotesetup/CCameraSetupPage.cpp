@@ -80,6 +80,19 @@ CCameraSetupPage::CCameraSetupPage() : CRemoteSetupPage(kPageIndex, kTemplateId)
         session->SetConsumerChannels(GlobalView->m_currentNode, kConsumerSetup, &layout);
         session->PushChannelMasks(kConsumerSetup);
     }
+    ReadAudioChannels();
+}
+
+void CCameraSetupPage::ReadAudioChannels()
+{
+    const DvrConfigBlock* block = ConfigBlock();
+    if (GlobalView && block)
+        GlobalView->m_secondChannelMask = NetworkAudioMask(CameraConfig(*block));
+}
+
+bool CCameraSetupPage::HasSound(int camera) const
+{
+    return GlobalView && camera >= 0 && camera < 32 && (GlobalView->m_secondChannelMask >> camera & 1);
 }
 
 CCameraSetupPage::~CCameraSetupPage()
@@ -141,8 +154,11 @@ void CCameraSetupPage::OnConfigBlockChanged()
     if (CCellCheckButton* all = m_grid->AllButton())
         all->SetCheck(false);
     m_grid->RefreshRows();
+    ReadAudioChannels();
     if (GlobalView)
         GlobalView->m_selectedPane = m_selected;
+    if (m_selected >= 0)
+        m_grid->SetSelectedRow(m_selected);
     RefreshInfo();
     update();
 }
@@ -159,8 +175,9 @@ void CCameraSetupPage::OnSettingChanged(int row, int column)
         session->SetConsumerMask(kConsumerSetup, m_selected >= 0 ? 1u << m_selected : 0);
     }
     RefreshInfo();
+    // Sound only from a camera that sends it.
     if (GlobalView)
-        GlobalView->SetAudioSource(m_selected >= 0 ? session : nullptr, m_selected);
+        GlobalView->SetAudioSource(HasSound(m_selected) ? session : nullptr, HasSound(m_selected) ? m_selected : -1);
 }
 
 LRESULT CCameraSetupPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)

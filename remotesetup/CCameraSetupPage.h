@@ -52,6 +52,11 @@ private:
     // UM_SETTING_CHANGED: row the selected camera, column -1 a new selection.
     void OnSettingChanged(int row, int column);
     void RefreshInfo();
+    // The view's audio channel mask from the block: the cameras whose sound
+    // is sent over the network.
+    void ReadAudioChannels();
+    // Camera is in the view's audio channel mask.
+    bool HasSound(int camera) const;
     // Gives the channels back and lets the view's selection and audio go; once.
     void ReleaseLive();
     CAppDvrSession* Session() const;

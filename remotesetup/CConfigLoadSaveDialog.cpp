@@ -12,6 +12,7 @@
 #include "live/ViewGlobals.h"
 #include "platform/CPrompt.h"
 #include "remotesetup/ConfigFile.h"
+#include "remotesetup/DvrUserEdits.h"
 #include "remotesetup/RemoteSetupMessages.h"
 #include "remotesetup/SetupReport.h"
 #include "remotesetup/SetupSessionLog.h"
@@ -183,6 +184,8 @@ void CConfigLoadSaveDialog::OnRemoteSave()
     CKUVView* view = View();
     CAppDvrSession* session = view ? view->m_setupSession : nullptr;
     if (!session)
+        return;
+    if (!CheckUsersBeforeWrite(this, view->m_configBlock, session->GetDvrInfo()))
         return;
     const int slot = std::max(0, m_slotList->currentIndex());
     view->m_configBlock.setupId = static_cast<DWORD>(slot);

@@ -3,11 +3,13 @@
 #include "remotesetup/CDvrLogList.h"
 #include "remotesetup/CDvrLogTextSaver.h"
 #include "remotesetup/CLogSaveDialog.h"
+#include "remotesetup/DvrLogFile.h"
 #include "remotesetup/RemoteSetupMessages.h"
 #include "remotesetup/RemoteSetupPagePaint.h"
 
 #include "app/AppGlobals.h"
 #include "app/DownloadFolder.h"
+#include "app/WindowHelpers.h"
 #include "controls/CBalloonTip.h"
 #include "controls/ControlDefs.h"
 #include "controls/ControlWindows.h"
@@ -287,9 +289,7 @@ void CDvrLogPage::OnLogRecords(WPARAM pages, const DvrLogPaging* page)
     for (int i = 0; i < shown; ++i) {
         const DvrLogEntry& e = page->records[i];
         const QString when = QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", int(e.year), e.Month(), e.Day(), e.Hour(), e.Minute(), e.Second());
-        // The text field need not be terminated: never read past its 46 bytes.
-        const QString text = QString::fromLatin1(e.text, qsizetype(strnlen(e.text, sizeof e.text)));
-        m_list->AddRow(when, text, LevelColour(e.code));
+        m_list->AddRow(when, LogEntryText(e), LevelColour(e.code));
     }
     const bool before = number > 1;
     const bool after = number < count;
@@ -360,13 +360,12 @@ void CDvrLogPage::OnSaveButton(LPARAM event)
     KillTimer(kRepeatTimer);
     m_operation = kNone;
     m_savedEventMonitor = view ? view->m_eventMonitor : -1;
-    if (view && view->m_eventMonitor == 0)
+    // No event window opens over the file dialog on the primary display.
+    if (view && view->m_eventMonitor == GetPrimaryDisplayIndex())
         view->m_eventMonitor = -1;
 
     CAppDvrSession* session = view ? view->m_setupSession : nullptr;
-    const char* dvr = view ? view->m_configBlock.DvrName() : "";
-    const QString dvrName = QString::fromLatin1(dvr, qsizetype(strnlen(dvr, 16)));
-    const QString name = dvrName + (m_kind == 0 ? QStringLiteral("@System") : QStringLiteral("@Event")) + QStringLiteral("Log.txt");
+    const QString name = DvrLogTextFileName(session ? session->m_name : QString(), m_kind);
     const QString path = CPrompt::ChooseSaveFileAs(this, QString(), LoadDownloadFolder(), name, QStringLiteral("*.txt (*.txt);;*.* (*)"));
     if (path.isEmpty()) {
         RestoreEventMonitor();

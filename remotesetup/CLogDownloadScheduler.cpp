@@ -9,9 +9,13 @@
 #include "live/ViewGlobals.h"
 #include "panels/CTreePanel.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcLogScheduler, "kuv.logscheduler")
 
 std::atomic<unsigned> PassMs{CLogDownloadScheduler::kPassMs};
 
@@ -50,6 +54,7 @@ void CLogDownloadScheduler::AddSession(int sessionId)
 {
     CAutoLock lock(m_lock);
     m_queue.push_back(sessionId);
+    m_retries.erase(sessionId);
 }
 
 void CLogDownloadScheduler::RemoveSession(bool keep, int sessionId)
@@ -60,9 +65,33 @@ void CLogDownloadScheduler::RemoveSession(bool keep, int sessionId)
         return;
     if (!keep) {
         m_queue.erase(it);
+        m_retries.erase(sessionId);
         if (m_queue.empty())
             std::vector<int>().swap(m_queue);
     }
+    if (sessionId == m_current.load()) {
+        m_busy = false;
+        m_current = -1;
+    }
+}
+
+void CLogDownloadScheduler::RetryLater(int sessionId)
+{
+    CAutoLock lock(m_lock);
+    const auto it = std::find(m_queue.begin(), m_queue.end(), sessionId);
+    if (it == m_queue.end())
+        return;
+    m_queue.erase(it);
+    if (++m_retries[sessionId] < kMostRetries) {
+        m_queue.push_back(sessionId);
+    } else {
+        qCInfo(lcLogScheduler, "session %d: its log download ended %d times in a row without an answer; not queued again until the next login or day",
+               sessionId, kMostRetries);
+        m_retries.erase(sessionId);
+        std::erase(m_queue, sessionId);
+    }
+    if (m_queue.empty())
+        std::vector<int>().swap(m_queue);
     if (sessionId == m_current.load()) {
         m_busy = false;
         m_current = -1;
@@ -73,6 +102,7 @@ void CLogDownloadScheduler::Clear()
 {
     CAutoLock lock(m_lock);
     std::vector<int>().swap(m_queue);
+    m_retries.clear();
 }
 
 std::vector<int> CLogDownloadScheduler::Queue() const

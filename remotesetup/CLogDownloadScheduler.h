@@ -8,7 +8,9 @@
 // the first queued session whose DVR the operator is not working with in
 // the Log Viewer or a segment save. With no node selected nothing starts.
 // A started session stays queued until its download stops: a complete or
-// failed one leaves the queue, one that ended without a result is retried.
+// failed one leaves the queue, one that ended without a result (the DVR did
+// not answer) goes to the back of the queue, so the DVRs behind it have
+// their turn, and leaves it after kMostRetries such ends in a row.
 #pragma once
 
 #include "platform/CLock.h"
@@ -18,6 +20,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <map>
 #include <vector>
 
 // To the scheduler (sent): lParam a session id to queue.
@@ -32,6 +35,7 @@ class CLogDownloadScheduler : public QWidget, public CMessageTarget {
 public:
     static constexpr int kControlId = 1234;
     static constexpr unsigned kPassMs = 1000;
+    static constexpr int kMostRetries = 3;
 
     // What a pass needs of the view, read on the user-interface thread.
     struct ViewState {
@@ -53,6 +57,11 @@ public:
     // it is removed; when it is the download in progress, that mark is
     // cleared.
     void RemoveSession(bool keep, int sessionId);
+    // The download of the id ended without a result: its first entry goes
+    // to the back of the queue; after kMostRetries such ends in a row every
+    // entry of the id leaves it (the next login or date change queues it
+    // again). When it is the download in progress, that mark is cleared.
+    void RetryLater(int sessionId);
     void Clear();
 
     // One pass with the view as it stands; the id started or -1.
@@ -78,6 +87,8 @@ private:
 
     mutable CLock m_lock;
     std::vector<int> m_queue;
+    // Ends without a result in a row, by session id.
+    std::map<int, int> m_retries;
     std::atomic<bool> m_busy{false};
     std::atomic<int> m_current{-1};
     std::atomic<bool> m_passPosted{false};

@@ -1,5 +1,7 @@
 #include "remotesetup/ConfigFile.h"
 
+#include "app/DownloadFolder.h"
+
 #include "dvrlib/DvrSystemConfig.h"
 #include "dvrlib/DvrUtilities.h"
 #include "lang/LanguageFile.h"
@@ -167,8 +169,7 @@ QString MakeConfigFileName(const QString& dvrName, const DvrInfoRecord* info, co
     const int model = info ? DvrModelNumber(*info) : 0;
     if (model < 3 || model > 9)
         return LoadLangString(kStrUnknownModel);
-    QString name = dvrName;
-    name.replace(u'/', u'_').replace(u'\\', u'_');
+    const QString name = FileNamePart(dvrName);
     const BYTE firmware = status.softwareVersion;
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&status);
     return QStringLiteral("%1@%2_%3%4_%5.cfg")

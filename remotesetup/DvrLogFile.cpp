@@ -1,5 +1,6 @@
 #include "remotesetup/DvrLogFile.h"
 
+#include "app/DownloadFolder.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "platform/AppFolder.h"
@@ -72,6 +73,11 @@ bool SameLogEntry(const DvrLogEntry& a, const DvrLogEntry& b)
 QString LogEntryText(const DvrLogEntry& entry)
 {
     return FromCodePage(entry.text, int(kTextBytes));
+}
+
+QString DvrLogTextFileName(const QString& dvrName, int kind)
+{
+    return FileNamePart(dvrName) + (kind == kSystemLog ? QStringLiteral("@System") : QStringLiteral("@Event")) + QStringLiteral("Log.txt");
 }
 
 QString DvrLogTempFileName(const QString& macText, int kind)

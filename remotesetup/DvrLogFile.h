@@ -34,6 +34,10 @@ bool SameLogEntry(const DvrLogEntry& a, const DvrLogEntry& b);
 // The entry's text up to its NUL, never beyond its 46 bytes.
 QString LogEntryText(const DvrLogEntry& entry);
 
+// The name a saved log text proposes: "<DVR name>@SystemLog.txt" or
+// "<DVR name>@EventLog.txt" (the name as part of a file name).
+QString DvrLogTextFileName(const QString& dvrName, int kind);
+
 // "<program folder><MAC>LOG_<kind>.TMP" and "<program folder><MAC>.MDB".
 QString DvrLogTempFileName(const QString& macText, int kind);
 QString DvrLogDatabaseName(const QString& macText);

@@ -1,5 +1,7 @@
 #include "remotesetup/DvrUserEdits.h"
 
+#include "lang/LanguageFile.h"
+#include "platform/CPrompt.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -9,6 +11,8 @@ namespace {
 
 constexpr DWORD kAllHours = 0xFFFFFF;
 constexpr DWORD kNetworkBits = 0x00FF0000;
+constexpr UINT kStrUserWithoutPassword = 30870;
+constexpr UINT kStrWarningCaption = 30893;
 
 bool NamedRow(const DvrSystemConfig& system, int row)
 {
@@ -87,4 +91,15 @@ int FirstUserWithoutPassword(const DvrSystemConfig& system)
         if (!system.users[row].IsFree() && system.users[row].password[0] == 0)
             return row;
     return -1;
+}
+
+bool CheckUsersBeforeWrite(QWidget* parent, const DvrConfigBlock& block, const DvrInfoRecord* info)
+{
+    const DvrSystemConfig& system = SystemConfig(block);
+    const int user = SystemPartLock(info) ? -1 : FirstUserWithoutPassword(system);
+    if (user < 0)
+        return true;
+    CPrompt::MessageBox(parent, LoadLangString(kStrUserWithoutPassword) + QLatin1Char('\n') + UserName(system.users[user]),
+                        LoadLangString(kStrWarningCaption), MB_OK | MB_ICONWARNING);
+    return false;
 }

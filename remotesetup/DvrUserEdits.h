@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // The network rights (bits 16-18 and 20-23; bit 19 is not used) as the 7
 // icons of the network drop-down: icons 0-2 = bits 16-18, 3-6 = bits 20-23.
 DWORD NetworkIconsFromRights(DWORD rights);
@@ -38,3 +40,10 @@ bool ApplyUserPassword(DvrSystemConfig& system, int row, const QString& password
 
 // The first named user without a password, -1 when there is none.
 int FirstUserWithoutPassword(const DvrSystemConfig& system);
+
+// Before the block goes to the DVR (Config Apply, or Save into one of its
+// slots): a named user without a password is never sent. The system part
+// goes only when the DVR takes it (not locked), so only then can such a
+// user stop the write. Shows the warning naming the user and returns false
+// when one is found; true when the block may be sent.
+bool CheckUsersBeforeWrite(QWidget* parent, const DvrConfigBlock& block, const DvrInfoRecord* info);

@@ -378,12 +378,14 @@ void ReportWriter::RecordInformation()
         const int code = record.resolution & 0x0F;
         const char* resolution = code == 1 ? "QCIF" : code == 2 ? "CIF" : code == 3 ? "Half D1" : code == 10 ? "QVGA" : "D1";
         const bool partial = record.motionDetection != 0 && motion.setCells != full;
-        Format(" <tr><td class=s1>%d</td><td>%s</td><td>%s</td><td>%s</td><td>%d</td><td>%s</td><td>%s</td><td>%s</td>"
-               "<td>%d</td><td>%s</td><td>%s</td></tr>\n",
-               n + 1, modeText.constData(), eventText.constData(), resolution, record.quality,
+        // The levels read as on the Record Setup page: 1 to 9.
+        Format(" <tr><td class=s1>%d</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td>"
+               "<td>%s</td><td>%s</td><td>%s</td></tr>\n",
+               n + 1, modeText.constData(), eventText.constData(), resolution, Html(FormatQualityLevel(record.quality, false)).constData(),
                Html(FormatRecordSpeed(record.recordSpeed, false)).constData(),
                Html(FormatInputNumber(static_cast<std::int8_t>(record.audioInput), false)).constData(),
-               OnOff(Bit(m_cam.networkTransfer, n)).constData(), motion.sensitivity, partial ? "Part" : "Full",
+               OnOff(Bit(m_cam.networkTransfer, n)).constData(), Html(FormatSensitivity(motion.sensitivity, false)).constData(),
+               partial ? "Part" : "Full",
                Html(FormatRecordRate(m_cam.preRecordRate[n], false)).constData());
     }
 }

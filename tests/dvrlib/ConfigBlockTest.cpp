@@ -2,10 +2,12 @@
 // the wire checked by zlib's adler32().
 #include "DvrTestSupport.h"
 
+#include "dvrlib/CControlConnection.h"
 #include "dvrlib/DvrConfigCodec.h"
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrProtocolKey.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -140,6 +142,26 @@ TEST_F(ConfigBlockTest, ASecondAskWhileTheReadRunsIsAnsweredByTheSameBlock)
     for (const CDvrSimulator::Packet& packet : simulator->Received())
         systemReads += packet.command == CMD_CONFIG_SYSTEM_READ;
     EXPECT_EQ(systemReads, 2);
+}
+
+// A read the DVR never answered (it was silent for a while) does not keep
+// later asks from going out once its wait is over.
+TEST_F(ConfigBlockTest, AReadLeftUnansweredIsAskedAgainAfterItsWait)
+{
+    Start();
+    CControlConnection::SetConfigReadWait(300);
+    simulator->SetStall(true);
+    ASSERT_TRUE(session.RequestConfig(0));
+    ASSERT_TRUE(WaitUntil([&] { return simulator->CountReceived(CMD_CONFIG_SYSTEM_READ) == 1; }));
+    simulator->SetStall(false);
+    // Within the wait a second ask is still the first read's.
+    ASSERT_TRUE(session.RequestConfig(0));
+    QThread::msleep(350);
+    const bool delivered = ReadWhole(0);
+    CControlConnection::SetConfigReadWait(0);
+    EXPECT_TRUE(delivered) << "the unanswered read kept the block from being asked again";
+    EXPECT_EQ(simulator->CountReceived(CMD_CONFIG_SYSTEM_READ), 2);
+    EXPECT_EQ(session.blocks.size(), 1u);
 }
 
 TEST_F(ConfigBlockTest, PartsCheckedByZlibAreTakenAndAFlippedByteIsReported)

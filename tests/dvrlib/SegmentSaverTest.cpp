@@ -469,4 +469,31 @@ TEST_F(RemoteSaveTest, WholeAndPartialSavesOfADvrRecording)
     EXPECT_EQ(RunCheck(checker), SES_SAVE_FINISHED);
 }
 
+TEST_F(RemoteSaveTest, ADvrThatFallsSilentEndsTheSaveAndTheCopyStaysResumable)
+{
+    CSegmentSaver::SetAnswerWait(400);
+    SegmentSaveRequest request;
+    ASSERT_TRUE(session.PrepareSegmentSave(&request));
+    request.whole = 1;
+    request.path = dir.filePath("silent.zb3").toStdString();
+    // The DVR answers the first ranges, then says nothing more while its
+    // connection stays up.
+    session.holdAt = 2;
+    session.ClearEvents();
+    ASSERT_TRUE(session.StartSegmentSave(&request, 4096));
+    ASSERT_TRUE(RunUntil([&] { return session.held.load(); }));
+    simulator->SetStall(true);
+    session.gate.Set();
+    const bool ended = RunUntil([&] { return session.Ended(); }, 10000);
+    CSegmentSaver::SetAnswerWait(0);
+    simulator->SetStall(false);
+    ASSERT_TRUE(ended) << "the save waited for ever";
+    EXPECT_TRUE(session.Failed());
+    EXPECT_FALSE(session.Finished());
+    // What arrived stays on disk behind the resume marker.
+    const std::vector<BYTE> kept = ClipBuilder::ReadFile(request.path);
+    ASSERT_GE(kept.size(), 4096u);
+    EXPECT_FALSE(kept[kept.size() - 4] == 0xFF && kept[kept.size() - 3] == 0xFF);
+}
+
 }  // namespace

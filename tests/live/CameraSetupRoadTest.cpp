@@ -19,6 +19,7 @@
 #include "remotesetup/UniformSettingsFlags.h"
 
 #include <QGroupBox>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -29,6 +30,17 @@ constexpr UINT kDisplaySetupTab = 3314;
 
 class CameraSetupRoadTest : public ControlModeViewTest {
 protected:
+    // A DVR selected and set up in Control mode: its block read, the
+    // System Information page shown.
+    CAppDvrSession* SetUpDvr()
+    {
+        CAppDvrSession* session = SelectDvr(0x20, 0x00E5);
+        // (The read at login is through: only this test's reads reach the page.)
+        EXPECT_TRUE(WaitUntil([&] { return session->m_configValid != 0; }));
+        view->RunButtonHandler(kControlTab);
+        EXPECT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+        return session;
+    }
     // The view's own pixels where the page's pane shows its picture.
     QImage ShownPanePicture(CCameraSetupPage* page)
     {
@@ -40,11 +52,8 @@ protected:
 
 TEST_F(CameraSetupRoadTest, TheChosenCamerasPictureShowsAndAnEditReachesTheDvr)
 {
-    CAppDvrSession* session = SelectDvr(0x20, 0x00E5);
-    // (The read at login is through: only this test's reads reach the page.)
-    ASSERT_TRUE(WaitUntil([&] { return session->m_configValid != 0; }));
-    view->RunButtonHandler(kControlTab);
-    ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+    CAppDvrSession* session = SetUpDvr();
+    ASSERT_NE(OpenPage<CSystemInfoPage>(), nullptr);
 
     view->RunButtonHandler(kCameraSetupTab);
     auto* page = OpenPage<CCameraSetupPage>();
@@ -126,6 +135,88 @@ TEST_F(CameraSetupRoadTest, TheChosenCamerasPictureShowsAndAnEditReachesTheDvr)
     ASSERT_NE(OpenPage<CDisplaySetupPage>(), nullptr);
     EXPECT_EQ(session->GetConsumer(kConsumerSetup).assignedMask, 0u);
     EXPECT_EQ(session->GetConsumer(kConsumerSetup).wantedMask, 0u);
+    EXPECT_EQ(view->m_selectedPane, -1);
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
+}
+
+TEST_F(CameraSetupRoadTest, OpeningTakesTheCamerasThatSendSoundAndANewBlockKeepsTheRowChosen)
+{
+    CAppDvrSession* session = SetUpDvr();
+    ASSERT_NE(OpenPage<CSystemInfoPage>(), nullptr);
+    // Camera 1 records input #1 and is sent; camera 2 records input #2 but
+    // is not sent; camera 3 records none; camera 4 records #3 and is sent.
+    DvrCameraConfig& config = CameraConfig(view->m_configBlock);
+    for (int n = 0; n < DvrCameraConfig::kCameras; ++n)
+        config.record[n].audioInput = 255;
+    config.record[0].audioInput = 0;
+    config.record[1].audioInput = 1;
+    config.record[3].audioInput = 2;
+    config.networkTransfer = 0xFFFF & ~0x0002;
+    view->m_secondChannelMask = 0;
+
+    view->RunButtonHandler(kCameraSetupTab);
+    auto* page = OpenPage<CCameraSetupPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(view->m_secondChannelMask, 0x0009u);
+
+    // The sound follows the chosen camera only where there is sound.
+    CCameraSettingsGrid* grid = page->Grid();
+    grid->ClickCell(1, 0);
+    EXPECT_EQ(page->SelectedCamera(), 1);
+    EXPECT_EQ(view->m_audioSession, nullptr);
+    grid->ClickCell(3, 0);
+    EXPECT_EQ(view->m_audioSession, session);
+    EXPECT_EQ(view->m_audioChannel, 3);
+
+    // A new block (camera 4 no longer sent) keeps camera 4's row chosen, as
+    // drawn, and takes its sound away at the next choice.
+    DvrConfigBlock fresh = view->m_configBlock;
+    CameraConfig(fresh).networkTransfer &= ~0x0008;
+    view->OnConfigBlock(&fresh);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_secondChannelMask == 0x0001u; }));
+    EXPECT_EQ(grid->SelectedRow(), 3);
+    EXPECT_EQ(page->SelectedCamera(), 3);
+    const QImage shot = grid->viewport()->grab().toImage();
+    const QRect row = grid->visualItemRect(grid->item(3, 1));
+    const QRect other = grid->visualItemRect(grid->item(2, 1));
+    EXPECT_NE(shot.pixel(row.center().x(), row.top() + 2), shot.pixel(other.center().x(), other.top() + 2))
+        << "the chosen row is drawn as chosen";
+    grid->ClickCell(0, 0);
+    EXPECT_EQ(view->m_audioSession, session);
+    EXPECT_EQ(view->m_audioChannel, 0);
+    grid->ClickCell(3, 0);
+    EXPECT_EQ(view->m_audioSession, nullptr);
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
+}
+
+TEST_F(CameraSetupRoadTest, ADvrDeletedWhileThePageShowsItsCameraLeavesNoPointerBehind)
+{
+    CAppDvrSession* session = SetUpDvr();
+    ASSERT_NE(OpenPage<CSystemInfoPage>(), nullptr);
+    view->RunButtonHandler(kCameraSetupTab);
+    QPointer<CCameraSetupPage> page = OpenPage<CCameraSetupPage>();
+    ASSERT_NE(page, nullptr);
+    page->Grid()->ClickCell(2, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPanePicture(page)); }, 8000));
+
+    // The session list lets the DVR go: its page closes while the session
+    // still exists, and no pane keeps it.
+    ASSERT_EQ(view->m_setupSession, session);
+    ASSERT_NE(view->FindSession(session->GetDvrIndex()), nullptr);
+    view->DeleteSessions(session->GetDvrIndex());
+    view->SetCurrentNode(nullptr, nullptr);
+    EXPECT_EQ(view->m_setupSession, nullptr);
+    EXPECT_EQ(view->m_openPage, nullptr);
+    EXPECT_EQ(view->m_openPageIndex, -1);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page->Pane().GetSession(), nullptr);
+    // Drawing the page and the view touches no session.
+    EXPECT_FALSE(IsTestPicture(RedrawnPicture(page->Pane())));
+    view->grab();
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull();
+    }));
     EXPECT_EQ(view->m_selectedPane, -1);
     EXPECT_EQ(prompt->UnexpectedCount(), 0);
 }

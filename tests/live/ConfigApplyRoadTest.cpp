@@ -9,6 +9,7 @@
 #include "app/DownloadFolder.h"
 #include "app/WindowHelpers.h"
 #include "dvrlib/DvrCameraConfig.h"
+#include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrSystemConfig.h"
 #include "platform/CodePage.h"
 #include "remotesetup/CConfigLoadSaveDialog.h"
@@ -120,6 +121,45 @@ TEST_F(ConfigApplyRoadTest, NothingSentNothingLogged)
     view->OnConfigApply(0);
     EXPECT_EQ(prompt->Questions().size(), 2);
     EXPECT_EQ(AppSessionDbTest::LogRowCount("DVR configuration applied", "Current config"), 0);
+}
+
+TEST_F(ConfigApplyRoadTest, ANamedUserWithoutPasswordIsNeverSentToTheDvr)
+{
+    OpenSetupSession();
+    DvrUserRecord& user = SystemConfig(view->m_configBlock).users[4];
+    std::memset(&user, 0, sizeof user);
+    std::memcpy(user.name, "guest", 5);
+    simulator->ClearReceived();
+
+    // Config Apply and Save into a slot of the Load/Save window both stop
+    // with the same warning naming the user; nothing goes out.
+    prompt->AnswerMessageBox(IDYES);
+    prompt->AnswerMessageBox(IDOK);
+    view->OnConfigApply(0);
+    view->OnConfigLoadSave(0);
+    auto* dialog = dynamic_cast<CConfigLoadSaveDialog*>(view->m_configLoadSaveWindow);
+    ASSERT_NE(dialog, nullptr);
+    dialog->m_slotList->setCurrentIndex(3);
+    dialog->OnSlotChanged(3);
+    prompt->AnswerMessageBox(IDOK);
+    dialog->OnRemoteSave();
+    const QList<PromptQuestion> asked = prompt->Questions();
+    ASSERT_EQ(asked.size(), 3);
+    for (const PromptQuestion& warning : {asked[1], asked[2]}) {
+        EXPECT_TRUE(warning.text.endsWith("\nguest")) << qPrintable(warning.text);
+        EXPECT_EQ(warning.caption, "Warning");
+    }
+    PumpFor(300);
+    EXPECT_EQ(simulator->CountReceived(CMD_CONFIG_SYSTEM_WRITE), 0);
+    EXPECT_EQ(simulator->CountReceived(CMD_CONFIG_CAMERA_WRITE), 0);
+    EXPECT_EQ(AppSessionDbTest::LogRowCount("DVR configuration saved", "3"), 0);
+
+    // With a password the slot is written.
+    std::memcpy(user.password, "4321", 4);
+    dialog->OnRemoteSave();
+    EXPECT_TRUE(WaitUntil([&] { return simulator->CountReceived(CMD_CONFIG_CAMERA_WRITE) == 1; }));
+    EXPECT_EQ(AppSessionDbTest::LogRowCount("DVR configuration saved", "3"), 1);
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
 }
 
 TEST_F(ConfigApplyRoadTest, LoadSaveWindowSavesLoadsAndLetsGo)

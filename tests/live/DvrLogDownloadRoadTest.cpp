@@ -9,6 +9,7 @@
 #include "controls/CDvrTreeCtrl.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
+#include "remotesetup/CDvrLogDownloader.h"
 #include "remotesetup/CLogDownloadScheduler.h"
 #include "remotesetup/DvrLogFile.h"
 
@@ -43,6 +44,22 @@ protected:
         EXPECT_TRUE(tree.GetItemRect(Pane()->FindDvrNode(dvrIndex), &text, TRUE));
         const QImage shot = tree.viewport()->grab().toImage();
         return shot.copy(QRect(text.left() - 18, text.top(), 16, text.height()));
+    }
+
+    // Two DVRs on simulators (DVR indexes first and first + 1, in this order
+    // for the automatic login's user), the main window opened.
+    void OpenWithTwoDvrs(const DvrSimConfig& a, const DvrSimConfig& b, int first, int dvrConfig)
+    {
+        for (const DvrSimConfig& config : {a, b}) {
+            simulators.push_back(std::make_unique<CDvrSimulator>(config));
+            ASSERT_TRUE(simulators.back()->Start());
+        }
+        AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
+        AppSessionDbTest::AddDvr(first, simulators[0]->Port(), dvrConfig);
+        AppSessionDbTest::AddDvr(first + 1, simulators[1]->Port(), dvrConfig);
+        AssignDvrs(1, {{first, 0}, {first + 1, 1}});
+        SetAutoLogon(kAutoLogonLoginBit);
+        OpenMainWindow();
     }
 
     // The values of the DVR's stored event-log entries in storing order.
@@ -107,17 +124,8 @@ TEST_F(DvrLogDownloadRoadTest, DvrWithoutTheLogRightLeavesTheQueueAndTheOtherIsD
     DvrSimConfig allowed;
     allowed.mac[2] = 0x52;
     allowed.eventLogCount = 40;
-    for (const DvrSimConfig& config : {refused, allowed}) {
-        simulators.push_back(std::make_unique<CDvrSimulator>(config));
-        ASSERT_TRUE(simulators.back()->Start());
-    }
-    AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
-    AppSessionDbTest::AddDvr(11, simulators[0]->Port());
-    AppSessionDbTest::AddDvr(12, simulators[1]->Port());
     // The refused DVR comes first in the user's order, and so in the queue.
-    AssignDvrs(1, {{11, 0}, {12, 1}});
-    SetAutoLogon(kAutoLogonLoginBit);
-    OpenMainWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenWithTwoDvrs(refused, allowed, 11, 0));
     ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 2; }));
 
     ASSERT_TRUE(WaitUntil([&] { return StoredValues(QStringLiteral("001A52")).size() == 40; }, 20000));
@@ -128,6 +136,36 @@ TEST_F(DvrLogDownloadRoadTest, DvrWithoutTheLogRightLeavesTheQueueAndTheOtherIsD
     EXPECT_EQ(simulators[0]->CountReceived(0x0B01), 0);
     EXPECT_TRUE(StoredValues(QStringLiteral("001A51")).empty());
     EXPECT_FALSE(NodeState(11) & DVR_STATE_LOG_DOWNLOAD);
+}
+
+TEST_F(DvrLogDownloadRoadTest, ADvrThatNeverAnswersLogPagesDoesNotHoldUpTheDvrsBehindIt)
+{
+    CDvrLogDownloader::SetPageWait(30);
+    DvrSimConfig silent;
+    silent.mac[2] = 0x61;
+    DvrSimConfig answering;
+    answering.mac[2] = 0x62;
+    answering.eventLogCount = 40;
+    // Nothing is queued at the login: the test queues both once the first
+    // DVR has gone quiet.
+    ASSERT_NO_FATAL_FAILURE(OpenWithTwoDvrs(silent, answering, 13, CAppDvrSession::kConfigManualLogBackup));
+    ASSERT_TRUE(WaitUntil([&] {
+        return view->m_loginState == 1 && view->m_sessions.size() == 2 && view->m_sessions[0]->session->GetDvrInfo() &&
+               view->m_sessions[1]->session->GetDvrInfo();
+    }, 10000));
+    ASSERT_TRUE(view->m_logScheduler->Queue().empty());
+    simulators[0]->SetStall(true);
+    EXPECT_EQ(view->QueueLogDownloads(), 2);
+
+    // The first DVR's download runs out of waits and goes to the back; the
+    // second one's log arrives long before the first would be dropped for
+    // its silence.
+    const bool stored = WaitUntil([&] { return StoredValues(QStringLiteral("001A62")).size() == 40; }, 8000);
+    CDvrLogDownloader::SetPageWait(0);
+    EXPECT_TRUE(stored);
+    EXPECT_GE(simulators[0]->CountReceived(0x0B01), 1);
+    EXPECT_TRUE(StoredValues(QStringLiteral("001A61")).empty());
+    simulators[0]->SetStall(false);
 }
 
 }  // namespace

@@ -93,6 +93,15 @@ protected:
             ASSERT_EQ(table.Insert(), S_OK);
         }
     }
+    // The DVR of four cameras (kDvr) on a simulator, logged in.
+    CAppDvrSession* FourCameraDvr()
+    {
+        DvrSimConfig config;
+        config.modelCode = 7;
+        config.installedMask = 0x000F;
+        config.mac[2] = 0x81;
+        return LoggedInSession(kDvr, config);
+    }
     // The user's favourites in the tree, the DVR logged in, favourite 90
     // chosen with a double click and the E-Map page opened on it.
     CEMapViewPanel* OpenPageOnFavourite(CAppDvrSession* session)
@@ -139,11 +148,7 @@ protected:
 
 TEST_F(EMapRoadTest, ASensorEventBlinksItsPointsAndACameraPointShowsItsLivePicture)
 {
-    DvrSimConfig config;
-    config.modelCode = 7;  // four cameras
-    config.installedMask = 0x000F;
-    config.mac[2] = 0x81;
-    CAppDvrSession* session = LoggedInSession(kDvr, config);
+    CAppDvrSession* session = FourCameraDvr();
     const QString picture = pictures.filePath(QStringLiteral("floor.png"));
     QImage plan(700, 480, QImage::Format_RGB32);
     plan.fill(QColor(40, 60, 40));
@@ -235,13 +240,33 @@ TEST_F(EMapRoadTest, ASensorEventBlinksItsPointsAndACameraPointShowsItsLivePictu
     EXPECT_EQ(session->GetConsumer(kConsumerEMap).assignedMask, 0u);
 }
 
+TEST_F(EMapRoadTest, ADvrDeletedWhileItsCameraIsPreviewedLeavesNoPointerBehind)
+{
+    CAppDvrSession* session = FourCameraDvr();
+    AddMap(90, "Lobby", QString(), {{0, kDvr, 1, EMAP_CAMERA, 120, 120, "Door"}});
+    CEMapViewPanel* page = OpenPageOnFavourite(session);
+    ASSERT_NE(page, nullptr);
+    CEMapCanvas& canvas = page->Canvas();
+    Click(canvas, canvas.LabelRect(canvas.m_points[0]).center());
+    ASSERT_EQ(page->PreviewSession(), session);
+    ASSERT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(page->Preview())); }, 8000));
+
+    // The session list lets the DVR go while the page stays: the preview
+    // shows nothing, and drawing it touches no session.
+    view->DeleteSessions(kDvr);
+    EXPECT_EQ(page->Preview().GetSession(), nullptr);
+    EXPECT_EQ(page->PreviewSession(), nullptr);
+    EXPECT_FALSE(IsTestPicture(RedrawnPicture(page->Preview())));
+    view->grab();
+    // (As after a logout, the trees that named the DVR go too.)
+    view->ClearTrees();
+    view->SetCurrentNode(nullptr, nullptr);
+    PumpFor(50);
+}
+
 TEST_F(EMapRoadTest, LinksLeadToOtherMapsAndTheTreesAndTheViewFollow)
 {
-    DvrSimConfig config;
-    config.modelCode = 7;
-    config.installedMask = 0x000F;
-    config.mac[2] = 0x81;
-    CAppDvrSession* session = LoggedInSession(kDvr, config);
+    CAppDvrSession* session = FourCameraDvr();
     AddMap(90, "Lobby", QString(), {{0, kDvr, 1, EMAP_CAMERA, 120, 120, "Door"}, {100, 91, 91, EMAP_LINK, 420, 320, "Yard"}});
     AddMap(91, "Yard", QString(), {{0, kDvr, 2, EMAP_CAMERA, 200, 200, "Gate"}, {100, 92, 92, EMAP_LINK, 300, 300, "Roof"}});
     {

@@ -61,6 +61,23 @@ TEST_F(LiveDropRoadTest, ALiveConnectionClosedByTheDvrShowsNoVideoThenLiveComesB
     EXPECT_EQ(simulator->ClientCount(), controlClients) << "the login stayed";
 }
 
+TEST_F(LiveDropRoadTest, ADvrStatusChangeWaitsForThePauseOfALostLiveConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());
+    const int before = simulator->Live().LiveClientCount();
+    simulator->Live().CloseLiveClients();
+    ASSERT_TRUE(WaitUntil([&] { return !session->IsLiveRunning(); }, 900));
+    QElapsedTimer clock;
+    clock.start();
+    // The DVR tells of a changed status while live is down: live opens
+    // again when its pause is over, not at once.
+    session->UserDefine(session->GetId(), SEV_INFO, 4, 0, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return simulator->Live().LiveClientCount() > before; }, 5000));
+    EXPECT_GE(clock.elapsed(), 600);
+    EXPECT_EQ(simulator->Live().LiveClientCount(), before + 1);
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 16); }, 8000));
+}
+
 TEST_F(LiveDropRoadTest, ALiveConnectionThatKeepsClosingIsTriedAfterGrowingPauses)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());

@@ -14,6 +14,9 @@
 #include "db/DbTables.h"
 #include "dvrlib/DvrProtocol.h"
 #include "live/OpenDialogGuard.h"
+#include "app/WindowHelpers.h"
+#include "platform/CodePage.h"
+#include "remotesetup/DvrLogFile.h"
 #include "live/PlaybackBarState.h"
 #include "panels/CTreePanel.h"
 #include "platform/CPrompt.h"
@@ -156,6 +159,59 @@ TEST_F(LogViewerRoadTest, TheLogViewerPagesThroughTheDvrsLogsAndSavesOneAsText)
     EXPECT_TRUE(WaitForPage(page, QStringLiteral("3 / 3")));
     if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
         view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/log-viewer-road.png"));
+}
+
+TEST_F(LogViewerRoadTest, TextsReadInTheDvrsCodePageAndSaveProposesTheDvrsOwnName)
+{
+    CDvrLogPage* page = OpenLogViewer();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitForPage(page, QStringLiteral("3 / 3")));
+    ASSERT_EQ(CodePageName(), QByteArray("CP1252"));
+
+    // A page whose text holds letters of the code page beyond ASCII (and
+    // fills its whole field, without a terminator).
+    DvrLogEntry entries[2]{};
+    for (DvrLogEntry& e : entries) {
+        e.code = 0x1001;
+        e.year = 2024;
+        e.month[1] = 3;
+        e.day[1] = 4;
+    }
+    std::memcpy(entries[0].text, "Caf\xE9 \x80 5 \x9Cuvre", 14);
+    std::memset(entries[1].text, 'x', sizeof entries[1].text);
+    entries[1].text[0] = '\xC4';
+    DvrLogPaging paging;
+    paging.count = 2;
+    paging.records = entries;
+    page->SendMessage(UM_LOG_RECORDS, WPARAM(1 << 16 | 1), LPARAM(&paging));
+    CDvrLogList* list = page->List();
+    ASSERT_EQ(list->ItemCount(), 2);
+    EXPECT_EQ(list->ItemText(0, 1), QString::fromUtf8("Caf\u00E9 \u20AC 5 \u0153uvre"));
+    EXPECT_EQ(list->ItemText(1, 1), QString::fromUtf8("\u00C4") + QString(int(sizeof entries[1].text) - 1, u'x'));
+
+    // Save proposes the name the operator gave the DVR (not the system name
+    // the DVR keeps in its configuration), as one file of the folder; no
+    // event window opens over the dialogs on the primary display.
+    session->m_name = QString::fromUtf8("Halle S\u00FCd/2");
+    const int primary = GetPrimaryDisplayIndex();
+    view->m_eventMonitor = primary;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.txt"));
+    prompt->AnswerSaveFile(path);
+    page->SendMessage(UM_LOG_SAVE_BUTTON, CDvrLogPage::kSaveId, kSkinButtonClicked);
+    const PromptQuestion asked = prompt->Questions().last();
+    EXPECT_EQ(asked.initialName, QString::fromUtf8("Halle S\u00FCd_2@SystemLog.txt"));
+    CLogSaveDialog* dialog = page->SaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(view->m_eventMonitor, -1);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->IsFinished(); }, 10000));
+    dialog->OnOk();
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page->SaveDialog() == nullptr && view->isEnabled();
+    }));
+    EXPECT_EQ(view->m_eventMonitor, primary);
+    EXPECT_EQ(DvrLogTextFileName(QStringLiteral("Gate"), kEventLog), QStringLiteral("Gate@EventLog.txt"));
 }
 
 namespace {

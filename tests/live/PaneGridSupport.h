@@ -28,6 +28,15 @@ inline void LayOutPaneGrid(CKUVView& view, int side)
 }
 
 // What the pane shows now, inside its frame.
+// The pane laid out again where it stands (as on a move or an expose) and
+// drawn afresh: its picture is rendered anew from its source.
+inline QImage RedrawnPicture(CVideoPane& pane)
+{
+    const QRect at = pane.GetPlacement();
+    pane.Place(at.x(), at.y(), at.x() + at.width(), at.y() + at.height());
+    return pane.grab().toImage();
+}
+
 inline QImage ShownPicture(CVideoPane& pane)
 {
     return pane.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(

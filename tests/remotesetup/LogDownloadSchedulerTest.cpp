@@ -43,4 +43,34 @@ TEST(LogDownloadScheduler, StoppedDownloadLeavesOrKeepsItsFirstEntry)
     EXPECT_EQ(scheduler.CurrentSession(), -1);
 }
 
+TEST(LogDownloadScheduler, ADvrThatNeverAnswersLetsTheOthersGoFirstAndLeavesAfterItsRetries)
+{
+    using View = CLogDownloadScheduler::ViewState;
+    const View anyNode{true, -1, false};
+    CLogDownloadScheduler scheduler(nullptr);
+    for (int id : {4, 7, 9})
+        scheduler.AddSession(id);
+    // DVR 4's download ends without an answer: DVR 7 is started next.
+    scheduler.RetryLater(4);
+    EXPECT_EQ(scheduler.Queue(), (std::vector<int>{7, 9, 4}));
+    EXPECT_EQ(scheduler.Queue()[std::size_t(CLogDownloadScheduler::PickEntry(scheduler.Queue(), anyNode))], 7);
+    // DVR 7 completes; DVR 4 fails again, twice: it leaves the queue.
+    scheduler.RemoveSession(false, 7);
+    scheduler.RetryLater(4);
+    EXPECT_EQ(scheduler.Queue(), (std::vector<int>{9, 4}));
+    scheduler.AddSession(4);
+    scheduler.RetryLater(4);
+    scheduler.RetryLater(4);
+    EXPECT_EQ(scheduler.Queue(), (std::vector<int>{9, 4, 4}));
+    scheduler.RetryLater(4);
+    EXPECT_EQ(scheduler.Queue(), (std::vector<int>{9})) << "every entry of a DVR that never answers goes";
+    // A new day queues it again with its retries anew.
+    scheduler.AddSession(4);
+    scheduler.RetryLater(4);
+    scheduler.RetryLater(4);
+    EXPECT_EQ(scheduler.Queue(), (std::vector<int>{9, 4}));
+    scheduler.RetryLater(12);
+    EXPECT_EQ(scheduler.Queue(), (std::vector<int>{9, 4}));
+}
+
 }  // namespace

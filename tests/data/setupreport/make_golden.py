@@ -457,12 +457,13 @@ def report(k, model, variant):
         res = k.cam(5 + 8 * n) & 15
         restext = {1: "QCIF", 2: "CIF", 3: "Half D1", 10: "QVGA"}.get(res, "D1")
         part = k.cam(4 + 8 * n) != 0 and k.cam(128 + 80 * n, "H") != full
+        # Compression and motion sensitivity read as on the Record Setup page, 1 to 9.
         w(" <tr><td class=s1>%d</td><td>%s</td><td>%s</td><td>%s</td><td>%d</td><td>%s</td><td>%s</td><td>%s</td><td>%d</td>"
           "<td>%s</td><td>%s</td></tr>\n"
           % (n + 1, ["Off", "Man.", "Sch."][mode] if mode < 3 else "%d" % mode,
-             ["Off", "MD", "Sens."][event] if event < 3 else "%d" % event, restext, k.cam(1 + 8 * n),
+             ["Off", "MD", "Sens."][event] if event < 3 else "%d" % event, restext, k.cam(1 + 8 * n) + 1,
              speed(k.cam(8 * n)), input_number(k.cam(6 + 8 * n)), onoff(bit(k.cam(1584, "H"), n)),
-             k.cam(130 + 80 * n), "Part" if part else "Full", rate(k.cam(1568 + n))))
+             k.cam(130 + 80 * n) + 1, "Part" if part else "Full", rate(k.cam(1568 + n))))
 
     # 3. Camera Information
     w(gap)
