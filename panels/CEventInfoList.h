@@ -51,7 +51,7 @@ public:
     // uses it, whatever was stored or pruned since.
     const EventListRecord& MenuEvent() const { return m_menuEvent; }
     void OnPlay();
-    // The remembered row's DVR is one of the view's sessions; tells why not.
+    // The menu's event's DVR is one of the view's sessions; tells why not.
     bool CheckEventDvr();
     // Selects the event's DVR and asks it for the recording at the event's
     // moment; false when the DVR is not in the DVR tree.
