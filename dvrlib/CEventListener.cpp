@@ -8,6 +8,7 @@
 #include "dvrlib/DvrProtocolKey.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -274,18 +275,22 @@ void CEventListener::StopAccepting()
 void CEventListener::AcceptLoop()
 {
     const int listenFd = m_listenSocket->Descriptor();
+    // After an accept that failed for want of resources (descriptors,
+    // memory) the next try waits a little instead of spinning.
+    bool pause = false;
     for (;;) {
         bool room;
         {
             std::lock_guard<std::mutex> lock(m_acceptMutex);
             if (m_stopAccepting)
                 return;
-            room = m_accepted.size() < m_acceptRoom;
+            room = m_accepted.size() < m_acceptRoom && !pause;
         }
         // With the queue full the connections wait in the system's queue.
         pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {listenFd, short(room ? POLLIN : 0), 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+        if (::poll(fds, 2, pause ? 100 : -1) < 0 && errno != EINTR)
             return;
+        pause = false;
         if (fds[0].revents & POLLIN) {
             std::uint64_t count;
             [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof(count));
@@ -296,8 +301,10 @@ void CEventListener::AcceptLoop()
             sockaddr_in sa{};
             socklen_t length = sizeof(sa);
             const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&sa), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0)
+            if (fd < 0) {
+                pause = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
                 break;
+            }
             std::lock_guard<std::mutex> lock(m_acceptMutex);
             m_accepted.push_back({fd, ntohl(sa.sin_addr.s_addr), DvrTickCount()});
             if (!m_acceptPosted) {
