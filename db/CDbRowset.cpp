@@ -46,6 +46,17 @@ void CDbRowset::Close()
     m_match.clear();
     m_pos = -1;
     m_where = Position::BeforeFirst;
+    m_openVersion = -1;
+    ++m_changes.layout;
+}
+
+void CDbRowset::EraseKey(std::size_t i)
+{
+    m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i == 0)
+        ++m_changes.removedAtFront;
+    else
+        ++m_changes.layout;
 }
 
 HRESULT CDbRowset::OpenOn(const QString& path, const QString& statement, const DbParams& params)
@@ -89,7 +100,8 @@ HRESULT CDbRowset::OpenOn(const QString& path, const QString& statement, const D
     for (const QString& name : m_columnNames)
         m_match += QStringLiteral(" AND %1 IS ?").arg(CJetSql::QuoteName(name));
 
-    // The rows the statement names, in its order.
+    // The rows the statement names, in its order, as of this version.
+    m_openVersion = FileVersion();
     CDbStatement keys;
     hr = keys.Prepare(m_session, QStringLiteral("SELECT rowid ") + fromClause);
     if (SUCCEEDED(hr))
@@ -102,6 +114,7 @@ HRESULT CDbRowset::OpenOn(const QString& path, const QString& statement, const D
         Close();
         return hr;
     }
+    ++m_changes.layout;
     MoveFirst();
     return S_OK;
 }
@@ -208,7 +221,7 @@ HRESULT CDbRowset::FetchFrom(long long i, int direction)
         if (hr != DB_S_ENDOFROWSET)
             return hr;
         // The row was deleted elsewhere: it leaves the rowset.
-        m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(i));
+        EraseKey(static_cast<std::size_t>(i));
         if (direction < 0)
             --i;
     }
@@ -268,6 +281,30 @@ HRESULT CDbRowset::MoveTo(LONG position)
     if (position < 0 || position >= static_cast<long long>(m_keys.size()))
         return DB_S_ENDOFROWSET;
     return FetchFrom(position, 1);
+}
+
+long long CDbRowset::FileVersion()
+{
+    CDbStatement pragma;
+    if (FAILED(pragma.Prepare(m_session, QStringLiteral("PRAGMA data_version"))) || pragma.Step() != S_OK)
+        return -1;
+    return pragma.Int(0);
+}
+
+bool CDbRowset::WrittenElsewhere()
+{
+    return IsOpen() && FileVersion() != m_openVersion;
+}
+
+long long CDbRowset::KeyAt(LONG position) const
+{
+    return position >= 0 && position < RowCount() ? m_keys[static_cast<std::size_t>(position)] : -1;
+}
+
+LONG CDbRowset::PositionOfKey(long long key) const
+{
+    const auto found = std::find(m_keys.begin(), m_keys.end(), key);
+    return found == m_keys.end() ? -1 : static_cast<LONG>(found - m_keys.begin());
 }
 
 HRESULT CDbRowset::CheckCurrentRow() const
@@ -370,7 +407,7 @@ HRESULT CDbRowset::Insert(bool makeCurrent)
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
         if (m_keys[i] != key)
             continue;
-        m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(i));
+        EraseKey(i);
         const long long at = static_cast<long long>(i);
         if (m_where == Position::OnRow && at == m_pos)
             m_where = Position::Deleted;
@@ -379,6 +416,7 @@ HRESULT CDbRowset::Insert(bool makeCurrent)
         break;
     }
     m_keys.push_back(key);
+    ++m_changes.appended;
     if (makeCurrent) {
         m_pos = static_cast<long long>(m_keys.size()) - 1;
         m_where = Position::OnRow;
@@ -408,7 +446,7 @@ HRESULT CDbRowset::Delete()
         if (hr != DB_E_DELETEDROW)
             return hr;  // changed by another connection: kept
     }
-    m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(m_pos));
+    EraseKey(static_cast<std::size_t>(m_pos));
     m_where = Position::Deleted;
     return hr;
 }
@@ -448,6 +486,7 @@ HRESULT CDbRowset::DeleteFirstRows(LONG count)
         return hr;
     }
     m_keys.erase(m_keys.begin(), m_keys.begin() + static_cast<std::ptrdiff_t>(n));
+    m_changes.removedAtFront += static_cast<long long>(n);
     m_pos = -1;
     m_where = Position::BeforeFirst;
     return S_OK;

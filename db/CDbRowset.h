@@ -59,6 +59,29 @@ public:
     // The rows the rowset holds: those named when it was opened, less those
     // deleted and plus those inserted through it (no look at the table).
     LONG RowCount() const { return static_cast<LONG>(m_keys.size()); }
+
+    // How the rows have changed, for a list that shows them and follows
+    // along without reading them again: the counts of rows added at the end
+    // and removed from the front (so far, never reset), and a layout number
+    // that any other change moves on (an open or close, a row deleted in the
+    // middle or found gone); then the rows are to be counted again.
+    struct Changes {
+        unsigned long long layout = 0;
+        long long appended = 0;
+        long long removedAtFront = 0;
+        bool operator==(const Changes&) const = default;
+    };
+    const Changes& RowChanges() const { return m_changes; }
+    // Another connection committed to the file since the rowset was opened:
+    // its rows may no longer be the table's (this connection's own writes
+    // do not count).
+    bool WrittenElsewhere();
+
+    // The row at a position (its rowid), -1 past either end; and the
+    // position of a row, -1 when the rowset does not hold it (a search
+    // through the rows it holds, no look at the table).
+    long long KeyAt(LONG position) const;
+    LONG PositionOfKey(long long key) const;
     // Deletes the first count rows of the rowset in one transaction, by
     // row only (what they hold is not compared); all or none. The rowset
     // is then before its first row.
@@ -79,6 +102,8 @@ protected:
 
 private:
     enum class Position { BeforeFirst, OnRow, Deleted, AfterLast };
+    // Drops the key at index i: counted as removed at the front for i = 0.
+    void EraseKey(std::size_t i);
     // Reads the row of key index i, skipping rows that vanished in the given
     // direction (+1 / -1).
     HRESULT FetchFrom(long long i, int direction);
@@ -90,6 +115,8 @@ private:
     // Binds rowid and the values last read after the first `firstPosition - 1` markers.
     HRESULT BindMatch(CDbStatement& stmt, int firstPosition);
     HRESULT Run(CDbStatement& stmt);
+    // The file's version as this connection sees it (-1 unknown).
+    long long FileVersion();
     // S_OK while on a row, else why not.
     HRESULT CheckCurrentRow() const;
     // The result of an update or delete of the current row that changed nothing.
@@ -108,6 +135,8 @@ private:
     QString m_match;                // "rowid = ? AND <column> IS ? ..."
     long long m_pos = -1;
     Position m_where = Position::BeforeFirst;
+    Changes m_changes;
+    long long m_openVersion = -1;
     CDbStatement m_fetch;
     CDbStatement m_update;
     CDbStatement m_insert;

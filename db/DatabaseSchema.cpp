@@ -1,5 +1,6 @@
 #include "db/DatabaseSchema.h"
 
+#include "db/CJetSql.h"
 #include "db/DatabaseLayer.h"
 #include "platform/AppFolder.h"
 
@@ -146,7 +147,16 @@ bool CreateDvrLogTable(CDbSession& session, int kind)
 
 bool CreateEventListTable(CDbSession& session)
 {
-    return CreateLayoutTable(session, QLatin1String(EVENT_LIST_TABLE), EventListRecord::Layout());
+    return CreateLayoutTable(session, QLatin1String(EVENT_LIST_TABLE), EventListRecord::Layout()) && EnsureEventListIndexes(session);
+}
+
+bool EnsureEventListIndexes(CDbSession& session)
+{
+    const QString table = CJetSql::QuoteName(QLatin1String(EVENT_LIST_TABLE));
+    const QString index = CJetSql::QuoteName(QStringLiteral("INDEX"));
+    return SUCCEEDED(session.ExecuteNative(QStringLiteral("CREATE INDEX IF NOT EXISTS EVENT_LIST_BY_INDEX ON %1 (%2)").arg(table, index))) &&
+           SUCCEEDED(session.ExecuteNative(
+               QStringLiteral("CREATE INDEX IF NOT EXISTS EVENT_LIST_BY_TIME ON %1 (LOCAL_DATE, LOCAL_TIME, %2)").arg(table, index)));
 }
 
 bool CreateOptionTable(CDbSession& session)

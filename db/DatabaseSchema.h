@@ -46,7 +46,13 @@ bool CreateUserRotTable(CDbSession& session, int userIndex);
 bool CreateRotationTable(CDbSession& session);
 bool CreateRotationPointTable(CDbSession& session, int rotationIndex);
 bool CreateDvrLogTable(CDbSession& session, int kind);
+// The event list with its indexes (EnsureEventListIndexes).
 bool CreateEventListTable(CDbSession& session);
+// The event list's two indexes, built when missing: on INDEX (new rows are
+// numbered on from the highest) and in the list's order (LOCAL_DATE,
+// LOCAL_TIME, INDEX), so that neither reads the whole table. Building them
+// on a full table reads it once. True when both exist.
+bool EnsureEventListIndexes(CDbSession& session);
 bool CreateOptionTable(CDbSession& session);
 bool CreateClientLogTable(CDbSession& session);
 bool CreateUserModeTable(CDbSession& session);

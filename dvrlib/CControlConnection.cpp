@@ -428,18 +428,27 @@ void CControlConnection::ReportLost()
 void CControlConnection::OnKeepAliveTimer()
 {
     // Never in the middle of a packet.
-    if (!IsReceiving())
-        SendPacket(CMD_KEEP_ALIVE, 0, 0, nullptr);
+    if (IsReceiving())
+        return;
+    SendPacket(CMD_KEEP_ALIVE, 0, 0, nullptr);
+    // The DVR's silence is counted from the first question it leaves
+    // unanswered.
+    if (!m_asking) {
+        m_asking = true;
+        m_askedAt = GetTickCount();
+    }
 }
 
 void CControlConnection::NoteHeard()
 {
-    m_lastHeard = GetTickCount();
+    m_asking = false;
 }
 
 void CControlConnection::StartWatching()
 {
     m_watching = true;
+    // Silence is counted from the next keep-alive on.
+    m_asking = false;
     // Checked a few times within the time-out, at most once a second.
     SetTimer(kAnswerWatchdogTimer, std::clamp<UINT>(m_session->GetAnswerTimeout() / 4, 10, 1000));
 }
@@ -477,11 +486,13 @@ void CControlConnection::OnAnswerWatchdog()
     // Bytes waiting unread (this thread was busy) are news from the DVR.
     if (m_socket.BytesWaiting() > 0)
         NoteHeard();
-    const DWORD silent = GetTickCount() - m_lastHeard;
+    if (!m_asking)
+        return;
+    const DWORD silent = GetTickCount() - m_askedAt;
     if (silent < m_session->GetAnswerTimeout())
         return;
     qCWarning(lcDvrLib) << "session" << m_session->GetId() << ": nothing heard from the DVR for" << silent
-                        << "ms; connection dropped";
+                        << "ms after a keep-alive; connection dropped";
     DropConnection();
 }
 

@@ -95,8 +95,11 @@ protected:
     void OnSocketEvent(long event, int error);
     void OnKeepAliveTimer();
     // A DVR that has answered keep-alives on this connection and has sent
-    // nothing for the answer time-out is gone: the connection is dropped
-    // and reported lost, as if the DVR had closed it.
+    // nothing for the answer time-out after a keep-alive went out is gone:
+    // the connection is dropped and reported lost, as if the DVR had closed
+    // it. Only the DVR's silence counts: while this thread is too busy to
+    // send keep-alives, nothing is asked, and answers that wait unread on
+    // the socket are news from the DVR.
     void OnAnswerWatchdog();
     // The login was not answered in time: the connection is closed and
     // reported as a failed one.
@@ -166,10 +169,12 @@ protected:
     CEvent m_playbackDataEvent{true, false};
     CEvent m_saveDataEvent{true, false};
     int m_skipVideoLoss = 0;
-    // When the DVR was last heard from, and whether it answers keep-alives
-    // (only then does its silence mean it is gone).
-    DWORD m_lastHeard = 0;
+    // Whether the DVR answers keep-alives (only then does its silence mean
+    // it is gone), and when the first keep-alive went out that nothing has
+    // followed from the DVR yet.
     bool m_answersKeepAlive = false;
+    bool m_asking = false;
+    DWORD m_askedAt = 0;
     // The login went out and its answer is awaited.
     bool m_loginPending = false;
     // Logged in: the keep-alive and the watchdog run.

@@ -8,8 +8,16 @@
 #include "dvrlib/DvrProtocolKey.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,8 +25,16 @@ std::mutex g_settingsMutex;
 CEventListener::Settings g_settings;
 
 // Linux takes a backlog of 0 literally (one waiting connection); DVRs that
-// push at the same moment must not be turned away by it.
-constexpr int kBacklog = 16;
+// push at the same moment must not be turned away by it: the queue is as
+// long as the system allows.
+constexpr int kBacklog = SOMAXCONN;
+
+// Wakes the accepting thread.
+void Wake(int fd)
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof(one));
+}
 
 // Pushed event kinds.
 constexpr BYTE kKindDisk = 20;
@@ -83,6 +99,7 @@ CEventListener::CEventListener(CDvrSession* session) : m_session(session) {}
 
 CEventListener::~CEventListener()
 {
+    StopAccepting();
     CAutoLock lock(m_lock);
     KillTimer(kDeadlineTimer);
     if (m_listenSocket) {
@@ -98,6 +115,7 @@ BOOL CEventListener::StartListening()
     m_session->ClearFlags(DSF_LISTENING);
     m_settings = GetSettings();
     // A socket is bound once: every attempt starts on a new one.
+    StopAccepting();
     if (m_listenSocket)
         m_listenSocket->Close();
     m_listening = false;
@@ -121,7 +139,7 @@ BOOL CEventListener::StartListening()
     CloseClients();
     m_listening = true;
     m_session->SetFlags(DSF_LISTENING);
-    m_listenSocket->SelectEvents(GetSafeHwnd(), UM_LISTEN_ACCEPT, FD_ACCEPT);
+    StartAccepting();
     SetTimer(kDeadlineTimer, std::clamp<DWORD>(m_settings.pushMs / 4, 50, 1000));
     qCInfo(lcDvrLib) << "event listener: listening on port" << GetPort();
     return TRUE;
@@ -145,8 +163,7 @@ LRESULT CEventListener::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     const long event = LOWORD(static_cast<std::uintptr_t>(lParam));
     if (msg == UM_LISTEN_ACCEPT) {
-        if (event == FD_ACCEPT && m_listenSocket && wParam == m_listenSocket->Id())
-            OnAccept();
+        OnAccept();
     } else if (msg == UM_LISTEN_CLIENT) {
         OnClientEvent(wParam, event);
     } else if (msg == WM_TIMER && wParam == kDeadlineTimer) {
@@ -218,23 +235,138 @@ bool CEventListener::MakeRoomFor(DWORD peer)
     return true;
 }
 
+void CEventListener::StartAccepting()
+{
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0) {
+        // Without a thread of its own the listener accepts on this one.
+        qCWarning(lcDvrLib) << "event listener: no accepting thread, error" << errno;
+        m_listenSocket->SelectEvents(GetSafeHwnd(), UM_LISTEN_ACCEPT, FD_ACCEPT);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_acceptMutex);
+        m_stopAccepting = false;
+        m_acceptPosted = false;
+        m_acceptRoom = static_cast<std::size_t>(std::max(1, m_settings.maxClients));
+    }
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
+}
+
+void CEventListener::StopAccepting()
+{
+    if (m_acceptThread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_acceptMutex);
+            m_stopAccepting = true;
+        }
+        Wake(m_wakeFd);
+        m_acceptThread.join();
+    }
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+    m_wakeFd = -1;
+    std::lock_guard<std::mutex> lock(m_acceptMutex);
+    for (const Accepted& waiting : m_accepted)
+        ::close(waiting.fd);
+    m_accepted.clear();
+}
+
+void CEventListener::AcceptLoop()
+{
+    const int listenFd = m_listenSocket->Descriptor();
+    // After an accept that failed for want of resources (descriptors,
+    // memory) the next try waits a little instead of spinning.
+    bool pause = false;
+    for (;;) {
+        bool room;
+        {
+            std::lock_guard<std::mutex> lock(m_acceptMutex);
+            if (m_stopAccepting)
+                return;
+            room = m_accepted.size() < m_acceptRoom && !pause;
+        }
+        // With the queue full the connections wait in the system's queue.
+        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {listenFd, short(room ? POLLIN : 0), 0}};
+        if (::poll(fds, 2, pause ? 100 : -1) < 0 && errno != EINTR)
+            return;
+        pause = false;
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t count;
+            [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof(count));
+        }
+        if (!room || !(fds[1].revents & POLLIN))
+            continue;
+        for (;;) {
+            sockaddr_in sa{};
+            socklen_t length = sizeof(sa);
+            const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&sa), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                pause = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+                break;
+            }
+            std::lock_guard<std::mutex> lock(m_acceptMutex);
+            m_accepted.push_back({fd, ntohl(sa.sin_addr.s_addr), DvrTickCount()});
+            if (!m_acceptPosted) {
+                m_acceptPosted = true;
+                PostMessage(UM_LISTEN_ACCEPT, 0, 0);
+            }
+            if (m_accepted.size() >= m_acceptRoom)
+                break;
+        }
+    }
+}
+
 void CEventListener::OnAccept()
+{
+    if (!m_acceptThread.joinable()) {
+        // Accepting on this thread (no thread of its own).
+        auto socket = std::make_unique<CAsyncSocket>();
+        DWORD peer = 0;
+        if (m_listenSocket && m_listenSocket->Accept(socket.get(), &peer))
+            AdoptClient(std::move(socket), peer, DvrTickCount());
+        return;
+    }
+    std::vector<Accepted> accepted;
+    {
+        std::lock_guard<std::mutex> lock(m_acceptMutex);
+        accepted.swap(m_accepted);
+        m_acceptPosted = false;
+    }
+    // The accepting thread may wait for room.
+    Wake(m_wakeFd);
+    for (const Accepted& waiting : accepted) {
+        auto socket = std::make_unique<CAsyncSocket>();
+        if (socket->Adopt(waiting.fd))
+            AdoptClient(std::move(socket), waiting.peer, waiting.acceptedAt);
+        else
+            ::close(waiting.fd);
+    }
+}
+
+void CEventListener::AdoptClient(std::unique_ptr<CAsyncSocket> socket, DWORD peer, DWORD acceptedAt)
 {
     CAutoLock lock(m_lock);
     ListenerClient client;
-    client.socket = std::make_unique<CAsyncSocket>();
-    if (!m_listenSocket->Accept(client.socket.get(), &client.peer))
-        return;
+    client.socket = std::move(socket);
+    client.peer = peer;
     if (!MakeRoomFor(client.peer)) {
         qCWarning(lcDvrLib) << "event listener:" << m_clients.size() << "DVR connections open; one more from" << Qt::hex << client.peer << Qt::dec
                             << "refused";
         client.socket->Close();
         return;
     }
-    client.lastActivity = DvrTickCount();
-    client.pushStart = client.lastActivity;
+    client.lastActivity = acceptedAt;
+    client.pushStart = acceptedAt;
+    const WPARAM id = client.socket->Id();
+    const bool waiting = client.socket->BytesWaiting() > 0;
     client.socket->SelectEvents(GetSafeHwnd(), UM_LISTEN_CLIENT, FD_READ | FD_CLOSE);
     m_clients.push_back(std::move(client));
+    // A push that waited while this thread was busy is taken at once, so
+    // that the connection counts as one that has pushed when the next
+    // connections of its address make room.
+    if (waiting)
+        OnClientEvent(id, FD_READ);
 }
 
 void CEventListener::OnClientEvent(WPARAM socketId, long event)
@@ -330,8 +462,9 @@ void CEventListener::DropLateClients()
         // Between pushes a connection that has pushed may stay silent, and so
         // may a registered DVR's before its first push (it may connect
         // ahead of its events); a push begun must end in time.
+        // Bytes that wait unread arrived in time: this thread was busy.
         const bool waiting = it->received > 0 || (!it->pushed && !IsRegisteredPeer(it->peer));
-        if (waiting && now - it->pushStart > m_settings.pushMs) {
+        if (waiting && now - it->pushStart > m_settings.pushMs && it->socket->BytesWaiting() <= 0) {
             it = DropClient(it, it->pushed ? "left a push unfinished" : "delivered no push in time");
             continue;
         }

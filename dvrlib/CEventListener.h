@@ -14,9 +14,14 @@
 // addresses of registered DVRs, which the owner names. A connection that
 // has pushed stays open as long as the DVR keeps it.
 //
-// Everything runs on the thread of the listener's window (the thread that
-// created the session); the lock guards the client table against the
-// destructor, and UserDefine is called inside it.
+// Connections are accepted on a thread of the listener's own, so that DVRs
+// are not turned away while the session's thread is busy: the accepted
+// connections wait for that thread (their pushes wait in the system), at
+// most as many as the client table holds, and the listen queue behind
+// them is as long as the system allows. Everything else runs on the thread
+// of the listener's window (the thread that created the session); the lock
+// guards the client table against the destructor, and UserDefine is called
+// inside it.
 #pragma once
 
 #include "dvrlib/DvrRecords.h"
@@ -26,6 +31,8 @@
 #include "platform/WinTypes.h"
 
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class CDvrSession;
@@ -84,7 +91,13 @@ public:
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Takes over the connections the accepting thread accepted.
     void OnAccept();
+    // A new connection enters the client table (when there is room).
+    void AdoptClient(std::unique_ptr<CAsyncSocket> socket, DWORD peer, DWORD acceptedAt);
+    void StartAccepting();
+    void StopAccepting();
+    void AcceptLoop();
     void OnClientEvent(WPARAM socketId, long event);
     // One read notification. False when the client must be dropped.
     bool Read(ListenerClient& client);
@@ -103,4 +116,18 @@ protected:
     std::vector<ListenerClient> m_clients;
     std::vector<DWORD> m_registeredPeers;  // sorted, once per DVR
     Settings m_settings;
+
+    // A connection the accepting thread took, waiting for this thread.
+    struct Accepted {
+        int fd;
+        DWORD peer;        // host order
+        DWORD acceptedAt;  // DvrTickCount
+    };
+    std::thread m_acceptThread;
+    int m_wakeFd = -1;  // eventfd: stop, or room again in the queue
+    std::mutex m_acceptMutex;
+    std::vector<Accepted> m_accepted;
+    std::size_t m_acceptRoom = 0;
+    bool m_stopAccepting = false;
+    bool m_acceptPosted = false;
 };

@@ -123,6 +123,9 @@ bool UpgradeEventListTable(CDbSession& session)
         WriteUpgradeLog(tableName);
         changed = true;
     }
+    // Files of earlier versions have the table without its indexes.
+    if (!EnsureEventListIndexes(session))
+        qWarning("the indexes of %s cannot be built; the event list reads the whole table instead", EVENT_LIST_TABLE);
     return changed;
 }
 

@@ -27,7 +27,8 @@ void FillAddedOptionColumns(int mask);
 
 // Widens a 16-bit DEVICE_STATUS to 32 bits and adds a missing SENSOR_PORT to
 // EVENT_LIST_TABLE on the session (KUVEVENT.MDB), logging each change that
-// took place. True when the table was changed.
+// took place, and builds the table's missing indexes. True when a column
+// was changed.
 bool UpgradeEventListTable(CDbSession& session);
 
 // Gives every user's USERDVR_<n> a DVR_ORDER and USERFAV_<n> a FAV_ORDER

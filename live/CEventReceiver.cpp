@@ -487,8 +487,12 @@ void CEventReceiver::FlushEventRecords(bool reopen)
         EnsureTableOpen();
     }
     if (!m_pending.empty() && EnsureTableOpen()) {
-        if (m_nextIndex < 0)
+        // A table opened again (by the page too) may hold rows written by
+        // another connection meanwhile.
+        if (m_nextIndex < 0 || m_table.RowChanges().layout != m_indexLayout) {
             m_nextIndex = ReadNextIndex();
+            m_indexLayout = m_table.RowChanges().layout;
+        }
         // Room for what waits: the oldest rows go, kDeleteRows at a time.
         const LONG pending = static_cast<LONG>(std::min<std::size_t>(m_pending.size(), kMaxRows));
         while (m_table.RowCount() > 0 && m_table.RowCount() + pending > kMaxRows) {
@@ -498,6 +502,9 @@ void CEventReceiver::FlushEventRecords(bool reopen)
                 break;
             }
         }
+        // The rows go through the table's record, which the page shows: it
+        // gets back what it held.
+        const EventListRecord shown = m_table.Rec();
         HRESULT hr = m_table.BeginTransaction();
         std::int32_t index = m_nextIndex;
         for (std::size_t n = 0; SUCCEEDED(hr) && n < m_pending.size(); ++n) {
@@ -505,6 +512,7 @@ void CEventReceiver::FlushEventRecords(bool reopen)
             m_table.m_Index = index++;
             hr = m_table.Insert();
         }
+        m_table.Rec() = shown;
         if (SUCCEEDED(hr))
             hr = m_table.CommitTransaction();
         if (SUCCEEDED(hr)) {

@@ -15,7 +15,8 @@
 // UM_FLUSH_EVENTS arrives: an event after a quiet spell is written at
 // once, and while events keep coming they are written together at most
 // every kFlushIntervalMs, so a burst costs a few commits, not one each. INDEX
-// counts on from the highest INDEX in the table, whatever the clocks do.
+// counts on from the highest INDEX in the table, whatever the clocks do
+// (read through the table's index on INDEX, not by reading the rows).
 // The table keeps at most kMaxRows rows: the oldest kDeleteRows go first
 // when it is full.
 //
@@ -128,6 +129,7 @@ private:
     bool m_flushPosted = false;  // a flush is posted or its timer runs
     DWORD m_lastFlushTick = 0;
     std::int32_t m_nextIndex = -1;  // -1: read from the table first
+    unsigned long long m_indexLayout = 0;  // the table's layout it was read in
     // Per sender: its address and the MAC it pushes as.
     std::map<std::pair<DWORD, int>, Bucket> m_buckets;
     // The last address each name resolved to, used until a new lookup ends.

@@ -126,11 +126,8 @@ bool CKUVView::MarkLocked(int user)
 
 int CKUVView::CountEventRecords()
 {
-    if (!m_eventListTable.IsOpen())
-        return 0;
-    LONG rows = 0;
-    m_eventListTable.CountSelected(rows);
-    return int(rows);
+    // The rows the open table holds: it knows them without reading any.
+    return m_eventListTable.IsOpen() ? int(m_eventListTable.RowCount()) : 0;
 }
 
 void CKUVView::OnDateChange()

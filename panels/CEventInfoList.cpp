@@ -106,6 +106,23 @@ public:
         m_count = std::max(count, 0);
         endResetModel();
     }
+    void RemoveFront(int rows)
+    {
+        rows = std::min(rows, m_count);
+        if (rows <= 0)
+            return;
+        beginRemoveRows(QModelIndex(), 0, rows - 1);
+        m_count -= rows;
+        endRemoveRows();
+    }
+    void Append(int rows)
+    {
+        if (rows <= 0)
+            return;
+        beginInsertRows(QModelIndex(), m_count, m_count + rows - 1);
+        m_count += rows;
+        endInsertRows();
+    }
     void SetHeader(int column, const QString& text)
     {
         m_headers[column] = text;
@@ -216,13 +233,36 @@ int CEventInfoList::ItemCount() const
     return m_model->Count();
 }
 
-void CEventInfoList::SelectRow(int r)
+void CEventInfoList::TakeRows(int removed, int added)
+{
+    // The rows in view stay in view: the place moves up with the rows that
+    // go (the selection moves with its row by itself).
+    const int top = TopRow();
+    m_model->RemoveFront(removed);
+    if (removed > 0 && top >= 0)
+        ScrollToTop(std::max(0, top - removed));
+    m_model->Append(added);
+}
+
+void CEventInfoList::SelectRow(int r, bool show)
 {
     if (r < 0 || r >= m_model->Count())
         return;
     const QModelIndex index = m_model->index(r, 0);
-    scrollTo(index, QAbstractItemView::EnsureVisible);
+    if (show)
+        scrollTo(index, QAbstractItemView::EnsureVisible);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int CEventInfoList::TopRow() const
+{
+    return rowAt(0);
+}
+
+void CEventInfoList::ScrollToTop(int r)
+{
+    if (r >= 0 && r < m_model->Count())
+        scrollTo(m_model->index(r, 0), QAbstractItemView::PositionAtTop);
 }
 
 int CEventInfoList::SelectedRow() const
@@ -244,8 +284,10 @@ void CEventInfoList::OnContextMenu(const QPoint& pos)
         return;
     m_menuRow = index.row();
     SelectRow(m_menuRow);
-    m_panel->MoveToRow(m_menuRow);
-    if (m_panel->Record().m_SystemRev != 0)
+    if (!m_panel->MoveToRow(m_menuRow))
+        return;
+    m_menuEvent = m_panel->Record();
+    if (m_menuEvent.m_SystemRev != 0)
         return;
     m_panel->SetRefreshBlock(true);
     delete m_menu;
@@ -273,8 +315,7 @@ void CEventInfoList::OnPlay()
 bool CEventInfoList::CheckEventDvr()
 {
     CKUVView* view = m_panel->View();
-    m_panel->MoveToRow(m_menuRow);
-    const QString mac = EventMacText(m_panel->Record().m_DvrMac);
+    const QString mac = EventMacText(m_menuEvent.m_DvrMac);
     if (m_panel->SessionOfMac(mac))
         return true;
     CUserDvrTable rows;
@@ -289,7 +330,7 @@ bool CEventInfoList::CheckEventDvr()
 bool CEventInfoList::PlayEvent()
 {
     CKUVView* view = m_panel->View();
-    const EventListRecord& rec = m_panel->Record();
+    const EventListRecord& rec = m_menuEvent;
     const QDateTime moment(rec.m_RemoteDate.ToQDate(), rec.m_RemoteTime.ToQTime());
     const QString mac = EventMacText(rec.m_DvrMac);
     const DWORD channels = (rec.m_EventType & 0xFF) == kEventTypeMotion ? DWORD(WORD(rec.m_MotionChannel)) : 0xFFFF;

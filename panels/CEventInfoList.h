@@ -6,6 +6,7 @@
 // recording at the event's moment.
 #pragma once
 
+#include "db/DbRecords.h"
 #include "platform/WinTypes.h"
 
 #include <QImage>
@@ -27,20 +28,30 @@ public:
     void InitColumns();
     // Each header takes its text (at most 64 characters).
     void SetColumnTexts(const QString (&texts)[kColumns]);
-    // The row count, without reading any row.
+    // The row count, without reading any row; the rows are new (no
+    // selection).
     void SetItemCount(int count);
     int ItemCount() const;
-    // Row r made visible, selected and focused.
-    void SelectRow(int r);
+    // The first `removed` rows go and `added` rows come at the end; the
+    // selection stays on its row and the rows in view stay in view.
+    void TakeRows(int removed, int added);
+    // Row r selected and focused, and made visible when show.
+    void SelectRow(int r, bool show = true);
     int SelectedRow() const;
+    // The first row in view (-1 for none), and row r made the first.
+    int TopRow() const;
+    void ScrollToTop(int r);
 
     // Context menu on the row at pos (viewport co-ordinates); the menu
     // shows without waiting and stays reachable until it closes.
     void OnContextMenu(const QPoint& pos);
     QMenu* ContextMenu() const { return m_menu; }
     int MenuRow() const { return m_menuRow; }
+    // The event of the row the menu was opened on, as it was then: Play
+    // uses it, whatever was stored or pruned since.
+    const EventListRecord& MenuEvent() const { return m_menuEvent; }
     void OnPlay();
-    // The remembered row's DVR is one of the view's sessions; tells why not.
+    // The menu's event's DVR is one of the view's sessions; tells why not.
     bool CheckEventDvr();
     // Selects the event's DVR and asks it for the recording at the event's
     // moment; false when the DVR is not in the DVR tree.
@@ -68,4 +79,5 @@ private:
     QImage m_kindIcons;
     QMenu* m_menu = nullptr;
     int m_menuRow = -1;
+    EventListRecord m_menuEvent{};
 };

@@ -16,12 +16,12 @@
 #include "live/ViewMessages.h"
 #include "remotesetup/RemoteSetupMessages.h"
 
+#include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 
 #include <bit>
-#include <cstdlib>
 
 namespace {
 
@@ -85,8 +85,6 @@ constexpr int kIndicatorY[CEventInfoPanel::kIndicatorRows] = {165, 187, 209, 231
 constexpr int kIndicatorBitmap = 3801;
 constexpr int kRaidBit = 16;
 constexpr int kTemperatureBit = 7;
-// Steps closer than this are walked row by row.
-constexpr int kNearRows = 31;
 
 bool IsRule(UINT id)
 {
@@ -180,39 +178,90 @@ const EventListRecord& CEventInfoPanel::Record() const
     return m_view->m_eventListTable.Rec();
 }
 
-void CEventInfoPanel::SyncTable()
+long long CEventInfoPanel::TablePosition(int r) const
+{
+    const CEventListTable& table = m_view->m_eventListTable;
+    const CDbRowset::Changes& now = table.RowChanges();
+    if (r < 0 || !table.IsOpen() || now.layout != m_shown.layout)
+        return -1;
+    // Rows pruned since the list last looked are still the list's.
+    const long long position = r - (now.removedAtFront - m_shown.removedAtFront);
+    return position < table.RowCount() ? position : -1;
+}
+
+bool CEventInfoPanel::SyncList()
 {
     CEventListTable& table = m_view->m_eventListTable;
-    // What the table's connection last saw of the file: a version that
-    // other connections' commits (the receiver's rows, its pruning) move
-    // on, so that an unchanged file is not counted again (a count reads
-    // every row).
-    static struct {
-        const sqlite3* connection = nullptr;
-        qint64 version = -1;
-        LONG rows = -1;
-    } seen;
-    auto version = [&table]() -> qint64 {
-        CDbStatement pragma;
-        if (FAILED(pragma.Prepare(table.Session(), QStringLiteral("PRAGMA data_version"))) || pragma.Step() != S_OK)
-            return -1;
-        return pragma.Int(0);
-    };
-    bool current = table.IsOpen() && seen.connection == table.Session().Handle() && seen.rows == table.RowCount();
-    if (current) {
-        const qint64 now = version();
-        current = now >= 0 && now == seen.version;
+    // The operator's row and the top row, to find again after a refill.
+    const int selected = m_list->SelectedRow();
+    const long long selectedKey = table.KeyAt(LONG(TablePosition(selected)));
+    const long long topKey = table.KeyAt(LONG(TablePosition(m_list->TopRow())));
+    if (!table.IsOpen() || table.WrittenElsewhere()) {
+        table.Close();
+        table.Open();
     }
-    if (!current) {
-        if (!table.IsOpen() || table.RowCount() != m_view->CountEventRecords()) {
-            table.Close();
-            table.Open();
-        }
-        seen.connection = table.IsOpen() ? table.Session().Handle() : nullptr;
-        seen.version = table.IsOpen() ? version() : -1;
-        seen.rows = table.RowCount();
-    }
+    const CDbRowset::Changes now = table.RowChanges();
+    const long long removed = now.removedAtFront - m_shown.removedAtFront;
+    const long long added = now.appended - m_shown.appended;
+    const int shown = m_list->ItemCount();
+    const int count = RowCount();
+    const bool refill = now.layout != m_shown.layout || removed < 0 || added < 0 || removed > shown || shown - removed + added != count;
+    // From here on the list's rows are the table's, whatever the list
+    // reads while it changes.
+    m_shown = now;
     m_currentRow = -1;
+    m_selecting = true;
+    if (refill) {
+        m_list->SetItemCount(count);
+        if (selectedKey >= 0)
+            m_list->SelectRow(table.PositionOfKey(selectedKey), false);
+        if (topKey >= 0)
+            m_list->ScrollToTop(table.PositionOfKey(topKey));
+    } else {
+        m_list->TakeRows(int(removed), int(added));
+    }
+    m_selecting = false;
+    return refill;
+}
+
+void CEventInfoPanel::TakeNewRows()
+{
+    const bool refilled = SyncList();
+    if (RowCount() == 0) {
+        ShowSelectedEvent();
+        return;
+    }
+    // The newest event is shown unless the operator chose another one or
+    // points at the list (it does not move under the pointer).
+    if (m_following && !OperatorPoints()) {
+        SelectNewest();
+    } else if (refilled || m_list->SelectedRow() < 0) {
+        // The operator's row, found again; or the newest when it is gone.
+        if (m_list->SelectedRow() < 0 && !OperatorPoints())
+            SelectNewest();
+        else if (MoveToRow(m_list->SelectedRow()))
+            ShowSelectedEvent();
+    }
+}
+
+void CEventInfoPanel::SelectNewest()
+{
+    const int last = RowCount() - 1;
+    if (last < 0)
+        return;
+    m_selecting = true;
+    m_list->SelectRow(last);
+    m_selecting = false;
+    m_following = true;
+    MoveToRow(last);
+    ShowSelectedEvent();
+}
+
+bool CEventInfoPanel::OperatorPoints() const
+{
+    if (m_refreshBlock)
+        return true;
+    return m_list->isVisible() && m_list->rect().contains(m_list->mapFromGlobal(QCursor::pos()));
 }
 
 int CEventInfoPanel::RowCount() const
@@ -224,19 +273,12 @@ int CEventInfoPanel::RowCount() const
 void CEventInfoPanel::RefreshList()
 {
     m_list->InitColumns();
-    ShowNewestRow();
-}
-
-void CEventInfoPanel::ShowNewestRow()
-{
-    SyncTable();
-    const int count = RowCount();
-    m_list->SetItemCount(count);
-    if (count > 0) {
-        m_list->SelectRow(count - 1);
-        MoveToRow(count - 1);
-    }
-    ShowSelectedEvent();
+    m_following = true;
+    m_shown = {};
+    SyncList();
+    SelectNewest();
+    if (RowCount() == 0)
+        ShowSelectedEvent();
 }
 
 void CEventInfoPanel::OnPageFill()
@@ -257,28 +299,47 @@ void CEventInfoPanel::OnEventsStored()
 {
     if (m_refreshBlock)
         return;
-    ShowNewestRow();
+    TakeNewRows();
     m_list->viewport()->update();
 }
 
-void CEventInfoPanel::MoveToRow(int r)
+void CEventInfoPanel::SetRefreshBlock(bool on)
 {
-    if (r < 0)
-        return;
+    const bool released = m_refreshBlock && !on;
+    m_refreshBlock = on;
+    // What was stored while the menu was open is taken in now.
+    if (released)
+        PostMessage(UM_EVENTS_STORED, 0, 0);
+}
+
+bool CEventInfoPanel::MoveToRow(int r)
+{
     CEventListTable& table = m_view->m_eventListTable;
-    if (m_currentRow < 0 || std::abs(r - m_currentRow) >= kNearRows) {
-        table.MoveTo(r);
-    } else {
-        for (; m_currentRow < r; ++m_currentRow)
-            table.MoveNext();
-        for (; m_currentRow > r; --m_currentRow)
-            table.MovePrev();
+    const long long position = TablePosition(r);
+    if (position < 0) {
+        m_currentRow = -1;
+        return false;
+    }
+    // The record still holds the row unless the table changed its rows'
+    // places since (rows added at the end move none).
+    const CDbRowset::Changes& now = table.RowChanges();
+    if (r == m_currentRow && now.layout == m_currentAt.layout && now.removedAtFront == m_currentAt.removedAtFront)
+        return true;
+    if (table.MoveTo(LONG(position)) != S_OK) {
+        m_currentRow = -1;
+        return false;
     }
     m_currentRow = r;
+    m_currentAt = now;
+    return true;
 }
 
 void CEventInfoPanel::OnItemChanged(int row)
 {
+    // The operator's choice: the newest row follows new events, any other
+    // stays.
+    if (!m_selecting)
+        m_following = row >= 0 && row == RowCount() - 1;
     if (row >= 0)
         MoveToRow(row);
     ShowSelectedEvent();
@@ -286,7 +347,8 @@ void CEventInfoPanel::OnItemChanged(int row)
 
 QString CEventInfoPanel::CellText(int row, int column)
 {
-    MoveToRow(row);
+    if (!MoveToRow(row))
+        return QString();
     CEventListTable& table = m_view->m_eventListTable;
     EventListRecord& rec = table.Rec();
     switch (column) {
@@ -339,7 +401,8 @@ QString CEventInfoPanel::CellText(int row, int column)
 
 DWORD CEventInfoPanel::ItemState(int row)
 {
-    MoveToRow(row);
+    if (!MoveToRow(row))
+        return 0;
     const EventListRecord& rec = Record();
     return (DWORD(EventKindOf(rec.m_EventType).icon) << 16) | (rec.m_SystemRev != 0 ? 1u : 0u);
 }

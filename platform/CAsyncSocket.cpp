@@ -332,14 +332,22 @@ bool CAsyncSocket::Accept(CAsyncSocket* accepted, std::uint32_t* peerAddress, st
         m_lastError = errno;
         return false;
     }
-    EnableDeadPeerDetection(fd);
-    accepted->m_fd = fd;
-    accepted->m_notifier = std::make_unique<CAsyncSocketNotifier>(accepted->m_id, fd);
-    accepted->m_notifier->SetState(CAsyncSocketNotifier::State::Connected);
+    accepted->Adopt(fd);
     if (peerAddress)
         *peerAddress = ntohl(sa.sin_addr.s_addr);
     if (peerPort)
         *peerPort = ntohs(sa.sin_port);
+    return true;
+}
+
+bool CAsyncSocket::Adopt(int fd)
+{
+    if (m_fd >= 0 || fd < 0)
+        return false;
+    EnableDeadPeerDetection(fd);
+    m_fd = fd;
+    m_notifier = std::make_unique<CAsyncSocketNotifier>(m_id, fd);
+    m_notifier->SetState(CAsyncSocketNotifier::State::Connected);
     return true;
 }
 

@@ -70,6 +70,11 @@ public:
     // it inherits no event selection. Re-arms FD_ACCEPT.
     bool Accept(CAsyncSocket* accepted, std::uint32_t* peerAddress = nullptr, std::uint16_t* peerPort = nullptr);
 
+    // Takes a connected, non-blocking descriptor that another thread
+    // accepted as this socket's, its events for this thread (which must not
+    // be open). False when it cannot.
+    bool Adopt(int fd);
+
     // Sends what the kernel takes now; returns the bytes sent or -1.
     int Send(const void* data, int length);
     // Receives up to length bytes; returns the count, 0 at end of stream or

@@ -508,6 +508,27 @@ TEST_F(ControlConnectionTest, DvrSilentAfterAnsweringKeepAlivesIsDroppedAndRepor
     EXPECT_EQ(session.EndingEvents(), 1);
 }
 
+TEST_F(ControlConnectionTest, DvrIsKeptWhileThisThreadIsHeldBusyPastTheAnswerTimeOut)
+{
+    RecordingSession session;
+    session.SetKeepAlivePeriod(200);
+    session.SetAnswerTimeout(400);
+    session.SetLoginTimeout(200);
+    ASSERT_TRUE(ConnectAndLogin(session, simulator));
+    ASSERT_TRUE(WaitUntil([&] { return simulator.CountReceived(CMD_KEEP_ALIVE) >= 2; }));
+    PumpFor(50);
+    // The thread that runs the connection is held busy, three times, each
+    // well past the time-out; the DVR answers all it is asked.
+    for (int busy = 0; busy < 3; ++busy) {
+        QThread::msleep(1000);
+        const int asked = simulator.CountReceived(CMD_KEEP_ALIVE);
+        ASSERT_TRUE(WaitUntil([&] { return simulator.CountReceived(CMD_KEEP_ALIVE) >= asked + 2; }));
+    }
+    EXPECT_EQ(session.events.size(), 1u);
+    EXPECT_TRUE(session.LoggedIn());
+    EXPECT_EQ(session.GetControlConnection()->GetEventMask(), FD_READ | FD_CLOSE);
+}
+
 TEST(DvrSimulatorSilence, ScheduledSilenceDropsTheSessionAndEndsOnTime)
 {
     DvrSimConfig config;

@@ -8,7 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -320,4 +327,54 @@ TEST_F(EventListenerTest, APortInUseFailsTheStartAndALaterCallTriesAgain)
     ASSERT_TRUE(pusher.Connect(settings.port));
     ASSERT_TRUE(pusher.Push(16, 0, record));
     EXPECT_TRUE(WaitUntil([&] { return Pushed().size() == 1; }));
+}
+
+TEST_F(EventListenerTest, PushesOfManyDvrsWhileThisThreadIsBusyAllArrive)
+{
+    CEventListener::Settings settings = CEventListener::GetSettings();
+    settings.maxClients = 256;
+    settings.reservedClients = 32;
+    CEventListener::SetSettings(settings);
+    const WORD port = StartListening();
+    ASSERT_NE(port, 0);
+
+    // DVRs at addresses of their own each connect and push once; like a
+    // DVR, each gives up a connection that is not taken within 1.5 s.
+    // Meanwhile the thread that runs the listener's window is busy for
+    // longer than that.
+    constexpr int kDvrs = 64;
+    const std::vector<BYTE> push = pusher.MakePush(17, 0, record);
+    std::atomic<int> delivered{0};
+    std::vector<std::thread> dvrs;
+    for (int d = 0; d < kDvrs; ++d) {
+        dvrs.emplace_back([&, d] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(INADDR_LOOPBACK_HOST + 1 + DWORD(d));
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK_HOST);
+            to.sin_port = htons(port);
+            pollfd wait{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t length = sizeof(error);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) == 0 &&
+                (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0 || errno == EINPROGRESS) && ::poll(&wait, 1, 1500) == 1 &&
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 &&
+                ::send(fd, push.data(), push.size(), MSG_NOSIGNAL) == ssize_t(push.size()))
+                ++delivered;
+            ::close(fd);
+        });
+    }
+    QThread::msleep(2500);
+    for (std::thread& dvr : dvrs)
+        dvr.join();
+    EXPECT_EQ(delivered.load(), kDvrs) << "connections not taken in time";
+    ASSERT_TRUE(WaitUntil([&] { return int(Pushed().size()) == delivered.load(); }, 5000));
+    std::vector<DWORD> peers;
+    for (const SessionEvent& e : Pushed())
+        peers.push_back(DWORD(e.id));
+    std::sort(peers.begin(), peers.end());
+    EXPECT_EQ(std::unique(peers.begin(), peers.end()) - peers.begin(), kDvrs) << "one push of each DVR";
 }

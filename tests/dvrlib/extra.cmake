@@ -111,3 +111,11 @@ kuv_add_tsan_test(kuv_test_dvrlib_playback_tsan dvrlib_playback_tsan
   ${PROJECT_SOURCE_DIR}/dvrlib/CPlaybackIndex.cpp
   ${PROJECT_SOURCE_DIR}/dvrlib/CDvrSession.cpp)
 target_link_libraries(kuv_test_dvrlib_playback_tsan PRIVATE kuv_dvrsim kuv_dvrlib ZLIB::ZLIB)
+
+# The event listener under ThreadSanitizer: its accepting thread hands
+# connections over while the session's thread reads pushes, starts again
+# and ends the listener.
+kuv_add_tsan_test(kuv_test_dvrlib_listener_tsan dvrlib_listener_tsan
+  ${CMAKE_CURRENT_LIST_DIR}/EventListenerTest.cpp
+  ${PROJECT_SOURCE_DIR}/dvrlib/CEventListener.cpp)
+target_link_libraries(kuv_test_dvrlib_listener_tsan PRIVATE kuv_dvrsim kuv_dvrlib)

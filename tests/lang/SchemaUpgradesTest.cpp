@@ -246,6 +246,15 @@ TEST_F(SchemaUpgradesTest, EventListTableIsWidenedAndCompletedWithLogRows)
         EXPECT_TRUE(columns.endsWith(QLatin1String(" SENSOR_PORT:") + QString::number(c.sensorPort ? c.sensorPort->size : 1)))
             << columns.toStdString();
         EXPECT_EQ(UpgradeRows(), QStringList(c.logRows, QStringLiteral("EVENT_LIST_TABLE")));
+        // The table of an earlier version gains its indexes: the highest
+        // INDEX and the list's order are read without reading the rows.
+        for (const char* sql : {"EXPLAIN QUERY PLAN SELECT MAX(\"INDEX\") FROM EVENT_LIST_TABLE",
+                                "EXPLAIN QUERY PLAN SELECT rowid FROM EVENT_LIST_TABLE ORDER BY LOCAL_DATE ASC, LOCAL_TIME ASC, \"INDEX\" ASC"}) {
+            const QList<QVariantList> plan = Rows(Events(), QString::fromLatin1(sql));
+            ASSERT_FALSE(plan.isEmpty()) << sql;
+            const QString step = plan[0].back().toString();
+            EXPECT_TRUE(step.contains(QLatin1String("INDEX")) && !step.contains(QLatin1String("TEMP B-TREE"))) << step.toStdString();
+        }
 
         // The row survives, and the widened column holds 32-bit values.
         CEventListTable events;

@@ -3,6 +3,8 @@
 // the Event button blinks, the Event mode's page lists the event with the
 // DVR's name, and Play on the row's menu asks the DVR for the recording of
 // that moment, which then plays in the panes (decoded test pictures).
+// Events that arrive while the operator points at a row and opens its menu
+// move no row on screen, and Play plays the clicked row's recording.
 #include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
 #include "PlaybackViewSupport.h"
@@ -14,6 +16,7 @@
 #include "panels/CEventInfoPanel.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 
 namespace {
@@ -75,6 +78,58 @@ TEST_F(EventInformationRoadTest, AnEventBlinksIsListedAndItsRecordingPlaysFromTh
         ClickSkinButton(*view->SkinButton(playback_bar::kPlay));
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 1); }, 30000));
     EXPECT_TRUE(WaitUntil([&] { return !PlaybackCounterNow(*session, 0).empty(); }, 30000));
+}
+
+TEST_F(EventInformationRoadTest, EventsArrivingUnderTheMenuMoveNoRowAndPlayTakesTheClickedOne)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
+    CAppDvrSession* session = view->m_sessions[0]->session.get();
+    ASSERT_TRUE(WaitUntil([&] { return session->GetMacText() == QStringLiteral("001A2B") && view->m_functionMode == 0; }));
+    // Motion texts by the DVR's clock on 2024-01-01: camera 1 at 01:00:04,
+    // then camera 2 at 01:00:09 and 01:00:10.
+    const auto motion = [&](BYTE camera, BYTE second) {
+        simulator->SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), camera, 24, 1, 1, 1, 0, second, 'M', 'D'});
+    };
+    motion(0, 4);
+    ASSERT_TRUE(WaitUntil([&] { return view->CountEventRecords() == 1; }, 15000));
+    motion(1, 9);
+    ASSERT_TRUE(WaitUntil([&] { return view->CountEventRecords() == 2; }, 15000));
+
+    ClickSkinButton(view->m_functionTabs[3]);
+    CEventInfoPanel* page = Page();
+    ASSERT_NE(page, nullptr);
+    CEventInfoList* list = page->List();
+    ASSERT_EQ(list->ItemCount(), 2);
+    QWidget* rows = list->viewport();
+    const QRect first = list->visualRect(list->model()->index(0, 1));
+
+    // The operator points at the first row and opens its menu; meanwhile
+    // the DVR sends two more events, stored and taken in by the page.
+    QCursor::setPos(rows->mapToGlobal(first.center()));
+    QTest::mouseClick(rows, Qt::LeftButton, {}, first.center());
+    ASSERT_EQ(list->SelectedRow(), 0);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, first.center(), rows->mapToGlobal(first.center()));
+    QCoreApplication::sendEvent(rows, &click);
+    QMenu* menu = list->ContextMenu();
+    ASSERT_NE(menu, nullptr);
+    const QImage before = rows->grab().toImage();
+    motion(1, 10);
+    motion(1, 11);
+    ASSERT_TRUE(WaitUntil([&] { return view->CountEventRecords() == 4; }, 15000));
+    PumpFor(300);
+    // The rows on screen are drawn as they were, the clicked one selected.
+    EXPECT_EQ(rows->grab().toImage(), before);
+    EXPECT_EQ(rows->grab().toImage().pixelColor(first.left() + 2, first.center().y()), list->palette().color(QPalette::Highlight));
+
+    // Play: the DVR is asked for the clicked event's recording, which plays.
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+    ASSERT_TRUE(WaitUntil([&] { return simulator->CountReceived(CMD_FIND_FILE_AT) == 1; }, 15000));
+    EXPECT_EQ(PendingEventPlay.seconds, 4);
+    EXPECT_EQ(PendingEventPlay.cameraMask, 0x1u);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_playbackSession == session && view->m_playState >= 0; }, 30000));
+    if (view->m_playState != kBarPlay)
+        ClickSkinButton(*view->SkinButton(playback_bar::kPlay));
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 1); }, 30000));
 }
 
 }  // namespace

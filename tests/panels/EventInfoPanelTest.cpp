@@ -7,13 +7,18 @@
 
 #include "controls/CSkinToggleButton.h"
 #include "controls/ControlWindows.h"
+#include "live/CEventReceiver.h"
 #include "live/ViewMessages.h"
 #include "panels/CEventInfoList.h"
 #include "panels/CEventInfoPanel.h"
 #include "panels/EventInfoTexts.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -178,6 +183,177 @@ TEST_F(EventInfoPanelTest, TheListEndsOnTheNewestEventAndFollowsNewOnes)
     view->SetPanelMode(0);
     PumpFor(20);
     EXPECT_EQ(view->m_openPage, nullptr);
+}
+
+// Pushed events of DVR 00-1A-2B stored as the program stores them: by an
+// event receiver writing through the view's table, the page told after
+// each stored batch.
+class EventInfoIntakeTest : public EventInfoPanelTest {
+protected:
+    void SetUp() override
+    {
+        EventInfoPanelTest::SetUp();
+        AddDvr(1, 2710, 0, QStringLiteral("admin"), QStringLiteral("1234"), QStringLiteral("127.0.0.1"), QStringLiteral("001A2B"));
+        GlobalOptions.m_SaveAac = 1;
+        StartReceiver();
+        view->show();
+    }
+    void TearDown() override
+    {
+        receiver.reset();
+        EventInfoPanelTest::TearDown();
+    }
+    // A receiver as after the program's start.
+    void StartReceiver()
+    {
+        receiver.reset();
+        receiver = std::make_unique<CEventReceiver>(view->m_eventListTable, view->GetSafeHwnd());
+        ASSERT_EQ(receiver->LoadRegisteredMacs(), 1);
+    }
+    void Store(int events, CEventInfoPanel* page)
+    {
+        DvrStatusRecord record{};
+        record.mac[1] = 0x1A;
+        record.mac[2] = 0x2B;
+        for (int n = 0; n < events; ++n) {
+            record.motionMask = WORD(1u << (n % 16));
+            ASSERT_TRUE(receiver->StoreAlarmEvent(0x7F000001u, 18, record));
+        }
+        receiver->FlushEventRecords(false);
+        if (page)
+            ::SendMessage(HwndOf(page), UM_EVENTS_STORED, 0, 0);
+    }
+    // Rows written by another connection, INDEX from to to - 1.
+    static void AddRows(long from, long to)
+    {
+        CDbSession session;
+        ASSERT_EQ(OpenDatabase(DatabasePath(QString::fromLatin1(EVENT_DB_FILE)), DatabasePassword(), session), S_OK);
+        ASSERT_EQ(session.ExecuteNative(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT %1 UNION ALL SELECT x + 1 FROM n WHERE x < %2) "
+                                                       "INSERT INTO EVENT_LIST_TABLE (\"INDEX\", LOCAL_DATE, LOCAL_TIME, REMOTE_DATE, "
+                                                       "REMOTE_TIME, EVENT_TYPE, HW_MODEL, DVR_MAC) SELECT x, 46000, x / 86400.0, 46000, "
+                                                       "x / 86400.0, 16, 1024, x'001A2B' FROM n")
+                                            .arg(from)
+                                            .arg(to - 1)),
+                  S_OK);
+    }
+    // The INDEX of the list's row r.
+    static int IndexOf(CEventInfoPanel* page, int r) { return page->MoveToRow(r) ? page->Record().m_Index : -1; }
+    // The operator clicks row r, then moves the pointer off the list.
+    static void Click(CEventInfoList* list, int r)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(r, 1)).center());
+        QCursor::setPos(QPoint(-100, -100));
+    }
+    static int Steps(void* steps)
+    {
+        ++*static_cast<long*>(steps);
+        return 0;
+    }
+
+    std::unique_ptr<CEventReceiver> receiver;
+};
+
+TEST_F(EventInfoIntakeTest, AStoredBatchCostsTheSameWithAFewAndWithManyRows)
+{
+    // The database's steps on the view's table for the first event after a
+    // start, stored and taken in by the open page: the receiver's next
+    // INDEX and the page's count of rows must not read the rows.
+    CEventInfoPanel* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    const long sizes[2] = {200, 20000};
+    long steps[2] = {};
+    long rows = 0;
+    for (int s = 0; s < 2; ++s) {
+        AddRows(rows, sizes[s]);
+        rows = sizes[s];
+        ::SendMessage(HwndOf(page), UM_EVENTS_STORED, 0, 0);
+        ASSERT_EQ(page->List()->ItemCount(), view->CountEventRecords());
+        StartReceiver();
+        sqlite3* connection = view->m_eventListTable.Session().Handle();
+        sqlite3_progress_handler(connection, 1, &EventInfoIntakeTest::Steps, &steps[s]);
+        Store(1, page);
+        sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+        ++rows;
+        EXPECT_EQ(page->List()->ItemCount(), rows);
+        EXPECT_EQ(IndexOf(page, int(rows) - 1), rows - 1) << "numbered on from the highest INDEX";
+    }
+    EXPECT_LT(steps[1], 2 * steps[0] + 100) << steps[0] << " steps with " << sizes[0] << " rows";
+}
+
+TEST_F(EventInfoIntakeTest, NewEventsNeverMoveTheOperatorsRowNorTheRowsInView)
+{
+    Store(40, nullptr);
+    CEventInfoPanel* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    CEventInfoList* list = page->List();
+    ASSERT_EQ(list->SelectedRow(), 39);
+    EXPECT_TRUE(page->FollowsNewest());
+
+    // The operator chooses an older event: new ones come below it.
+    list->ScrollToTop(20);
+    Click(list, 25);
+    ASSERT_EQ(list->SelectedRow(), 25);
+    EXPECT_FALSE(page->FollowsNewest());
+    const int chosen = IndexOf(page, 25);
+    const QString shown = Text(page, 4004);
+    const QImage before = list->viewport()->grab().toImage();
+    Store(3, page);
+    EXPECT_EQ(list->ItemCount(), 43);
+    EXPECT_EQ(list->SelectedRow(), 25);
+    EXPECT_EQ(list->TopRow(), 20);
+    EXPECT_EQ(list->viewport()->grab().toImage(), before) << "the rows in view are drawn as they were";
+
+    // The receiver prunes the oldest rows: the chosen event and the rows in
+    // view keep their places on screen.
+    ASSERT_EQ(view->m_eventListTable.DeleteFirstRows(5), S_OK);
+    Store(1, page);
+    EXPECT_EQ(list->ItemCount(), 39);
+    EXPECT_EQ(list->SelectedRow(), 20);
+    EXPECT_EQ(IndexOf(page, list->SelectedRow()), chosen);
+    EXPECT_EQ(list->TopRow(), 15);
+    EXPECT_EQ(Text(page, 4004), shown);
+    EXPECT_EQ(list->viewport()->grab().toImage(), before);
+
+    // Back on the newest event, the list follows new ones again...
+    Click(list, 38);
+    EXPECT_TRUE(page->FollowsNewest());
+    Store(1, page);
+    EXPECT_EQ(list->SelectedRow(), 39);
+    EXPECT_EQ(IndexOf(page, 39), 44);
+
+    // ...but not while the pointer is on the list.
+    QCursor::setPos(list->viewport()->mapToGlobal(list->viewport()->rect().center()));
+    const QImage pointed = list->viewport()->grab().toImage();
+    Store(2, page);
+    EXPECT_EQ(list->ItemCount(), 42);
+    EXPECT_EQ(list->SelectedRow(), 39);
+    EXPECT_EQ(list->viewport()->grab().toImage(), pointed);
+    QCursor::setPos(QPoint(-100, -100));
+    Store(1, page);
+    EXPECT_EQ(list->SelectedRow(), 42);
+}
+
+TEST_F(EventInfoIntakeTest, TheMenuKeepsTheClickedEventWhateverIsStoredMeanwhile)
+{
+    Store(10, nullptr);
+    CEventInfoPanel* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    CEventInfoList* list = page->List();
+    const int clicked = IndexOf(page, 4);
+    list->OnContextMenu(list->visualRect(list->model()->index(4, 0)).center());
+    ASSERT_NE(list->ContextMenu(), nullptr);
+    // Events stored and the oldest pruned while the menu is open; the page
+    // draws the list meanwhile.
+    Store(3, page);
+    ASSERT_EQ(view->m_eventListTable.DeleteFirstRows(2), S_OK);
+    Store(1, page);
+    list->viewport()->grab();
+    EXPECT_EQ(list->MenuEvent().m_Index, clicked);
+    EXPECT_EQ(IndexOf(page, list->MenuRow()), clicked) << "the list's rows did not move under the menu";
+    list->ContextMenu()->close();
+    PumpFor(20);
+    EXPECT_EQ(list->ItemCount(), 12);
+    EXPECT_EQ(IndexOf(page, 2), clicked);
 }
 
 }  // namespace

@@ -6,12 +6,20 @@
 //           row, and the list painted
 //   scroll  the list scrolled to the oldest row and back to the newest,
 //           painted after each
-//   event   one more row stored and the page told, as the receiver does
+//   event   one more row stored by another connection and the page told
+//   batch   the event receiver's stored batches of 1 and of 50 pushed events
+//           with the page open, as the user-interface thread meets them:
+//           "store" is the receiver's write of the batch, "page" the page
+//           taking in its rows and the list painted (median and worst of
+//           BATCHES batches each)
 //
-// Usage: kuv_event_list_bench [ROWS]
+// Usage: kuv_event_list_bench [ROWS] [BATCHES]
+#include "app/AppGlobals.h"
 #include "app/DatabasePreparation.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"
+#include "dvrlib/CEventListener.h"
+#include "live/CEventReceiver.h"
 #include "live/CKUVView.h"
 #include "live/ViewMessages.h"
 #include "panels/CEventInfoList.h"
@@ -21,8 +29,10 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -41,6 +51,36 @@ bool Fill(long rows)
             .arg(rows - 1)));
 }
 
+// The DVR whose pushes the receiver takes: registered with its address.
+constexpr DWORD kDvrAddress = 0x7F000001u;
+const BYTE kDvrMac[3] = {0xA1, 0xB2, 0xC3};
+
+bool RegisterDvr()
+{
+    CDvrTable table;
+    if (FAILED(table.Open()))
+        return false;
+    table.Rec() = DvrRecord{};
+    SetFieldText(table.m_DvrName, QStringLiteral("Bench"));
+    SetFieldText(table.m_DvrAddr, QStringLiteral("127.0.0.1"));
+    SetFieldText(table.m_DvrMac, QStringLiteral("A1B2C3"));
+    table.m_DvrPort = 2710;
+    return SUCCEEDED(table.Insert());
+}
+
+struct Figures {
+    double median = 0;
+    double worst = 0;
+};
+
+Figures Summary(std::vector<double> ms)
+{
+    if (ms.empty())
+        return {};
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
 double Ms(QElapsedTimer& timer)
 {
     const double ms = double(timer.nsecsElapsed()) / 1e6;
@@ -55,10 +95,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const long rows = argc > 1 ? std::max(1L, std::atol(argv[1])) : 500000;
+    const int batches = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
 
     QTemporaryDir home;
     qputenv("KUV_HOME", home.path().toUtf8());
-    if (!EnsureLogDatabase() || !EnsureDvrDatabase() || !EnsureEventDatabase() || !Fill(rows)) {
+    if (!EnsureLogDatabase() || !EnsureDvrDatabase() || !EnsureEventDatabase() || !Fill(rows) || !RegisterDvr()) {
         std::fprintf(stderr, "the databases cannot be prepared\n");
         return 1;
     }
@@ -104,9 +145,51 @@ int main(int argc, char** argv)
     list->viewport()->grab();
     const double event = Ms(timer);
 
-    std::printf("rows %ld, list %d, selected %d -> %d\n", rows, list->ItemCount(), selected, list->SelectedRow());
+    const int afterEvent = list->SelectedRow();
+
+    // Pushed events stored by the receiver through the view's table, in
+    // batches; the page takes in each batch as the posted message tells it.
+    GlobalOptions.m_SaveAac = 1;
+    CEventReceiver::Settings limits;
+    limits.pushesPerSecond = 1e9;
+    limits.pushBurst = 1e9;
+    CEventReceiver::SetSettings(limits);
+    CEventListener::Settings listener;
+    listener.address = INADDR_LOOPBACK_HOST;
+    listener.port = 0;
+    CEventListener::SetSettings(listener);
+    CEventReceiver receiver(view.m_eventListTable, view.GetSafeHwnd());
+    receiver.Start();
+    DvrStatusRecord record{};
+    std::copy(kDvrMac, kDvrMac + 3, record.mac);
+    record.motionMask = 1;
+    Figures store[2];
+    Figures taken[2];
+    const int sizes[2] = {1, 50};
+    for (int s = 0; s < 2; ++s) {
+        std::vector<double> storeMs;
+        std::vector<double> pageMs;
+        for (int b = 0; b < batches; ++b) {
+            app.processEvents();
+            for (int n = 0; n < sizes[s]; ++n)
+                receiver.StoreAlarmEvent(kDvrAddress, 18, record);
+            timer.restart();
+            receiver.FlushEventRecords(false);
+            storeMs.push_back(Ms(timer));
+            page->OnEventsStored();
+            list->viewport()->grab();
+            pageMs.push_back(Ms(timer));
+        }
+        store[s] = Summary(storeMs);
+        taken[s] = Summary(pageMs);
+    }
+
+    std::printf("rows %ld, list %d, selected %d -> %d -> %d\n", rows, list->ItemCount(), selected, afterEvent, list->SelectedRow());
     std::printf("count %.1f ms\n", count);
     std::printf("open %.1f ms, page %.1f ms (open + page %.1f ms), scroll %.1f ms, event %.1f ms\n", open, shown, open + shown, scroll,
                 event);
+    for (int s = 0; s < 2; ++s)
+        std::printf("batch of %d: store %.1f ms (worst %.1f), page %.1f ms (worst %.1f), %d batches\n", sizes[s], store[s].median,
+                    store[s].worst, taken[s].median, taken[s].worst, batches);
     return 0;
 }
