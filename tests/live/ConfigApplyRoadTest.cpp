@@ -105,6 +105,15 @@ TEST_F(ConfigApplyRoadTest, AppliedBlockIsReadBackEqual)
     EXPECT_EQ(CameraConfig(back).motion[5].setCells, 396);
     const DvrConfigBlock stored = simulator->Commands().StoredConfig();
     EXPECT_TRUE(SamePart(stored.camera, expected.camera, DvrConfigBlock::kCameraSize));
+
+    // The DVR keeps what was applied: its next information record (the
+    // session refreshes it now and then) names the new title and name.
+    ASSERT_TRUE(session->RequestDvrInfo());
+    EXPECT_TRUE(WaitUntil([&] {
+        const DvrInfoRecord* info = session->GetDvrInfo();
+        return info && std::string(info->titles[2], strnlen(info->titles[2], 16)) == "Gate 2"
+            && std::string(info->name, strnlen(info->name, 16)) == "ROAD TEST DVR 16";
+    }));
 }
 
 TEST_F(ConfigApplyRoadTest, NothingSentNothingLogged)

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,30 @@ void FillSystem(DvrSystemConfig& system, const DvrSimConfig& config)
         record.viewCameras = user.permittedMask & config.installedMask;
         record.searchCameras = user.permittedMask & config.installedMask;
     }
+    // Two more users work at the DVR itself only (no network rights, so no
+    // login of the simulator lacks them): a guard who watches, searches and
+    // steers the domes in the day shift, and a technician.
+    static const struct {
+        const char* name;
+        const char* password;
+        DWORD rights;
+    } kLocalUsers[] = {
+        {"guard", "2580", DvrUserRights::kLocalSearch | DvrUserRights::kLocalPtz | DvrUserRights::kLocalDisplay | DvrUserRights::kLocalTimeLimit},
+        {"service", "9731", DvrUserRights::kLocalSetup | DvrUserRights::kLocalLogView | DvrUserRights::kLocalBackup},
+    };
+    for (std::size_t n = 0; n < std::size(kLocalUsers) && users + n < DvrSystemConfig::kUsers; ++n) {
+        DvrUserRecord& record = system.users[users + n];
+        record.rights = kLocalUsers[n].rights;
+        CopyText(record.name, DvrUserRecord::kNameChars, kLocalUsers[n].name);
+        CopyText(record.password, DvrUserRecord::kPasswordChars, kLocalUsers[n].password);
+        record.viewCameras = config.installedMask;
+        record.searchCameras = config.installedMask;
+    }
     for (DWORD& limit : system.timeLimits)
         limit = 0x00FFFFFF;  // every hour
+    // The guard's day shift: 06:00-17:59.
+    if (users < DvrSystemConfig::kUsers)
+        system.timeLimits[users] = 0x0003FFC0u;
     // Program 1 in working hours on weekdays, 2 at night, 3 at weekends.
     system.weekScheduleOn = 1;
     for (int day = 0; day < DvrSystemConfig::kDays; ++day) {
@@ -213,7 +236,7 @@ void FillEvents(DvrCameraConfig& camera)
     camera.otherDialUp = 0x01;
 
     std::strcpy(camera.emailAddress[0], "security@example.com");
-    std::strcpy(camera.emailAddress[1], "facility.manager@example.com");
+    std::strcpy(camera.emailAddress[1], "manager@example.com");
     std::strcpy(camera.dialNumber[0], "0,5550123456");
 }
 
@@ -253,12 +276,12 @@ DvrStatusRecord Status(const DvrSimConfig& config)
     status.videoStandard = 1;                      // NTSC: the pictures are 352 x 240
     status.softwareVersion = config.version;
     status.softwarePatch = config.version2;
-    // Four internal disks of 1 TB (kilobytes), the recorded files spread
+    // Four internal disks of 160 GB (kilobytes), the recorded files spread
     // over them.
-    static const DWORD kFree[4] = {612400000u, 598700000u, 640100000u, 605900000u};
+    static const DWORD kFree[4] = {61400000u, 58700000u, 64100000u, 60500000u};
     status.diskStatus = 0x0F;
     for (int disk = 0; disk < 4; ++disk) {
-        status.diskSize[disk] = 1000000000u;
+        status.diskSize[disk] = 160000000u;
         status.diskFree[disk] = kFree[disk];
     }
     status.cameraStatus = config.signalMask & config.installedMask;
