@@ -39,6 +39,13 @@ add_test(NAME live_monitor_windows_xvfb
 set_tests_properties(live_monitor_windows_xvfb PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=xcb;KUV_TWO_MONITORS=1"
   TIMEOUT 120)
+# Events and rotations as an operator sees them: the main window on an X
+# server of its own with one monitor and no window manager.
+add_test(NAME live_alarms_xvfb
+  COMMAND ${KUV_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset" $<TARGET_FILE:kuv_test_live> --gtest_filter=AlarmsXvfb*)
+set_tests_properties(live_alarms_xvfb PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=xcb;KUV_ONE_MONITOR=1"
+  TIMEOUT 180)
 include(${CMAKE_CURRENT_LIST_DIR}/bench/bench.cmake OPTIONAL)
 
 # The snapshot JPEGs are checked with a real decoder.
