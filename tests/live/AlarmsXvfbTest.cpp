@@ -6,18 +6,23 @@
 //   a program: the Event button blinks (its drawn caption changes colour),
 //   the camera of the event shows on the screen for the action's seconds
 //   (read from the simulator's tint of that camera) and the program runs;
+// - a favourite with a floor plan on the E-Map Screen: the plan shows with
+//   its points, which blink when the DVR reports the sensor and the camera;
 // - Rotation View with the user's rotation on the main monitor: the
 //   rotation screen lies over the main window and its cameras change at
 //   their dwell times.
 // Elsewhere these tests are skipped.
+#include "../panels/EMapTestSupport.h"
 #include "MainWindowTestSupport.h"
 #include "MonitorScreenSupport.h"
 
 #include "dvrlib/DvrProtocol.h"
+#include "panels/CEMapViewPanel.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -208,6 +213,90 @@ TEST_F(AlarmsXvfbTest, RotationViewRunsTheRotationOverTheMainWindowAtItsDwellTim
     EXPECT_LE(first, 3500);
     EXPECT_GE(second, 2000);
     EXPECT_LE(second, 4500);
+}
+
+TEST_F(AlarmsXvfbTest, TheFloorPlanShowsOnTheEMapScreenAndItsPointsBlinkOnEvents)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrOfAutoLoginUser(kDvr));
+    // A floor plan: rooms drawn on a light ground.
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    const QString plan = pictures.filePath(QStringLiteral("ground-floor.png"));
+    const QColor ground(236, 228, 206);
+    {
+        QImage image(800, 520, QImage::Format_RGB32);
+        image.fill(ground);
+        QPainter painter(&image);
+        painter.setPen(QPen(QColor(60, 60, 70), 8));
+        painter.drawRect(20, 20, 760, 480);
+        painter.drawLine(400, 20, 400, 300);
+        painter.drawLine(20, 300, 620, 300);
+        painter.end();
+        ASSERT_TRUE(image.save(plan));
+    }
+    ASSERT_NO_FATAL_FAILURE(AddFavoriteRow(90, QStringLiteral("Ground floor"), plan, false));
+    ASSERT_NO_FATAL_FAILURE(AddMapRows(90,
+                                       {{0, kDvr, 3, EMAP_CAMERA, 200, 160, "Desk"},
+                                        {1, kDvr, 4, EMAP_CAMERA, 600, 160, "Store"},
+                                        {200, kDvr, 1, EMAP_SENSOR, 300, 400, "Back door"}},
+                                       false));
+    {
+        CDbSession db;
+        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
+        ASSERT_TRUE(CreateUserFavTable(db, kUser));
+        CUserFavTable table;
+        ASSERT_EQ(table.Open(kUser), S_OK);
+        table.Rec() = UserFavRecord{};
+        table.m_FavIndex = 90;
+        SetFieldText(table.m_FavName, QStringLiteral("Ground floor"));
+        SetFieldText(table.m_FavImg, plan);
+        ASSERT_EQ(table.Insert(), S_OK);
+    }
+    // Alice left the program on that favourite.
+    ASSERT_NO_FATAL_FAILURE(StoreUserView(kUser, 0, -1, 90, 1));
+    ASSERT_NO_FATAL_FAILURE(StartLive());
+    ASSERT_TRUE(WaitUntil([&] { return view->m_currentNode && view->m_currentNode->IsFavorite(); }));
+
+    // The E-Map Screen button.
+    ASSERT_TRUE(view->m_panelTabs[1].isEnabled());
+    ClickSkinButton(view->m_panelTabs[1]);
+    auto* page = dynamic_cast<CEMapViewPanel*>(view->EMapPage());
+    ASSERT_NE(page, nullptr);
+    CEMapCanvas& canvas = page->Canvas();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    PumpFor(100);
+    const QRect mapArea(canvas.mapToGlobal(QPoint(0, 0)), canvas.size());
+    // The plan's ground where no wall, point or grid line is.
+    const QImage map = Shown(mapArea);
+    int groundPixels = 0;
+    for (int y = 0; y < map.height(); y += 4)
+        for (int x = 0; x < map.width(); x += 4)
+            groundPixels += QColor(map.pixel(x, y)) == ground;
+    EXPECT_GT(groundPixels, (map.width() / 4) * (map.height() / 4) / 2) << "the floor plan fills the map";
+    auto pointIcon = [&](const char* label) {
+        for (const EMapPoint& point : canvas.m_points)
+            if (point.label == QLatin1String(label)) {
+                const QRect text = canvas.LabelRect(point);
+                const QPoint corner = canvas.mapToGlobal(QPoint(text.x() - (CEMapCanvas::kCell - text.width()) / 2, text.y() - CEMapCanvas::kCell));
+                return Shown(QRect(corner, QSize(CEMapCanvas::kCell, CEMapCanvas::kCell)));
+            }
+        return QImage();
+    };
+    const QImage deskStill = pointIcon("Desk"), doorStill = pointIcon("Back door"), storeStill = pointIcon("Store");
+    ASSERT_FALSE(deskStill.isNull());
+    SaveShot("emap-floor-plan.png");
+
+    // The DVR reports its sensor 1 and motion on camera 3: both points
+    // blink, drawn by turns in their other picture; camera 4 stays.
+    simulator->SendPacket(CMD_DVR_TEXT, 0, {BYTE('"' - 32), 0, 24, 1, 1, 1, 0, 2, 'S', 'E'});
+    simulator->SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), 2, 24, 1, 1, 1, 0, 3, 'M', 'D'});
+    EXPECT_TRUE(WaitUntil([&] { return pointIcon("Desk") != deskStill; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return pointIcon("Desk") == deskStill; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return pointIcon("Back door") != doorStill; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return pointIcon("Back door") == doorStill; }, 3000));
+    SaveShot("emap-blinking.png");
+    EXPECT_EQ(pointIcon("Store"), storeStill);
+    EXPECT_EQ(view->m_panelMode, 1) << "no live view was asked for: the map stays";
 }
 
 }  // namespace

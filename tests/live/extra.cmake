@@ -5,6 +5,9 @@ target_link_libraries(kuv_test_live PRIVATE Qt6::Test)
 # DVR library tests' session helpers.
 target_link_libraries(kuv_test_live PRIVATE kuv_dvrsim)
 target_include_directories(kuv_test_live PRIVATE ${PROJECT_SOURCE_DIR}/tests/dvrlib)
+# The road tests of the E-Map screen share the panel tests' map helpers,
+# which include this folder's session helpers by name.
+target_include_directories(kuv_test_live PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # The configuration report the Load/Save window writes is read back with a
 # real HTML parser.
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
