@@ -52,7 +52,8 @@ protected:
         ASSERT_TRUE(session->RequestConfig(0));
         ASSERT_TRUE(WaitUntil([&] { return session->m_configValid != 0; }));
         view->m_configBlock = session->m_configCopy;
-        ASSERT_EQ(view->m_configBlock.Port(), 2710);
+        // The block names the port the DVR listens on.
+        ASSERT_EQ(view->m_configBlock.Port(), simulator->Port());
     }
 
     CAppDvrSession* session = nullptr;
@@ -66,6 +67,7 @@ TEST_F(ConfigApplyRoadTest, AppliedBlockIsReadBackEqual)
     DvrCameraConfig& camera = CameraConfig(block);
     std::memcpy(system.systemName, "ROAD TEST DVR 16", 16);
     std::memcpy(system.users[3].name, "operator", 8);
+    std::memcpy(system.users[3].password, "5678", 4);
     system.users[3].rights = DvrUserRights::kNetView | DvrUserRights::kNetSearch;
     system.timeZone = -300;
     std::memset(camera.label[2], 0, 16);
