@@ -30,6 +30,11 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+
 namespace {
 
 class EMapRoadTest : public ViewSessionTest {
@@ -365,6 +370,26 @@ TEST_F(EMapRoadTest, PtzPresetsKeypadAndTheMessageGoToTheCameraChosenOnTheMap)
     second.mac[2] = 0x82;
     CAppDvrSession* mapped = LoggedInSession(82, second);
     CDvrSimulator* mappedSim = simulators.back().get();
+    // What each simulator tells of the commands it gets, line by line (kept
+    // as long as the simulator may still call).
+    struct Log {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        int Count(const std::string& what)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; }));
+        }
+    };
+    auto shownLog = std::make_shared<Log>(), mappedLog = std::make_shared<Log>();
+    auto keep = [](std::shared_ptr<Log> log) {
+        return [log](const std::string& line) {
+            std::lock_guard<std::mutex> lock(log->mutex);
+            log->lines.push_back(line);
+        };
+    };
+    shownSim->SetLogSink(keep(shownLog));
+    mappedSim->SetLogSink(keep(mappedLog));
     AddMap(90, "Lobby", QString(), {{0, 82, 3, EMAP_CAMERA, 200, 200, "Gate"}});
     CEMapViewPanel* page = OpenPageOnFavourite(shown);
     ASSERT_NE(page, nullptr);
@@ -414,6 +439,11 @@ TEST_F(EMapRoadTest, PtzPresetsKeypadAndTheMessageGoToTheCameraChosenOnTheMap)
     shownSim->Flush();
     EXPECT_TRUE(received(*shownSim).empty());
     EXPECT_TRUE(shownSim->Commands().TextMessages().empty());
+    // The simulators' logs tell the same: camera 3 of DVR 82 got them all.
+    EXPECT_TRUE(WaitUntil([&] { return mappedLog->Count("PTZ camera 3: ") == int(expected.size()); }));
+    EXPECT_EQ(mappedLog->Count("text message \"Gate 3 open\""), 1);
+    EXPECT_EQ(shownLog->Count("PTZ camera"), 0);
+    EXPECT_EQ(shownLog->Count("text message"), 0);
 
     // Empty map space: no camera is chosen and nothing is sent anywhere.
     Click(canvas, QPoint(650, 440));
