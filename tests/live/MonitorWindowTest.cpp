@@ -297,8 +297,9 @@ TEST_F(MonitorWindowTest, RotationViewWithNothingToRunSaysWhichSettingIsMissing)
         const bool running = view->RotationScreen(0) || view->RotationScreen(1);
         EXPECT_EQ(running, c.runs);
         ASSERT_EQ(int(prompt->Questions().size()), asked + (c.runs ? 0 : 1));
-        if (!c.runs)
+        if (!c.runs) {
             EXPECT_TRUE(prompt->Questions().last().text.contains(QStringLiteral("Multi-Monitor"))) << prompt->Questions().last().text.toStdString();
+        }
     }
     EXPECT_EQ(prompt->UnexpectedCount(), 0);
     CPrompt::SetHandler(nullptr);
