@@ -1,6 +1,6 @@
 #include "app/CMainFrame.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 
 #include <QCloseEvent>
 

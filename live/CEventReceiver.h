@@ -23,7 +23,7 @@
 // Everything runs on the user-interface thread.
 #pragma once
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 
 #include "db/DbTables.h"
 #include "dvrlib/DvrRecords.h"

@@ -1,13 +1,13 @@
 #include "live/CFullScreenBar.h"
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
 #include "live/CMonitorWindow.h"
-#include "live/LiveLog.h"
-#include "live/SessionEntry.h"
-#include "live/ViewMessages.h"
+#include "services/LiveLog.h"
+#include "services/SessionEntry.h"
+#include "services/ViewMessages.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlDefs.h"
 #include "controls/SkinResources.h"
 #include "controls/TreeItemData.h"

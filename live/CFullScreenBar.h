@@ -9,7 +9,7 @@
 
 #include "controls/CBalloonTip.h"
 #include "controls/CSkinButton.h"
-#include "live/FavoriteLayout.h"
+#include "services/FavoriteLayout.h"
 #include "platform/CMessageTarget.h"
 #include "platform/WinTypes.h"
 

@@ -1,10 +1,10 @@
 #include "live/CFullScreenDialog.h"
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/LiveLog.h"
-#include "live/MonitorTable.h"
-#include "live/ViewMessages.h"
+#include "services/LiveLog.h"
+#include "services/MonitorTable.h"
+#include "services/ViewMessages.h"
 
 #include "controls/ControlWindows.h"
 #include "controls/VirtualKeys.h"

@@ -2,7 +2,7 @@
 
 #include "live/CKUVView.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "lang/LanguageFile.h"
 #include "platform/CProfile.h"
 

@@ -2,12 +2,12 @@
 #include "live/CSdlJoystickSource.h"
 #include "live/CUiBusyHook.h"
 
-#include "live/LiveLog.h"
-#include "live/MonitorTable.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewMessages.h"
+#include "services/LiveLog.h"
+#include "services/MonitorTable.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewMessages.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlDefs.h"
 #include "controls/ControlStrings.h"
 #include "controls/ControlWindows.h"

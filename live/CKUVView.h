@@ -4,7 +4,7 @@
 // the tree panel, the clock and bit-rate labels and the skin buttons. Every
 // skin button posts the message numbered like its id to the view; the view's
 // message handler sends each one to its handler. Other subsystems reach the
-// view through GlobalView (live/ViewGlobals.h).
+// view through GlobalView (services/ViewGlobals.h).
 //
 // While nobody is logged in (and while locked) every control except About,
 // Minimize, Exit and Login/Logout is disabled; LockControls saves and
@@ -17,10 +17,10 @@
 #pragma once
 
 #include "live/CJoystickSource.h"
-#include "live/ISegmentSaveDialog.h"
-#include "live/ISignatureDialog.h"
-#include "live/CVideoPane.h"
-#include "live/KUVViewLayout.h"
+#include "playback/ISegmentSaveDialog.h"
+#include "playback/ISignatureDialog.h"
+#include "services/CVideoPane.h"
+#include "services/KUVViewLayout.h"
 #include "live/PrintPage.h"
 
 #include "app/CMainFrame.h"

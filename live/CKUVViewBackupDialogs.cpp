@@ -5,7 +5,7 @@
 
 #include "playback/CSegmentSaveDialog.h"
 #include "playback/CSignatureDialog.h"
-#include "live/PlaybackBarState.h"
+#include "services/PlaybackBarState.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #include "live/CKUVView.h"
 
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "platform/CPrompt.h"
 #include "remotesetup/CConfigLoadSaveDialog.h"
 #include "remotesetup/DvrUserEdits.h"

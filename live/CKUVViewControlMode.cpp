@@ -7,12 +7,12 @@
 // Apply and the Remote Controller.
 #include "live/CKUVView.h"
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CRemoteControllerDialog.h"
 #include "live/DvrVersionCheck.h"
-#include "live/ViewMessages.h"
+#include "services/ViewMessages.h"
 
-#include "app/WindowHelpers.h"
+#include "services/WindowHelpers.h"
 #include "controls/ControlWindows.h"
 #include "controls/TreeItemData.h"
 #include "lang/LanguageFile.h"

@@ -5,8 +5,8 @@
 #include "live/CKUVView.h"
 
 #include "live/CEventReceiver.h"
-#include "live/LiveLog.h"
-#include "live/ViewMessages.h"
+#include "services/LiveLog.h"
+#include "services/ViewMessages.h"
 
 #include "dvrlib/CEventListener.h"
 #include "lang/LanguageFile.h"

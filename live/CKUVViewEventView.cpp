@@ -4,13 +4,13 @@
 // the view or to a rotation screen.
 #include "live/CKUVView.h"
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CMonitorWindow.h"
-#include "live/ChannelConsumer.h"
-#include "live/LiveLog.h"
-#include "live/MonitorTable.h"
-#include "live/SessionEntry.h"
-#include "live/ViewMessages.h"
+#include "services/ChannelConsumer.h"
+#include "services/LiveLog.h"
+#include "services/MonitorTable.h"
+#include "services/SessionEntry.h"
+#include "services/ViewMessages.h"
 
 #include "controls/TreeItemData.h"
 #include "db/DbTables.h"

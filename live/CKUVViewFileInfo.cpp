@@ -3,7 +3,7 @@
 // while it is there.
 #include "live/CKUVView.h"
 
-#include "live/PlaybackBarState.h"
+#include "services/PlaybackBarState.h"
 #include "playback/CFileInfoPage.h"
 
 void CKUVView::OpenFileInfoPanel()

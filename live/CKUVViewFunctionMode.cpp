@@ -5,10 +5,10 @@
 // the operation log row and stores the view as the user's last one.
 #include "live/CKUVView.h"
 
-#include "live/CAppDvrSession.h"
-#include "live/ChannelConsumer.h"
-#include "live/LiveLog.h"
-#include "live/ViewMessages.h"
+#include "services/CAppDvrSession.h"
+#include "services/ChannelConsumer.h"
+#include "services/LiveLog.h"
+#include "services/ViewMessages.h"
 
 #include "controls/TreeItemData.h"
 #include "lang/ClientLog.h"

@@ -4,7 +4,7 @@
 #include "controls/TreeItemData.h"
 #include "controls/VirtualKeys.h"
 #include "dvrlib/CPlaybackIndex.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/ViewKeys.h"
 
 #include <QKeyEvent>

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CDvrMessageDialog.h"
 #include "live/CRemoteControllerDialog.h"
-#include "live/ChannelConsumer.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewMessages.h"
+#include "services/ChannelConsumer.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewMessages.h"
 
 #include "controls/TreeItemData.h"
 #include "panels/CDvrTreePane.h"

@@ -5,12 +5,12 @@
 // dropped onto the view.
 #include "live/CKUVView.h"
 
-#include "live/CAppDvrSession.h"
-#include "live/FavoriteLayout.h"
-#include "live/LiveLog.h"
-#include "live/SessionEntry.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewMessages.h"
+#include "services/CAppDvrSession.h"
+#include "services/FavoriteLayout.h"
+#include "services/LiveLog.h"
+#include "services/SessionEntry.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewMessages.h"
 
 #include "controls/ControlDefs.h"
 #include "controls/TreeItemData.h"

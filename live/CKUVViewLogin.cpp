@@ -5,12 +5,12 @@
 #include "live/CKUVView.h"
 
 #include "live/DvrConnectionFields.h"
-#include "live/LiveLog.h"
-#include "live/SessionEntry.h"
-#include "live/ViewGlobals.h"
+#include "services/LiveLog.h"
+#include "services/SessionEntry.h"
+#include "services/ViewGlobals.h"
 
-#include "app/AppGlobals.h"
-#include "app/DatabasePreparation.h"
+#include "services/AppGlobals.h"
+#include "services/DatabasePreparation.h"
 #include "controls/ControlDefs.h"
 #include "controls/ControlWindows.h"
 #include "controls/TreeItemData.h"

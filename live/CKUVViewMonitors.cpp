@@ -4,11 +4,11 @@
 #include "live/CKUVView.h"
 
 #include "live/CFullScreenDialog.h"
-#include "live/ChannelConsumer.h"
+#include "services/ChannelConsumer.h"
 #include "live/CMonitorWindow.h"
-#include "live/LiveLog.h"
-#include "live/MonitorTable.h"
-#include "live/ViewMessages.h"
+#include "services/LiveLog.h"
+#include "services/MonitorTable.h"
+#include "services/ViewMessages.h"
 
 #include "controls/ControlDefs.h"
 #include "db/DbTables.h"

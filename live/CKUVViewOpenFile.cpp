@@ -6,10 +6,10 @@
 // back, still paused. The dialog's tab is remembered for the next opening.
 #include "live/CKUVView.h"
 
-#include "live/CAppDvrSession.h"
-#include "live/ChannelConsumer.h"
-#include "live/OpenDialogGuard.h"
-#include "live/PlaybackBarState.h"
+#include "services/CAppDvrSession.h"
+#include "services/ChannelConsumer.h"
+#include "services/OpenDialogGuard.h"
+#include "services/PlaybackBarState.h"
 
 #include "controls/TreeItemData.h"
 #include "panels/CTreePanel.h"

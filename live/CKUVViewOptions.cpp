@@ -3,11 +3,11 @@
 // USER_TABLE, the event count, and the daily and per-tick work of the timers.
 #include "live/CKUVView.h"
 
-#include "live/LiveLog.h"
-#include "live/SessionEntry.h"
+#include "services/LiveLog.h"
+#include "services/SessionEntry.h"
 
-#include "app/AppGlobals.h"
-#include "app/WindowHelpers.h"
+#include "services/AppGlobals.h"
+#include "services/WindowHelpers.h"
 #include "controls/TreeItemData.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"

@@ -3,12 +3,12 @@
 // Minimize button and what the view's window takes with it when it goes.
 #include "live/CKUVView.h"
 
-#include "live/CAppDvrSession.h"
-#include "live/ChannelConsumer.h"
-#include "live/MonitorTable.h"
-#include "live/ViewMessages.h"
+#include "services/CAppDvrSession.h"
+#include "services/ChannelConsumer.h"
+#include "services/MonitorTable.h"
+#include "services/ViewMessages.h"
 
-#include "app/WindowHelpers.h"
+#include "services/WindowHelpers.h"
 #include "controls/ControlDefs.h"
 #include "controls/TreeItemData.h"
 #include "panels/CEventInfoPanel.h"

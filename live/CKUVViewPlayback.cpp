@@ -6,13 +6,13 @@
 // file, the position and the end through the posted playback messages.
 #include "live/CKUVView.h"
 
-#include "live/CAppDvrSession.h"
-#include "live/ChannelConsumer.h"
-#include "live/LiveLog.h"
+#include "services/CAppDvrSession.h"
+#include "services/ChannelConsumer.h"
+#include "services/LiveLog.h"
 #include "live/PaneSplitModel.h"
-#include "live/PlaybackBarState.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewMessages.h"
+#include "services/PlaybackBarState.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewMessages.h"
 
 #include "controls/TreeItemData.h"
 #include "lang/ClientLog.h"

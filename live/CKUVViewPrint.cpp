@@ -1,9 +1,9 @@
 // The view's printing: the pictures on screen on one page with a title, a
 // subject, the printing time, the source and a memo, printed or previewed.
 #include "live/CKUVView.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CImagePrintDialog.h"
-#include "live/PlaybackBarState.h"
+#include "services/PlaybackBarState.h"
 
 #include "controls/ControlDefs.h"
 #include "controls/TreeItemData.h"

@@ -5,7 +5,7 @@
 // released, to the PTZ camera of the selected pane.
 #include "live/CKUVView.h"
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CPresetPopup.h"
 #include "live/CPtzKeypadPopup.h"
 #include "live/PtzCommands.h"

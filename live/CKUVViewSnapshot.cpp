@@ -1,12 +1,12 @@
 // The view's snapshots: what the operator sees, saved as a BMP or JPEG file
 // in the snapshot folder under a name made from the snapshot options.
 #include "live/CKUVView.h"
-#include "live/CAppDvrSession.h"
-#include "live/SessionEntry.h"
+#include "services/CAppDvrSession.h"
+#include "services/SessionEntry.h"
 #include "live/SnapshotFiles.h"
-#include "live/SnapshotName.h"
+#include "services/SnapshotName.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlDefs.h"
 #include "controls/TreeItemData.h"
 #include "db/RecordLoaders.h"

@@ -5,11 +5,11 @@
 // choice of cameras is PaneSplitModel's; this file applies it to the view.
 #include "live/CKUVView.h"
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CFullScreenDialog.h"
-#include "live/LiveLog.h"
+#include "services/LiveLog.h"
 #include "live/PaneSplitModel.h"
-#include "live/ViewMessages.h"
+#include "services/ViewMessages.h"
 
 #include "controls/ControlDefs.h"
 #include "dvrlib/CPlaybackIndex.h"

@@ -3,8 +3,8 @@
 // view's countdown.
 #include "live/CKUVView.h"
 
-#include "app/AppGlobals.h"
-#include "live/ViewTimerTexts.h"
+#include "services/AppGlobals.h"
+#include "services/ViewTimerTexts.h"
 #include "platform/Tick.h"
 
 

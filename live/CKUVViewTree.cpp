@@ -3,8 +3,8 @@
 // steps ask of the trees.
 #include "live/CKUVView.h"
 
-#include "live/CFavoriteLoader.h"
-#include "live/KUVViewLayout.h"
+#include "services/CFavoriteLoader.h"
+#include "services/KUVViewLayout.h"
 
 #include "panels/CDvrTreePane.h"
 #include "panels/CFavoriteTreePane.h"

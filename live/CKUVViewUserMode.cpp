@@ -7,9 +7,9 @@
 // what plays and close a question or dialog before the target changes.
 #include "live/CKUVView.h"
 
-#include "live/CAppDvrSession.h"
-#include "live/LiveLog.h"
-#include "live/ViewMessages.h"
+#include "services/CAppDvrSession.h"
+#include "services/LiveLog.h"
+#include "services/ViewMessages.h"
 
 #include "controls/TreeItemData.h"
 #include "db/RecordLoaders.h"

@@ -2,14 +2,14 @@
 // monitor, lent channels through the window's consumer (its kind).
 #include "live/CMonitorWindow.h"
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CFullScreenBar.h"
 #include "live/CKUVView.h"
-#include "live/LiveLog.h"
-#include "live/MonitorTable.h"
-#include "live/SessionEntry.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewMessages.h"
+#include "services/LiveLog.h"
+#include "services/MonitorTable.h"
+#include "services/SessionEntry.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewMessages.h"
 
 #include "controls/ControlWindows.h"
 #include "controls/TreeItemData.h"

@@ -7,9 +7,9 @@
 // creates, keeps and destroys these windows. UI thread only.
 #pragma once
 
-#include "live/CVideoPane.h"
+#include "services/CVideoPane.h"
 #include "live/EventSlotScheduler.h"
-#include "live/FavoriteLayout.h"
+#include "services/FavoriteLayout.h"
 #include "live/MonitorGrid.h"
 
 #include "platform/CMessageTarget.h"

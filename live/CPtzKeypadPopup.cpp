@@ -3,7 +3,7 @@
 #include "live/CKUVView.h"
 #include "live/PtzCommands.h"
 #include "live/PtzMessages.h"
-#include "live/ViewGlobals.h"
+#include "services/ViewGlobals.h"
 
 CPtzKeypadPopup::CPtzKeypadPopup(QWidget* view, CSkinButton* auxiliaryButton)
     : CPtzPopup(view, auxiliaryButton, kHeight, UM_PTZ_KEY)

@@ -1,6 +1,6 @@
 #include "live/CUiBusyHook.h"
 
-#include "live/LiveLog.h"
+#include "services/LiveLog.h"
 
 #include <QCoreApplication>
 #include <QThread>

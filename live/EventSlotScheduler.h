@@ -6,7 +6,7 @@
 // what each second asks for. UI thread only.
 #pragma once
 
-#include "live/FavoriteLayout.h"
+#include "services/FavoriteLayout.h"
 
 #include "platform/WinTypes.h"
 

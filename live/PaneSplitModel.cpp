@@ -1,7 +1,7 @@
 #include "live/PaneSplitModel.h"
 
-#include "live/CVideoPane.h"
-#include "live/KUVViewLayout.h"
+#include "services/CVideoPane.h"
+#include "services/KUVViewLayout.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "live/PrintPage.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "lang/LanguageFile.h"
 
 #include <QPainter>

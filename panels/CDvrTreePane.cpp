@@ -7,11 +7,11 @@
 
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/SessionEntry.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewMessages.h"
+#include "services/SessionEntry.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewMessages.h"
 #include "platform/CodePage.h"
 #include "remotesetup/ModelNameTable.h"
 

@@ -15,7 +15,7 @@
 
 #include "controls/CColorStatic.h"
 #include "controls/CSkinButton.h"
-#include "live/CVideoPane.h"
+#include "services/CVideoPane.h"
 #include "platform/CMessageTarget.h"
 
 #include <QString>

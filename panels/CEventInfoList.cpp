@@ -5,7 +5,7 @@
 #include "panels/CTreePanel.h"
 #include "panels/EventInfoTexts.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/CDvrTreeCtrl.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
@@ -13,9 +13,9 @@
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
 #include "live/CKUVView.h"
-#include "live/SessionEntry.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewMessages.h"
+#include "services/SessionEntry.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewMessages.h"
 #include "platform/CPrompt.h"
 
 #include <QAbstractTableModel>

@@ -3,7 +3,7 @@
 #include "panels/CEventInfoList.h"
 #include "panels/EventInfoTexts.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/CSkinToggleButton.h"
 #include "controls/ControlWindows.h"
 #include "db/CDbStatement.h"
@@ -11,9 +11,9 @@
 #include "db/RecordLoaders.h"
 #include "lang/LanguageFile.h"
 #include "live/CKUVView.h"
-#include "live/ModelChannelCounts.h"
-#include "live/SessionEntry.h"
-#include "live/ViewMessages.h"
+#include "services/ModelChannelCounts.h"
+#include "services/SessionEntry.h"
+#include "services/ViewMessages.h"
 #include "remotesetup/RemoteSetupMessages.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "panels/CNameInputDialog.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
 

@@ -2,11 +2,11 @@
 
 #include "panels/CTreePanel.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/SkinResources.h"
 #include "live/CKUVView.h"
-#include "live/SessionEntry.h"
-#include "live/ViewGlobals.h"
+#include "services/SessionEntry.h"
+#include "services/ViewGlobals.h"
 #include "platform/CImageList.h"
 
 #include <QCursor>

@@ -8,7 +8,7 @@
 
 #include "controls/CBalloonTip.h"
 #include "controls/CDvrTreeCtrl.h"
-#include "live/FavoriteLayout.h"
+#include "services/FavoriteLayout.h"
 #include "platform/CMessageTarget.h"
 
 #include <QString>

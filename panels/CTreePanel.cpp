@@ -5,14 +5,14 @@
 #include "panels/CFavoriteTreePane.h"
 
 #include "db/DbTables.h"
-#include "live/CAppDvrSession.h"
-#include "live/CFavoriteLoader.h"
+#include "services/CAppDvrSession.h"
+#include "services/CFavoriteLoader.h"
 #include "live/CKUVView.h"
-#include "live/FavoriteLayout.h"
-#include "live/LiveLog.h"
-#include "live/SessionEntry.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewMessages.h"
+#include "services/FavoriteLayout.h"
+#include "services/LiveLog.h"
+#include "services/SessionEntry.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewMessages.h"
 #include "platform/CodePage.h"
 
 #include <QKeyEvent>

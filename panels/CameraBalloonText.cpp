@@ -2,7 +2,7 @@
 
 #include "dvrlib/PtzControllerNames.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "platform/CodePage.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "panels/PaneChannelSelection.h"
 
-#include "live/FavoriteLayout.h"
+#include "services/FavoriteLayout.h"
 
 #include <algorithm>
 #include <iterator>

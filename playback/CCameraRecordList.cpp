@@ -3,7 +3,7 @@
 #include "remotesetup/CRecordSettingsGrid.h"
 #include "remotesetup/SetupFormatters.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/COwnerDrawDelegate.h"
 #include "lang/LanguageFile.h"
 

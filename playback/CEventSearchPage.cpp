@@ -10,7 +10,7 @@
 #include "controls/SkinResources.h"
 #include "db/DatabaseSchema.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "platform/CPrompt.h"
 #include "platform/CWorkerThread.h"
 

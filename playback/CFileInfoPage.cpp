@@ -1,13 +1,13 @@
 #include "playback/CFileInfoPage.h"
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/PlaybackBarState.h"
-#include "live/ViewGlobals.h"
+#include "services/PlaybackBarState.h"
+#include "services/ViewGlobals.h"
 #include "playback/CCameraRecordList.h"
 #include "playback/PlaceControl.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "lang/LanguageFile.h"
 #include "remotesetup/ModelNameTable.h"
 #include "remotesetup/RemoteSetupMessages.h"

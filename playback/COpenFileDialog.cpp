@@ -8,10 +8,10 @@
 #include "playback/OpenFileMessages.h"
 #include "playback/PageControls.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
-#include "live/ViewMessages.h"
+#include "services/CAppDvrSession.h"
+#include "services/ViewMessages.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,12 +1,12 @@
 #include "playback/CSegmentSaveDialog.h"
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
 #include "playback/PlaceControl.h"
-#include "app/DownloadFolder.h"
-#include "live/SnapshotName.h"
+#include "services/DownloadFolder.h"
+#include "services/SnapshotName.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/CSkinProgressCtrl.h"
 #include "dvrlib/SelfExeFile.h"
 #include "lang/ClientLog.h"

@@ -9,7 +9,7 @@
 // place of showing the window.
 #pragma once
 
-#include "live/ISegmentSaveDialog.h"
+#include "playback/ISegmentSaveDialog.h"
 
 #include "dvrlib/CSegmentSaver.h"
 

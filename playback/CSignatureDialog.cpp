@@ -1,10 +1,10 @@
 #include "playback/CSignatureDialog.h"
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
 #include "playback/PlaceControl.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/CSkinProgressCtrl.h"
 #include "lang/LanguageFile.h"
 

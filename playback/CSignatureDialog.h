@@ -6,7 +6,7 @@
 // place of showing the window.
 #pragma once
 
-#include "live/ISignatureDialog.h"
+#include "playback/ISignatureDialog.h"
 
 #include <QDialog>
 

@@ -11,7 +11,7 @@
 
 #include "remotesetup/CRemoteSetupPage.h"
 
-#include "live/CVideoPane.h"
+#include "services/CVideoPane.h"
 
 #include <QFont>
 

@@ -6,11 +6,11 @@
 #include "remotesetup/RemoteSetupPagePaint.h"
 #include "remotesetup/SetupFormatters.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/SkinResources.h"
 #include "dvrlib/DvrSystemConfig.h"
 #include "lang/LanguageFile.h"
-#include "live/ModelChannelCounts.h"
+#include "services/ModelChannelCounts.h"
 #include "platform/CImageList.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "remotesetup/CSensorGridList.h"
 #include "remotesetup/RemoteSetupPagePaint.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/FitWindowToText.h"
 #include "lang/LanguageFile.h"

@@ -3,7 +3,7 @@
 #include "remotesetup/RemoteSetupMessages.h"
 
 #include "dvrlib/DvrLogPages.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "platform/CEvent.h"
 #include "platform/CMessageTarget.h"
 #include "platform/CWorkerThread.h"

@@ -3,7 +3,7 @@
 #include "remotesetup/CCellIpEditor.h"
 #include "remotesetup/SetupGridColors.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/CellEditorMessages.h"
 #include "dvrlib/DvrSystemConfig.h"
 

@@ -3,10 +3,10 @@
 #include "remotesetup/CDvrLogPage.h"
 
 #include "controls/TreeItemData.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/SessionEntry.h"
-#include "live/ViewGlobals.h"
+#include "services/SessionEntry.h"
+#include "services/ViewGlobals.h"
 #include "panels/CTreePanel.h"
 
 #include <QLoggingCategory>

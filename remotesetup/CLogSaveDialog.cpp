@@ -4,14 +4,14 @@
 
 #include "remotesetup/CDvrLogTextSaver.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/CSkinProgressCtrl.h"
 #include "controls/ControlWindows.h"
 #include "lang/LanguageFile.h"
 #include "live/CKUVView.h"
-#include "live/MonitorTable.h"
-#include "live/OpenDialogGuard.h"
-#include "live/ViewGlobals.h"
+#include "services/MonitorTable.h"
+#include "services/OpenDialogGuard.h"
+#include "services/ViewGlobals.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -7,9 +7,9 @@
 #include "dvrlib/CDvrSession.h"
 #include "dvrlib/DvrCameraConfig.h"
 #include "dvrlib/DvrRecords.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/ViewGlobals.h"
+#include "services/ViewGlobals.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -18,7 +18,7 @@
 // picture from a copy of the camera's area that the UI thread takes.
 #pragma once
 
-#include "live/CVideoPane.h"
+#include "services/CVideoPane.h"
 
 #include "dvrlib/DvrCameraConfig.h"
 

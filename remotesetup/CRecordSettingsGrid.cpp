@@ -11,7 +11,7 @@
 #include "controls/CModeMaskCombo.h"
 #include "dvrlib/DvrCameraConfig.h"
 #include "lang/LanguageFile.h"
-#include "setup/DvrModelTable.h"
+#include "services/DvrModelTable.h"
 
 #include <cstring>
 

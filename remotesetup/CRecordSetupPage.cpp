@@ -6,18 +6,18 @@
 #include "remotesetup/RemoteSetupMessages.h"
 #include "remotesetup/SetupFormatters.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/FitWindowToText.h"
 #include "controls/TreeItemData.h"
 #include "dvrlib/DvrCameraConfig.h"
 #include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/ChannelConsumer.h"
-#include "live/FavoriteLayout.h"
-#include "live/SessionEntry.h"
-#include "live/ViewGlobals.h"
+#include "services/ChannelConsumer.h"
+#include "services/FavoriteLayout.h"
+#include "services/SessionEntry.h"
+#include "services/ViewGlobals.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -5,9 +5,9 @@
 
 #include "controls/CSkinButton.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/ViewGlobals.h"
+#include "services/ViewGlobals.h"
 #include "platform/CPrompt.h"
 
 #include <QCloseEvent>

@@ -16,10 +16,10 @@
 #include "dvrlib/DvrRecords.h"
 #include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/ViewGlobals.h"
-#include "setup/DvrModelTable.h"
+#include "services/ViewGlobals.h"
+#include "services/DvrModelTable.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>

@@ -6,17 +6,17 @@
 #include "remotesetup/RemoteSetupPagePaint.h"
 #include "remotesetup/SystemStatusText.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/CSkinToggleButton.h"
 #include "controls/ControlDefs.h"
 #include "controls/ControlWindows.h"
 #include "dvrlib/DvrSystemConfig.h"
 #include "dvrlib/DvrUserRights.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/ViewGlobals.h"
-#include "setup/DvrModelTable.h"
+#include "services/ViewGlobals.h"
+#include "services/DvrModelTable.h"
 
 #include <QFrame>
 #include <QLabel>

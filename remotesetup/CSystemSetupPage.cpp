@@ -7,14 +7,14 @@
 #include "remotesetup/RemoteSetupPagePaint.h"
 #include "remotesetup/SystemChoiceTables.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/FitWindowToText.h"
 #include "dvrlib/DvrSystemConfig.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/ViewGlobals.h"
+#include "services/ViewGlobals.h"
 #include "platform/CodePage.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "remotesetup/CTreeCombo.h"
 
-#include "app/WindowHelpers.h"
+#include "services/WindowHelpers.h"
 #include "controls/CellEditorMessages.h"
 #include "controls/ControlWindows.h"
 #include "controls/DrawComboFrame.h"

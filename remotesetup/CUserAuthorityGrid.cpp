@@ -11,7 +11,7 @@
 #include "controls/WinDrawText.h"
 #include "dvrlib/DvrSystemConfig.h"
 #include "lang/LanguageFile.h"
-#include "setup/DvrModelTable.h"
+#include "services/DvrModelTable.h"
 
 #include <QPainter>
 #include <QRegularExpressionValidator>

@@ -4,13 +4,13 @@
 #include "remotesetup/RemoteSetupMessages.h"
 #include "remotesetup/RemoteSetupPagePaint.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "dvrlib/DvrSystemConfig.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/ViewGlobals.h"
+#include "services/ViewGlobals.h"
 
 #include <QCheckBox>
 #include <QFrame>

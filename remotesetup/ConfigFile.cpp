@@ -1,6 +1,6 @@
 #include "remotesetup/ConfigFile.h"
 
-#include "app/DownloadFolder.h"
+#include "services/DownloadFolder.h"
 
 #include "dvrlib/DvrSystemConfig.h"
 #include "dvrlib/DvrUtilities.h"

@@ -7,7 +7,7 @@
 #include "dvrlib/DvrCameraConfig.h"
 #include "dvrlib/DvrSystemConfig.h"
 #include "lang/LanguageFile.h"
-#include "setup/DvrModelTable.h"
+#include "services/DvrModelTable.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "remotesetup/SetupFormatters.h"
 #include "remotesetup/SetupReportFormatters.h"
 #include "remotesetup/WholeFile.h"
-#include "setup/DvrModelTable.h"
+#include "services/DvrModelTable.h"
 
 #include <algorithm>
 #include <cstdarg>

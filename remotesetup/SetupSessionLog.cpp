@@ -2,9 +2,9 @@
 
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/ViewGlobals.h"
+#include "services/ViewGlobals.h"
 
 void WriteSetupSessionLog(int severity, int origin, int file, UINT description, const QString& remark)
 {

@@ -1,11 +1,11 @@
 #include "setup/CConnectProgressDialog.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "controls/VirtualKeys.h"
 #include "lang/LanguageFile.h"
-#include "live/MonitorTable.h"
+#include "services/MonitorTable.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

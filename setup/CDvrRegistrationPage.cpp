@@ -7,15 +7,15 @@
 #include "setup/DvrRegistrationStrings.h"
 #include "setup/SetupMessages.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/CPropertyListCtrl.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "controls/VirtualKeys.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
-#include "live/ViewMessages.h"
+#include "services/CAppDvrSession.h"
+#include "services/ViewMessages.h"
 #include "platform/CPrompt.h"
 
 #include <QApplication>

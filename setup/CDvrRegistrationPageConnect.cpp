@@ -6,7 +6,7 @@
 #include "setup/CConnectProgressDialog.h"
 #include "setup/CSetupDialog.h"
 #include "setup/CSetupTreePane.h"
-#include "setup/DvrModelTable.h"
+#include "services/DvrModelTable.h"
 #include "setup/DvrRegistrationStrings.h"
 #include "setup/WorkCopyIndexes.h"
 
@@ -15,9 +15,9 @@
 #include "db/DbTables.h"
 #include "db/RecordLoaders.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
-#include "live/DvrAddressResolver.h"
-#include "live/ViewMessages.h"
+#include "services/CAppDvrSession.h"
+#include "services/DvrAddressResolver.h"
+#include "services/ViewMessages.h"
 #include "platform/CPrompt.h"
 #include "platform/CodePage.h"
 

@@ -15,7 +15,7 @@
 #include "db/DbTables.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
-#include "live/DvrAddressResolver.h"
+#include "services/DvrAddressResolver.h"
 #include "platform/CPrompt.h"
 #include "platform/Tick.h"
 

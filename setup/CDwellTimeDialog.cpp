@@ -1,9 +1,9 @@
 #include "setup/CDwellTimeDialog.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "lang/LanguageFile.h"
-#include "live/MonitorTable.h"
+#include "services/MonitorTable.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "setup/DvrConfigFlags.h"
 #include "setup/SetupMessages.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"

@@ -4,7 +4,7 @@
 #include "setup/PropertyRows.h"
 #include "setup/SetupMessages.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/CellEditorMessages.h"
 #include "controls/ControlWindows.h"
 #include "db/DatabaseLayer.h"

@@ -1,10 +1,10 @@
 #include "setup/CImageOptionPage.h"
 
 #include "live/CKUVView.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewMessages.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewMessages.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/TreeItemData.h"
 #include "controls/SkinResources.h"

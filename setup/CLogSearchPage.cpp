@@ -3,7 +3,7 @@
 #include "setup/CSetupDialog.h"
 #include "setup/LogHtmlExport.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/CBalloonTip.h"
 #include "controls/CCheckComboBox.h"
 #include "controls/CellEditorMessages.h"

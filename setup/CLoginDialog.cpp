@@ -2,7 +2,7 @@
 
 #include "setup/UserPassword.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/DrawTransparentBitmap.h"
 #include "controls/SkinResources.h"
@@ -10,7 +10,7 @@
 #include "db/DbTables.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
-#include "live/MonitorTable.h"
+#include "services/MonitorTable.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

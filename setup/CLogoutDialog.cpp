@@ -1,11 +1,11 @@
 #include "setup/CLogoutDialog.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlDefs.h"
 #include "controls/ControlWindows.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
-#include "live/MonitorTable.h"
+#include "services/MonitorTable.h"
 
 #include <QGuiApplication>
 #include <QPainter>

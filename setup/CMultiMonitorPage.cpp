@@ -4,9 +4,9 @@
 #include "setup/CSetupTreePane.h"
 #include "setup/SetupMessages.h"
 
-#include "live/MonitorTable.h"
+#include "services/MonitorTable.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "controls/TreeItemData.h"

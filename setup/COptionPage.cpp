@@ -4,11 +4,11 @@
 #include "setup/SetupMessages.h"
 
 #include "live/CKUVView.h"
-#include "live/CVideoPane.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewTimerTexts.h"
+#include "services/CVideoPane.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewTimerTexts.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"

@@ -3,14 +3,14 @@
 #include "setup/CSetupPage.h"
 #include "setup/SetupMessages.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/VirtualKeys.h"
 #include "controls/SkinResources.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
-#include "live/MonitorTable.h"
+#include "services/MonitorTable.h"
 #include "platform/CPrompt.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "setup/SetupMessages.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "controls/VirtualKeys.h"

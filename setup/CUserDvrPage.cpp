@@ -2,7 +2,7 @@
 
 #include "setup/PropertyRows.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"

@@ -6,8 +6,8 @@
 #include "setup/SetupMessages.h"
 #include "setup/UserPassword.h"
 
-#include "app/AppGlobals.h"
-#include "app/WindowHelpers.h"
+#include "services/AppGlobals.h"
+#include "services/WindowHelpers.h"
 #include "controls/ControlWindows.h"
 #include "controls/VirtualKeys.h"
 #include "db/DatabaseLayer.h"

@@ -1,7 +1,7 @@
 #include "update/CAboutDialog.h"
 
-#include "app/AppGlobals.h"
-#include "app/WindowHelpers.h"
+#include "services/AppGlobals.h"
+#include "services/WindowHelpers.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "lang/LanguageFile.h"

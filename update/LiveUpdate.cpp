@@ -1,6 +1,6 @@
 #include "update/LiveUpdate.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "platform/CMessageTarget.h"
 #include "update/CHttpGet.h"
 #include "updatehelper/UpdateSettings.h"

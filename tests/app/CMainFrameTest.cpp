@@ -1,4 +1,4 @@
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "app/CMainFrame.h"
 
 #include <gtest/gtest.h>

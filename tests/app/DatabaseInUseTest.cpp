@@ -1,7 +1,7 @@
 // A database file that another program holds locked at start-up is left as
 // it is: nothing is moved aside or created, the operator is told which file
 // it is, and the start ends.
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
 

@@ -1,5 +1,5 @@
 #include "app/AdministratorAccount.h"
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "db/DbTables.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"

@@ -1,6 +1,6 @@
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "app/CKUVApp.h"
-#include "app/WindowHelpers.h"
+#include "services/WindowHelpers.h"
 #include "platform/CMessageTarget.h"
 
 #include <QTimer>

@@ -4,7 +4,7 @@
 // the camera rows and the event actions.
 #include "AppSessionTestSupport.h"
 
-#include "live/ModelChannelCounts.h"
+#include "services/ModelChannelCounts.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
 

@@ -10,17 +10,17 @@
 #include "CDvrSimulator.h"
 #include "TestUtil.h"
 
-#include "app/AppGlobals.h"
-#include "app/DatabasePreparation.h"
+#include "services/AppGlobals.h"
+#include "services/DatabasePreparation.h"
 #include "controls/TreeItemData.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/SessionEntry.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewMessages.h"
+#include "services/SessionEntry.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewMessages.h"
 #include "platform/CMessageTarget.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "controls/CSkinProgressCtrl.h"
 #include "playback/CSegmentSaveDialog.h"
 #include "playback/CSignatureDialog.h"
-#include "live/PlaybackBarState.h"
+#include "services/PlaybackBarState.h"
 
 #include <QCheckBox>
 #include <QFile>

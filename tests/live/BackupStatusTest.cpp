@@ -4,9 +4,9 @@
 #include "MainWindowTestSupport.h"
 
 #include "lang/ClientLog.h"
-#include "live/ISegmentSaveDialog.h"
-#include "live/ISignatureDialog.h"
-#include "live/ViewMessages.h"
+#include "playback/ISegmentSaveDialog.h"
+#include "playback/ISignatureDialog.h"
+#include "services/ViewMessages.h"
 
 #include <thread>
 

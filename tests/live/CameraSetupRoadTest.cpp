@@ -8,7 +8,7 @@
 #include "PaneGridSupport.h"
 
 #include "dvrlib/DvrCameraConfig.h"
-#include "live/ChannelConsumer.h"
+#include "services/ChannelConsumer.h"
 #include "remotesetup/CCameraSettingsGrid.h"
 #include "remotesetup/CCameraSetupPage.h"
 #include "remotesetup/CCellCombo.h"

@@ -4,7 +4,7 @@
 #include "AppSessionTestSupport.h"
 #include "PaneTestSupport.h"
 
-#include "live/FavoriteLayout.h"
+#include "services/FavoriteLayout.h"
 
 #include <atomic>
 

@@ -6,8 +6,8 @@
 #include "MainWindowTestSupport.h"
 #include "remotesetup/HtmlCheck.h"
 
-#include "app/DownloadFolder.h"
-#include "app/WindowHelpers.h"
+#include "services/DownloadFolder.h"
+#include "services/WindowHelpers.h"
 #include "dvrlib/DvrCameraConfig.h"
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrSystemConfig.h"

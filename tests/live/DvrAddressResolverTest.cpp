@@ -1,4 +1,4 @@
-#include "live/DvrAddressResolver.h"
+#include "services/DvrAddressResolver.h"
 
 #include "TestUtil.h"
 

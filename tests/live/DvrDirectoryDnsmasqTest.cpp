@@ -1,6 +1,6 @@
 // The directory lookup against a real DNS server: dnsmasq on a free UDP port
 // of 127.0.0.1, started by the test.
-#include "live/DvrAddressResolver.h"
+#include "services/DvrAddressResolver.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

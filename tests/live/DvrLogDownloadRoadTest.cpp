@@ -9,9 +9,9 @@
 #include "controls/CDvrTreeCtrl.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
-#include "remotesetup/CDvrLogDownloader.h"
+#include "services/CDvrLogDownloader.h"
 #include "remotesetup/CLogDownloadScheduler.h"
-#include "remotesetup/DvrLogFile.h"
+#include "services/DvrLogFile.h"
 
 #include <QImage>
 

@@ -11,7 +11,7 @@
 #include "TreeTestSupport.h"
 
 #include "live/CDvrMessageDialog.h"
-#include "live/CFavoriteLoader.h"
+#include "services/CFavoriteLoader.h"
 #include "live/CPresetPopup.h"
 #include "live/CPtzKeypadPopup.h"
 #include "panels/CDvrTreePane.h"

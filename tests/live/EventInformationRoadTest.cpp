@@ -10,8 +10,8 @@
 #include "PlaybackViewSupport.h"
 
 #include "dvrlib/DvrProtocol.h"
-#include "live/PlaybackBarState.h"
-#include "live/ViewGlobals.h"
+#include "services/PlaybackBarState.h"
+#include "services/ViewGlobals.h"
 #include "panels/CEventInfoList.h"
 #include "panels/CEventInfoPanel.h"
 

@@ -1,6 +1,6 @@
 // The event beep on a machine without an audio output (as in CI): nothing
 // sounds, nothing fails, and the log says so once however many events beep.
-#include "live/EventTone.h"
+#include "services/EventTone.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

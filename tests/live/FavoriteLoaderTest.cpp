@@ -3,7 +3,7 @@
 // without DVRs, and a logout that stops it after the current entry.
 #include "TreeTestSupport.h"
 
-#include "live/CFavoriteLoader.h"
+#include "services/CFavoriteLoader.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "PaneGridSupport.h"
 #include "TreeTestSupport.h"
 
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "db/DatabaseLayer.h"
 #include "db/RecordLoaders.h"
-#include "live/CFavoriteLoader.h"
+#include "services/CFavoriteLoader.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"

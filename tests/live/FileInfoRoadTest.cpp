@@ -7,7 +7,7 @@
 #include "MainWindowTestSupport.h"
 #include "PlaybackViewSupport.h"
 
-#include "live/PlaybackBarState.h"
+#include "services/PlaybackBarState.h"
 #include "playback/CCameraRecordList.h"
 #include "playback/CFileInfoPage.h"
 #include "remotesetup/ModelNameTable.h"

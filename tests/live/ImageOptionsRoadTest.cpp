@@ -7,7 +7,7 @@
 #include "setup/CImageOptionPage.h"
 #include "setup/CSetupDialog.h"
 
-#include "live/ViewGlobals.h"
+#include "services/ViewGlobals.h"
 #include "dvrlib/PictureOptions.h"
 
 #include "../setup/SetupPageChoice.h"

@@ -4,9 +4,9 @@
 #include "controls/ControlWindows.h"
 #include "lang/LanguageFile.h"
 #include "live/CKUVView.h"
-#include "live/KUVViewLayout.h"
-#include "live/MonitorTable.h"
-#include "live/ViewGlobals.h"
+#include "services/KUVViewLayout.h"
+#include "services/MonitorTable.h"
+#include "services/ViewGlobals.h"
 
 #include <QApplication>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "PaneTestSupport.h"
 
 #include "controls/ControlWindows.h"
-#include "live/KUVViewLayout.h"
+#include "services/KUVViewLayout.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
 

@@ -12,7 +12,7 @@
 #include "PaneGridSupport.h"
 #include "TreeTestSupport.h"
 
-#include "live/CFavoriteLoader.h"
+#include "services/CFavoriteLoader.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"

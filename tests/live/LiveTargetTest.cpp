@@ -5,7 +5,7 @@
 #include "AppSessionTestSupport.h"
 
 #include "db/DbTables.h"
-#include "live/FavoriteLayout.h"
+#include "services/FavoriteLayout.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"

@@ -11,7 +11,7 @@
 #include "PaneGridSupport.h"
 #include "TreeTestSupport.h"
 
-#include "live/CFavoriteLoader.h"
+#include "services/CFavoriteLoader.h"
 #include "live/PaneSplitModel.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"

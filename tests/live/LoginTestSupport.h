@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/AdministratorAccount.h"
-#include "app/AppGlobals.h"
-#include "app/DatabasePreparation.h"
+#include "services/AppGlobals.h"
+#include "services/DatabasePreparation.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"

@@ -7,10 +7,10 @@
 #include "AppSessionTestSupport.h"
 #include "PaneGridSupport.h"
 
-#include "live/CFavoriteLoader.h"
+#include "services/CFavoriteLoader.h"
 #include "live/CFullScreenBar.h"
 #include "live/CMonitorWindow.h"
-#include "live/MonitorTable.h"
+#include "services/MonitorTable.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
 

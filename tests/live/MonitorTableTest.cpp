@@ -1,4 +1,4 @@
-#include "live/MonitorTable.h"
+#include "services/MonitorTable.h"
 
 #include <QGuiApplication>
 #include <QScreen>

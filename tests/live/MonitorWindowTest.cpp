@@ -6,7 +6,7 @@
 #include "MonitorScreenSupport.h"
 
 #include "live/CFullScreenDialog.h"
-#include "live/SessionEntry.h"
+#include "services/SessionEntry.h"
 #include "panels/CFavoriteTreePane.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"

@@ -5,7 +5,7 @@
 #include "MonitorScreenSupport.h"
 
 #include "dvrlib/DvrProtocol.h"
-#include "live/SessionEntry.h"
+#include "services/SessionEntry.h"
 
 #include <QGuiApplication>
 #include <QScreen>

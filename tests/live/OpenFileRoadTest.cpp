@@ -10,7 +10,7 @@
 
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/CFrameThread.h"
-#include "live/PlaybackBarState.h"
+#include "services/PlaybackBarState.h"
 #include "panels/CTreePanel.h"
 #include "playback/CLocalFilePage.h"
 #include "playback/COpenFileDialog.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "live/CKUVView.h"
-#include "live/KUVViewLayout.h"
+#include "services/KUVViewLayout.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -3,8 +3,8 @@
 // the custom layout edits; the moves of the selection; the pane rectangles.
 #include "live/PaneSplitModel.h"
 
-#include "live/CVideoPane.h"
-#include "live/KUVViewLayout.h"
+#include "services/CVideoPane.h"
+#include "services/KUVViewLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dvrlib/CDvrSession.h"
-#include "live/CVideoPane.h"
+#include "services/CVideoPane.h"
 
 #include <QImage>
 #include <QRect>

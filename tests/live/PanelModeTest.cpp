@@ -5,8 +5,8 @@
 #include "AppSessionTestSupport.h"
 
 #include "live/CMonitorWindow.h"
-#include "live/MonitorTable.h"
-#include "live/SessionEntry.h"
+#include "services/MonitorTable.h"
+#include "services/SessionEntry.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CEventInfoPanel.h"
 #include "panels/CTreePanel.h"

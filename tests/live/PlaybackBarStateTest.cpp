@@ -1,6 +1,6 @@
 // The play state behind the playback bar: what each button click sends and
 // where it leaves the state, and how the bar's buttons look for each state.
-#include "live/PlaybackBarState.h"
+#include "services/PlaybackBarState.h"
 
 #include <gtest/gtest.h>
 

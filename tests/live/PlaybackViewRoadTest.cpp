@@ -10,8 +10,8 @@
 #include "dvrlib/CFrameThread.h"
 #include "live/CEventReceiver.h"
 #include "live/CImagePrintDialog.h"
-#include "live/PlaybackBarState.h"
-#include "live/ViewMessages.h"
+#include "services/PlaybackBarState.h"
+#include "services/ViewMessages.h"
 #include "panels/CTreePanel.h"
 
 #include <QDropEvent>

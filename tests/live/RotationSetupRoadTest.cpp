@@ -5,7 +5,7 @@
 // point listed on its bar and the simulator's pictures in its panes.
 #include "MonitorScreenSupport.h"
 
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "db/DatabaseLayer.h"
 #include "live/CKUVView.h"
 #include "setup/CRotationPage.h"

@@ -1,4 +1,4 @@
-#include "live/SnapshotName.h"
+#include "services/SnapshotName.h"
 #include "live/SnapshotFiles.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
 
-#include "app/AppGlobals.h"
-#include "live/SnapshotName.h"
+#include "services/AppGlobals.h"
+#include "services/SnapshotName.h"
 #include "platform/AppFolder.h"
 #include "platform/CodePage.h"
 

@@ -6,7 +6,7 @@
 #include "AppSessionTestSupport.h"
 
 #include "controls/CTreeCtrl.h"
-#include "live/KUVViewLayout.h"
+#include "services/KUVViewLayout.h"
 
 #include <QTest>
 

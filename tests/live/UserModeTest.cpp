@@ -6,7 +6,7 @@
 // that Playback falls back to when a favourite is shown.
 #include "AppSessionTestSupport.h"
 
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "controls/TreeItemData.h"
 #include "db/DbTables.h"
 #include "panels/CDvrTreePane.h"

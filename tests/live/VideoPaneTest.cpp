@@ -1,9 +1,9 @@
 #include "PaneTestSupport.h"
 #include "TestUtil.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
-#include "live/CVideoPane.h"
+#include "services/CVideoPane.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -3,9 +3,9 @@
 #include "PaneTestSupport.h"
 #include "TestUtil.h"
 
-#include "app/AppGlobals.h"
-#include "live/CPaneRepaintScheduler.h"
-#include "live/CVideoPane.h"
+#include "services/AppGlobals.h"
+#include "services/CPaneRepaintScheduler.h"
+#include "services/CVideoPane.h"
 
 #include <QElapsedTimer>
 #include <QWidget>

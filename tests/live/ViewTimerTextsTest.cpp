@@ -1,5 +1,5 @@
 // The clock and bit-rate label texts.
-#include "live/ViewTimerTexts.h"
+#include "services/ViewTimerTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // without a selected DVR, two with one; the event live view's countdown.
 #include "AppSessionTestSupport.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/TreeItemData.h"
 
 #include <QFile>

@@ -18,9 +18,9 @@ target_link_libraries(kuv_test_live PRIVATE PkgConfig::LIBXML2)
 # view's globals compiled under ThreadSanitizer.
 kuv_add_tsan_test(kuv_test_live_tsan live_pane_threads_tsan
   ${CMAKE_CURRENT_LIST_DIR}/VideoPaneThreadTest.cpp
-  ${PROJECT_SOURCE_DIR}/live/CVideoPane.cpp
-  ${PROJECT_SOURCE_DIR}/live/CPaneRepaintScheduler.cpp
-  ${PROJECT_SOURCE_DIR}/live/ViewGlobals.cpp)
+  ${PROJECT_SOURCE_DIR}/services/CVideoPane.cpp
+  ${PROJECT_SOURCE_DIR}/services/CPaneRepaintScheduler.cpp
+  ${PROJECT_SOURCE_DIR}/services/ViewGlobals.cpp)
 target_link_libraries(kuv_test_live_tsan PRIVATE kuv_live)
 
 # A DVR deleted while the Camera Setup page or the E-Map preview shows one
@@ -30,7 +30,7 @@ target_link_libraries(kuv_test_live_tsan PRIVATE kuv_live)
 kuv_add_asan_test(kuv_test_live_asan live_deleted_session_asan
   ${CMAKE_CURRENT_LIST_DIR}/CameraSetupRoadTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EMapRoadTest.cpp
-  ${PROJECT_SOURCE_DIR}/live/CVideoPane.cpp
+  ${PROJECT_SOURCE_DIR}/services/CVideoPane.cpp
   ${PROJECT_SOURCE_DIR}/live/CKUVViewLogin.cpp
   ${PROJECT_SOURCE_DIR}/dvrlib/CDvrSession.cpp
   ${PROJECT_SOURCE_DIR}/remotesetup/CCameraSetupPage.cpp

@@ -11,7 +11,7 @@
 #include "panels/CEMapEditorDialog.h"
 #include "platform/AppFolder.h"
 
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "controls/ControlWindows.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 // followed through links with the points saved on the way.
 #include "EMapTestSupport.h"
 
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "panels/CEMapEditorDialog.h"
 #include "panels/ImageFileTypes.h"
 #include "platform/AppFolder.h"

@@ -8,7 +8,7 @@
 #include "controls/CSkinToggleButton.h"
 #include "controls/ControlWindows.h"
 #include "live/CEventReceiver.h"
-#include "live/ViewMessages.h"
+#include "services/ViewMessages.h"
 #include "panels/CEventInfoList.h"
 #include "panels/CEventInfoPanel.h"
 #include "panels/EventInfoTexts.h"

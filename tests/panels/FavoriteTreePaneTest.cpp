@@ -10,7 +10,7 @@
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
 
-#include "live/CFavoriteLoader.h"
+#include "services/CFavoriteLoader.h"
 
 #include <QMenu>
 #include <QStringList>

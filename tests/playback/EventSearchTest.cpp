@@ -10,7 +10,7 @@
 #include "playback/COpenFileDialog.h"
 #include "playback/EventSearchQuery.h"
 
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"

@@ -8,9 +8,9 @@
 #include "AppSessionTestSupport.h"
 #include "SimDvrLog.h"
 
-#include "remotesetup/CDvrLogDownloader.h"
-#include "remotesetup/CDvrLogImporter.h"
-#include "remotesetup/DvrLogFile.h"
+#include "services/CDvrLogDownloader.h"
+#include "services/CDvrLogImporter.h"
+#include "services/DvrLogFile.h"
 
 #include <QFile>
 

@@ -2,8 +2,8 @@
 // becomes, and the import of a temporary file into a DVR's log database.
 #include "AppSessionTestSupport.h"
 
-#include "remotesetup/CDvrLogImporter.h"
-#include "remotesetup/DvrLogFile.h"
+#include "services/CDvrLogImporter.h"
+#include "services/DvrLogFile.h"
 
 #include <QFile>
 

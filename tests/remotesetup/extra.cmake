@@ -14,9 +14,9 @@ kuv_add_tsan_test(kuv_test_remotesetup_tsan remotesetup_motion_area_threads_tsan
   ${CMAKE_CURRENT_LIST_DIR}/MotionAreaEditorThreadTest.cpp
   ${PROJECT_SOURCE_DIR}/remotesetup/CMotionAreaEditor.cpp
   ${PROJECT_SOURCE_DIR}/remotesetup/MotionArea.cpp
-  ${PROJECT_SOURCE_DIR}/live/CVideoPane.cpp
-  ${PROJECT_SOURCE_DIR}/live/CPaneRepaintScheduler.cpp
-  ${PROJECT_SOURCE_DIR}/live/ViewGlobals.cpp)
+  ${PROJECT_SOURCE_DIR}/services/CVideoPane.cpp
+  ${PROJECT_SOURCE_DIR}/services/CPaneRepaintScheduler.cpp
+  ${PROJECT_SOURCE_DIR}/services/ViewGlobals.cpp)
 target_link_libraries(kuv_test_remotesetup_tsan PRIVATE kuv_remotesetup kuv_live Qt6::Test)
 target_include_directories(kuv_test_remotesetup_tsan PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 

@@ -4,7 +4,7 @@
 #include "DvrRegistrationTestSupport.h"
 
 #include "setup/DvrConfigFlags.h"
-#include "setup/DvrModelTable.h"
+#include "services/DvrModelTable.h"
 #include "setup/DvrRegistrationStrings.h"
 
 #include "lang/LanguageFile.h"

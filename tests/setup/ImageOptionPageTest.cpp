@@ -5,7 +5,7 @@
 #include "setup/CSetupDialog.h"
 
 #include "dvrlib/PictureOptions.h"
-#include "live/ViewGlobals.h"
+#include "services/ViewGlobals.h"
 
 #include "setup/SetupMessages.h"
 

@@ -6,7 +6,7 @@
 #include "setup/CSetupDialog.h"
 #include "setup/SetupMessages.h"
 
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "live/CKUVView.h"
 #include "platform/CodePage.h"
 

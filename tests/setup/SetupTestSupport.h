@@ -2,7 +2,7 @@
 // database, filled like a small installation, and its work copy.
 #pragma once
 
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "db/DatabaseSchema.h"
 #include "db/CDbStatement.h"
 #include "db/CJetSql.h"

@@ -14,9 +14,9 @@
 #include "app/CMainFrame.h"
 #include "controls/CPropertyListCtrl.h"
 #include "lang/LanguageFile.h"
-#include "live/CAppDvrSession.h"
-#include "live/SessionEntry.h"
-#include "live/ViewMessages.h"
+#include "services/CAppDvrSession.h"
+#include "services/SessionEntry.h"
+#include "services/ViewMessages.h"
 
 #include "CDvrSimulator.h"
 #include "../live/PaneGridSupport.h"

@@ -9,7 +9,7 @@
 #include "setup/SetupMessages.h"
 #include "setup/UserPassword.h"
 
-#include "app/WindowHelpers.h"
+#include "services/WindowHelpers.h"
 #include "controls/VirtualKeys.h"
 #include "lang/ClientLog.h"
 

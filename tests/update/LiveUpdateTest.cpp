@@ -3,7 +3,7 @@
 #include "updatehelper/UpdateTestSupport.h"
 
 #include "TestUtil.h"
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "platform/CMessageTarget.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"

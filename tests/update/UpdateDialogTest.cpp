@@ -5,7 +5,7 @@
 #include "updatehelper/UpdateTestSupport.h"
 
 #include "TestUtil.h"
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 #include "controls/CSkinProgressCtrl.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"

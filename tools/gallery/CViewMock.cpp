@@ -8,7 +8,7 @@
 #include "controls/ControlDefs.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
-#include "live/KUVViewLayout.h"
+#include "services/KUVViewLayout.h"
 
 #include <QPainter>
 

@@ -14,14 +14,14 @@
 //           BATCHES batches each)
 //
 // Usage: kuv_event_list_bench [ROWS] [BATCHES]
-#include "app/AppGlobals.h"
-#include "app/DatabasePreparation.h"
+#include "services/AppGlobals.h"
+#include "services/DatabasePreparation.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"
 #include "dvrlib/CEventListener.h"
 #include "live/CEventReceiver.h"
 #include "live/CKUVView.h"
-#include "live/ViewMessages.h"
+#include "services/ViewMessages.h"
 #include "panels/CEventInfoList.h"
 #include "panels/CEventInfoPanel.h"
 

@@ -21,8 +21,8 @@
 // and the time from the first push to the last row stored.
 #include "CSimEventPusher.h"
 
-#include "app/AppGlobals.h"
-#include "app/DatabasePreparation.h"
+#include "services/AppGlobals.h"
+#include "services/DatabasePreparation.h"
 #include "db/CDbStatement.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"

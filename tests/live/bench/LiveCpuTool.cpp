@@ -46,15 +46,15 @@
 #include "PaneGridSupport.h"
 #include "PictureDelay.h"
 
-#include "app/AppGlobals.h"
-#include "app/DatabasePreparation.h"
+#include "services/AppGlobals.h"
+#include "services/DatabasePreparation.h"
 #include "controls/TreeItemData.h"
 #include "db/DbTables.h"
 #include "dvrlib/CChannelDecoder.h"
-#include "live/CAppDvrSession.h"
-#include "live/SessionEntry.h"
-#include "live/ViewGlobals.h"
-#include "live/ViewMessages.h"
+#include "services/CAppDvrSession.h"
+#include "services/SessionEntry.h"
+#include "services/ViewGlobals.h"
+#include "services/ViewMessages.h"
 
 #include <QApplication>
 #include <QDir>

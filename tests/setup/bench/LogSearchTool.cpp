@@ -8,7 +8,7 @@
 #include "setup/CLogSearchPage.h"
 #include "setup/LogHtmlExport.h"
 
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "controls/CCheckComboBox.h"
 #include "db/CDbStatement.h"
 #include "db/DatabaseLayer.h"

@@ -1,11 +1,11 @@
-#include "remotesetup/CDvrLogDownloader.h"
+#include "services/CDvrLogDownloader.h"
 
-#include "remotesetup/DvrLogFile.h"
+#include "services/DvrLogFile.h"
 
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "dvrlib/CDvrSession.h"
 #include "dvrlib/DvrLogPages.h"
-#include "live/ViewMessages.h"
+#include "services/ViewMessages.h"
 #include "platform/AppFolder.h"
 #include "platform/CMessageTarget.h"
 

@@ -1,6 +1,6 @@
-#include "live/CPaneRepaintScheduler.h"
+#include "services/CPaneRepaintScheduler.h"
 
-#include "live/CVideoPane.h"
+#include "services/CVideoPane.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

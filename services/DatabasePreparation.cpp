@@ -1,4 +1,4 @@
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"

@@ -1,4 +1,4 @@
-#include "setup/DvrModelTable.h"
+#include "services/DvrModelTable.h"
 
 #include <QLoggingCategory>
 

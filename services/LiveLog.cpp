@@ -1,3 +1,3 @@
-#include "live/LiveLog.h"
+#include "services/LiveLog.h"
 
 Q_LOGGING_CATEGORY(lcLive, "kuv.live")

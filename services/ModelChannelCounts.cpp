@@ -1,6 +1,6 @@
-#include "live/ModelChannelCounts.h"
+#include "services/ModelChannelCounts.h"
 
-#include "setup/DvrModelTable.h"
+#include "services/DvrModelTable.h"
 
 #include <array>
 

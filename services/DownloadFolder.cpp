@@ -1,4 +1,4 @@
-#include "app/DownloadFolder.h"
+#include "services/DownloadFolder.h"
 
 #include "platform/CProfile.h"
 

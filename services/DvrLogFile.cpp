@@ -1,6 +1,6 @@
-#include "remotesetup/DvrLogFile.h"
+#include "services/DvrLogFile.h"
 
-#include "app/DownloadFolder.h"
+#include "services/DownloadFolder.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "platform/AppFolder.h"

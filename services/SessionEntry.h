@@ -3,7 +3,7 @@
 // was built, and the id its session was created with.
 #pragma once
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 
 #include <memory>
 

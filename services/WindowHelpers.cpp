@@ -1,4 +1,4 @@
-#include "app/WindowHelpers.h"
+#include "services/WindowHelpers.h"
 
 #include "db/DatabaseLayer.h"
 #include "platform/AppFolder.h"

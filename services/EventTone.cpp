@@ -1,6 +1,6 @@
-#include "live/EventTone.h"
+#include "services/EventTone.h"
 
-#include "live/LiveLog.h"
+#include "services/LiveLog.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

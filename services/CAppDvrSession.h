@@ -13,7 +13,7 @@
 // and frame threads with the library's decoder lock held).
 #pragma once
 
-#include "live/ChannelConsumer.h"
+#include "services/ChannelConsumer.h"
 
 #include "db/DbRecords.h"
 #include "dvrlib/CDvrSession.h"

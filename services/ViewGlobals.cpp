@@ -1,4 +1,4 @@
-#include "live/ViewGlobals.h"
+#include "services/ViewGlobals.h"
 
 #include "dvrlib/PictureOptions.h"
 

@@ -1,4 +1,4 @@
-#include "live/OpenDialogGuard.h"
+#include "services/OpenDialogGuard.h"
 
 QPointer<QWidget>& OpenDialogGuard()
 {

@@ -4,11 +4,11 @@
 // changed: panes are bound and draw outside it, and the library's decoder
 // lock (taken by SetOpenChannels and SetLiveStreamMask) is never taken
 // while it is held.
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 
 #include "live/CKUVView.h"
-#include "live/FavoriteLayout.h"
-#include "live/ViewGlobals.h"
+#include "services/FavoriteLayout.h"
+#include "services/ViewGlobals.h"
 
 #include "controls/TreeItemData.h"
 

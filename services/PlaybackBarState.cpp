@@ -1,4 +1,4 @@
-#include "live/PlaybackBarState.h"
+#include "services/PlaybackBarState.h"
 
 namespace playback_bar {
 

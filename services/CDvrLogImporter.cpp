@@ -1,13 +1,13 @@
-#include "remotesetup/CDvrLogImporter.h"
+#include "services/CDvrLogImporter.h"
 
-#include "remotesetup/DvrLogFile.h"
+#include "services/DvrLogFile.h"
 
-#include "app/DatabasePreparation.h"
+#include "services/DatabasePreparation.h"
 #include "db/DatabaseSchema.h"
 #include "db/CDbStatement.h"
 #include "db/CJetSql.h"
 #include "db/DbTables.h"
-#include "live/ViewMessages.h"
+#include "services/ViewMessages.h"
 #include "platform/AppFolder.h"
 #include "platform/CMessageTarget.h"
 

@@ -1,4 +1,4 @@
-#include "live/KUVViewLayout.h"
+#include "services/KUVViewLayout.h"
 
 #include <array>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "live/CFavoriteLoader.h"
+#include "services/CFavoriteLoader.h"
 
-#include "live/CAppDvrSession.h"
+#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
-#include "live/SessionEntry.h"
-#include "live/ViewMessages.h"
+#include "services/SessionEntry.h"
+#include "services/ViewMessages.h"
 #include "platform/CMessageTarget.h"
 
 #include <atomic>

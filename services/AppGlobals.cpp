@@ -1,4 +1,4 @@
-#include "app/AppGlobals.h"
+#include "services/AppGlobals.h"
 
 #include <QApplication>
 #include <QPalette>

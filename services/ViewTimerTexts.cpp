@@ -1,4 +1,4 @@
-#include "live/ViewTimerTexts.h"
+#include "services/ViewTimerTexts.h"
 
 #include <ctime>
 

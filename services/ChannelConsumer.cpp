@@ -1,4 +1,4 @@
-#include "live/ChannelConsumer.h"
+#include "services/ChannelConsumer.h"
 
 void ChannelConsumer::Clear()
 {

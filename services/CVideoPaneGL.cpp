@@ -1,7 +1,7 @@
-#include "live/CVideoPaneGL.h"
+#include "services/CVideoPaneGL.h"
 
-#include "live/CVideoPane.h"
-#include "live/LiveLog.h"
+#include "services/CVideoPane.h"
+#include "services/LiveLog.h"
 
 #include "controls/ControlWindows.h"
 
