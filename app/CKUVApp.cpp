@@ -1,11 +1,8 @@
 #include "app/CKUVApp.h"
 
 #include "app/AdministratorAccount.h"
-#include "services/AppGlobals.h"
 #include "app/CKUVDoc.h"
 #include "app/CMainFrame.h"
-#include "services/DatabasePreparation.h"
-#include "services/WindowHelpers.h"
 #include "controls/CPropertyListCtrl.h"
 #include "controls/ControlStrings.h"
 #include "db/DatabaseLayer.h"
@@ -13,16 +10,18 @@
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
 #include "live/CKUVView.h"
-#include "services/MonitorTable.h"
-#include "services/ViewGlobals.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 #include "platform/CodePage.h"
 #include "platform/CProfile.h"
 #include "platform/CScreenSaverInhibitor.h"
 #include "platform/CSingleInstance.h"
+#include "services/AppGlobals.h"
+#include "services/DatabasePreparation.h"
+#include "services/MonitorTable.h"
+#include "services/ViewGlobals.h"
+#include "services/WindowHelpers.h"
 #include "setup/CLoginDialog.h"
-#include "update/CAboutDialog.h"
 
 #include <QDir>
 #include <QVersionNumber>
@@ -65,13 +64,6 @@ CKUVApp::CKUVApp(int& argc, char** argv) : QApplication(argc, argv)
 }
 
 CKUVApp::~CKUVApp() = default;
-
-void CKUVApp::OnAppAbout(QWidget* parent)
-{
-    const bool manager = GlobalView && GlobalView->m_loginState == 1 && (GlobalView->m_userRights & CKUVView::kUserLevelManager);
-    CAboutDialog dialog(parent, manager);
-    dialog.DoModal();
-}
 
 bool CKUVApp::Fail(const QString& message)
 {

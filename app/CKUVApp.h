@@ -26,10 +26,6 @@ public:
     int ExitInstance();
     int ExitCode() const { return m_exitCode; }
 
-    // Runs the About dialog over parent; the check button is offered to a
-    // manager logged in to the main view.
-    static void OnAppAbout(QWidget* parent);
-
     CMainFrame* MainFrame() const { return m_frame.get(); }
     const QStringList& RecentFiles() const { return m_recentFiles; }
 

@@ -3,25 +3,12 @@
 // or locked asks for that user's password unless automatic exit is set.
 #pragma once
 
+#include "live/IMainFrameView.h"
 #include "platform/CMessageTarget.h"
 
 #include <QWidget>
 
 class CKUVDoc;
-
-// What the frame needs of the main view when the window is closed.
-class IMainFrameView {
-public:
-    virtual ~IMainFrameView() = default;
-    virtual bool IsLoggedInOrLocked() const = 0;
-    // Runs the login dialog for the current user; true when it ended with OK.
-    virtual bool ConfirmExitWithPassword(QWidget* frame) = 0;
-    // Logs the current user out (clears the logged-in mark, writes the log row).
-    virtual void LogoutForExit() = 0;
-    virtual void CloseUserModeTable() = 0;
-    // Repaints the Exit skin button after a cancelled exit.
-    virtual void RepaintExitButton() = 0;
-};
 
 class CMainFrame : public QWidget, public CMessageTarget {
     Q_OBJECT

@@ -1,10 +1,10 @@
 #include "live/CDvrMessageDialog.h"
 
-#include "services/AppGlobals.h"
 #include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
 #include "platform/CodePage.h"
 #include "platform/CProfile.h"
+#include "services/AppGlobals.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

@@ -7,7 +7,6 @@
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "db/CDbStatement.h"
 #include "db/CJetSql.h"
@@ -17,6 +16,7 @@
 #include "dvrlib/DvrLog.h"
 #include "platform/CodePage.h"
 #include "platform/Tick.h"
+#include "services/AppGlobals.h"
 
 #include <QDate>
 #include <QDateTime>

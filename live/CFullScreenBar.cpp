@@ -1,13 +1,12 @@
 #include "live/CFullScreenBar.h"
 
-#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
 #include "live/CMonitorWindow.h"
+#include "services/CAppDvrSession.h"
 #include "services/LiveLog.h"
 #include "services/SessionEntry.h"
 #include "services/ViewMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlDefs.h"
 #include "controls/SkinResources.h"
 #include "controls/TreeItemData.h"
@@ -18,6 +17,7 @@
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
 #include "platform/CPrompt.h"
+#include "services/AppGlobals.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -9,9 +9,9 @@
 
 #include "controls/CBalloonTip.h"
 #include "controls/CSkinButton.h"
-#include "services/FavoriteLayout.h"
 #include "platform/CMessageTarget.h"
 #include "platform/WinTypes.h"
+#include "services/FavoriteLayout.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "live/CFullScreenDialog.h"
 
-#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
+#include "services/CAppDvrSession.h"
 #include "services/LiveLog.h"
 #include "services/MonitorTable.h"
 #include "services/ViewMessages.h"

@@ -2,9 +2,9 @@
 
 #include "live/CKUVView.h"
 
-#include "services/AppGlobals.h"
 #include "lang/LanguageFile.h"
 #include "platform/CProfile.h"
+#include "services/AppGlobals.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

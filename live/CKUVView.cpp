@@ -7,7 +7,6 @@
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlDefs.h"
 #include "controls/ControlStrings.h"
 #include "controls/ControlWindows.h"
@@ -16,6 +15,7 @@
 #include "platform/AppFolder.h"
 #include "platform/CProfile.h"
 #include "platform/Picture.h"
+#include "services/AppGlobals.h"
 #include "update/LiveUpdate.h"
 
 #include <QApplication>
@@ -34,6 +34,8 @@
 
 using namespace view_layout;
 
+CKUVView* GlobalView = nullptr;
+
 CKUVView::CKUVView(QWidget* parent) : QWidget(parent), m_paneLock(CVideoPane::PaneLock())
 {
     m_clockDate = QDateTime::currentDateTime();
@@ -47,6 +49,7 @@ CKUVView::CKUVView(QWidget* parent) : QWidget(parent), m_paneLock(CVideoPane::Pa
     SetImageOptions(cleared);
     ClearTargetSessionLists();
     GlobalView = this;
+    GlobalViewState = this;
     SetUpdateTarget(GetSafeHwnd());
 }
 
@@ -67,8 +70,10 @@ CKUVView::~CKUVView()
     m_userModeTable.Close();
     if (CSkinSliderCtrl::GetViewWindow() == GetSafeHwnd())
         CSkinSliderCtrl::SetViewWindow(0);
-    if (GlobalView == this)
+    if (GlobalView == this) {
         GlobalView = nullptr;
+        GlobalViewState = nullptr;
+    }
 }
 
 void CKUVView::OnInitialUpdate()

@@ -4,7 +4,9 @@
 // the tree panel, the clock and bit-rate labels and the skin buttons. Every
 // skin button posts the message numbered like its id to the view; the view's
 // message handler sends each one to its handler. Other subsystems reach the
-// view through GlobalView (services/ViewGlobals.h).
+// view through GlobalView (declared below); the layers under it reach it
+// through GlobalViewState (services/ViewGlobals.h), as its state and the
+// interfaces it implements (services/MainViewState.h).
 //
 // While nobody is logged in (and while locked) every control except About,
 // Minimize, Exit and Login/Logout is disabled; LockControls saves and
@@ -17,13 +19,15 @@
 #pragma once
 
 #include "live/CJoystickSource.h"
+#include "live/IMainFrameView.h"
+#include "live/PrintPage.h"
+
 #include "playback/ISegmentSaveDialog.h"
 #include "playback/ISignatureDialog.h"
 #include "services/CVideoPane.h"
 #include "services/KUVViewLayout.h"
-#include "live/PrintPage.h"
-
-#include "app/CMainFrame.h"
+#include "services/MainViewState.h"
+#include "services/ViewGlobals.h"
 #include "controls/CBalloonTip.h"
 #include "controls/CBitmapStatic.h"
 #include "controls/CColorStatic.h"
@@ -73,19 +77,14 @@ struct ControlStateEntry {
     bool checked = false;  // kinds 0 and 1
 };
 
-// The user's last view mode as the user-mode table remembers it.
-struct RememberedMode {
-    int selectScreen = 0;
-    int splitMode = -1;
-    int splitScreen = 0;
-    int nodeIndex = -1;
-    int nodeKind = 2;  // 0 DVR, 1 favourite, 2 none
-    int functionMode = -1;
-};
-
-class CKUVView : public QWidget, public CMessageTarget, public IMainFrameView {
+class CKUVView : public QWidget,
+                 public CMessageTarget,
+                 public IMainFrameView,
+                 public MainViewState,
+                 public IViewSessionEvents,
+                 public IViewNavigation,
+                 public IViewPageHost {
 public:
-    static constexpr int kPaneCount = 25;
     static constexpr int kCameraCount = 16;
     // Timers: the clock, the bit rate and the joystick poll.
     static constexpr UINT kClockTimer = 10;
@@ -103,9 +102,8 @@ public:
     // Window drag: an edge closer than this to a monitor edge snaps to it.
     static constexpr int kSnapDistance = 12;
 
-    // Indexes into m_playbackButtons and m_controlButtons.
+    // Indexes into m_playbackButtons (m_controlButtons: MainViewState::ControlButton).
     enum PlaybackButton { kFileList, kFileInformation, kDigitalSignature, kSegmentSave, kFirstTransport };
-    enum ControlButton { kFirstSetupTab = 0, kLogViewer = 7, kConfigApply = 8, kConfigLoadSave = 9 };
 
     // Builds every member with its start value and publishes GlobalView.
     explicit CKUVView(QWidget* parent = nullptr);
@@ -116,7 +114,7 @@ public:
     void OnInitialUpdate();
 
     // Re-reads the captions of the panel, function and tree tabs.
-    void RefreshTexts();
+    void RefreshTexts() override;
     // Locks (false) or restores (true) every control and the tree panel;
     // resets the function mode and split level either way.
     void EnableUserControls(bool enable);
@@ -127,10 +125,34 @@ public:
     void OpenEventTable();
 
     // The skin button of an id (view and panel buttons), null for none.
-    CSkinButton* SkinButton(UINT id);
+    CSkinButton* SkinButton(UINT id) override;
     // A window moved to rect, snapped to the edges of the monitors of the
     // monitor table whose rectangle holds its top-left corner.
     static QRect SnapToMonitors(QRect rect);
+
+    // MainViewState.
+    QWidget* ViewWidget() override { return this; }
+    HWND ViewTarget() const override { return GetSafeHwnd(); }
+    std::span<CVideoPane, kPaneCount> Panes() override { return m_panes; }
+    IViewSessionEvents& SessionEvents() override { return *this; }
+    IViewNavigation& Navigation() override { return *this; }
+    IViewPageHost& PageHost() override { return *this; }
+    // IViewSessionEvents, besides the handlers declared with their parts.
+    CTextSkinButton& PanelTab(int tab) override { return m_panelTabs[tab]; }
+    void QueueEventRecord(int sessionId, const char* rawText) override;
+    ILogDownloadQueue* LogDownloadQueue() override;
+    void SetLogDownloadMark(int dvrIndex, bool running) override;
+    // IViewNavigation, besides the handlers declared with their parts.
+    CTreePanel* TreePanel() override { return m_treePanel; }
+    CTextSkinButton& TreeTab(int tab) override { return m_treeTabs[tab]; }
+    CSkinButton& MessageButton() override { return m_btnMessage; }
+    CBalloonTip& Tip() override { return m_tip; }
+    CColorStatic& ClockLabel() override { return m_clockLabel; }
+    CEventListTable& EventListTable() override { return m_eventListTable; }
+    // IViewPageHost, besides the handlers declared with their parts.
+    CSkinButton& ControlButton(int button) override { return m_controlButtons[button]; }
+    bool SegmentSaveRunning() const override { return m_segmentSaveDialog != nullptr; }
+    TreeItemData* SelectedTreeNode() override;
 
     // IMainFrameView.
     bool IsLoggedInOrLocked() const override { return m_loginState == 1 || m_loginState == 2; }
@@ -140,12 +162,6 @@ public:
     void RepaintExitButton() override;
 
     // ---- Options, login user rows and daily work (CKUVViewOptions.cpp)
-    // USER_LEVEL bits: Manager, logged in now, chosen for automatic login,
-    // and locked (the logged-in user locked the client; a crash keeps it).
-    static constexpr int kUserLevelManager = 0x1;
-    static constexpr int kUserLevelLoggedIn = 0x2;
-    static constexpr int kUserLevelAutoLogin = 0x4;
-    static constexpr int kUserLevelLocked = 0x8;
     // OPTION_TABLE into GlobalOptions and the image options; false without a row.
     bool LoadGlobalOptions(BYTE* imageOptions);
     // The first user (INDEX order) to log in automatically: the one marked
@@ -187,8 +203,6 @@ public:
     // The session's name, group, address, properties and remembered-target
     // mark from its DVR row (empty texts without the row).
     void LoadSessionRow(CAppDvrSession& session);
-    SessionEntry* FindSession(int dvrIndex);
-    SessionEntry* FindSessionById(int id);
     // The full path of a new snapshot of that DVR (-1 none) from the
     // snapshot options and the current time.
     QString MakeSnapshotName(int dvrIndex);
@@ -241,7 +255,7 @@ public:
     // client on the same computer, say). The notice does not block.
     void TellListenerUnavailable();
     void StopEventReceiver();
-    void ReloadEventReceiverMacs();
+    void ReloadEventReceiverMacs() override;
     // Posts the receiver's flush; compact: the event file is compacted first.
     void FlushEventReceiver(bool compact);
 
@@ -266,8 +280,8 @@ public:
     void StartUpdateCheck();
     void OnUpdateAvailable();
     void StopUpdateCheck();
-    void SetAudioSource(CDvrSession* session, int channel);
-    void ShowSingleCamera(int camera);
+    void SetAudioSource(CDvrSession* session, int channel) override;
+    void ShowSingleCamera(int camera) override;
     void OnDropFiles(const QStringList& paths);
     void OnTimer(UINT id);
     // Timer 10 at the moment now: the daily work when the date has changed,
@@ -287,12 +301,12 @@ public:
     // selection or the PTZ function, in Live View only.
     void PollJoystick();
     // The names of the attached joysticks, in the system's order.
-    QStringList AttachedJoystickNames();
+    QStringList AttachedJoystickNames() override;
     // The name of the joystick the poll reads, empty without one.
-    QString JoystickName() const;
+    QString JoystickName() const override;
     // Binds the poll to the first attached joystick of that name; when none
     // has it the view is left without a joystick and without its poll.
-    void SelectJoystick(const QString& name);
+    void SelectJoystick(const QString& name) override;
     // Timer 1000: one second less of the event live view; at 0 it ends and
     // the view's live channels are released.
     void OnEventViewTimer();
@@ -337,7 +351,7 @@ public:
     // The remote rights of the current DVR node to the Remote Controller,
     // Log Viewer and Configuration Apply buttons; leaves Control mode
     // without the remote-setup right.
-    void UpdateRemoteRights();
+    void UpdateRemoteRights() override;
     // Where a PTZ or keypad command goes: the selected pane's session and
     // channel (null when none).
     CDvrSession* PtzTarget(int* camera);
@@ -352,9 +366,6 @@ public:
     QDateTime m_clockDate;
     int m_eventViewSecondsLeft = 0;
     bool m_eventViewActive = false;
-    // 0 nobody has logged in since start, 1 logged in, 2 locked, 3 logged out.
-    int m_loginState = 0;
-    int m_userIndex = -1;
     QString m_userId;
     QString m_userName;
     int m_userRights = 0;
@@ -364,7 +375,6 @@ public:
     int m_lockedFunctionMode = -1;
     int m_lockedSplitLevel = -1;
     int m_lockedSplitSide = 0;
-    std::vector<SessionEntry*> m_sessions;
     CTreePanel* m_treePanel = nullptr;
     // The tree panel's window (until the panel exists, an empty child in its place).
     QWidget* m_treePanelWindow = nullptr;
@@ -396,9 +406,6 @@ public:
     CSkinSliderCtrl m_timeSlider;
     CSkinSliderCtrl m_speedSlider;
     CSkinSliderCtrl m_volumeSlider;
-    QWidget* m_configLoadSaveWindow = nullptr;
-    // -1 none, 0 Live View, 1 Playback, 2 Control, 3 Event.
-    int m_functionMode = -1;
     // 0 custom layout, 1-5 for 1, 4, 9, 16, 25 panes, -1 none.
     int m_splitLevelIndex = 0;
     // The shown target was lost (its DVR dropped or logged out) while live
@@ -409,31 +416,21 @@ public:
     QPoint m_dragFrameOrigin; // where the main window was then
     int m_dragging = 0;
     DWORD m_paneMask = 0;
-    DWORD m_availableMask = 0;
     DWORD m_selectedMask = 0;
-    DWORD m_shownMask = 0;
     BYTE m_paneOrder[25];
     BYTE m_paneOrderCount = 0;
-    int m_selectedPane = -1;
-    // The audio channel mask: the channels that carry sound, from the
-    // opened file (Playback) or the configuration block (Camera Setup).
-    DWORD m_secondChannelMask = 0;
     CLock& m_paneLock;
     CLock m_eventLock;
     BITMAPINFOHEADER m_paneHeader;
     CVideoPane m_panes[kPaneCount];
-    int m_targetIsFavorite = 0;
     CFavoriteLoader* m_favoriteLoader = nullptr;
     CBalloonTip m_tip;
     int m_ptzFunction = -1;
     CMonitorWindow* m_monitorWindows[4] = {};  // rotation screens 0-2, then the event window
     std::unique_ptr<QByteArray> m_eventObject;
-    int m_eventMonitor = -1;
     QImage m_logo;
     CLogDownloadScheduler* m_logScheduler = nullptr;
     CUserModeTable m_userModeTable;
-    RememberedMode m_remembered;
-    CAppDvrSession* m_playbackSession = nullptr;
     BYTE m_remoteFile = 0;
     int m_playbackSpeed = 5;
     int m_eventSeekPosition = 0;
@@ -443,19 +440,10 @@ public:
     BYTE m_paused = 0;
     int m_openFileTab = 0;
     int m_shiftRepeatCount = 0;
-    QWidget* m_fileInfoPanel = nullptr;
     ISignatureDialog* m_signatureDialog = nullptr;
     ISegmentSaveDialog* m_segmentSaveDialog = nullptr;
-    // The remote-setup page (or the Event Information page) over the panes;
-    // cleared by itself when that page goes.
-    QPointer<QWidget> m_openPage;
     // The open E-Map Screen page, or null.
     QWidget* m_emapPage = nullptr;
-    int m_openPageIndex = -1;
-    CAppDvrSession* m_setupSession = nullptr;
-    DvrConfigBlock m_configBlock{};
-    // 0 View Screen, 1 E-Map Screen, 2 Event Information.
-    int m_panelMode = 0;
     std::vector<ControlStateEntry> m_controlStates;
     CColorStatic m_clockLabel;
     CColorStatic m_bitRateLabel;
@@ -477,7 +465,6 @@ public:
     std::unique_ptr<CJoystickSource> m_joystickSource;
     // The pad button the stick last pressed, -1 for none.
     int m_lastJoystickDirection = -1;
-    DWORD m_uniformSettingsFlags = 0;
     CEventReceiver* m_eventReceiver = nullptr;
     // The notice of TellListenerUnavailable while it is open; told once.
     QPointer<QWidget> m_listenerNotice;
@@ -490,7 +477,6 @@ public:
     CAppDvrSession* m_audioSession = nullptr;
     int m_audioChannel = -1;
     int m_audioBank = 0;
-    QString m_recordedFilePath;
     int m_volume = 50;
 
     // ---- Live targets (CKUVViewLiveTarget.cpp): what the view does with
@@ -499,7 +485,7 @@ public:
     // code 16 select DVR, 17 deselect DVR, 48 select favourite, 49
     // deselect favourite, 80 a target DVR lost its connection; fresh asks
     // for a fresh live layout (double click, automatic selection).
-    void OpenLiveTarget(TreeItemData* node, int code, bool fresh);
+    void OpenLiveTarget(TreeItemData* node, int code, bool fresh) override;
     // The Live View target list from the current node.
     void SetTargetSessions();
     // Lends the target sessions' channels to a consumer (the view's is 1).
@@ -512,23 +498,19 @@ public:
     void SelectAudioNode(CAppDvrSession* session, int channel);
     // Runs the handler of a skin button or tab as its click does.
     void RunButtonHandler(UINT id);
-    // The tree panel's selected node and, for a favourite, its layout (set
-    // by the tree panel; null when nothing is selected).
-    void SetCurrentNode(TreeItemData* node, FavoriteLayout* layout);
-    TreeItemData* m_currentNode = nullptr;
-    FavoriteLayout* m_currentLayout = nullptr;
-    // The tree panel's message target, 0 until the panel exists.
-    HWND m_treePanelTarget = 0;
+    // The tree panel's selected node and, for a favourite, its layout
+    // (MainViewState::m_currentNode, m_currentLayout).
+    void SetCurrentNode(TreeItemData* node, FavoriteLayout* layout) override;
     // Provided by other parts of the view; called by the live target
     // opening and the sessions.
-    void OnActiveSessionConnected(int sessionId);
+    void OnActiveSessionConnected(int sessionId) override;
     void SwitchFunctionMode(int mode, bool viewScreenOnly = false);
     void SetPanelMode(int mode);
     // The E-Map Screen page (panel mode 1) over the pane area: created for
     // the current favourite node when there is none, and destroyed.
     void CreateEMapPage();
     void DestroyEMapPage();
-    QWidget* EMapPage() const { return m_emapPage; }
+    QWidget* EMapPage() const override { return m_emapPage; }
     void UpdateCameraButtons();
     void LayoutPanes();
     void StopViewPlayback();
@@ -541,7 +523,7 @@ public:
     // CKUVViewEventView.cpp)
     // A DVR event whose action asks for live view: shown on the event
     // window or on the view itself; false when it is shown nowhere.
-    bool RouteEventLiveView(SessionEntry* entry, const char* text, int seconds);
+    bool RouteEventLiveView(SessionEntry* entry, const char* text, int seconds) override;
     // The window that shows events: the view, the event window (created
     // when needed) or null when the user has no event monitor.
     QWidget* GetEventWindow();
@@ -553,11 +535,11 @@ public:
     // What the view's window takes with it when it goes: pages, panels,
     // screens, pop-ups and the stored event.
     void DestroyViewWindows();
-    void OnStatusPart(const DvrStatusRecord* status);
-    void OnConfigBlock(const DvrConfigBlock* block);
-    void ResetPlaybackState();
+    void OnStatusPart(const DvrStatusRecord* status) override;
+    void OnConfigBlock(const DvrConfigBlock* block) override;
+    void ResetPlaybackState() override;
     // The signature check's progress in its dialog (any thread).
-    void SetSignatureProgress(int percent);
+    void SetSignatureProgress(int percent) override;
     // UM_BACKUP_STATUS (CKUVViewBackupStatus.cpp): a segment save's
     // progress (kind 12) and state (256), a signature check's result (128),
     // shown in the dialog that runs them; dropped while neither runs.
@@ -568,7 +550,7 @@ public:
     void RunSignatureDialog();
     void RunSegmentSaveDialog();
     // The event receiver as the local clip player, null while there is none.
-    CAppDvrSession* LocalPlayer();
+    CAppDvrSession* LocalPlayer() override;
     // ---- end of live targets
 
     // ---- The user's last view (CKUVViewUserMode.cpp)
@@ -588,7 +570,7 @@ public:
     static bool CorrectRememberedMode(RememberedMode& mode);
     // What plays, by name: "Local", the shown DVR's or favourite's name, or
     // "Unknown".
-    QString GetSessionLabel();
+    QString GetSessionLabel() override;
     // Answers an open "Question" box of the main window with No.
     void CloseQuestionBox();
     // Cancels the dialog that holds the window.
@@ -680,3 +662,6 @@ private:
     void OpenJoystick();
     void CloseJoystick();
 };
+
+// Set by the view's constructor, cleared when it goes (with GlobalViewState).
+extern CKUVView* GlobalView;

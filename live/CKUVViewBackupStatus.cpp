@@ -1,9 +1,9 @@
 // The progress and results of a segment save and of a signature check,
 // which the view shows in the dialog that runs them.
 #include "live/CKUVView.h"
-#include "services/CAppDvrSession.h"
 #include "playback/ISegmentSaveDialog.h"
 #include "playback/ISignatureDialog.h"
+#include "services/CAppDvrSession.h"
 
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"

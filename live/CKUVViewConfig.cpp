@@ -2,11 +2,11 @@
 #include "live/CKUVView.h"
 
 #include "lang/LanguageFile.h"
-#include "services/CAppDvrSession.h"
 #include "platform/CPrompt.h"
 #include "remotesetup/CConfigLoadSaveDialog.h"
 #include "remotesetup/DvrUserEdits.h"
 #include "remotesetup/SetupSessionLog.h"
+#include "services/CAppDvrSession.h"
 
 namespace {
 

@@ -7,12 +7,11 @@
 // Apply and the Remote Controller.
 #include "live/CKUVView.h"
 
-#include "services/CAppDvrSession.h"
 #include "live/CRemoteControllerDialog.h"
 #include "live/DvrVersionCheck.h"
+#include "services/CAppDvrSession.h"
 #include "services/ViewMessages.h"
 
-#include "services/WindowHelpers.h"
 #include "controls/ControlWindows.h"
 #include "controls/TreeItemData.h"
 #include "lang/LanguageFile.h"
@@ -20,6 +19,7 @@
 #include "remotesetup/CRemoteSetupPage.h"
 #include "remotesetup/RemoteSetupMessages.h"
 #include "remotesetup/RemoteSetupPages.h"
+#include "services/WindowHelpers.h"
 
 #include <cstring>
 

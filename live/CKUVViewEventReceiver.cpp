@@ -87,3 +87,9 @@ void CKUVView::FlushEventReceiver(bool compact)
     if (m_eventReceiver)
         m_eventReceiver->PostMessage(UM_FLUSH_EVENTS, compact ? 1 : 0, 0);
 }
+
+void CKUVView::QueueEventRecord(int sessionId, const char* rawText)
+{
+    if (m_eventReceiver)
+        m_eventReceiver->QueueEventRecord(sessionId, rawText);
+}

@@ -4,8 +4,8 @@
 // the view or to a rotation screen.
 #include "live/CKUVView.h"
 
-#include "services/CAppDvrSession.h"
 #include "live/CMonitorWindow.h"
+#include "services/CAppDvrSession.h"
 #include "services/ChannelConsumer.h"
 #include "services/LiveLog.h"
 #include "services/MonitorTable.h"

@@ -3,8 +3,8 @@
 // while it is there.
 #include "live/CKUVView.h"
 
-#include "services/PlaybackBarState.h"
 #include "playback/CFileInfoPage.h"
+#include "services/PlaybackBarState.h"
 
 void CKUVView::OpenFileInfoPanel()
 {

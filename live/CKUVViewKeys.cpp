@@ -4,8 +4,8 @@
 #include "controls/TreeItemData.h"
 #include "controls/VirtualKeys.h"
 #include "dvrlib/CPlaybackIndex.h"
-#include "services/CAppDvrSession.h"
 #include "live/ViewKeys.h"
+#include "services/CAppDvrSession.h"
 
 #include <QKeyEvent>
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "services/CAppDvrSession.h"
 #include "live/CDvrMessageDialog.h"
 #include "live/CRemoteControllerDialog.h"
+#include "services/CAppDvrSession.h"
 #include "services/ChannelConsumer.h"
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"

@@ -22,3 +22,8 @@ void CKUVView::QueueLogDownload(int sessionId)
     if (m_logScheduler)
         m_logScheduler->SendMessage(UM_LOG_QUEUE_ADD, 0, LPARAM(sessionId));
 }
+
+ILogDownloadQueue* CKUVView::LogDownloadQueue()
+{
+    return m_logScheduler;
+}

@@ -9,8 +9,6 @@
 #include "services/SessionEntry.h"
 #include "services/ViewGlobals.h"
 
-#include "services/AppGlobals.h"
-#include "services/DatabasePreparation.h"
 #include "controls/ControlDefs.h"
 #include "controls/ControlWindows.h"
 #include "controls/TreeItemData.h"
@@ -21,6 +19,8 @@
 #include "lang/LanguageFile.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
+#include "services/AppGlobals.h"
+#include "services/DatabasePreparation.h"
 #include "setup/CLoginDialog.h"
 #include "setup/CSetupDialog.h"
 #include "setup/CLogoutDialog.h"
@@ -265,22 +265,6 @@ void CKUVView::LoadSessionRow(CAppDvrSession& session)
     if (found)
         session.m_dvrConfig = row.m_DvrConfig;
     session.m_rememberedTarget = m_remembered.nodeKind == 0 && dvrIndex == m_remembered.nodeIndex;
-}
-
-SessionEntry* CKUVView::FindSession(int dvrIndex)
-{
-    for (SessionEntry* entry : m_sessions)
-        if (entry->dvrIndex == dvrIndex)
-            return entry;
-    return nullptr;
-}
-
-SessionEntry* CKUVView::FindSessionById(int id)
-{
-    for (SessionEntry* entry : m_sessions)
-        if (entry->id == id)
-            return entry;
-    return nullptr;
 }
 
 void CKUVView::DisconnectSessions(int dvrIndex)

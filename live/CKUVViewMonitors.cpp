@@ -4,8 +4,8 @@
 #include "live/CKUVView.h"
 
 #include "live/CFullScreenDialog.h"
-#include "services/ChannelConsumer.h"
 #include "live/CMonitorWindow.h"
+#include "services/ChannelConsumer.h"
 #include "services/LiveLog.h"
 #include "services/MonitorTable.h"
 #include "services/ViewMessages.h"

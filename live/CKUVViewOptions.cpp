@@ -6,14 +6,14 @@
 #include "services/LiveLog.h"
 #include "services/SessionEntry.h"
 
-#include "services/AppGlobals.h"
-#include "services/WindowHelpers.h"
 #include "controls/TreeItemData.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
+#include "services/WindowHelpers.h"
 
 #include <cstring>
 

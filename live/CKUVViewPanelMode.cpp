@@ -8,11 +8,11 @@
 #include "services/MonitorTable.h"
 #include "services/ViewMessages.h"
 
-#include "services/WindowHelpers.h"
 #include "controls/ControlDefs.h"
 #include "controls/TreeItemData.h"
 #include "panels/CEventInfoPanel.h"
 #include "panels/CTreePanel.h"
+#include "services/WindowHelpers.h"
 
 #include <QDialog>
 #include <QPointer>

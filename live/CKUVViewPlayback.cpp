@@ -6,10 +6,10 @@
 // file, the position and the end through the posted playback messages.
 #include "live/CKUVView.h"
 
+#include "live/PaneSplitModel.h"
 #include "services/CAppDvrSession.h"
 #include "services/ChannelConsumer.h"
 #include "services/LiveLog.h"
-#include "live/PaneSplitModel.h"
 #include "services/PlaybackBarState.h"
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"

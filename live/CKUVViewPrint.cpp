@@ -1,8 +1,8 @@
 // The view's printing: the pictures on screen on one page with a title, a
 // subject, the printing time, the source and a memo, printed or previewed.
 #include "live/CKUVView.h"
-#include "services/CAppDvrSession.h"
 #include "live/CImagePrintDialog.h"
+#include "services/CAppDvrSession.h"
 #include "services/PlaybackBarState.h"
 
 #include "controls/ControlDefs.h"

@@ -5,10 +5,10 @@
 // released, to the PTZ camera of the selected pane.
 #include "live/CKUVView.h"
 
-#include "services/CAppDvrSession.h"
 #include "live/CPresetPopup.h"
 #include "live/CPtzKeypadPopup.h"
 #include "live/PtzCommands.h"
+#include "services/CAppDvrSession.h"
 
 #include "controls/ControlDefs.h"
 #include "dvrlib/CDvrSession.h"

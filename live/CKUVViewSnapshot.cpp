@@ -1,12 +1,11 @@
 // The view's snapshots: what the operator sees, saved as a BMP or JPEG file
 // in the snapshot folder under a name made from the snapshot options.
 #include "live/CKUVView.h"
+#include "live/SnapshotFiles.h"
 #include "services/CAppDvrSession.h"
 #include "services/SessionEntry.h"
-#include "live/SnapshotFiles.h"
 #include "services/SnapshotName.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlDefs.h"
 #include "controls/TreeItemData.h"
 #include "db/RecordLoaders.h"
@@ -15,6 +14,7 @@
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 #include "platform/CodePage.h"
+#include "services/AppGlobals.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,10 +5,10 @@
 // choice of cameras is PaneSplitModel's; this file applies it to the view.
 #include "live/CKUVView.h"
 
-#include "services/CAppDvrSession.h"
 #include "live/CFullScreenDialog.h"
-#include "services/LiveLog.h"
 #include "live/PaneSplitModel.h"
+#include "services/CAppDvrSession.h"
+#include "services/LiveLog.h"
 #include "services/ViewMessages.h"
 
 #include "controls/ControlDefs.h"

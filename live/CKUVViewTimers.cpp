@@ -3,9 +3,9 @@
 // view's countdown.
 #include "live/CKUVView.h"
 
+#include "platform/Tick.h"
 #include "services/AppGlobals.h"
 #include "services/ViewTimerTexts.h"
-#include "platform/Tick.h"
 
 
 void CKUVView::OnTimer(UINT id)

@@ -65,3 +65,14 @@ void CKUVView::SetDvrConnectionState(int dvrIndex, int state)
     if (m_treePanel)
         m_treePanel->DvrPane()->SetConnectionState(dvrIndex, DWORD(state));
 }
+
+void CKUVView::SetLogDownloadMark(int dvrIndex, bool running)
+{
+    if (m_treePanel)
+        m_treePanel->DvrPane()->SetLogDownloadMark(dvrIndex, running);
+}
+
+TreeItemData* CKUVView::SelectedTreeNode()
+{
+    return m_treePanel ? m_treePanel->SelectedNode() : nullptr;
+}

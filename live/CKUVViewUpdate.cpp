@@ -1,7 +1,7 @@
 // The view's part of the live update and the About button.
 #include "live/CKUVView.h"
 
-#include "app/CKUVApp.h"
+#include "update/CAboutDialog.h"
 #include "update/CUpdateDialog.h"
 #include "update/LiveUpdate.h"
 
@@ -17,7 +17,10 @@ constexpr unsigned long kUpdateCheckJoinMs = 20000;
 
 void CKUVView::RunAboutDialog()
 {
-    CKUVApp::OnAppAbout(this);
+    // The check button is offered to a manager logged in to the view.
+    const bool manager = m_loginState == 1 && (m_userRights & kUserLevelManager);
+    CAboutDialog dialog(this, manager);
+    dialog.DoModal();
 }
 
 void CKUVView::StartUpdateCheck()

@@ -2,9 +2,9 @@
 // monitor, lent channels through the window's consumer (its kind).
 #include "live/CMonitorWindow.h"
 
-#include "services/CAppDvrSession.h"
 #include "live/CFullScreenBar.h"
 #include "live/CKUVView.h"
+#include "services/CAppDvrSession.h"
 #include "services/LiveLog.h"
 #include "services/MonitorTable.h"
 #include "services/SessionEntry.h"

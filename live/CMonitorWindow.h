@@ -7,10 +7,10 @@
 // creates, keeps and destroys these windows. UI thread only.
 #pragma once
 
-#include "services/CVideoPane.h"
 #include "live/EventSlotScheduler.h"
-#include "services/FavoriteLayout.h"
 #include "live/MonitorGrid.h"
+#include "services/CVideoPane.h"
+#include "services/FavoriteLayout.h"
 
 #include "platform/CMessageTarget.h"
 #include "platform/WinTypes.h"

@@ -1,7 +1,7 @@
 #include "live/PrintPage.h"
 
-#include "services/AppGlobals.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 
 #include <QPainter>
 

@@ -8,7 +8,7 @@
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/SessionEntry.h"
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"
@@ -265,7 +265,7 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
     if (m_tree.GetChildItem(item))
         UpdateCameraStates(dvrIndex);
     CAppDvrSession* session = record->object;
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
 
     if (state & DVR_STATE_LOGGED_IN) {
         m_tree.SetItemText(item, DvrLabel(session));
@@ -276,12 +276,12 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
             EnsureCameraNodes(item);
             m_owner->SetSelectedNode(record);
             m_tree.SelectItem(item);
-            CAppDvrSession* player = view->LocalPlayer();
+            CAppDvrSession* player = view->Navigation().LocalPlayer();
             if (!(player && view->m_playbackSession == player)) {
                 session->SetConsumerChannels(record, kConsumerView, nullptr);
-                view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(record), kSelectDvr);
-                view->PostMessage(kDvrTreeTab, kDvrTreeTab, 1);
-                view->m_treeTabs[0].SetCheck(true);
+                ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(record), kSelectDvr);
+                ::PostMessage(view->ViewTarget(), kDvrTreeTab, kDvrTreeTab, 1);
+                view->Navigation().TreeTab(0).SetCheck(true);
             }
         } else if (selected && selected->IsFavorite() && CTreePanel::IsLiveTargetSession(session) && m_owner) {
             CFavoriteTreePane* favorites = m_owner->FavoritePane();
@@ -291,7 +291,7 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
                 // view. A mark that changed leaves the operator's layout alone.
                 session->SetConsumerChannels(selected, kConsumerView, favorites->FindFavoriteLayout(selected->favIndex));
                 if (view && view->m_functionMode == 0 && view->m_panelMode == 0)
-                    view->OpenLiveTarget(selected, kSelectFavorite, true);
+                    view->Navigation().OpenLiveTarget(selected, kSelectFavorite, true);
             }
         }
         // The map's points of this DVR can be shown from the login on, not
@@ -307,16 +307,16 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
         if (session && dropped && (!(session->GetStateFlags() & DSF_LOGGED_IN) || session->m_manualDisconnect))
             session->OnDisconnected();
         if (m_owner && m_owner->SelectedNode() == record && view) {
-            view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(record), kDeselectDvr);
+            ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(record), kDeselectDvr);
             m_owner->SetSelectedNode(nullptr);
-            view->OpenLiveTarget(nullptr, kTargetLost, true);
+            view->Navigation().OpenLiveTarget(nullptr, kTargetLost, true);
         } else if (dropped && m_owner && m_owner->SelectedNode() && m_owner->SelectedNode()->IsFavorite() &&
                    CTreePanel::IsLiveTargetSession(session) && view) {
             // The shown favourite lost one of its DVRs: opened again without it.
             TreeItemData* favorite = m_owner->SelectedNode();
-            view->OpenLiveTarget(record, kTargetLost, false);
+            view->Navigation().OpenLiveTarget(record, kTargetLost, false);
             if (view->m_functionMode == 0 && view->m_panelMode == 0)
-                view->OpenLiveTarget(favorite, kSelectFavorite, true);
+                view->Navigation().OpenLiveTarget(favorite, kSelectFavorite, true);
             if (CEMapViewPanel* page = CTreePanel::EMapPage())
                 page->RefreshAvailability();
         }
@@ -355,7 +355,7 @@ PaneChannelSelection CDvrTreePane::GetPaneChannels(DWORD paneMask, int dvrIndex)
 void CDvrTreePane::SelectDvrNode(HTREEITEM item)
 {
     TreeItemData* record = Record(item);
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     if (!record || !record->IsDvr() || !m_owner || !view)
         return;
     EnsureCameraNodes(item);
@@ -363,9 +363,9 @@ void CDvrTreePane::SelectDvrNode(HTREEITEM item)
     if (selected == record)
         return;
     if (selected)
-        view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(selected), selected->IsDvr() ? kDeselectDvr : kDeselectFavorite);
+        ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(selected), selected->IsDvr() ? kDeselectDvr : kDeselectFavorite);
     m_owner->SetSelectedNode(record);
-    view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(record), kSelectDvr);
+    ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(record), kSelectDvr);
     m_tree.viewport()->update();
 }
 
@@ -424,7 +424,7 @@ QMenu* CDvrTreePane::OnRightClick(HTREEITEM item)
         return nullptr;
     m_tree.SelectItem(item);
     TreeItemData* record = Record(item);
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     if (record && record->IsCamera()) {
         // No menu: the camera of the shown DVR alone in the view.
         CAppDvrSession* session = record->object;
@@ -433,7 +433,7 @@ QMenu* CDvrTreePane::OnRightClick(HTREEITEM item)
         if (view && info && view->m_functionMode == 0 && view->m_panelMode == 0 && m_owner &&
             m_owner->SelectedNode() == Record(parent) && record->camera >= 0 && record->camera < kMaxChannels) {
             if (session->PermittedChannels(kConsumerView) & Bit(record->camera))
-                view->ShowSingleCamera(int(record->camera));
+                view->Navigation().ShowSingleCamera(int(record->camera));
         }
         m_tree.viewport()->update();
         return nullptr;
@@ -467,7 +467,7 @@ QMenu* CDvrTreePane::OnRightClick(HTREEITEM item)
             if (!shown)
                 menu->setDefaultAction(select);
             login->setEnabled(false);
-            const bool logViewer = shown && view && view->m_openPageIndex == CKUVView::kLogViewer;
+            const bool logViewer = shown && view && view->m_openPageIndex == MainViewState::kLogViewer;
             const bool importing = record->object && record->object->IsLogImportActive(1);
             backup->setEnabled(!(record->State() & DVR_STATE_LOG_DOWNLOAD) && !importing && !logViewer);
         } else {
@@ -564,7 +564,7 @@ void CDvrTreePane::Move(UINT command)
 
 void CDvrTreePane::SaveTreeOrder()
 {
-    const int user = GlobalView ? GlobalView->m_userIndex : -1;
+    const int user = GlobalViewState ? GlobalViewState->m_userIndex : -1;
     if (user < 0)
         return;
     int order = 0;

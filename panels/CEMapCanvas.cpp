@@ -11,7 +11,7 @@
 #include "db/DatabaseSchema.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/MonitorTable.h"
 #include "services/SessionEntry.h"
 #include "services/ViewGlobals.h"
@@ -197,8 +197,8 @@ void CEMapCanvas::LoadMap(int favIndex)
         favIndex = m_points[size_t(i)].channel;
     }
     if (m_mode == kViewer) {
-        CKUVView* view = GlobalView;
-        CFavoriteTreePane* tree = view && view->m_treePanel ? view->m_treePanel->FavoritePane() : nullptr;
+        MainViewState* view = GlobalViewState;
+        CFavoriteTreePane* tree = view && view->Navigation().TreePanel() ? view->Navigation().TreePanel()->FavoritePane() : nullptr;
         if (!tree || !tree->FindNode(favIndex, -1, -1)) {
             CPrompt::MessageBox(this, LoadLangString(kStrNoAuthority));
             return;
@@ -366,7 +366,7 @@ BOOL CEMapCanvas::SavePoints()
 
 void CEMapCanvas::RefreshAvailability()
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     for (EMapPoint& point : m_points) {
         if (point.kind == EMAP_LINK)
             continue;
@@ -813,7 +813,7 @@ QMenu* CEMapCanvas::MakeContextMenu(QPoint position)
         if (cameras > 0) {
             AddItem(menu.get(), kCmdToViewScreen, QStringLiteral("To View Screen"));
             TranslateMenu(int(kFullScreenMenu), menu.get());
-            CKUVView* view = GlobalView;
+            MainViewState* view = GlobalViewState;
             CUserTable users;
             if (view && OpenRowByIndex(users, view->m_userIndex)) {
                 const int monitors = std::max(MonitorTable.count, 0);

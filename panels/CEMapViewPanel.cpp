@@ -13,7 +13,7 @@
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/FavoriteLayout.h"
 #include "services/SessionEntry.h"
 #include "services/ViewGlobals.h"
@@ -62,8 +62,8 @@ CEMapViewPanel::~CEMapViewPanel()
 
 void CEMapViewPanel::Create(const QRect& rect)
 {
-    CKUVView* view = GlobalView;
-    CBalloonTip* tip = view ? &view->m_tip : nullptr;
+    MainViewState* view = GlobalViewState;
+    CBalloonTip* tip = view ? &view->Navigation().Tip() : nullptr;
     m_btnPrevious.Create(QRect(QPoint(32, 16), QPoint(63, 46)), this, kPreviousButton, kPreviousButton, GetSafeHwnd(), tip);
     m_btnNext.Create(QRect(QPoint(73, 16), QPoint(104, 46)), this, kNextButton, kNextButton, GetSafeHwnd(), tip);
     m_btnScaling.Create(QRect(QPoint(73, 55), QPoint(104, 85)), this, kScalingButton, kScalingButton, GetSafeHwnd(), tip);
@@ -176,7 +176,7 @@ void CEMapViewPanel::UpdateHistoryButtons()
 CAppDvrSession* CEMapViewPanel::PreviewSession() const
 {
     // Only a session the view still has: the page may outlive a logout.
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     CDvrSession* bound = m_preview.GetSession();
     if (!view || !bound)
         return nullptr;
@@ -194,11 +194,11 @@ void CEMapViewPanel::ResetLines()
 
 void CEMapViewPanel::LoadFavoriteMap(bool reset)
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     if (m_preview.GetSession()) {
         CAppDvrSession* session = PreviewSession();
         if (view)
-            view->SetAudioSource(nullptr, -1);
+            view->Navigation().SetAudioSource(nullptr, -1);
         if (session) {
             session->ClearConsumerChannels(kConsumerEMap, 0xFFFF);
             session->PushChannelMasks(kConsumerEMap);
@@ -207,8 +207,8 @@ void CEMapViewPanel::LoadFavoriteMap(bool reset)
         m_preview.update();
     }
     if (view) {
-        view->PostMessage(UM_PTZ_CONTROLS, 0, 0);
-        view->m_btnMessage.Enable(false);
+        ::PostMessage(view->ViewTarget(), UM_PTZ_CONTROLS, 0, 0);
+        view->Navigation().MessageButton().Enable(false);
         view->m_selectedPane = -1;
     }
     if (reset) {
@@ -249,7 +249,7 @@ void CEMapViewPanel::OnPointSelected(int i)
         return;
     }
     const EMapPoint point = m_canvas->m_points[size_t(i)];
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     SessionEntry* entry = view ? view->FindSession(point.dvrIndex) : nullptr;
     CAppDvrSession* session = entry ? entry->session.get() : nullptr;
     LoadFavoriteMap(false);
@@ -260,7 +260,7 @@ void CEMapViewPanel::OnPointSelected(int i)
         return;
     }
     const int channel = point.channel - 1;
-    CDvrTreePane* dvrTree = view->m_treePanel ? view->m_treePanel->DvrPane() : nullptr;
+    CDvrTreePane* dvrTree = view->Navigation().TreePanel() ? view->Navigation().TreePanel()->DvrPane() : nullptr;
     HTREEITEM node = dvrTree ? dvrTree->FindCameraNode(point.dvrIndex, channel, true) : nullptr;
     if (node)
         m_lines[0].SetText(m_captions[0] + QStringLiteral("%1 / %2").arg(session->m_name, dvrTree->Tree().GetItemText(node)));
@@ -288,12 +288,12 @@ void CEMapViewPanel::OnPointSelected(int i)
     const DWORD mask = session->SetConsumerChannels(&node4, kConsumerEMap, &layout);
     session->PushChannelMasks(kConsumerEMap);
     session->SetConsumerMask(kConsumerEMap, mask);
-    view->SetAudioSource(session, channel);
+    view->Navigation().SetAudioSource(session, channel);
     session->SelectControlCamera(channel);
-    view->m_btnMessage.Enable(true);
+    view->Navigation().MessageButton().Enable(true);
     view->m_selectedPane = channel;
-    if (view->m_treePanel)
-        view->m_treePanel->FavoritePane()->PostMessage(CFavoriteTreePane::UM_FAVTREE_SELECT_CAMERA, WPARAM(point.dvrIndex), channel);
+    if (view->Navigation().TreePanel())
+        view->Navigation().TreePanel()->FavoritePane()->PostMessage(CFavoriteTreePane::UM_FAVTREE_SELECT_CAMERA, WPARAM(point.dvrIndex), channel);
 }
 
 void CEMapViewPanel::OnSelectCamera(int dvrIndex, int camera)
@@ -321,8 +321,8 @@ void CEMapViewPanel::OnOpenCameras(WPARAM point, LPARAM target)
     for (const EMapPoint& p : m_canvas->m_points)
         if (p.selected && p.kind == EMAP_CAMERA && p.slot >= 0 && p.slot < kMaxSlots)
             mask |= DWORD(1) << p.slot;
-    if (CKUVView* view = GlobalView)
-        view->PostMessage(UM_SHOW_CAMERAS, WPARAM(mask), target);
+    if (MainViewState* view = GlobalViewState)
+        ::PostMessage(view->ViewTarget(), UM_SHOW_CAMERAS, WPARAM(mask), target);
     LoadFavoriteMap(true);
 }
 
@@ -360,16 +360,16 @@ void CEMapViewPanel::HistoryTail()
 
 void CEMapViewPanel::SelectFavoriteInTree()
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     if (!view)
         return;
-    CTreePanel* panel = view->m_treePanel;
+    CTreePanel* panel = view->Navigation().TreePanel();
     CFavoriteTreePane* tree = panel ? panel->FavoritePane() : nullptr;
     HTREEITEM item = tree ? tree->FindNode(m_favIndex, -1, -1) : nullptr;
     TreeItemData* record = item ? tree->Tree().GetNodeRecord(item) : nullptr;
     if (record) {
         if (TreeItemData* selected = panel->SelectedNode())
-            view->OpenLiveTarget(selected, kDeselectFavorite, false);
+            view->Navigation().OpenLiveTarget(selected, kDeselectFavorite, false);
         if (!tree->Tree().GetChildItem(item)) {
             tree->LoadFavorite(item, m_favIndex);
             for (SessionEntry* entry : view->m_sessions)
@@ -379,9 +379,9 @@ void CEMapViewPanel::SelectFavoriteInTree()
         panel->SetSelectedNode(record, tree->FindFavoriteLayout(m_favIndex));
         tree->Tree().SelectItem(item);
         // The page already shows the map: the view only takes the target.
-        view->OpenLiveTarget(record, kSelectFavorite, false);
+        view->Navigation().OpenLiveTarget(record, kSelectFavorite, false);
     }
-    view->PostMessage(UM_SAVE_USER_MODE, 0, 2);
+    ::PostMessage(view->ViewTarget(), UM_SAVE_USER_MODE, 0, 2);
 }
 
 // A point of the map blinks for an event of its camera or sensor, and so

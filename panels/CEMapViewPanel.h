@@ -15,8 +15,8 @@
 
 #include "controls/CColorStatic.h"
 #include "controls/CSkinButton.h"
-#include "services/CVideoPane.h"
 #include "platform/CMessageTarget.h"
+#include "services/CVideoPane.h"
 
 #include <QString>
 #include <QWidget>

@@ -12,7 +12,7 @@
 #include "controls/TreeItemData.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/SessionEntry.h"
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"
@@ -314,7 +314,7 @@ void CEventInfoList::OnPlay()
 
 bool CEventInfoList::CheckEventDvr()
 {
-    CKUVView* view = m_panel->View();
+    MainViewState* view = m_panel->View();
     const QString mac = EventMacText(m_menuEvent.m_DvrMac);
     if (m_panel->SessionOfMac(mac))
         return true;
@@ -329,7 +329,7 @@ bool CEventInfoList::CheckEventDvr()
 
 bool CEventInfoList::PlayEvent()
 {
-    CKUVView* view = m_panel->View();
+    MainViewState* view = m_panel->View();
     const EventListRecord& rec = m_menuEvent;
     const QDateTime moment(rec.m_RemoteDate.ToQDate(), rec.m_RemoteTime.ToQTime());
     const QString mac = EventMacText(rec.m_DvrMac);
@@ -338,14 +338,14 @@ bool CEventInfoList::PlayEvent()
     if (!entry)
         return true;
     CAppDvrSession* session = entry->session.get();
-    CTreePanel* treePanel = view->m_treePanel;
+    CTreePanel* treePanel = view->Navigation().TreePanel();
     if (!treePanel)
         return false;
     if (TreeItemData* current = treePanel->SelectedNode()) {
         if (current->IsDvr() && current->object != session)
-            view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(current), kDeselectDvr);
+            ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(current), kDeselectDvr);
         else if (!current->IsDvr() && current->IsFavorite())
-            view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(current), kDeselectFavorite);
+            ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(current), kDeselectFavorite);
     }
     CDvrTreePane* pane = treePanel->DvrPane();
     HTREEITEM item = pane ? pane->FindDvrNode(entry->dvrIndex) : nullptr;
@@ -353,10 +353,10 @@ bool CEventInfoList::PlayEvent()
     if (!record)
         return false;
     treePanel->SetSelectedNode(record);
-    view->m_treeTabs[0].Enable(true);
-    view->SendMessage(kDvrTreeTab, kDvrTreeTab, 1);
+    view->Navigation().TreeTab(0).Enable(true);
+    ::SendMessage(view->ViewTarget(), kDvrTreeTab, kDvrTreeTab, 1);
     pane->Tree().viewport()->update();
-    view->PostMessage(UM_SAVE_USER_MODE, 0, 2);
+    ::PostMessage(view->ViewTarget(), UM_SAVE_USER_MODE, 0, 2);
     const QTime clock = moment.time();
     PendingEventPlay.seconds = clock.minute() * 60 + clock.second();
     PendingEventPlay.cameraMask = channels;

@@ -10,7 +10,7 @@
 #include "db/DbTables.h"
 #include "db/RecordLoaders.h"
 #include "lang/LanguageFile.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ModelChannelCounts.h"
 #include "services/SessionEntry.h"
 #include "services/ViewMessages.h"
@@ -103,7 +103,7 @@ bool IsHidden(UINT id)
 
 }  // namespace
 
-CEventInfoPanel::CEventInfoPanel(CKUVView* view) : QWidget(view), m_view(view)
+CEventInfoPanel::CEventInfoPanel(MainViewState* view) : QWidget(view ? view->ViewWidget() : nullptr), m_view(view)
 {
     SetDlgCtrlID(this, kTemplateId);
 }
@@ -175,12 +175,12 @@ QLabel* CEventInfoPanel::Label(UINT id) const
 
 const EventListRecord& CEventInfoPanel::Record() const
 {
-    return m_view->m_eventListTable.Rec();
+    return m_view->Navigation().EventListTable().Rec();
 }
 
 long long CEventInfoPanel::TablePosition(int r) const
 {
-    const CEventListTable& table = m_view->m_eventListTable;
+    const CEventListTable& table = m_view->Navigation().EventListTable();
     const CDbRowset::Changes& now = table.RowChanges();
     if (r < 0 || !table.IsOpen() || now.layout != m_shown.layout)
         return -1;
@@ -191,7 +191,7 @@ long long CEventInfoPanel::TablePosition(int r) const
 
 bool CEventInfoPanel::SyncList()
 {
-    CEventListTable& table = m_view->m_eventListTable;
+    CEventListTable& table = m_view->Navigation().EventListTable();
     // The operator's row and the top row, to find again after a refill.
     const int selected = m_list->SelectedRow();
     const long long selectedKey = table.KeyAt(LONG(TablePosition(selected)));
@@ -266,7 +266,7 @@ bool CEventInfoPanel::OperatorPoints() const
 
 int CEventInfoPanel::RowCount() const
 {
-    const CEventListTable& table = m_view->m_eventListTable;
+    const CEventListTable& table = m_view->Navigation().EventListTable();
     return table.IsOpen() ? int(table.RowCount()) : 0;
 }
 
@@ -314,7 +314,7 @@ void CEventInfoPanel::SetRefreshBlock(bool on)
 
 bool CEventInfoPanel::MoveToRow(int r)
 {
-    CEventListTable& table = m_view->m_eventListTable;
+    CEventListTable& table = m_view->Navigation().EventListTable();
     const long long position = TablePosition(r);
     if (position < 0) {
         m_currentRow = -1;
@@ -349,7 +349,7 @@ QString CEventInfoPanel::CellText(int row, int column)
 {
     if (!MoveToRow(row))
         return QString();
-    CEventListTable& table = m_view->m_eventListTable;
+    CEventListTable& table = m_view->Navigation().EventListTable();
     EventListRecord& rec = table.Rec();
     switch (column) {
     case 0: {

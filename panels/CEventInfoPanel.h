@@ -17,7 +17,7 @@
 #include <QWidget>
 
 class CEventInfoList;
-class CKUVView;
+class MainViewState;
 class CSkinToggleButton;
 class QLabel;
 struct EventListRecord;
@@ -30,7 +30,7 @@ public:
     static constexpr UINT UM_EVENTLIST_ITEM_STATE = WM_USER + 5000;
     enum IndicatorRow { kCameraInput, kRecordVideo, kRecordAudio, kMotionDetect, kSensorInput, kIndicatorRows };
 
-    explicit CEventInfoPanel(CKUVView* view);
+    explicit CEventInfoPanel(MainViewState* view);
     ~CEventInfoPanel() override;
 
     // Controls, fonts, the list filled and its last row selected.
@@ -61,7 +61,7 @@ public:
     // are taken in.
     void SetRefreshBlock(bool on);
     bool RefreshBlocked() const { return m_refreshBlock; }
-    CKUVView* View() const { return m_view; }
+    MainViewState* View() const { return m_view; }
     // The view's session of the DVR with that MAC text, null for none.
     SessionEntry* SessionOfMac(const QString& macText) const;
 
@@ -87,7 +87,7 @@ private:
     int RowCount() const;
     void SetIndicators();
 
-    CKUVView* m_view;
+    MainViewState* m_view;
     QFont m_titleFont;
     QFont m_font;
     CSkinToggleButton* m_indicators[kIndicatorRows][16] = {};

@@ -7,7 +7,7 @@
 #include "db/RecordLoaders.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/SessionEntry.h"
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"
@@ -53,7 +53,7 @@ CFavoriteTreePane::~CFavoriteTreePane()
 
 void CFavoriteTreePane::AddUserFavorites(int user)
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     // A list posted for a user who has logged out since is dropped.
     if (user < 0 || (view && user != view->m_userIndex))
         return;
@@ -79,7 +79,7 @@ void CFavoriteTreePane::AddUserFavorites(int user)
     if (remembered) {
         m_tree.SelectItem(remembered);
         SelectFavorite(remembered);
-        view->PostMessage(kFavoriteTreeTab, kFavoriteTreeTab, 1);
+        ::PostMessage(view->ViewTarget(), kFavoriteTreeTab, kFavoriteTreeTab, 1);
     } else if (rememberedFavorite) {
         // The remembered favourite is gone: nothing of it is restored.
         view->m_remembered = RememberedMode{};
@@ -134,7 +134,7 @@ void CFavoriteTreePane::LoadFavorite(HTREEITEM node, int favIndex)
             record->camera = camera;
             record->order = p;
             record->kind = DWORD(NODE_CAMERA) | CAMERA_STATE_NOT_AVAILABLE;
-            SessionEntry* entry = GlobalView ? GlobalView->FindSession(table.m_DvrIndex) : nullptr;
+            SessionEntry* entry = GlobalViewState ? GlobalViewState->FindSession(table.m_DvrIndex) : nullptr;
             if (entry && entry->session) {
                 record->index = entry->dvrIndex;
                 record->object = entry->session.get();
@@ -271,8 +271,8 @@ void CFavoriteTreePane::LoadAndUpdate(HTREEITEM node)
     while (HTREEITEM child = m_tree.GetChildItem(node))
         m_tree.DeleteItem(child);
     LoadFavorite(node, record->favIndex);
-    if (GlobalView)
-        for (const SessionEntry* entry : GlobalView->m_sessions)
+    if (GlobalViewState)
+        for (const SessionEntry* entry : GlobalViewState->m_sessions)
             if (entry && entry->session)
                 UpdateCameraStates(entry->dvrIndex, true);
 }
@@ -280,7 +280,7 @@ void CFavoriteTreePane::LoadAndUpdate(HTREEITEM node)
 void CFavoriteTreePane::SelectFavorite(HTREEITEM item)
 {
     TreeItemData* record = Record(item);
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     // A map link under a favourite changes nothing.
     if (!IsFavoriteNode(record) || m_tree.GetParentItem(item) || !m_owner || !view)
         return;
@@ -291,9 +291,9 @@ void CFavoriteTreePane::SelectFavorite(HTREEITEM item)
     if (selected == record)
         return;
     if (selected)
-        view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(selected), selected->IsDvr() ? kDeselectDvr : kDeselectFavorite);
+        ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(selected), selected->IsDvr() ? kDeselectDvr : kDeselectFavorite);
     m_owner->SetSelectedNode(record, FindFavoriteLayout(record->favIndex));
-    view->SendMessage(UM_VIEW_SELECT_NODE, WPARAM(record), kSelectFavorite);
+    ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(record), kSelectFavorite);
     m_tree.viewport()->update();
 }
 
@@ -371,7 +371,7 @@ QMenu* CFavoriteTreePane::OnRightClick(HTREEITEM item)
         return nullptr;
     m_tree.SelectItem(item);
     TreeItemData* record = Record(item);
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     if (!record)
         return nullptr;
     if (IsCameraNode(record)) {
@@ -391,7 +391,7 @@ QMenu* CFavoriteTreePane::OnRightClick(HTREEITEM item)
             m_owner->SelectedNode() == Record(m_tree.GetParentItem(item)) && channel >= 0 && channel < kMaxChannels &&
             record->order >= 0 && record->order < FavoriteLayout::kPositions &&
             (session->PermittedChannels(kConsumerView) & Bit(channel)))
-            view->ShowSingleCamera(int(record->order));
+            view->Navigation().ShowSingleCamera(int(record->order));
         m_tree.viewport()->update();
         return nullptr;
     }
@@ -475,7 +475,7 @@ void CFavoriteTreePane::Move(UINT command)
 
 void CFavoriteTreePane::SaveTreeOrder()
 {
-    const int user = GlobalView ? GlobalView->m_userIndex : -1;
+    const int user = GlobalViewState ? GlobalViewState->m_userIndex : -1;
     if (user < 0)
         return;
     int order = 0;

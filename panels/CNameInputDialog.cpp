@@ -1,8 +1,8 @@
 #include "panels/CNameInputDialog.h"
 
-#include "services/AppGlobals.h"
 #include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 
 #include "services/AppGlobals.h"
 #include "controls/SkinResources.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/SessionEntry.h"
 #include "services/ViewGlobals.h"
 #include "platform/CImageList.h"
@@ -28,8 +28,8 @@ CNavTreePane::CNavTreePane(CTreePanel* owner, QWidget* parent, UINT imageBitmap)
 
     m_tip.Create(this);
     m_tip.SetNotifyWindow(GetSafeHwnd());
-    if (GlobalView)
-        m_tip.SetTipFont(GlobalView->m_clockLabel.GetTextFont());
+    if (GlobalViewState)
+        m_tip.SetTipFont(GlobalViewState->Navigation().ClockLabel().GetTextFont());
     m_tip.AddTool(&m_tree, QString());
     m_tree.viewport()->installEventFilter(this);
 }
@@ -58,7 +58,7 @@ TreeItemData* CNavTreePane::Record(HTREEITEM item) const
 
 CAppDvrSession* CNavTreePane::SessionOf(int dvrIndex)
 {
-    SessionEntry* entry = GlobalView ? GlobalView->FindSession(dvrIndex) : nullptr;
+    SessionEntry* entry = GlobalViewState ? GlobalViewState->FindSession(dvrIndex) : nullptr;
     return entry ? entry->session.get() : nullptr;
 }
 
@@ -146,8 +146,8 @@ void CNavTreePane::FreeLayouts(int index)
     std::erase_if(m_layouts, [index](const std::unique_ptr<FavoriteLayout>& layout) {
         if (index >= 0 && layout->index != index)
             return false;
-        if (GlobalView && GlobalView->m_currentLayout == layout.get())
-            GlobalView->SetCurrentNode(GlobalView->m_currentNode, nullptr);
+        if (GlobalViewState && GlobalViewState->m_currentLayout == layout.get())
+            GlobalViewState->Navigation().SetCurrentNode(GlobalViewState->m_currentNode, nullptr);
         return true;
     });
 }

@@ -8,8 +8,8 @@
 
 #include "controls/CBalloonTip.h"
 #include "controls/CDvrTreeCtrl.h"
-#include "services/FavoriteLayout.h"
 #include "platform/CMessageTarget.h"
+#include "services/FavoriteLayout.h"
 
 #include <QString>
 #include <QWidget>

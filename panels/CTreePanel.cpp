@@ -7,7 +7,7 @@
 #include "db/DbTables.h"
 #include "services/CAppDvrSession.h"
 #include "services/CFavoriteLoader.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/FavoriteLayout.h"
 #include "services/LiveLog.h"
 #include "services/SessionEntry.h"
@@ -66,8 +66,8 @@ void CTreePanel::ShowPane(Pane pane)
 void CTreePanel::SetSelectedNode(TreeItemData* node, FavoriteLayout* layout)
 {
     m_selected = node;
-    if (GlobalView)
-        GlobalView->SetCurrentNode(node, layout);
+    if (GlobalViewState)
+        GlobalViewState->Navigation().SetCurrentNode(node, layout);
 }
 
 void CTreePanel::keyPressEvent(QKeyEvent* event)
@@ -123,7 +123,7 @@ DWORD CTreePanel::MotionCameraState(int c, WORD installed, WORD permitted, WORD 
 
 void CTreePanel::OnDvrEvent(int sessionId, const char* text)
 {
-    SessionEntry* entry = GlobalView ? GlobalView->FindSessionById(sessionId) : nullptr;
+    SessionEntry* entry = GlobalViewState ? GlobalViewState->FindSessionById(sessionId) : nullptr;
     CAppDvrSession* session = entry ? entry->session.get() : nullptr;
     const DvrInfoRecord* info = session ? session->GetDvrInfo() : nullptr;
     if (!info || !text || text[0] == 0)
@@ -161,14 +161,14 @@ void CTreePanel::OnDvrEvent(int sessionId, const char* text)
 
 void CTreePanel::OnConnectionLost(int sessionId)
 {
-    SessionEntry* entry = GlobalView ? GlobalView->FindSessionById(sessionId) : nullptr;
+    SessionEntry* entry = GlobalViewState ? GlobalViewState->FindSessionById(sessionId) : nullptr;
     if (entry)
         m_dvrPane->SetConnectionState(entry->dvrIndex, DVR_STATE_FAILED);
 }
 
 void CTreePanel::OnDvrStatusChanged(int sessionId, int dvrIndex)
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     SessionEntry* entry = view ? view->FindSessionById(sessionId) : nullptr;
     CAppDvrSession* session = entry ? entry->session.get() : nullptr;
     if (!session)
@@ -214,7 +214,7 @@ void CTreePanel::OnDvrStatusChanged(int sessionId, int dvrIndex)
     if (!m_selected)
         return;
     if (m_selected == record)
-        view->UpdateRemoteRights();
+        view->Navigation().UpdateRemoteRights();
     if (view->m_functionMode != 0)
         return;
     if (!IsLiveTargetSession(session))
@@ -222,7 +222,7 @@ void CTreePanel::OnDvrStatusChanged(int sessionId, int dvrIndex)
     const DWORD available = session->PermittedChannels(kConsumerView);
     if (m_selected->IsDvr()) {
         if (available != view->m_availableMask) {
-            view->OpenLiveTarget(m_selected, kSelectDvr, true);
+            view->Navigation().OpenLiveTarget(m_selected, kSelectDvr, true);
             return;
         }
     } else if (m_selected->IsFavorite()) {
@@ -231,7 +231,7 @@ void CTreePanel::OnDvrStatusChanged(int sessionId, int dvrIndex)
         const int at = layout ? layout->DistinctIndexOf(session) : -1;
         const DWORD open = session->GetChannelMasks(0) >> 16;
         if (at >= 0 && (open & ~available))
-            view->OpenLiveTarget(m_selected, kSelectFavorite, true);
+            view->Navigation().OpenLiveTarget(m_selected, kSelectFavorite, true);
     }
     if (CEMapViewPanel* page = EMapPage())
         page->RefreshAvailability();
@@ -239,5 +239,5 @@ void CTreePanel::OnDvrStatusChanged(int sessionId, int dvrIndex)
 
 CEMapViewPanel* CTreePanel::EMapPage()
 {
-    return GlobalView ? dynamic_cast<CEMapViewPanel*>(GlobalView->EMapPage()) : nullptr;
+    return GlobalViewState ? dynamic_cast<CEMapViewPanel*>(GlobalViewState->Navigation().EMapPage()) : nullptr;
 }

@@ -2,8 +2,8 @@
 
 #include "dvrlib/PtzControllerNames.h"
 #include "lang/LanguageFile.h"
-#include "services/CAppDvrSession.h"
 #include "platform/CodePage.h"
+#include "services/CAppDvrSession.h"
 
 #include <QStringList>
 

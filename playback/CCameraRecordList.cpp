@@ -3,9 +3,9 @@
 #include "remotesetup/CRecordSettingsGrid.h"
 #include "remotesetup/SetupFormatters.h"
 
-#include "services/AppGlobals.h"
 #include "controls/COwnerDrawDelegate.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 
 #include <QHeaderView>
 #include <QPainter>

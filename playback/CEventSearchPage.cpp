@@ -10,9 +10,9 @@
 #include "controls/SkinResources.h"
 #include "db/DatabaseSchema.h"
 #include "lang/LanguageFile.h"
-#include "services/CAppDvrSession.h"
 #include "platform/CPrompt.h"
 #include "platform/CWorkerThread.h"
+#include "services/CAppDvrSession.h"
 
 #include <QDateEdit>
 #include <QEvent>

@@ -1,16 +1,16 @@
 #include "playback/CFileInfoPage.h"
 
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/PlaybackBarState.h"
 #include "services/ViewGlobals.h"
 #include "playback/CCameraRecordList.h"
 #include "playback/PlaceControl.h"
 
-#include "services/AppGlobals.h"
 #include "lang/LanguageFile.h"
 #include "remotesetup/ModelNameTable.h"
 #include "remotesetup/RemoteSetupMessages.h"
+#include "services/AppGlobals.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -54,15 +54,15 @@ const LegendEntry kLegend[] = {
 };
 }  // namespace
 
-CFileInfoPage::CFileInfoPage(CKUVView* view) : QWidget(view), m_view(view)
+CFileInfoPage::CFileInfoPage(MainViewState* view) : QWidget(view ? view->ViewWidget() : nullptr), m_view(view)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QString::number(kTemplate));
     setGeometry(kLeft, kTop, kRight - kLeft, kBottom - kTop);
     setAutoFillBackground(true);
     if (m_view) {
-        CAutoLock lock(m_view->m_paneLock);
-        for (CVideoPane& pane : m_view->m_panes)
+        CAutoLock lock(CVideoPane::PaneLock());
+        for (CVideoPane& pane : m_view->Panes())
             pane.hide();
     }
 
@@ -128,16 +128,16 @@ void CFileInfoPage::OnDestroyPage()
         return;
     m_gone = true;
     // Nothing to tell a view that goes itself.
-    if (!m_view || GlobalView != m_view)
+    if (!m_view || GlobalViewState != m_view)
         return;
     if (m_view->m_fileInfoPanel == this)
         m_view->m_fileInfoPanel = nullptr;
-    if (CSkinButton* button = m_view->SkinButton(playback_bar::kFileInformation))
+    if (CSkinButton* button = m_view->PageHost().SkinButton(playback_bar::kFileInformation))
         button->SetCheck(false);
-    CAutoLock lock(m_view->m_paneLock);
-    for (int n = 0; n < CKUVView::kPaneCount; ++n)
+    CAutoLock lock(CVideoPane::PaneLock());
+    for (int n = 0; n < MainViewState::kPaneCount; ++n)
         if (m_view->m_shownMask & (1u << n))
-            m_view->m_panes[n].show();
+            m_view->Panes()[n].show();
 }
 
 LRESULT CFileInfoPage::OnMessage(UINT msg, WPARAM, LPARAM)

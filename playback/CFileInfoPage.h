@@ -16,7 +16,7 @@
 #include <QWidget>
 
 class CCameraRecordList;
-class CKUVView;
+class MainViewState;
 class QLabel;
 
 class CFileInfoPage : public QWidget, public CMessageTarget {
@@ -24,7 +24,7 @@ public:
     static constexpr int kTemplate = 8100;
 
     // A child of the view at the video area; hides the view's panes.
-    explicit CFileInfoPage(CKUVView* view);
+    explicit CFileInfoPage(MainViewState* view);
     ~CFileInfoPage() override;
 
     // Texts, filled again from the view's playback session.
@@ -51,7 +51,7 @@ private:
     // The view's bookkeeping of the panel that goes; once.
     void OnDestroyPage();
 
-    CKUVView* m_view;
+    MainViewState* m_view;
     QFont m_titleFont;
     QFont m_font;
     bool m_gone = false;

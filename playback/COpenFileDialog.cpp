@@ -8,8 +8,8 @@
 #include "playback/OpenFileMessages.h"
 #include "playback/PageControls.h"
 
-#include "services/AppGlobals.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 #include "services/CAppDvrSession.h"
 #include "services/ViewMessages.h"
 

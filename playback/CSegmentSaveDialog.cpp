@@ -1,17 +1,17 @@
 #include "playback/CSegmentSaveDialog.h"
 
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "playback/PlaceControl.h"
 #include "services/DownloadFolder.h"
 #include "services/SnapshotName.h"
 
-#include "services/AppGlobals.h"
 #include "controls/CSkinProgressCtrl.h"
 #include "dvrlib/SelfExeFile.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
 #include "platform/CProfile.h"
+#include "services/AppGlobals.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -105,8 +105,8 @@ int CSegmentSaveDialog::ClampEndMinute(int minute, int startMinute, WORD lastSec
     return minute;
 }
 
-CSegmentSaveDialog::CSegmentSaveDialog(CKUVView* view)
-    : QDialog(view ? view->window() : nullptr), m_view(view), m_session(view ? view->m_playbackSession : nullptr)
+CSegmentSaveDialog::CSegmentSaveDialog(MainViewState* view)
+    : QDialog(view ? view->ViewWidget()->window() : nullptr), m_view(view), m_session(view ? view->m_playbackSession : nullptr)
 {
     setWindowTitle(QStringLiteral("Segment Save"));
     CreateControls();
@@ -152,7 +152,7 @@ void CSegmentSaveDialog::CreateControls()
         m_stateTexts[n] = PlaceControl(new QLabel(QString::fromLatin1(kStateTexts[n]), this), 4043 + n, 20, 214, 550, 16, font);
     m_progress = new CSkinProgressCtrl;
     m_progress->Create(QRect(20, 240, 550, 24), this, 4038);
-    m_progress->setFont(m_view ? m_view->font() : font);
+    m_progress->setFont(m_view ? m_view->ViewWidget()->font() : font);
     m_abort = PlaceControl(new QPushButton(QStringLiteral("Abort"), this), 4039, 370, 280, 88, 24, font);
     m_save = PlaceControl(new QPushButton(QStringLiteral("Save"), this), 4041, 370, 280, 88, 24, font);
     m_cancel = PlaceControl(new QPushButton(QStringLiteral("Cancel"), this), 4040, 480, 280, 88, 24, font);

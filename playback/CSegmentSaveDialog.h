@@ -19,7 +19,7 @@
 #include <vector>
 
 class CAppDvrSession;
-class CKUVView;
+class MainViewState;
 class CSkinProgressCtrl;
 class QCheckBox;
 class QLabel;
@@ -42,7 +42,7 @@ public:
     // Read chunk of a whole copy.
     static constexpr DWORD kWholeChunk = 61440;
 
-    explicit CSegmentSaveDialog(CKUVView* view);
+    explicit CSegmentSaveDialog(MainViewState* view);
     ~CSegmentSaveDialog() override;
 
     // IDOK once Close ended it.
@@ -133,7 +133,7 @@ private:
     // The last idle word without the running bits, plus these.
     DWORD StoppedWord(DWORD bits) const;
 
-    CKUVView* m_view;
+    MainViewState* m_view;
     CAppDvrSession* m_session;
     SegmentSaveRequest m_defaults;
     SegmentSaveRequest m_request;

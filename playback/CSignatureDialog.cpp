@@ -1,12 +1,12 @@
 #include "playback/CSignatureDialog.h"
 
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "playback/PlaceControl.h"
 
-#include "services/AppGlobals.h"
 #include "controls/CSkinProgressCtrl.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -30,14 +30,14 @@ void CSignatureDialog::SetScript(Script script)
     g_script = std::move(script);
 }
 
-CSignatureDialog::CSignatureDialog(CKUVView* view)
-    : QDialog(view ? view->window() : nullptr), m_view(view), m_session(view ? view->m_playbackSession : nullptr)
+CSignatureDialog::CSignatureDialog(MainViewState* view)
+    : QDialog(view ? view->ViewWidget()->window() : nullptr), m_view(view), m_session(view ? view->m_playbackSession : nullptr)
 {
     setWindowTitle(QStringLiteral("Digital-Signature"));
     const QFont font = MakeDialogFont(false);
     m_progress = new CSkinProgressCtrl;
     m_progress->Create(QRect(20, 40, 360, 24), this, 4001);
-    m_progress->setFont(view ? view->font() : font);
+    m_progress->setFont(view ? view->ViewWidget()->font() : font);
     m_ok = PlaceControl(new QPushButton(QStringLiteral("OK"), this), 4002, 292, 80, 88, 24, font);
     m_abort = PlaceControl(new QPushButton(QStringLiteral("Abort"), this), 4003, 292, 80, 88, 24, font);
     for (int n = 0; n < 4; ++n)

@@ -13,7 +13,7 @@
 #include <functional>
 
 class CAppDvrSession;
-class CKUVView;
+class MainViewState;
 class CSkinProgressCtrl;
 class QLabel;
 class QPushButton;
@@ -24,7 +24,7 @@ public:
     static constexpr int kClientWidth = 398;
     static constexpr int kClientHeight = 122;
 
-    explicit CSignatureDialog(CKUVView* view);
+    explicit CSignatureDialog(MainViewState* view);
     ~CSignatureDialog() override;
 
     // IDOK once OK ended it.
@@ -54,7 +54,7 @@ protected:
     void reject() override;
 
 private:
-    CKUVView* m_view;
+    MainViewState* m_view;
     CAppDvrSession* m_session;
     int m_state = kChecking;
     bool m_running = false;

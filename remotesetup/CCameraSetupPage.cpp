@@ -12,7 +12,7 @@
 #include "dvrlib/DvrSystemConfig.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ChannelConsumer.h"
 #include "services/FavoriteLayout.h"
 #include "services/ModelChannelCounts.h"
@@ -77,7 +77,7 @@ CCameraSetupPage::CCameraSetupPage() : CRemoteSetupPage(kPageIndex, kTemplateId)
         FavoriteLayout layout;
         for (int c = 0; c < ChannelConsumer::kChannels; ++c)
             layout.panes[c] = &m_pane;
-        session->SetConsumerChannels(GlobalView->m_currentNode, kConsumerSetup, &layout);
+        session->SetConsumerChannels(GlobalViewState->m_currentNode, kConsumerSetup, &layout);
         session->PushChannelMasks(kConsumerSetup);
     }
     ReadAudioChannels();
@@ -86,13 +86,13 @@ CCameraSetupPage::CCameraSetupPage() : CRemoteSetupPage(kPageIndex, kTemplateId)
 void CCameraSetupPage::ReadAudioChannels()
 {
     const DvrConfigBlock* block = ConfigBlock();
-    if (GlobalView && block)
-        GlobalView->m_secondChannelMask = NetworkAudioMask(CameraConfig(*block));
+    if (GlobalViewState && block)
+        GlobalViewState->m_secondChannelMask = NetworkAudioMask(CameraConfig(*block));
 }
 
 bool CCameraSetupPage::HasSound(int camera) const
 {
-    return GlobalView && camera >= 0 && camera < 32 && (GlobalView->m_secondChannelMask >> camera & 1);
+    return GlobalViewState && camera >= 0 && camera < 32 && (GlobalViewState->m_secondChannelMask >> camera & 1);
 }
 
 CCameraSetupPage::~CCameraSetupPage()
@@ -102,7 +102,7 @@ CCameraSetupPage::~CCameraSetupPage()
 
 CAppDvrSession* CCameraSetupPage::Session() const
 {
-    return GlobalView ? GlobalView->m_setupSession : nullptr;
+    return GlobalViewState ? GlobalViewState->m_setupSession : nullptr;
 }
 
 QString CCameraSetupPage::InfoValue(int row) const
@@ -155,8 +155,8 @@ void CCameraSetupPage::OnConfigBlockChanged()
         all->SetCheck(false);
     m_grid->RefreshRows();
     ReadAudioChannels();
-    if (GlobalView)
-        GlobalView->m_selectedPane = m_selected;
+    if (GlobalViewState)
+        GlobalViewState->m_selectedPane = m_selected;
     if (m_selected >= 0)
         m_grid->SetSelectedRow(m_selected);
     RefreshInfo();
@@ -168,16 +168,16 @@ void CCameraSetupPage::OnSettingChanged(int row, int column)
     m_selected = row >= 0 && row < m_cameras ? row : -1;
     CAppDvrSession* session = Session();
     if (column == -1 && session) {
-        if (GlobalView)
-            GlobalView->m_selectedPane = m_selected;
+        if (GlobalViewState)
+            GlobalViewState->m_selectedPane = m_selected;
         m_pane.SetSource(session, m_selected, CVideoPane::kLiveBank, false, kPaneBackground);
         m_pane.update();
         session->SetConsumerMask(kConsumerSetup, m_selected >= 0 ? 1u << m_selected : 0);
     }
     RefreshInfo();
     // Sound only from a camera that sends it.
-    if (GlobalView)
-        GlobalView->SetAudioSource(HasSound(m_selected) ? session : nullptr, HasSound(m_selected) ? m_selected : -1);
+    if (GlobalViewState)
+        GlobalViewState->Navigation().SetAudioSource(HasSound(m_selected) ? session : nullptr, HasSound(m_selected) ? m_selected : -1);
 }
 
 LRESULT CCameraSetupPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -208,11 +208,11 @@ void CCameraSetupPage::ReleaseLive()
     m_released = true;
     m_selected = -1;
     m_grid->DestroyEditors();
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     CAppDvrSession* session = Session();
     if (!view || !session)
         return;
-    view->SetAudioSource(nullptr, -1);
+    view->Navigation().SetAudioSource(nullptr, -1);
     m_pane.Place(0, 0, 0, 0);
     session->SetConsumerMask(kConsumerSetup, 0);
     session->ClearConsumerChannels(kConsumerSetup, 0xFFFF);

@@ -8,7 +8,7 @@
 #include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
 #include "platform/CPrompt.h"
 #include "remotesetup/ConfigFile.h"
@@ -53,8 +53,8 @@ Widget* Place(Widget* widget, int id, const QRect& rect, const QFont& font)
 
 }  // namespace
 
-CConfigLoadSaveDialog::CConfigLoadSaveDialog(CKUVView* view)
-    : QDialog(view, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint), m_view(view)
+CConfigLoadSaveDialog::CConfigLoadSaveDialog(MainViewState* view)
+    : QDialog(view ? view->ViewWidget() : nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint), m_view(view)
 {
     OnInitDialog();
 }
@@ -69,10 +69,10 @@ void CConfigLoadSaveDialog::Release()
     if (m_released)
         return;
     m_released = true;
-    if (CKUVView* view = View()) {
+    if (MainViewState* view = View()) {
         if (view->m_configLoadSaveWindow == this)
             view->m_configLoadSaveWindow = nullptr;
-        view->m_controlButtons[CKUVView::kConfigLoadSave].SetCheck(false);
+        view->PageHost().ControlButton(MainViewState::kConfigLoadSave).SetCheck(false);
         view->m_eventMonitor = m_savedEventMonitor;
     }
 }
@@ -84,20 +84,20 @@ void CConfigLoadSaveDialog::Destroy()
     deleteLater();
 }
 
-CKUVView* CConfigLoadSaveDialog::View() const
+MainViewState* CConfigLoadSaveDialog::View() const
 {
-    return m_view && GlobalView == m_view ? m_view : nullptr;
+    return m_view && GlobalViewState == m_view ? m_view : nullptr;
 }
 
 void CConfigLoadSaveDialog::OnInitDialog()
 {
     setWindowTitle(QStringLiteral("Configuration Load/Save"));
     // No event window opens over this one on the primary display.
-    if (CKUVView* view = View()) {
+    if (MainViewState* view = View()) {
         m_savedEventMonitor = view->m_eventMonitor;
         if (m_savedEventMonitor == GetPrimaryDisplayIndex())
             view->m_eventMonitor = -1;
-        move(view->mapToGlobal(QPoint(410, 20)));
+        move(view->ViewWidget()->mapToGlobal(QPoint(410, 20)));
     }
     setFixedSize(498, 292);
     m_font = MakeDialogFont();
@@ -172,7 +172,7 @@ QString CConfigLoadSaveDialog::FilePath() const
 
 void CConfigLoadSaveDialog::OnRemoteLoad()
 {
-    CKUVView* view = View();
+    MainViewState* view = View();
     CAppDvrSession* session = view ? view->m_setupSession : nullptr;
     // The DVR's answer arrives as a whole block.
     if (session && session->RequestConfig(static_cast<DWORD>(std::max(0, m_slotList->currentIndex()))))
@@ -181,7 +181,7 @@ void CConfigLoadSaveDialog::OnRemoteLoad()
 
 void CConfigLoadSaveDialog::OnRemoteSave()
 {
-    CKUVView* view = View();
+    MainViewState* view = View();
     CAppDvrSession* session = view ? view->m_setupSession : nullptr;
     if (!session)
         return;
@@ -195,7 +195,7 @@ void CConfigLoadSaveDialog::OnRemoteSave()
 
 bool CConfigLoadSaveDialog::ReadConfigFile()
 {
-    CKUVView* view = View();
+    MainViewState* view = View();
     if (!view)
         return false;
     const DvrInfoRecord* info = view->m_setupSession ? view->m_setupSession->GetDvrInfo() : nullptr;
@@ -208,13 +208,13 @@ bool CConfigLoadSaveDialog::ReadConfigFile()
 
 bool CConfigLoadSaveDialog::WriteConfigFile()
 {
-    CKUVView* view = View();
+    MainViewState* view = View();
     return view && ::WriteConfigFile(FilePath(), view->m_configBlock);
 }
 
 QString CConfigLoadSaveDialog::MakeConfigFileName() const
 {
-    CKUVView* view = View();
+    MainViewState* view = View();
     CAppDvrSession* session = view ? view->m_setupSession : nullptr;
     if (!session)
         return ::MakeConfigFileName(QString(), nullptr, DvrStatusRecord{});
@@ -223,7 +223,7 @@ QString CConfigLoadSaveDialog::MakeConfigFileName() const
 
 bool CConfigLoadSaveDialog::WriteSetupReport(const QString& path)
 {
-    CKUVView* view = View();
+    MainViewState* view = View();
     if (!view || path.isEmpty())
         return false;
     const DvrInfoRecord* info = view->m_setupSession ? view->m_setupSession->GetDvrInfo() : nullptr;

@@ -13,7 +13,7 @@
 #include <QFont>
 #include <QString>
 
-class CKUVView;
+class MainViewState;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -32,7 +32,7 @@ public:
     static constexpr int kClose = 4013;
     static constexpr int kSlotCount = 11;  // current, #1-#9, default
 
-    explicit CConfigLoadSaveDialog(CKUVView* view);
+    explicit CConfigLoadSaveDialog(MainViewState* view);
     ~CConfigLoadSaveDialog() override;
 
     // Translates the dialog and fills the slot list again, keeping the choice.
@@ -74,11 +74,11 @@ private:
     void Release();
     void ShowTexts();
     // The view while it is still the program's view.
-    CKUVView* View() const;
+    MainViewState* View() const;
     // The HTML report of the block; not part of this window.
     bool WriteSetupReport(const QString& path);
 
-    CKUVView* m_view;
+    MainViewState* m_view;
     QFont m_font;
     bool m_released = false;
 };

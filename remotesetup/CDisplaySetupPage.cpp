@@ -6,12 +6,12 @@
 #include "remotesetup/RemoteSetupPagePaint.h"
 #include "remotesetup/SetupFormatters.h"
 
-#include "services/AppGlobals.h"
 #include "controls/SkinResources.h"
 #include "dvrlib/DvrSystemConfig.h"
 #include "lang/LanguageFile.h"
-#include "services/ModelChannelCounts.h"
 #include "platform/CImageList.h"
+#include "services/AppGlobals.h"
+#include "services/ModelChannelCounts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

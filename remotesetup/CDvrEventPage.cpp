@@ -8,10 +8,10 @@
 #include "remotesetup/CSensorGridList.h"
 #include "remotesetup/RemoteSetupPagePaint.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/FitWindowToText.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "remotesetup/CDvrLogList.h"
 #include "remotesetup/CDvrLogTextSaver.h"
 #include "remotesetup/CLogSaveDialog.h"
-#include "services/DvrLogFile.h"
 #include "remotesetup/RemoteSetupMessages.h"
 #include "remotesetup/RemoteSetupPagePaint.h"
+#include "services/DvrLogFile.h"
 
 #include "services/AppGlobals.h"
 #include "services/DownloadFolder.h"
@@ -18,7 +18,7 @@
 #include "dvrlib/DvrLogPages.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"
 #include "platform/CPrompt.h"
@@ -64,23 +64,23 @@ COLORREF RefOf(const QColor& colour)
     return RGB(BYTE(colour.red()), BYTE(colour.green()), BYTE(colour.blue()));
 }
 
-CKUVView* View()
+MainViewState* View()
 {
-    return GlobalView;
+    return GlobalViewState;
 }
 
 }  // namespace
 
 CDvrLogPage::CDvrLogPage() : CRemoteSetupPage(kPageIndex, kTemplateId)
 {
-    CKUVView* view = View();
+    MainViewState* view = View();
     // The configuration window and Apply wait while the log is shown.
     if (view) {
         if (view->m_configLoadSaveWindow)
             view->m_configLoadSaveWindow->hide();
-        view->m_controlButtons[CKUVView::kConfigLoadSave].SetCheck(false);
-        view->m_controlButtons[CKUVView::kConfigLoadSave].Enable(false);
-        view->m_controlButtons[CKUVView::kConfigApply].Enable(false);
+        view->PageHost().ControlButton(MainViewState::kConfigLoadSave).SetCheck(false);
+        view->PageHost().ControlButton(MainViewState::kConfigLoadSave).Enable(false);
+        view->PageHost().ControlButton(MainViewState::kConfigApply).Enable(false);
     }
 
     const QFont normal = MakeDialogFont();
@@ -128,7 +128,7 @@ CDvrLogPage::CDvrLogPage() : CRemoteSetupPage(kPageIndex, kTemplateId)
     m_list->SetHeadings(QString::fromLatin1(kDateColumn.text), QString::fromLatin1(kLogColumn.text));
     m_list->installEventFilter(this);
 
-    CBalloonTip* tip = view ? &view->m_tip : nullptr;
+    CBalloonTip* tip = view ? &view->Navigation().Tip() : nullptr;
     const int xs[5] = {42, 112, 182, 252, 626};
     for (int k = 0; k < 5; ++k) {
         const UINT id = kFirstId + UINT(k);
@@ -163,15 +163,15 @@ void CDvrLogPage::OnPageGone()
     KillTimer(kRefreshTimer);
     KillTimer(kRepeatTimer);
     delete m_saveDialog.data();
-    CKUVView* view = View();
+    MainViewState* view = View();
     if (!view)
         return;
-    view->setEnabled(true);
+    view->ViewWidget()->setEnabled(true);
     RestoreEventMonitor();
-    view->m_controlButtons[CKUVView::kConfigLoadSave].Enable(true);
+    view->PageHost().ControlButton(MainViewState::kConfigLoadSave).Enable(true);
     const DvrInfoRecord* info = view->m_setupSession ? view->m_setupSession->GetDvrInfo() : nullptr;
     if (info && (info->rights & DVR_RIGHT_CONFIG_WRITE))
-        view->m_controlButtons[CKUVView::kConfigApply].Enable(true);
+        view->PageHost().ControlButton(MainViewState::kConfigApply).Enable(true);
 }
 
 QColor CDvrLogPage::LevelColour(WORD code)
@@ -213,7 +213,7 @@ void CDvrLogPage::EnableNavigation(bool first, bool last)
 
 bool CDvrLogPage::Request(int type)
 {
-    CKUVView* view = View();
+    MainViewState* view = View();
     CAppDvrSession* session = view ? view->m_setupSession : nullptr;
     if (!session)
         return false;
@@ -250,23 +250,23 @@ void CDvrLogPage::OnRefused()
         button.Enable(false);
     m_list->DeleteAllItems();
     m_tabs->setEnabled(false);
-    if (CKUVView* view = View())
-        view->m_controlButtons[CKUVView::kLogViewer].Enable(false);
+    if (MainViewState* view = View())
+        view->PageHost().ControlButton(MainViewState::kLogViewer).Enable(false);
 }
 
 void CDvrLogPage::OnNotAuthorized()
 {
     CPrompt::MessageBox(this, QStringLiteral("This ID is not authorized!"), LoadLangString(kStrWarning), MB_OK | MB_ICONWARNING);
-    if (CKUVView* view = View()) {
-        view->m_controlButtons[CKUVView::kLogViewer].Enable(false);
-        view->PostMessage(kSystemInfoTab, 0, kSkinButtonClicked);
+    if (MainViewState* view = View()) {
+        view->PageHost().ControlButton(MainViewState::kLogViewer).Enable(false);
+        ::PostMessage(view->ViewTarget(), kSystemInfoTab, 0, kSkinButtonClicked);
     }
     close();
 }
 
 CDvrLogTextSaver* CDvrLogPage::RunningTextSaver(const CAppDvrSession* session)
 {
-    CKUVView* view = View();
+    MainViewState* view = View();
     if (!view || !session)
         return nullptr;
     auto* page = dynamic_cast<CDvrLogPage*>(view->m_openPage.data());
@@ -276,6 +276,15 @@ CDvrLogTextSaver* CDvrLogPage::RunningTextSaver(const CAppDvrSession* session)
         return nullptr;
     CDvrLogTextSaver* saver = page->m_saveDialog->Saver();
     return saver && saver->IsRunning() && saver->Session() == session ? saver : nullptr;
+}
+
+bool CDvrLogPage::TakeLogRecords(const CAppDvrSession* session, int pageNumber, int pageCount, const DvrLogPaging& page)
+{
+    CDvrLogTextSaver* saver = RunningTextSaver(session);
+    if (!saver)
+        return false;
+    saver->OnLogRecords(pageNumber, pageCount, page);
+    return true;
 }
 
 void CDvrLogPage::OnLogRecords(WPARAM pages, const DvrLogPaging* page)
@@ -347,7 +356,7 @@ void CDvrLogPage::OnTimer(UINT id)
 
 void CDvrLogPage::RestoreEventMonitor()
 {
-    if (CKUVView* view = View())
+    if (MainViewState* view = View())
         view->m_eventMonitor = m_savedEventMonitor;
 }
 
@@ -355,7 +364,7 @@ void CDvrLogPage::OnSaveButton(LPARAM event)
 {
     if (event != kSkinButtonClicked)
         return;
-    CKUVView* view = View();
+    MainViewState* view = View();
     KillTimer(kRefreshTimer);
     KillTimer(kRepeatTimer);
     m_operation = kNone;
@@ -378,15 +387,15 @@ void CDvrLogPage::OnSaveButton(LPARAM event)
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->show();
     if (view)
-        view->setEnabled(false);
+        view->ViewWidget()->setEnabled(false);
     dialog->setEnabled(true);
 }
 
 void CDvrLogPage::OnSaveClosed()
 {
-    CKUVView* view = View();
+    MainViewState* view = View();
     if (view)
-        view->setEnabled(true);
+        view->ViewWidget()->setEnabled(true);
     m_operation = kNone;
     Button(kSaveId).update();
     m_pending = true;
@@ -429,8 +438,8 @@ void CDvrLogPage::paintEvent(QPaintEvent*)
 
 bool CDvrLogPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (CKUVView* view = View())
-        view->m_tip.RelayEvent(event->type());
+    if (MainViewState* view = View())
+        view->Navigation().Tip().RelayEvent(event->type());
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)

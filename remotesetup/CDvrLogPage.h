@@ -10,6 +10,8 @@
 #include "remotesetup/CLogSaveDialog.h"
 #include "remotesetup/CRemoteSetupPage.h"
 
+#include "services/IDvrLogPageHook.h"
+
 #include "controls/CColorStatic.h"
 #include "controls/CSkinButton.h"
 #include "dvrlib/DvrRecords.h"
@@ -25,7 +27,7 @@ class CDvrLogTextSaver;
 class QLabel;
 class QTabBar;
 
-class CDvrLogPage : public CRemoteSetupPage {
+class CDvrLogPage : public CRemoteSetupPage, public IDvrLogPageHook {
 public:
     static constexpr int kPageIndex = 7;
     static constexpr int kTemplateId = 8200;
@@ -46,7 +48,10 @@ public:
 
     // The DVR refused the log: a warning, the Log Viewer tab disabled,
     // System Information shown, this page closed.
-    void OnNotAuthorized();
+    void OnNotAuthorized() override;
+    // A page of session's log goes to the running text saver of that DVR
+    // (RunningTextSaver); false when none takes it.
+    bool TakeLogRecords(const CAppDvrSession* session, int pageNumber, int pageCount, const DvrLogPaging& page) override;
     // The text saver of the shown Log Viewer's Log Save dialog while it
     // saves the log of session's DVR (the DVR selected in the tree), else null.
     static CDvrLogTextSaver* RunningTextSaver(const CAppDvrSession* session);

@@ -3,10 +3,10 @@
 #include "remotesetup/RemoteSetupMessages.h"
 
 #include "dvrlib/DvrLogPages.h"
-#include "services/CAppDvrSession.h"
 #include "platform/CEvent.h"
 #include "platform/CMessageTarget.h"
 #include "platform/CWorkerThread.h"
+#include "services/CAppDvrSession.h"
 
 #include <atomic>
 #include <cstring>

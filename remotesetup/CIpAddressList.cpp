@@ -3,9 +3,9 @@
 #include "remotesetup/CCellIpEditor.h"
 #include "remotesetup/SetupGridColors.h"
 
-#include "services/AppGlobals.h"
 #include "controls/CellEditorMessages.h"
 #include "dvrlib/DvrSystemConfig.h"
+#include "services/AppGlobals.h"
 
 #include <QMouseEvent>
 #include <QPainter>

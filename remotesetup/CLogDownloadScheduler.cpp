@@ -4,10 +4,9 @@
 
 #include "controls/TreeItemData.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/SessionEntry.h"
 #include "services/ViewGlobals.h"
-#include "panels/CTreePanel.h"
 
 #include <QLoggingCategory>
 
@@ -124,14 +123,14 @@ int CLogDownloadScheduler::PickEntry(const std::vector<int>& queue, const ViewSt
 CLogDownloadScheduler::ViewState CLogDownloadScheduler::ReadViewState() const
 {
     ViewState state;
-    CKUVView* view = GlobalView;
-    const TreeItemData* node = view && view->m_treePanel ? view->m_treePanel->SelectedNode() : nullptr;
+    MainViewState* view = GlobalViewState;
+    const TreeItemData* node = view ? view->PageHost().SelectedTreeNode() : nullptr;
     if (!node)
         return state;
     state.nodeSelected = true;
     if (node->object)
         state.selectedSession = node->object->GetId();
-    state.selectedBusy = view->m_openPageIndex == CDvrLogPage::kPageIndex || view->m_segmentSaveDialog != nullptr;
+    state.selectedBusy = view->m_openPageIndex == CDvrLogPage::kPageIndex || view->PageHost().SegmentSaveRunning();
     return state;
 }
 
@@ -158,7 +157,7 @@ int CLogDownloadScheduler::RunPass()
 
 void CLogDownloadScheduler::OnStartDownload(int sessionId)
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     SessionEntry* entry = view ? view->FindSessionById(sessionId) : nullptr;
     CAppDvrSession* session = entry ? entry->session.get() : nullptr;
     if (session)

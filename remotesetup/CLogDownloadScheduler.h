@@ -13,6 +13,8 @@
 // their turn, and leaves it after kMostRetries such ends in a row.
 #pragma once
 
+#include "services/ILogDownloadQueue.h"
+
 #include "platform/CLock.h"
 #include "platform/CMessageTarget.h"
 #include "platform/CWorkerThread.h"
@@ -31,7 +33,7 @@ constexpr UINT UM_LOG_QUEUE_REMOVE = WM_USER + 264;
 // To the scheduler from a pass: start the download of lParam's session.
 constexpr UINT UM_SCHEDULE_LOG_DOWNLOAD = WM_USER + 201;
 
-class CLogDownloadScheduler : public QWidget, public CMessageTarget {
+class CLogDownloadScheduler : public QWidget, public CMessageTarget, public ILogDownloadQueue {
 public:
     static constexpr int kControlId = 1234;
     static constexpr unsigned kPassMs = 1000;
@@ -52,16 +54,16 @@ public:
     // Stops the worker and empties the queue.
     ~CLogDownloadScheduler() override;
 
-    void AddSession(int sessionId);
+    void AddSession(int sessionId) override;
     // Finds the first entry of the id (none: nothing happens); unless keep
     // it is removed; when it is the download in progress, that mark is
     // cleared.
-    void RemoveSession(bool keep, int sessionId);
+    void RemoveSession(bool keep, int sessionId) override;
     // The download of the id ended without a result: its first entry goes
     // to the back of the queue; after kMostRetries such ends in a row every
     // entry of the id leaves it (the next login or date change queues it
     // again). When it is the download in progress, that mark is cleared.
-    void RetryLater(int sessionId);
+    void RetryLater(int sessionId) override;
     void Clear();
 
     // One pass with the view as it stands; the id started or -1.

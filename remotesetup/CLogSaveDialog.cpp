@@ -8,7 +8,7 @@
 #include "controls/CSkinProgressCtrl.h"
 #include "controls/ControlWindows.h"
 #include "lang/LanguageFile.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/MonitorTable.h"
 #include "services/OpenDialogGuard.h"
 #include "services/ViewGlobals.h"
@@ -68,7 +68,7 @@ CLogSaveDialog::CLogSaveDialog(QWidget* owner, CAppDvrSession* session, int kind
     move(rect.topLeft());
     ShowSaving();
 
-    if (GlobalView && GlobalView->m_openPage && !OpenDialogGuard()) {
+    if (GlobalViewState && GlobalViewState->m_openPage && !OpenDialogGuard()) {
         OpenDialogGuard() = this;
         m_holdsGuard = true;
     }

@@ -8,7 +8,7 @@
 #include "dvrlib/DvrCameraConfig.h"
 #include "dvrlib/DvrRecords.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
 
 #include <QMouseEvent>
@@ -30,7 +30,7 @@ CMotionAreaEditor::CMotionAreaEditor() : m_pixels(std::size_t(kWidth) * kHeight,
     m_header.biWidth = kWidth;
     m_header.biHeight = -kHeight;
     m_header.biSizeImage = DWORD(kWidth) * kHeight * 4;
-    if (CKUVView* view = GlobalView) {
+    if (MainViewState* view = GlobalViewState) {
         m_block = &view->m_configBlock;
         if (view->m_setupSession)
             m_info = view->m_setupSession->GetDvrInfo();

@@ -13,7 +13,7 @@
 #include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ChannelConsumer.h"
 #include "services/FavoriteLayout.h"
 #include "services/SessionEntry.h"
@@ -40,7 +40,7 @@ const char* const kLabels[kRows] = {"Record Mode :", "Event :",    "Resolution :
                                     "MD Area :",     "Pre-Record :"};
 
 // The view's setup session while it is still one of the view's sessions.
-CAppDvrSession* LiveSetupSession(CKUVView* view)
+CAppDvrSession* LiveSetupSession(MainViewState* view)
 {
     if (!view || !view->m_setupSession)
         return nullptr;
@@ -161,7 +161,7 @@ void CRecordSetupPage::RefreshPanel()
 
 void CRecordSetupPage::OnSettingChanged(int row, int column)
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     CAppDvrSession* session = LiveSetupSession(view);
     const bool bound = m_editor->GetSession() != nullptr;
     if (bound && row == SelectedCamera()) {
@@ -180,7 +180,7 @@ void CRecordSetupPage::OnSettingChanged(int row, int column)
     if (bound && session) {
         session->SetConsumerMask(kConsumerSetup, 0);
         session->ClearConsumerChannels(kConsumerSetup, 0xFFFF);
-        view->SetAudioSource(nullptr, -1);
+        view->Navigation().SetAudioSource(nullptr, -1);
     }
     const DvrInfoRecord* info = session ? session->GetDvrInfo() : nullptr;
     if (info && (DWORD(info->installedMask & info->permittedMask) & (1u << row))) {
@@ -192,7 +192,7 @@ void CRecordSetupPage::OnSettingChanged(int row, int column)
         const DWORD mask = session->SetConsumerChannels(&node, kConsumerSetup, &layout);
         m_editor->SetSource(session, row, CVideoPane::kLiveBank, true, kEditorBackground);
         session->SetConsumerMask(kConsumerSetup, mask);
-        view->SetAudioSource(session, row);
+        view->Navigation().SetAudioSource(session, row);
     }
     m_editor->update();
 }
@@ -203,12 +203,12 @@ void CRecordSetupPage::OnConfigBlockChanged()
         all->SetCheck(false);
     m_grid->RecomputeAreaModes();
     m_grid->RefreshRows();
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     const int camera = SelectedCamera();
     if (camera < 0) {
         if (view) {
             view->m_selectedPane = -1;
-            view->SetAudioSource(nullptr, -1);
+            view->Navigation().SetAudioSource(nullptr, -1);
         }
         RefreshPanel();
     } else {
@@ -217,7 +217,7 @@ void CRecordSetupPage::OnConfigBlockChanged()
         m_grid->SetSelectedRow(camera);
         PostMessage(UM_SETTING_CHANGED, WPARAM(camera), 0);
         if (view)
-            view->SetAudioSource(m_editor->GetSession(), camera);
+            view->Navigation().SetAudioSource(m_editor->GetSession(), camera);
     }
     CRemoteSetupPage::OnConfigBlockChanged();
 }
@@ -249,14 +249,14 @@ void CRecordSetupPage::Shutdown()
     m_shutDown = true;
     if (m_editor)
         m_editor->SetCamera(CMotionAreaEditor::kNoCamera);
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     CAppDvrSession* session = LiveSetupSession(view);
     if (m_editor) {
         m_editor->SetSource(nullptr, 0, CVideoPane::kLiveBank, false, kEditorBackground);
         m_editor->hide();
     }
     if (session) {
-        view->SetAudioSource(nullptr, -1);
+        view->Navigation().SetAudioSource(nullptr, -1);
         session->SetConsumerMask(kConsumerSetup, 0);
         session->ClearConsumerChannels(kConsumerSetup, 0xFFFF);
         session->PushChannelMasks(kConsumerSetup);

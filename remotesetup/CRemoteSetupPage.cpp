@@ -6,7 +6,7 @@
 #include "controls/CSkinButton.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
 #include "platform/CPrompt.h"
 
@@ -49,12 +49,12 @@ UINT CRemoteSetupPage::TabButtonId() const
 
 DvrConfigBlock* CRemoteSetupPage::ConfigBlock()
 {
-    return GlobalView ? &GlobalView->m_configBlock : nullptr;
+    return GlobalViewState ? &GlobalViewState->m_configBlock : nullptr;
 }
 
 const DvrInfoRecord* CRemoteSetupPage::SetupDvrInfo()
 {
-    return GlobalView && GlobalView->m_setupSession ? GlobalView->m_setupSession->GetDvrInfo() : nullptr;
+    return GlobalViewState && GlobalViewState->m_setupSession ? GlobalViewState->m_setupSession->GetDvrInfo() : nullptr;
 }
 
 bool CRemoteSetupPage::NtscBlock()
@@ -122,10 +122,10 @@ void CRemoteSetupPage::OnDestroyPage()
         return;
     m_gone = true;
     // Null while the view itself goes.
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     if (!view || (view->m_openPage && view->m_openPage != static_cast<QWidget*>(this)))
         return;
-    if (CSkinButton* tab = view->SkinButton(TabButtonId()))
+    if (CSkinButton* tab = view->PageHost().SkinButton(TabButtonId()))
         tab->SetCheck(false);
     view->m_openPageIndex = -1;
     view->m_openPage = nullptr;

@@ -17,7 +17,7 @@
 #include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
 #include "services/DvrModelTable.h"
 
@@ -39,7 +39,7 @@ constexpr int kEditExtraHeight = 3;
 SetupGridContext ViewContext()
 {
     SetupGridContext context;
-    if (CKUVView* view = GlobalView) {
+    if (MainViewState* view = GlobalViewState) {
         context.block = &view->m_configBlock;
         context.uniformFlags = &view->m_uniformSettingsFlags;
         if (view->m_setupSession)

@@ -14,7 +14,7 @@
 #include "dvrlib/DvrUserRights.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
 #include "services/DvrModelTable.h"
 
@@ -63,7 +63,7 @@ bool Bit(DWORD mask, int n)
 CSystemInfoPage::CSystemInfoPage() : CRemoteSetupPage(kPageIndex, kTemplateId)
 {
     SetRemotePagePalette(this);
-    CAppDvrSession* session = GlobalView ? GlobalView->m_setupSession : nullptr;
+    CAppDvrSession* session = GlobalViewState ? GlobalViewState->m_setupSession : nullptr;
     if (const DvrInfoRecord* info = session ? session->GetDvrInfo() : nullptr) {
         m_model = DvrModelNumber(*info);
         m_variant = DvrModelVariant(*info);
@@ -236,7 +236,7 @@ const DvrStatusRecord* CSystemInfoPage::Status() const
 
 bool CSystemInfoPage::HasControlRight() const
 {
-    CAppDvrSession* session = GlobalView ? GlobalView->m_setupSession : nullptr;
+    CAppDvrSession* session = GlobalViewState ? GlobalViewState->m_setupSession : nullptr;
     const DvrInfoRecord* info = session ? session->GetDvrInfo() : nullptr;
     return info && (DvrUserRights::LoginByte(DWORD(info->rights) << 16) & DvrUserRights::kLoginControl);
 }
@@ -381,7 +381,7 @@ void CSystemInfoPage::OnSensorButton(int n)
     const DvrConfigBlock* block = ConfigBlock();
     if (!button || !block)
         return;
-    CAppDvrSession* session = GlobalView ? GlobalView->m_setupSession : nullptr;
+    CAppDvrSession* session = GlobalViewState ? GlobalViewState->m_setupSession : nullptr;
     if (session && HasControlRight()) {
         session->SendSensorMask(DWORD(1) << n);
         button->SetCheck(true);
@@ -396,7 +396,7 @@ void CSystemInfoPage::OnOutputButton(int n)
     DvrConfigBlock* block = ConfigBlock();
     if (!button || !block)
         return;
-    CAppDvrSession* session = GlobalView ? GlobalView->m_setupSession : nullptr;
+    CAppDvrSession* session = GlobalViewState ? GlobalViewState->m_setupSession : nullptr;
     if (!session || !HasControlRight()) {
         button->SetCheck(Bit(block->status.alarmOutputs, n));
         return;
@@ -415,7 +415,7 @@ LRESULT CSystemInfoPage::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_TIMER:
-        if (CAppDvrSession* session = GlobalView ? GlobalView->m_setupSession : nullptr)
+        if (CAppDvrSession* session = GlobalViewState ? GlobalViewState->m_setupSession : nullptr)
             session->RequestStatusRecord();
         return 0;
     case UM_SYSINFO_CHANNEL_BUTTON:

@@ -13,7 +13,7 @@
 #include "dvrlib/DvrSystemConfig.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
 #include "platform/CodePage.h"
 
@@ -55,7 +55,7 @@ QString DottedAddress(DWORD a)
 
 CAppDvrSession* SetupSession()
 {
-    return GlobalView ? GlobalView->m_setupSession : nullptr;
+    return GlobalViewState ? GlobalViewState->m_setupSession : nullptr;
 }
 
 }  // namespace
@@ -165,8 +165,8 @@ CSystemSetupPage::~CSystemSetupPage()
 {
     m_userGrid->DestroyEditors();
     m_ipList->DestroyEditor();
-    if (GlobalView)
-        GlobalView->setFocus(Qt::OtherFocusReason);
+    if (GlobalViewState)
+        GlobalViewState->ViewWidget()->setFocus(Qt::OtherFocusReason);
 }
 
 template <class T>

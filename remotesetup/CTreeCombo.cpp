@@ -1,9 +1,9 @@
 #include "remotesetup/CTreeCombo.h"
 
-#include "services/WindowHelpers.h"
 #include "controls/CellEditorMessages.h"
 #include "controls/ControlWindows.h"
 #include "controls/DrawComboFrame.h"
+#include "services/WindowHelpers.h"
 
 #include <QMouseEvent>
 #include <QPainter>

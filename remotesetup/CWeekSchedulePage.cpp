@@ -9,7 +9,7 @@
 #include "dvrlib/DvrSystemConfig.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
 
 #include <QCheckBox>
@@ -22,7 +22,7 @@ namespace {
 
 bool SystemLocked()
 {
-    CAppDvrSession* session = GlobalView ? GlobalView->m_setupSession : nullptr;
+    CAppDvrSession* session = GlobalViewState ? GlobalViewState->m_setupSession : nullptr;
     return SystemPartLock(session ? session->GetDvrInfo() : nullptr);
 }
 

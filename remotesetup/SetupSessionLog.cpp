@@ -3,12 +3,12 @@
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
 
 void WriteSetupSessionLog(int severity, int origin, int file, UINT description, const QString& remark)
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     ClientLogEntry entry;
     entry.m_Type = MakeClientLogType(severity, origin, view ? view->m_functionMode : -1, 0, 0, file, 0, 0, 0);
     if (CAppDvrSession* session = view ? view->m_setupSession : nullptr) {

@@ -1,7 +1,6 @@
 #include "services/CAppDvrSession.h"
 
-#include "live/CEventReceiver.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/EventTone.h"
 #include "services/FavoriteLayout.h"
 #include "services/LiveLog.h"
@@ -10,6 +9,8 @@
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"
 #include "services/DvrAddressResolver.h"
+#include "services/IDvrLogPageHook.h"
+#include "services/ILogDownloadQueue.h"
 
 #include "controls/ControlWindows.h"
 #include "controls/TreeItemData.h"
@@ -21,13 +22,8 @@
 #include "platform/CPrompt.h"
 #include "platform/CodePage.h"
 #include "platform/Tick.h"
-#include "panels/CDvrTreePane.h"
-#include "panels/CTreePanel.h"
 #include "services/CDvrLogDownloader.h"
 #include "services/CDvrLogImporter.h"
-#include "remotesetup/CDvrLogPage.h"
-#include "remotesetup/CDvrLogTextSaver.h"
-#include "remotesetup/CLogDownloadScheduler.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -140,8 +136,8 @@ CAppDvrSession::~CAppDvrSession()
     // Decoded frames must find no pane of this session any more, and the
     // view's panes must not paint from it once it is gone.
     ClearAllConsumers();
-    if (GlobalView)
-        for (CVideoPane& pane : GlobalView->m_panes)
+    if (GlobalViewState)
+        for (CVideoPane& pane : GlobalViewState->Panes())
             if (pane.GetSession() == this)
                 pane.SetSource(nullptr, 0, CVideoPane::kLiveBank, false, pane.GetBackground());
     CloseAll();
@@ -149,12 +145,12 @@ CAppDvrSession::~CAppDvrSession()
 
 bool CAppDvrSession::IsOwnerView() const
 {
-    return m_owner && GlobalView && m_owner == GlobalView->GetSafeHwnd();
+    return m_owner && GlobalViewState && m_owner == GlobalViewState->ViewTarget();
 }
 
 HWND CAppDvrSession::TreePanel()
 {
-    return GlobalView ? GlobalView->m_treePanelTarget : 0;
+    return GlobalViewState ? GlobalViewState->m_treePanelTarget : 0;
 }
 
 void CAppDvrSession::PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -249,8 +245,8 @@ bool CAppDvrSession::LoadConnectionRecord(LPARAM trigger)
     // Auto Login "No": the login sequence connects this DVR only when the
     // user's remembered node is this DVR, a favourite holding one of its
     // cameras, or no node at all.
-    if (trigger == kLoginTrigger && (m_dvrConfig & kConfigNoAutoLogin) && GlobalView) {
-        const RememberedMode& remembered = GlobalView->m_remembered;
+    if (trigger == kLoginTrigger && (m_dvrConfig & kConfigNoAutoLogin) && GlobalViewState) {
+        const RememberedMode& remembered = GlobalViewState->m_remembered;
         if (remembered.nodeKind == 0) {
             if (remembered.nodeIndex != m_dvrIndex)
                 return false;
@@ -319,8 +315,8 @@ int CAppDvrSession::UserDefine(int, int group, int sub, int p1, int p2, LPARAM p
             m_liveRunning = 1;
             if (sub == 2)
                 m_liveUpSince = GetTickCount() | 1u;
-            if (GlobalView)
-                GlobalView->OnActiveSessionConnected(GetId());
+            if (GlobalViewState)
+                GlobalViewState->SessionEvents().OnActiveSessionConnected(GetId());
         }
         return 0;
     case SEV_PLAYBACK:
@@ -381,9 +377,9 @@ void CAppDvrSession::RoutePlaybackFrame(int channel, int position)
 
 bool CAppDvrSession::MacUsedElsewhere(const QString& macText) const
 {
-    if (!GlobalView)
+    if (!GlobalViewState)
         return false;
-    for (const SessionEntry* entry : GlobalView->m_sessions)
+    for (const SessionEntry* entry : GlobalViewState->m_sessions)
         if (entry && entry->session && entry->session.get() != this && entry->session->m_macText == macText)
             return true;
     return false;
@@ -454,14 +450,14 @@ void CAppDvrSession::ArmReconnect()
 
 void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     switch (sub) {
     case 0:
         if (p3 != SR_LOG_REFUSED)
             return;
         if (m_logDownloadActive)
             StopLogDownload(true, false);
-        else if (auto* page = view ? dynamic_cast<CDvrLogPage*>(view->m_openPage.data()) : nullptr)
+        else if (auto* page = view ? dynamic_cast<IDvrLogPageHook*>(view->m_openPage.data()) : nullptr)
             page->OnNotAuthorized();
         return;
     case 22:
@@ -475,9 +471,9 @@ void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
             return;
         if (view && view->m_setupSession == this && view->m_functionMode == 2) {
             if (p2 == 0)
-                view->OnStatusPart(reinterpret_cast<const DvrStatusRecord*>(p3));
+                view->SessionEvents().OnStatusPart(reinterpret_cast<const DvrStatusRecord*>(p3));
             else
-                view->OnConfigBlock(reinterpret_cast<const DvrConfigBlock*>(p3));
+                view->SessionEvents().OnConfigBlock(reinterpret_cast<const DvrConfigBlock*>(p3));
         }
         if (p2 == 0) {
             std::memcpy(&m_configCopy.status, reinterpret_cast<const void*>(p3), sizeof m_configCopy.status);
@@ -501,10 +497,9 @@ void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
             return;
         }
         // The Log Viewer's text saver of this DVR takes the page.
-        if (CDvrLogTextSaver* saver = CDvrLogPage::RunningTextSaver(this)) {
-            saver->OnLogRecords(p1, p2, *paging);
-            return;
-        }
+        if (auto* page = view ? dynamic_cast<IDvrLogPageHook*>(view->m_openPage.data()) : nullptr)
+            if (page->TakeLogRecords(this, p1, p2, *paging))
+                return;
         if (m_logDownloader && m_logDownloader->IsRunning()) {
             // Copied now: the paging state changes with the next reply.
             m_logDownloader->SetPage(DWORD(p1), DWORD(p2), *paging);
@@ -530,7 +525,7 @@ void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
 
 void CAppDvrSession::OnPlaybackEvent(int sub, int p1, int p2, LPARAM p3)
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     switch (sub) {
     case 0: {
         if (view && view->m_playbackSession) {
@@ -538,7 +533,7 @@ void CAppDvrSession::OnPlaybackEvent(int sub, int p1, int p2, LPARAM p3)
             playback->ClearConsumerChannels(kConsumerPlayback, 0xFFFF);
             playback->PushChannelMasks(kConsumerPlayback);
             view->m_playbackSession = nullptr;
-            view->ResetPlaybackState();
+            view->SessionEvents().ResetPlaybackState();
         }
         m_fileListPending = 0;
         UINT text = 0;
@@ -551,7 +546,7 @@ void CAppDvrSession::OnPlaybackEvent(int sub, int p1, int p2, LPARAM p3)
         }
         if (text) {
             const QString label = view ? view->GetSessionLabel() : m_name;
-            CPrompt::MessageBox(view, LoadLangString(text), QStringLiteral("Error(%1)").arg(label), MB_OK | MB_ICONERROR);
+            CPrompt::MessageBox(view ? view->ViewWidget() : nullptr, LoadLangString(text), QStringLiteral("Error(%1)").arg(label), MB_OK | MB_ICONERROR);
         }
         return;
     }
@@ -574,7 +569,7 @@ void CAppDvrSession::OnPlaybackEvent(int sub, int p1, int p2, LPARAM p3)
     case 36:
         if (p3 && view) {
             view->m_recordedFilePath = FromCodePage(reinterpret_cast<const char*>(p3), 512);
-            view->PostMessage(UM_PLAY_RECORDED_FILE, 0, 0);
+            ::PostMessage(view->ViewTarget(), UM_PLAY_RECORDED_FILE, 0, 0);
         }
         return;
     default:
@@ -584,34 +579,34 @@ void CAppDvrSession::OnPlaybackEvent(int sub, int p1, int p2, LPARAM p3)
 
 void CAppDvrSession::OnBackupEvent(int group, int sub, LPARAM p3)
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     if (!view)
         return;
     if (group == SEV_SIGNATURE) {
         switch (sub) {
-        case 0: view->PostMessage(UM_BACKUP_STATUS, 128, 0); break;
-        case 9: view->SetSignatureProgress(0); break;
-        case 10: view->PostMessage(UM_BACKUP_STATUS, 128, 10); break;
-        case 12: view->SetSignatureProgress(int(p3)); break;
+        case 0: ::PostMessage(view->ViewTarget(), UM_BACKUP_STATUS, 128, 0); break;
+        case 9: view->SessionEvents().SetSignatureProgress(0); break;
+        case 10: ::PostMessage(view->ViewTarget(), UM_BACKUP_STATUS, 128, 10); break;
+        case 12: view->SessionEvents().SetSignatureProgress(int(p3)); break;
         default: break;
         }
         return;
     }
     switch (sub) {
-    case 0: view->PostMessage(UM_BACKUP_STATUS, 256, 0); break;
-    case 9: view->PostMessage(UM_BACKUP_STATUS, 256, p3 == SR_SIGNATURE ? SR_SIGNATURE : 9); break;
+    case 0: ::PostMessage(view->ViewTarget(), UM_BACKUP_STATUS, 256, 0); break;
+    case 9: ::PostMessage(view->ViewTarget(), UM_BACKUP_STATUS, 256, p3 == SR_SIGNATURE ? SR_SIGNATURE : 9); break;
     case 10:
         if (p3 != SR_SIGNATURE)
-            view->PostMessage(UM_BACKUP_STATUS, 256, 10);
+            ::PostMessage(view->ViewTarget(), UM_BACKUP_STATUS, 256, 10);
         break;
-    case 12: view->PostMessage(UM_BACKUP_STATUS, 12, p3); break;
+    case 12: ::PostMessage(view->ViewTarget(), UM_BACKUP_STATUS, 12, p3); break;
     default: break;
     }
 }
 
 int CAppDvrSession::AskSegmentSave(LPARAM question)
 {
-    QWidget* view = GlobalView;
+    QWidget* view = GlobalViewState ? GlobalViewState->ViewWidget() : nullptr;
     switch (question) {
     case 0:
         CPrompt::MessageBox(view, LoadLangString(kStrFileOpenFailed), LoadLangString(kStrError), MB_OK | MB_ICONERROR);
@@ -637,7 +632,7 @@ int CAppDvrSession::AskSegmentSave(LPARAM question)
 
 void CAppDvrSession::RunEventActions(int sub, const char* rawText)
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     if (!view || view->m_loginState != 1 || view->m_sessions.empty() || !IsOwnerView())
         return;
     if (!rawText[0])
@@ -676,7 +671,7 @@ void CAppDvrSession::RunEventActions(int sub, const char* rawText)
         parameters = FieldText(action.m_Param);
     }
     if (!(m_dvrConfig & kConfigNoEventSave) && view->m_panelMode != 2)
-        view->m_panelTabs[2].StartBlink();
+        view->SessionEvents().PanelTab(2).StartBlink();
     if (beep)
         PlayEventTone(2000, 200);
     if (seconds > 0) {
@@ -684,13 +679,13 @@ void CAppDvrSession::RunEventActions(int sub, const char* rawText)
         for (SessionEntry* e : view->m_sessions)
             if (e && e->session.get() == this)
                 entry = e;
-        view->RouteEventLiveView(entry, text.constData(), seconds);
+        view->SessionEvents().RouteEventLiveView(entry, text.constData(), seconds);
     }
     if (!program.isEmpty())
         StartLinkedProgram(program, parameters);
     ::SendMessage(TreePanel(), UM_DVR_EVENT, WPARAM(GetId()), reinterpret_cast<LPARAM>(text.constData()));
-    if (!(m_dvrConfig & kConfigNoEventSave) && view->m_eventReceiver)
-        view->m_eventReceiver->QueueEventRecord(GetId(), rawText);
+    if (!(m_dvrConfig & kConfigNoEventSave))
+        view->SessionEvents().QueueEventRecord(GetId(), rawText);
 }
 
 // ------------------------------------------------------------------ login
@@ -715,8 +710,9 @@ void CAppDvrSession::OnLoginAccepted(const DvrInfoRecord& info)
     }
 
     CDvrTable dvr;
-    if (ReadDvrRow(dvr, m_dvrIndex) && !(dvr.m_DvrConfig & kConfigManualLogBackup) && GlobalView && GlobalView->m_logScheduler)
-        GlobalView->m_logScheduler->AddSession(GetId());
+    if (ReadDvrRow(dvr, m_dvrIndex) && !(dvr.m_DvrConfig & kConfigManualLogBackup) && GlobalViewState)
+        if (ILogDownloadQueue* queue = GlobalViewState->SessionEvents().LogDownloadQueue())
+            queue->AddSession(GetId());
     dvr.Close();
 
     WriteSessionLog(0, 1, kStrDvrLogin, m_macText, QString());
@@ -725,7 +721,7 @@ void CAppDvrSession::OnLoginAccepted(const DvrInfoRecord& info)
 void CAppDvrSession::WriteSessionLog(int severity, int user, UINT description, const QString& mac, const QString& remark)
 {
     ClientLogEntry entry;
-    entry.m_Type = MakeClientLogType(severity, 2, GlobalView ? GlobalView->m_functionMode : -1, 0, user, 0, 0, 0, 0);
+    entry.m_Type = MakeClientLogType(severity, 2, GlobalViewState ? GlobalViewState->m_functionMode : -1, 0, user, 0, 0, 0, 0);
     entry.m_DvrName = m_name;
     entry.m_Address = m_address;
     entry.m_Mac = mac;
@@ -779,8 +775,8 @@ void CAppDvrSession::SyncCameraCount(const DvrInfoRecord& info)
         qCWarning(lcLive, "session %d: the camera table %s did not appear", GetId(), qPrintable(table));
         return;
     }
-    if (GlobalView)
-        GlobalView->ReloadEventReceiverMacs();
+    if (GlobalViewState)
+        GlobalViewState->SessionEvents().ReloadEventReceiverMacs();
     ReconcileCameraRows(info);
 }
 
@@ -954,8 +950,8 @@ void CAppDvrSession::StopLogDownload(bool deleteImporters, bool keepQueued)
     m_logDownloadActive = 0;
     if (m_logDownloader) {
         m_logDownloader.reset();
-        if (GlobalView && GlobalView->m_logScheduler)
-            GlobalView->m_logScheduler->RemoveSession(keepQueued, GetId());
+        if (ILogDownloadQueue* queue = GlobalViewState ? GlobalViewState->SessionEvents().LogDownloadQueue() : nullptr)
+            queue->RemoveSession(keepQueued, GetId());
     }
     if (deleteImporters)
         for (auto& importer : m_logImporters)
@@ -989,8 +985,8 @@ void CAppDvrSession::OnLogDownloadPage(WPARAM wParam, LPARAM lParam)
         // it is tried again after the DVRs queued behind it.
         if (m_logDownloader) {
             StopLogDownload(true, true);
-            if (GlobalView && GlobalView->m_logScheduler)
-                GlobalView->m_logScheduler->RetryLater(GetId());
+            if (ILogDownloadQueue* queue = GlobalViewState ? GlobalViewState->SessionEvents().LogDownloadQueue() : nullptr)
+                queue->RetryLater(GetId());
         }
         return;
     }
@@ -1004,8 +1000,8 @@ void CAppDvrSession::OnLogDownloadPage(WPARAM wParam, LPARAM lParam)
 
 void CAppDvrSession::MarkLogDownload(bool running)
 {
-    CKUVView* view = GlobalView;
-    if (!IsOwnerView() || !view || !view->m_treePanel)
+    MainViewState* view = GlobalViewState;
+    if (!IsOwnerView() || !view)
         return;
-    view->m_treePanel->DvrPane()->SetLogDownloadMark(m_dvrIndex, running);
+    view->SessionEvents().SetLogDownloadMark(m_dvrIndex, running);
 }

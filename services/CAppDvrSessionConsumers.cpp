@@ -6,7 +6,7 @@
 // while it is held.
 #include "services/CAppDvrSession.h"
 
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/FavoriteLayout.h"
 #include "services/ViewGlobals.h"
 
@@ -63,7 +63,7 @@ DWORD CAppDvrSession::SetConsumerChannels(const TreeItemData* node, int k, Favor
             for (int c = 0; c < ChannelConsumer::kChannels; ++c) {
                 if (!(permitted & (1u << c)))
                     continue;
-                CVideoPane* pane = layout ? layout->panes[c] : (GlobalView ? &GlobalView->m_panes[c] : nullptr);
+                CVideoPane* pane = layout ? layout->panes[c] : (GlobalViewState ? &GlobalViewState->Panes()[c] : nullptr);
                 if (!pane)
                     continue;
                 consumer.panes[c] = pane;

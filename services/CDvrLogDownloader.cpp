@@ -2,12 +2,12 @@
 
 #include "services/DvrLogFile.h"
 
-#include "services/DatabasePreparation.h"
 #include "dvrlib/CDvrSession.h"
 #include "dvrlib/DvrLogPages.h"
-#include "services/ViewMessages.h"
 #include "platform/AppFolder.h"
 #include "platform/CMessageTarget.h"
+#include "services/DatabasePreparation.h"
+#include "services/ViewMessages.h"
 
 #include <QLoggingCategory>
 

@@ -2,14 +2,14 @@
 
 #include "services/DvrLogFile.h"
 
-#include "services/DatabasePreparation.h"
 #include "db/DatabaseSchema.h"
 #include "db/CDbStatement.h"
 #include "db/CJetSql.h"
 #include "db/DbTables.h"
-#include "services/ViewMessages.h"
 #include "platform/AppFolder.h"
 #include "platform/CMessageTarget.h"
+#include "services/DatabasePreparation.h"
+#include "services/ViewMessages.h"
 
 #include <QFile>
 #include <QLoggingCategory>

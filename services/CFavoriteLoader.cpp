@@ -1,7 +1,7 @@
 #include "services/CFavoriteLoader.h"
 
 #include "services/CAppDvrSession.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/SessionEntry.h"
 #include "services/ViewMessages.h"
 #include "platform/CMessageTarget.h"
@@ -19,7 +19,7 @@ void CFavoriteLoader::SetEntryPause(unsigned ms)
     EntryPauseMs = ms;
 }
 
-CFavoriteLoader::CFavoriteLoader(CKUVView* view, HWND treePanel, int user) : m_treePanel(treePanel), m_user(user)
+CFavoriteLoader::CFavoriteLoader(MainViewState* view, HWND treePanel, int user) : m_treePanel(treePanel), m_user(user)
 {
     if (view)
         for (const SessionEntry* entry : view->m_sessions)

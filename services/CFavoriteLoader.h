@@ -15,7 +15,7 @@
 
 #include <vector>
 
-class CKUVView;
+class MainViewState;
 
 // To the tree panel: add the favourites of a user (wParam the user's INDEX).
 constexpr UINT UM_TREE_ADD_FAVORITES = WM_USER + 290;
@@ -26,7 +26,7 @@ class CFavoriteLoader {
 public:
     // Starts the thread for the user's sessions of the view; the nodes go
     // to the tree panel's message target.
-    CFavoriteLoader(CKUVView* view, HWND treePanel, int user);
+    CFavoriteLoader(MainViewState* view, HWND treePanel, int user);
     // Clears the run flag and waits for the thread.
     ~CFavoriteLoader();
     CFavoriteLoader(const CFavoriteLoader&) = delete;

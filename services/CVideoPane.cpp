@@ -1,6 +1,6 @@
 #include "services/CVideoPane.h"
 
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/CPaneRepaintScheduler.h"
 #include "services/CVideoPaneGL.h"
 #include "services/KUVViewLayout.h"
@@ -8,10 +8,10 @@
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "dvrlib/CDvrSession.h"
+#include "services/AppGlobals.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -205,7 +205,7 @@ void CVideoPane::Place(int left, int top, int right, int bottom)
             EnsureBufferLocked();
     }
     show();
-    if (m_clickable && GlobalView && GlobalView->m_selectedPane == int(m_id))
+    if (m_clickable && GlobalViewState && GlobalViewState->m_selectedPane == int(m_id))
         raise();
     update();
 }
@@ -458,7 +458,7 @@ void CVideoPane::paintEvent(QPaintEvent*)
 
 void CVideoPane::DrawBorder(QPainter& painter)
 {
-    const bool selected = m_clickable && GlobalView && GlobalView->m_selectedPane == int(m_id);
+    const bool selected = m_clickable && GlobalViewState && GlobalViewState->m_selectedPane == int(m_id);
     int width = 0, height = 0;
     {
         CAutoLock lock(PaneLock());
@@ -492,38 +492,38 @@ void CVideoPane::mouseReleaseEvent(QMouseEvent* event)
 void CVideoPane::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
-    if (event->button() == Qt::LeftButton && m_clickable && GlobalView)
-        GlobalView->ShowSingleCamera(int(m_id));
+    if (event->button() == Qt::LeftButton && m_clickable && GlobalViewState)
+        GlobalViewState->Navigation().ShowSingleCamera(int(m_id));
 }
 
 void CVideoPane::Select()
 {
-    CKUVView* view = GlobalView;
+    MainViewState* view = GlobalViewState;
     if (!view)
         return;
     if (view->m_selectedPane == int(m_id)) {
         view->m_selectedPane = -1;
         if (view->m_functionMode == 0) {
-            view->PostMessage(UM_PTZ_CONTROLS, 0, 0);
+            ::PostMessage(view->ViewTarget(), UM_PTZ_CONTROLS, 0, 0);
             if (view->m_targetIsFavorite)
-                view->m_btnMessage.Enable(false);
+                view->Navigation().MessageButton().Enable(false);
         }
     } else {
         const int previous = view->m_selectedPane;
-        if (previous >= 0 && previous < CKUVView::kPaneCount && &view->m_panes[previous] != this &&
-            view->m_panes[previous].IsClickable())
-            view->m_panes[previous].Select();
+        if (previous >= 0 && previous < MainViewState::kPaneCount && &view->Panes()[previous] != this &&
+            view->Panes()[previous].IsClickable())
+            view->Panes()[previous].Select();
         view->m_selectedPane = int(m_id);
         if (view->m_functionMode == 0) {
             if (view->m_targetIsFavorite)
-                view->m_btnMessage.Enable(true);
+                view->Navigation().MessageButton().Enable(true);
             if (m_session)
                 m_session->SelectControlCamera(m_channel);
         }
         raise();
     }
     const bool selectedNow = view->m_selectedPane == int(m_id);
-    view->SetAudioSource(selectedNow ? m_session : nullptr, selectedNow ? m_channel : -1);
+    view->Navigation().SetAudioSource(selectedNow ? m_session : nullptr, selectedNow ? m_channel : -1);
     update();
-    view->setFocus();
+    view->ViewWidget()->setFocus();
 }

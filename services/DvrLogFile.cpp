@@ -1,10 +1,10 @@
 #include "services/DvrLogFile.h"
 
-#include "services/DownloadFolder.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "platform/AppFolder.h"
 #include "platform/CodePage.h"
+#include "services/DownloadFolder.h"
 
 #include <algorithm>
 #include <cstring>

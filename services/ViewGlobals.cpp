@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-CKUVView* GlobalView = nullptr;
+MainViewState* GlobalViewState = nullptr;
 
 alignas(4) BYTE ImageOptions[16] = {};
 

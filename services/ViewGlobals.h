@@ -1,15 +1,17 @@
-// Program-wide values of the live view: the one main view every subsystem
-// reaches it through, the image options the panes render with, and the
-// sessions each function mode targets.
+// Program-wide values of the live view: the one main view, as the layers
+// under it reach it (its state and interfaces, services/MainViewState.h), the
+// image options the panes render with, and the sessions each function mode
+// targets.
 #pragma once
 
 #include "platform/WinTypes.h"
 
-class CKUVView;
+class MainViewState;
 struct PictureOptions;
 
-// Set by the view's constructor, cleared when it goes.
-extern CKUVView* GlobalView;
+// Set by the view's constructor, cleared when it goes (the view itself is
+// GlobalView, live/CKUVView.h).
+extern MainViewState* GlobalViewState;
 
 // The 16-byte image options (the rendering options of every pane): the
 // user-interface thread's copy, cleared by the view's constructor and filled

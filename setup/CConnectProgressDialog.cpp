@@ -1,10 +1,10 @@
 #include "setup/CConnectProgressDialog.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "controls/VirtualKeys.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 #include "services/MonitorTable.h"
 
 #include <QCloseEvent>

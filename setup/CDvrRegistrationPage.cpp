@@ -7,16 +7,16 @@
 #include "setup/DvrRegistrationStrings.h"
 #include "setup/SetupMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/CPropertyListCtrl.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "controls/VirtualKeys.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
+#include "platform/CPrompt.h"
+#include "services/AppGlobals.h"
 #include "services/CAppDvrSession.h"
 #include "services/ViewMessages.h"
-#include "platform/CPrompt.h"
 
 #include <QApplication>
 #include <QHeaderView>

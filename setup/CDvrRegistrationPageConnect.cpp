@@ -3,10 +3,10 @@
 // with everything that refers to it. All writes go to the work copy.
 #include "setup/CDvrRegistrationPage.h"
 
+#include "services/DvrModelTable.h"
 #include "setup/CConnectProgressDialog.h"
 #include "setup/CSetupDialog.h"
 #include "setup/CSetupTreePane.h"
-#include "services/DvrModelTable.h"
 #include "setup/DvrRegistrationStrings.h"
 #include "setup/WorkCopyIndexes.h"
 
@@ -15,11 +15,11 @@
 #include "db/DbTables.h"
 #include "db/RecordLoaders.h"
 #include "lang/LanguageFile.h"
+#include "platform/CPrompt.h"
+#include "platform/CodePage.h"
 #include "services/CAppDvrSession.h"
 #include "services/DvrAddressResolver.h"
 #include "services/ViewMessages.h"
-#include "platform/CPrompt.h"
-#include "platform/CodePage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

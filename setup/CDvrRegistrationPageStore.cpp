@@ -15,9 +15,9 @@
 #include "db/DbTables.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
-#include "services/DvrAddressResolver.h"
 #include "platform/CPrompt.h"
 #include "platform/Tick.h"
+#include "services/DvrAddressResolver.h"
 
 #include <vector>
 

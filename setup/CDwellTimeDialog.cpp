@@ -1,8 +1,8 @@
 #include "setup/CDwellTimeDialog.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 #include "services/MonitorTable.h"
 
 #include <QLabel>

@@ -4,12 +4,12 @@
 #include "setup/DvrConfigFlags.h"
 #include "setup/SetupMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"
 #include "db/RecordLoaders.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -4,7 +4,6 @@
 #include "setup/PropertyRows.h"
 #include "setup/SetupMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/CellEditorMessages.h"
 #include "controls/ControlWindows.h"
 #include "db/DatabaseLayer.h"
@@ -14,6 +13,7 @@
 #include "lang/LanguageFile.h"
 #include "panels/CEMapEditorDialog.h"
 #include "platform/CPrompt.h"
+#include "services/AppGlobals.h"
 
 #include <QLineEdit>
 #include <QMenu>

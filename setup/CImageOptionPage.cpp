@@ -1,16 +1,16 @@
 #include "setup/CImageOptionPage.h"
 
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/TreeItemData.h"
 #include "controls/SkinResources.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
 #include "platform/CPrompt.h"
+#include "services/AppGlobals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -229,10 +229,10 @@ void CImageOptionPage::OnApply()
     SetImageOptions(m_block.data());
     LoadOptions(false);
 
-    if (skipBefore != m_block[kSkipByte] && GlobalView) {
-        TreeItemData* node = GlobalView->m_currentNode;
+    if (skipBefore != m_block[kSkipByte] && GlobalViewState) {
+        TreeItemData* node = GlobalViewState->m_currentNode;
         if (node && (node->IsDvr() || node->IsFavorite()))
-            GlobalView->SendMessage(UM_VIEW_SELECT_NODE, reinterpret_cast<WPARAM>(node), node->IsDvr() ? 16 : 48);
+            ::SendMessage(GlobalViewState->ViewTarget(), UM_VIEW_SELECT_NODE, reinterpret_cast<WPARAM>(node), node->IsDvr() ? 16 : 48);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "setup/CSetupDialog.h"
 #include "setup/LogHtmlExport.h"
 
-#include "services/AppGlobals.h"
 #include "controls/CBalloonTip.h"
 #include "controls/CCheckComboBox.h"
 #include "controls/CellEditorMessages.h"
@@ -16,6 +15,7 @@
 #include "remotesetup/CLogListCtrl.h"
 #include "remotesetup/CLogSaveDialog.h"
 #include "remotesetup/RemoteSetupMessages.h"
+#include "services/AppGlobals.h"
 
 #include <QDateEdit>
 #include <QFileInfo>

@@ -2,7 +2,6 @@
 
 #include "setup/UserPassword.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/DrawTransparentBitmap.h"
 #include "controls/SkinResources.h"
@@ -10,6 +9,7 @@
 #include "db/DbTables.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 #include "services/MonitorTable.h"
 
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "setup/CLogoutDialog.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlDefs.h"
 #include "controls/ControlWindows.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 #include "services/MonitorTable.h"
 
 #include <QGuiApplication>

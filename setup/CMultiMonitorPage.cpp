@@ -6,7 +6,6 @@
 
 #include "services/MonitorTable.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "controls/TreeItemData.h"
@@ -15,6 +14,7 @@
 #include "db/RecordLoaders.h"
 #include "lang/LanguageFile.h"
 #include "platform/CPrompt.h"
+#include "services/AppGlobals.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -3,12 +3,11 @@
 #include "setup/CSetupDialog.h"
 #include "setup/SetupMessages.h"
 
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/CVideoPane.h"
 #include "services/ViewGlobals.h"
 #include "services/ViewTimerTexts.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"
@@ -16,6 +15,7 @@
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 #include "platform/CodePage.h"
+#include "services/AppGlobals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -187,7 +187,7 @@ QString COptionPage::AutoLoginUserText() const
     CUserTable users;
     if (SUCCEEDED(users.Open(QString(), true)))
         for (HRESULT hr = users.MoveFirst(); hr == S_OK; hr = users.MoveNext())
-            if (users.m_UserLevel & CKUVView::kUserLevelAutoLogin)
+            if (users.m_UserLevel & MainViewState::kUserLevelAutoLogin)
                 return FieldText(users.m_UserId);
     return LoadLangString(IDS_OFF);
 }
@@ -230,7 +230,7 @@ QString COptionPage::ValueText(int row) const
     case ROW_UPDATE_CHECK: return r.m_LiveUpdate == 1 ? LoadLangString(IDS_START_UP) : r.m_LiveUpdate == 0 ? LoadLangString(IDS_MANUAL) : QString();
     case ROW_SAVE_AAC: return r.m_SaveAac == 1 ? LoadLangString(IDS_YES) : r.m_SaveAac == 0 ? LoadLangString(IDS_NO) : QString();
     case ROW_JOYSTICK: {
-        const QString name = GlobalView ? GlobalView->JoystickName() : QString();
+        const QString name = GlobalViewState ? GlobalViewState->PageHost().JoystickName() : QString();
         return name.isEmpty() ? LoadLangString(IDS_NO) : name;
     }
     default: return QString();
@@ -282,7 +282,7 @@ void COptionPage::FillItems()
         ShowRow(row);
         m_list.SetItemData(row, RowFlags(row));
     }
-    m_joysticks = GlobalView ? GlobalView->AttachedJoystickNames() : QStringList();
+    m_joysticks = GlobalViewState ? GlobalViewState->PageHost().AttachedJoystickNames() : QStringList();
 }
 
 QStringList COptionPage::Choices(int row)
@@ -328,7 +328,7 @@ QStringList COptionPage::Choices(int row)
     case ROW_UPDATE_CHECK: ids({IDS_MANUAL, IDS_START_UP}); break;
     case ROW_SAVE_AAC: ids({IDS_NO, IDS_YES}); break;
     case ROW_JOYSTICK:
-        m_joysticks = GlobalView ? GlobalView->AttachedJoystickNames() : QStringList();
+        m_joysticks = GlobalViewState ? GlobalViewState->PageHost().AttachedJoystickNames() : QStringList();
         choices = m_joysticks;
         if (choices.isEmpty())
             choices << LoadLangString(IDS_NO);
@@ -440,9 +440,9 @@ bool COptionPage::WriteAutoLoginMarks(bool workCopy)
     bool written = true;
     for (HRESULT hr = users.MoveFirst(); hr == S_OK; hr = users.MoveNext()) {
         const int before = users.m_UserLevel;
-        users.m_UserLevel &= ~CKUVView::kUserLevelAutoLogin;
+        users.m_UserLevel &= ~MainViewState::kUserLevelAutoLogin;
         if (on && FieldText(users.m_UserId) == chosen)
-            users.m_UserLevel |= CKUVView::kUserLevelAutoLogin;
+            users.m_UserLevel |= MainViewState::kUserLevelAutoLogin;
         if (users.m_UserLevel != before && FAILED(users.SetData()))
             written = false;
     }
@@ -464,15 +464,15 @@ void COptionPage::OnApply()
     const bool languageChanged = LanguagePath(GlobalOptions).toUpper() != LanguagePath(m_applied).toUpper();
     std::memcpy(GlobalOptions.m_Language, m_applied.m_Language, sizeof GlobalOptions.m_Language);
     if (languageChanged) {
-        if (GlobalView)
-            GlobalView->RefreshTexts();
+        if (GlobalViewState)
+            GlobalViewState->PageHost().RefreshTexts();
         if (auto* dialog = dynamic_cast<CSetupDialog*>(parentWidget())) {
             dialog->PostMessage(UM_SETUP_RESET, 0, 1);
             dialog->BuildPageTree();
             dialog->setWindowTitle(LoadLangString(IDS_OPTION_CAPTION));
         }
-        if (GlobalView)
-            for (QWidget* window : {GlobalView->m_openPage.data(), GlobalView->m_fileInfoPanel})
+        if (GlobalViewState)
+            for (QWidget* window : {GlobalViewState->m_openPage.data(), GlobalViewState->m_fileInfoPanel})
                 if (auto* target = dynamic_cast<CMessageTarget*>(window); target && IsWindow(target->GetSafeHwnd()))
                     target->PostMessage(UM_PAGE_FILL, 0, 0);
     }
@@ -483,9 +483,9 @@ void COptionPage::OnApply()
     std::memcpy(GlobalOptions.m_Image, image, sizeof image);
 
     const QString joystick = m_list.GetItemText(ROW_JOYSTICK, 1);
-    if (joystick != LoadLangString(IDS_NO) && GlobalView) {
+    if (joystick != LoadLangString(IDS_NO) && GlobalViewState) {
         m_chosenJoystick = joystick;
-        GlobalView->SelectJoystick(joystick);
+        GlobalViewState->PageHost().SelectJoystick(joystick);
     }
     if (!stored)
         CPrompt::MessageBox(this, LoadLangString(IDS_OPTIONS_NOT_SAVED), DialogCaption(this), MB_OK | MB_ICONERROR);

@@ -3,15 +3,15 @@
 #include "setup/CSetupPage.h"
 #include "setup/SetupMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/VirtualKeys.h"
 #include "controls/SkinResources.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
-#include "services/MonitorTable.h"
 #include "platform/CPrompt.h"
+#include "services/AppGlobals.h"
+#include "services/MonitorTable.h"
 
 #include <QDateTime>
 #include <QGuiApplication>

@@ -2,10 +2,10 @@
 
 #include "setup/SetupMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/VirtualKeys.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

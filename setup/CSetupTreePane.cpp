@@ -2,7 +2,6 @@
 
 #include "setup/SetupMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "controls/VirtualKeys.h"
@@ -10,6 +9,7 @@
 #include "db/DbTables.h"
 #include "db/RecordLoaders.h"
 #include "lang/LanguageFile.h"
+#include "services/AppGlobals.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

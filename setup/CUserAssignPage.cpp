@@ -2,7 +2,6 @@
 
 #include "setup/SetupMessages.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "controls/VirtualKeys.h"
@@ -11,6 +10,7 @@
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
 #include "platform/CPrompt.h"
+#include "services/AppGlobals.h"
 
 #include <QApplication>
 #include <QKeyEvent>

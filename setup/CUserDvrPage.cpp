@@ -2,13 +2,13 @@
 
 #include "setup/PropertyRows.h"
 
-#include "services/AppGlobals.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "db/RecordLoaders.h"
 #include "lang/LanguageFile.h"
 #include "platform/CPrompt.h"
+#include "services/AppGlobals.h"
 
 namespace {
 

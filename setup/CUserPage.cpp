@@ -6,8 +6,6 @@
 #include "setup/SetupMessages.h"
 #include "setup/UserPassword.h"
 
-#include "services/AppGlobals.h"
-#include "services/WindowHelpers.h"
 #include "controls/ControlWindows.h"
 #include "controls/VirtualKeys.h"
 #include "db/DatabaseLayer.h"
@@ -17,6 +15,8 @@
 #include "lang/LanguageFile.h"
 #include "platform/CPrompt.h"
 #include "platform/Tick.h"
+#include "services/AppGlobals.h"
+#include "services/WindowHelpers.h"
 
 #include <QLabel>
 #include <QMenu>

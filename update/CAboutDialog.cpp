@@ -1,11 +1,11 @@
 #include "update/CAboutDialog.h"
 
-#include "services/AppGlobals.h"
-#include "services/WindowHelpers.h"
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "lang/LanguageFile.h"
 #include "platform/CPrompt.h"
+#include "services/AppGlobals.h"
+#include "services/WindowHelpers.h"
 #include "update/LiveUpdate.h"
 
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "controls/CSkinProgressCtrl.h"
 #include "controls/ControlWindows.h"
 #include "lang/LanguageFile.h"
-#include "live/CKUVView.h"
+#include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
@@ -32,8 +32,8 @@ std::function<void()> g_closeProgram;
 
 void CloseMainWindow()
 {
-    if (GlobalView)
-        PostMessage(HwndOf(GlobalView->window()), WM_CLOSE, 0, 0);
+    if (GlobalViewState)
+        PostMessage(HwndOf(GlobalViewState->ViewWidget()->window()), WM_CLOSE, 0, 0);
 }
 }  // namespace
 

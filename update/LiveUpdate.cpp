@@ -1,7 +1,7 @@
 #include "update/LiveUpdate.h"
 
-#include "services/AppGlobals.h"
 #include "platform/CMessageTarget.h"
+#include "services/AppGlobals.h"
 #include "update/CHttpGet.h"
 #include "updatehelper/UpdateSettings.h"
 

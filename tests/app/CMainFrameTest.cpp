@@ -1,5 +1,5 @@
-#include "services/AppGlobals.h"
 #include "app/CMainFrame.h"
+#include "services/AppGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A database file that another program holds locked at start-up is left as
 // it is: nothing is moved aside or created, the operator is told which file
 // it is, and the start ends.
-#include "services/DatabasePreparation.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "services/DatabasePreparation.h"
 
 #include "../db/DbTestSupport.h"
 

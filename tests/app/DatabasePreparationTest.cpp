@@ -1,8 +1,8 @@
 #include "app/AdministratorAccount.h"
-#include "services/DatabasePreparation.h"
 #include "db/DbTables.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "services/DatabasePreparation.h"
 
 #include "../db/DbTestSupport.h"
 

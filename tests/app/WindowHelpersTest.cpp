@@ -1,7 +1,7 @@
-#include "services/AppGlobals.h"
 #include "app/CKUVApp.h"
-#include "services/WindowHelpers.h"
 #include "platform/CMessageTarget.h"
+#include "services/AppGlobals.h"
+#include "services/WindowHelpers.h"
 
 #include <QTimer>
 #include <QWidget>

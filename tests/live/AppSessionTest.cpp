@@ -4,9 +4,9 @@
 // the camera rows and the event actions.
 #include "AppSessionTestSupport.h"
 
-#include "services/ModelChannelCounts.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "services/ModelChannelCounts.h"
 
 #include <QApplication>
 #include <QFile>

@@ -10,18 +10,18 @@
 #include "CDvrSimulator.h"
 #include "TestUtil.h"
 
-#include "services/AppGlobals.h"
-#include "services/DatabasePreparation.h"
 #include "controls/TreeItemData.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
-#include "services/CAppDvrSession.h"
 #include "live/CKUVView.h"
+#include "platform/CMessageTarget.h"
+#include "services/AppGlobals.h"
+#include "services/CAppDvrSession.h"
+#include "services/DatabasePreparation.h"
 #include "services/SessionEntry.h"
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"
-#include "platform/CMessageTarget.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -8,7 +8,6 @@
 #include "PaneGridSupport.h"
 
 #include "dvrlib/DvrCameraConfig.h"
-#include "services/ChannelConsumer.h"
 #include "remotesetup/CCameraSettingsGrid.h"
 #include "remotesetup/CCameraSetupPage.h"
 #include "remotesetup/CCellCombo.h"
@@ -17,6 +16,7 @@
 #include "remotesetup/CSystemInfoPage.h"
 #include "remotesetup/RemoteSetupMessages.h"
 #include "remotesetup/UniformSettingsFlags.h"
+#include "services/ChannelConsumer.h"
 
 #include <QGroupBox>
 #include <QPointer>

@@ -6,14 +6,14 @@
 #include "MainWindowTestSupport.h"
 #include "remotesetup/HtmlCheck.h"
 
-#include "services/DownloadFolder.h"
-#include "services/WindowHelpers.h"
 #include "dvrlib/DvrCameraConfig.h"
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrSystemConfig.h"
 #include "platform/CodePage.h"
 #include "remotesetup/CConfigLoadSaveDialog.h"
 #include "remotesetup/ConfigFile.h"
+#include "services/DownloadFolder.h"
+#include "services/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -9,8 +9,8 @@
 #include "controls/CDvrTreeCtrl.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
-#include "services/CDvrLogDownloader.h"
 #include "remotesetup/CLogDownloadScheduler.h"
+#include "services/CDvrLogDownloader.h"
 #include "services/DvrLogFile.h"
 
 #include <QImage>

@@ -11,13 +11,13 @@
 #include "TreeTestSupport.h"
 
 #include "live/CDvrMessageDialog.h"
-#include "services/CFavoriteLoader.h"
 #include "live/CPresetPopup.h"
 #include "live/CPtzKeypadPopup.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CEMapViewPanel.h"
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
+#include "services/CFavoriteLoader.h"
 
 #include "controls/ControlDefs.h"
 #include "dvrlib/DvrProtocol.h"

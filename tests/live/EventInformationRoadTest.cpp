@@ -10,10 +10,10 @@
 #include "PlaybackViewSupport.h"
 
 #include "dvrlib/DvrProtocol.h"
-#include "services/PlaybackBarState.h"
-#include "services/ViewGlobals.h"
 #include "panels/CEventInfoList.h"
 #include "panels/CEventInfoPanel.h"
+#include "services/PlaybackBarState.h"
+#include "services/ViewGlobals.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

@@ -6,13 +6,13 @@
 #include "PaneGridSupport.h"
 #include "TreeTestSupport.h"
 
-#include "services/DatabasePreparation.h"
 #include "db/DatabaseLayer.h"
 #include "db/RecordLoaders.h"
-#include "services/CFavoriteLoader.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
+#include "services/CFavoriteLoader.h"
+#include "services/DatabasePreparation.h"
 #include "setup/CFavoriteSetupPage.h"
 
 namespace {

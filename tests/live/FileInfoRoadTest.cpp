@@ -7,10 +7,10 @@
 #include "MainWindowTestSupport.h"
 #include "PlaybackViewSupport.h"
 
-#include "services/PlaybackBarState.h"
 #include "playback/CCameraRecordList.h"
 #include "playback/CFileInfoPage.h"
 #include "remotesetup/ModelNameTable.h"
+#include "services/PlaybackBarState.h"
 
 #include <QHeaderView>
 #include <QImage>

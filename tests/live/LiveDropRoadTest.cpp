@@ -9,9 +9,9 @@
 #include "PaneTestSupport.h"
 
 #include "controls/ControlWindows.h"
-#include "services/KUVViewLayout.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
+#include "services/KUVViewLayout.h"
 
 #include <QElapsedTimer>
 

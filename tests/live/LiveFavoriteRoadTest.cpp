@@ -12,10 +12,10 @@
 #include "PaneGridSupport.h"
 #include "TreeTestSupport.h"
 
-#include "services/CFavoriteLoader.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
+#include "services/CFavoriteLoader.h"
 
 
 namespace {

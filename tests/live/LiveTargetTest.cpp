@@ -5,10 +5,10 @@
 #include "AppSessionTestSupport.h"
 
 #include "db/DbTables.h"
-#include "services/FavoriteLayout.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
+#include "services/FavoriteLayout.h"
 
 namespace {
 

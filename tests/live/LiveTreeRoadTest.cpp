@@ -11,10 +11,10 @@
 #include "PaneGridSupport.h"
 #include "TreeTestSupport.h"
 
-#include "services/CFavoriteLoader.h"
 #include "live/PaneSplitModel.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
+#include "services/CFavoriteLoader.h"
 
 #include <QTest>
 

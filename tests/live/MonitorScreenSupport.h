@@ -7,12 +7,12 @@
 #include "AppSessionTestSupport.h"
 #include "PaneGridSupport.h"
 
-#include "services/CFavoriteLoader.h"
 #include "live/CFullScreenBar.h"
 #include "live/CMonitorWindow.h"
-#include "services/MonitorTable.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
+#include "services/CFavoriteLoader.h"
+#include "services/MonitorTable.h"
 
 // The user's row with its monitors and rotations (made when missing).
 inline void StoreUserScreensOf(int user, int main, int ext1, int ext2, int rot0, int rot1, int rot2)

@@ -6,10 +6,10 @@
 #include "MonitorScreenSupport.h"
 
 #include "live/CFullScreenDialog.h"
-#include "services/SessionEntry.h"
 #include "panels/CFavoriteTreePane.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "services/SessionEntry.h"
 
 #include <QTest>
 #include <QTimer>

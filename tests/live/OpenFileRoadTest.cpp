@@ -10,7 +10,6 @@
 
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/CFrameThread.h"
-#include "services/PlaybackBarState.h"
 #include "panels/CTreePanel.h"
 #include "playback/CLocalFilePage.h"
 #include "playback/COpenFileDialog.h"
@@ -18,6 +17,7 @@
 #include "playback/CSearchTimeline.h"
 #include "playback/CTimeSearchPage.h"
 #include "playback/RemoteFileDays.h"
+#include "services/PlaybackBarState.h"
 
 #include <QDateEdit>
 #include <QDropEvent>

@@ -5,11 +5,11 @@
 #include "AppSessionTestSupport.h"
 
 #include "live/CMonitorWindow.h"
-#include "services/MonitorTable.h"
-#include "services/SessionEntry.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CEventInfoPanel.h"
 #include "panels/CTreePanel.h"
+#include "services/MonitorTable.h"
+#include "services/SessionEntry.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "dvrlib/CFrameThread.h"
 #include "live/CEventReceiver.h"
 #include "live/CImagePrintDialog.h"
+#include "panels/CTreePanel.h"
 #include "services/PlaybackBarState.h"
 #include "services/ViewMessages.h"
-#include "panels/CTreePanel.h"
 
 #include <QDropEvent>
 #include <QFile>

@@ -5,9 +5,9 @@
 // point listed on its bar and the simulator's pictures in its panes.
 #include "MonitorScreenSupport.h"
 
-#include "services/DatabasePreparation.h"
 #include "db/DatabaseLayer.h"
 #include "live/CKUVView.h"
+#include "services/DatabasePreparation.h"
 #include "setup/CRotationPage.h"
 
 namespace {

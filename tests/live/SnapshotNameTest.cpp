@@ -1,5 +1,5 @@
-#include "services/SnapshotName.h"
 #include "live/SnapshotFiles.h"
+#include "services/SnapshotName.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
 
-#include "services/AppGlobals.h"
-#include "services/SnapshotName.h"
 #include "platform/AppFolder.h"
 #include "platform/CodePage.h"
+#include "services/AppGlobals.h"
+#include "services/SnapshotName.h"
 
 #include <QDir>
 #include <QPalette>

@@ -6,13 +6,13 @@
 // that Playback falls back to when a favourite is shown.
 #include "AppSessionTestSupport.h"
 
-#include "services/DatabasePreparation.h"
 #include "controls/TreeItemData.h"
 #include "db/DbTables.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "services/DatabasePreparation.h"
 
 #include <QDialog>
 #include <QFile>

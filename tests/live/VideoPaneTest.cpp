@@ -1,8 +1,8 @@
 #include "PaneTestSupport.h"
 #include "TestUtil.h"
 
-#include "services/AppGlobals.h"
 #include "controls/ControlWindows.h"
+#include "services/AppGlobals.h"
 #include "services/CVideoPane.h"
 
 #include <QGuiApplication>

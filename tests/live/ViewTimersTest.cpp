@@ -3,8 +3,8 @@
 // without a selected DVR, two with one; the event live view's countdown.
 #include "AppSessionTestSupport.h"
 
-#include "services/AppGlobals.h"
 #include "controls/TreeItemData.h"
+#include "services/AppGlobals.h"
 
 #include <QFile>
 #include <QRegularExpression>

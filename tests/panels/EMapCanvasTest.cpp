@@ -11,8 +11,8 @@
 #include "panels/CEMapEditorDialog.h"
 #include "platform/AppFolder.h"
 
-#include "services/DatabasePreparation.h"
 #include "controls/ControlWindows.h"
+#include "services/DatabasePreparation.h"
 
 #include <QDir>
 #include <QMenu>

@@ -7,12 +7,12 @@
 // followed through links with the points saved on the way.
 #include "EMapTestSupport.h"
 
-#include "services/DatabasePreparation.h"
 #include "panels/CEMapEditorDialog.h"
 #include "panels/ImageFileTypes.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "services/DatabasePreparation.h"
 
 #include <QAction>
 #include <QDir>

@@ -8,10 +8,10 @@
 #include "controls/CSkinToggleButton.h"
 #include "controls/ControlWindows.h"
 #include "live/CEventReceiver.h"
-#include "services/ViewMessages.h"
 #include "panels/CEventInfoList.h"
 #include "panels/CEventInfoPanel.h"
 #include "panels/EventInfoTexts.h"
+#include "services/ViewMessages.h"
 
 #include <QCursor>
 #include <QLabel>

@@ -10,12 +10,12 @@
 #include "playback/COpenFileDialog.h"
 #include "playback/EventSearchQuery.h"
 
-#include "services/DatabasePreparation.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "services/DatabasePreparation.h"
 
 #include <QImage>
 #include <QPushButton>

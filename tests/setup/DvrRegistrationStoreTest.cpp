@@ -3,8 +3,8 @@
 // references of a changed DVR, the group rules and the model table.
 #include "DvrRegistrationTestSupport.h"
 
-#include "setup/DvrConfigFlags.h"
 #include "services/DvrModelTable.h"
+#include "setup/DvrConfigFlags.h"
 #include "setup/DvrRegistrationStrings.h"
 
 #include "lang/LanguageFile.h"

@@ -6,9 +6,9 @@
 #include "setup/CSetupDialog.h"
 #include "setup/SetupMessages.h"
 
-#include "services/AppGlobals.h"
 #include "live/CKUVView.h"
 #include "platform/CodePage.h"
+#include "services/AppGlobals.h"
 
 #include "SetupTestSupport.h"
 

@@ -2,7 +2,6 @@
 // database, filled like a small installation, and its work copy.
 #pragma once
 
-#include "services/DatabasePreparation.h"
 #include "db/DatabaseSchema.h"
 #include "db/CDbStatement.h"
 #include "db/CJetSql.h"
@@ -10,6 +9,7 @@
 #include "platform/CMessageTarget.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "services/DatabasePreparation.h"
 
 #include "../db/DbTestSupport.h"
 #include "TestUtil.h"

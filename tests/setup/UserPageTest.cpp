@@ -9,9 +9,9 @@
 #include "setup/SetupMessages.h"
 #include "setup/UserPassword.h"
 
-#include "services/WindowHelpers.h"
 #include "controls/VirtualKeys.h"
 #include "lang/ClientLog.h"
+#include "services/WindowHelpers.h"
 
 #include "lang/LanguageFile.h"
 

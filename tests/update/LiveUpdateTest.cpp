@@ -3,10 +3,10 @@
 #include "updatehelper/UpdateTestSupport.h"
 
 #include "TestUtil.h"
-#include "services/AppGlobals.h"
 #include "platform/CMessageTarget.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "services/AppGlobals.h"
 #include "update/CAboutDialog.h"
 #include "update/LiveUpdate.h"
 

@@ -5,10 +5,10 @@
 #include "updatehelper/UpdateTestSupport.h"
 
 #include "TestUtil.h"
-#include "services/AppGlobals.h"
 #include "controls/CSkinProgressCtrl.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "services/AppGlobals.h"
 #include "update/CUpdateDialog.h"
 #include "update/LiveUpdate.h"
 

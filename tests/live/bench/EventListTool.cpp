@@ -14,16 +14,16 @@
 //           BATCHES batches each)
 //
 // Usage: kuv_event_list_bench [ROWS] [BATCHES]
-#include "services/AppGlobals.h"
-#include "services/DatabasePreparation.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"
 #include "dvrlib/CEventListener.h"
 #include "live/CEventReceiver.h"
 #include "live/CKUVView.h"
-#include "services/ViewMessages.h"
 #include "panels/CEventInfoList.h"
 #include "panels/CEventInfoPanel.h"
+#include "services/AppGlobals.h"
+#include "services/DatabasePreparation.h"
+#include "services/ViewMessages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

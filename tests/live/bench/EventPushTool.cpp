@@ -21,13 +21,13 @@
 // and the time from the first push to the last row stored.
 #include "CSimEventPusher.h"
 
-#include "services/AppGlobals.h"
-#include "services/DatabasePreparation.h"
 #include "db/CDbStatement.h"
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"
 #include "dvrlib/CEventListener.h"
 #include "live/CEventReceiver.h"
+#include "services/AppGlobals.h"
+#include "services/DatabasePreparation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Timing tool of the DVR log import: a temporary file of 100,000 entries (or
 // the count given) imported into a fresh DVR log database in a data folder
 // of its own. Prints the time of each of three runs.
-#include "services/DatabasePreparation.h"
 #include "services/CDvrLogImporter.h"
+#include "services/DatabasePreparation.h"
 #include "services/DvrLogFile.h"
 
 #include <QCoreApplication>

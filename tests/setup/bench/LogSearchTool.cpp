@@ -8,12 +8,12 @@
 #include "setup/CLogSearchPage.h"
 #include "setup/LogHtmlExport.h"
 
-#include "services/DatabasePreparation.h"
 #include "controls/CCheckComboBox.h"
 #include "db/CDbStatement.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "remotesetup/CLogListCtrl.h"
+#include "services/DatabasePreparation.h"
 
 #include <QApplication>
 #include <QDateEdit>

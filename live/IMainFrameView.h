@@ -1,0 +1,19 @@
+// The main view as the main frame sees it: implemented by the view, called
+// by the frame (app/), which sits above it.
+#pragma once
+
+class QWidget;
+
+// What the frame needs of the main view when the window is closed.
+class IMainFrameView {
+public:
+    virtual ~IMainFrameView() = default;
+    virtual bool IsLoggedInOrLocked() const = 0;
+    // Runs the login dialog for the current user; true when it ended with OK.
+    virtual bool ConfirmExitWithPassword(QWidget* frame) = 0;
+    // Logs the current user out (clears the logged-in mark, writes the log row).
+    virtual void LogoutForExit() = 0;
+    virtual void CloseUserModeTable() = 0;
+    // Repaints the Exit skin button after a cancelled exit.
+    virtual void RepaintExitButton() = 0;
+};
