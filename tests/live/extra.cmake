@@ -21,7 +21,7 @@ kuv_add_tsan_test(kuv_test_live_tsan live_pane_threads_tsan
   ${PROJECT_SOURCE_DIR}/services/CVideoPane.cpp
   ${PROJECT_SOURCE_DIR}/services/CPaneRepaintScheduler.cpp
   ${PROJECT_SOURCE_DIR}/services/ViewGlobals.cpp)
-target_link_libraries(kuv_test_live_tsan PRIVATE kuv_live)
+target_link_libraries(kuv_test_live_tsan PRIVATE kuv_services)
 
 # A DVR deleted while the Camera Setup page or the E-Map preview shows one
 # of its cameras, with the panes, the pages, the view's session list and
@@ -32,10 +32,11 @@ kuv_add_asan_test(kuv_test_live_asan live_deleted_session_asan
   ${CMAKE_CURRENT_LIST_DIR}/EMapRoadTest.cpp
   ${PROJECT_SOURCE_DIR}/services/CVideoPane.cpp
   ${PROJECT_SOURCE_DIR}/live/CKUVViewLogin.cpp
+  ${PROJECT_SOURCE_DIR}/services/MainViewState.cpp
   ${PROJECT_SOURCE_DIR}/dvrlib/CDvrSession.cpp
   ${PROJECT_SOURCE_DIR}/remotesetup/CCameraSetupPage.cpp
   ${PROJECT_SOURCE_DIR}/panels/CEMapViewPanel.cpp)
-target_link_libraries(kuv_test_live_asan PRIVATE kuv_live kuv_dvrsim Qt6::Test)
+target_link_libraries(kuv_test_live_asan PRIVATE kuv_app kuv_dvrsim Qt6::Test)
 target_include_directories(kuv_test_live_asan PRIVATE ${PROJECT_SOURCE_DIR}/tests/dvrlib)
 set_property(TEST live_deleted_session_asan APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=*Deleted*")
 

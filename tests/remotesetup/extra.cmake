@@ -17,7 +17,7 @@ kuv_add_tsan_test(kuv_test_remotesetup_tsan remotesetup_motion_area_threads_tsan
   ${PROJECT_SOURCE_DIR}/services/CVideoPane.cpp
   ${PROJECT_SOURCE_DIR}/services/CPaneRepaintScheduler.cpp
   ${PROJECT_SOURCE_DIR}/services/ViewGlobals.cpp)
-target_link_libraries(kuv_test_remotesetup_tsan PRIVATE kuv_remotesetup kuv_live Qt6::Test)
+target_link_libraries(kuv_test_remotesetup_tsan PRIVATE kuv_remotesetup Qt6::Test)
 target_include_directories(kuv_test_remotesetup_tsan PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
 # The DVR log download tests log in to the DVR simulator on loopback through
