@@ -5,6 +5,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 
 CPropertyCombo::CPropertyCombo(CPropertyListCtrl* list, int row, int column, const QStringList& options)
     : QComboBox(list->viewport()), m_list(list), m_row(row), m_column(column), m_options(options)
@@ -50,12 +51,18 @@ void CPropertyCombo::End()
 
 void CPropertyCombo::hidePopup()
 {
+    m_closingList = true;
     QComboBox::hidePopup();
-    // Closing the list ends the choice.
-    if (!m_ended) {
-        m_list->setFocus(Qt::OtherFocusReason);
-        End();
-    }
+    // Closing the list ends the choice. The list closes before the item
+    // clicked or chosen with Enter becomes the current one: the choice is
+    // read once that is done.
+    QTimer::singleShot(0, this, [this] {
+        m_closingList = false;
+        if (!m_ended) {
+            m_list->setFocus(Qt::OtherFocusReason);
+            End();
+        }
+    });
 }
 
 bool CPropertyCombo::event(QEvent* event)
@@ -79,7 +86,8 @@ bool CPropertyCombo::event(QEvent* event)
 void CPropertyCombo::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
-    // The combo's own list takes the focus while it is open.
-    if (event->reason() != Qt::PopupFocusReason && !view()->isVisible())
+    // The combo's own list takes the focus while it is open; while it closes
+    // the choice is not made yet.
+    if (event->reason() != Qt::PopupFocusReason && !view()->isVisible() && !m_closingList)
         End();
 }

@@ -38,4 +38,5 @@ private:
     QStringList m_options;
     bool m_escape = false;
     bool m_ended = false;
+    bool m_closingList = false;
 };

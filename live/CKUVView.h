@@ -304,6 +304,8 @@ public:
     void OnMaximize(LPARAM event);
     void OnMinimize(LPARAM event);
     void OnRotationView(LPARAM event);
+    // A message box that Rotation View finds no rotation to run, and why.
+    void SayWhyNoRotation();
     void OnSetupButton();
     void OnLoginButton();
     void OnPrint(LPARAM event);
@@ -339,6 +341,9 @@ public:
     // Where a PTZ or keypad command goes: the selected pane's session and
     // channel (null when none).
     CDvrSession* PtzTarget(int* camera);
+    // The session of the E-Map page's preview, when the page is open and
+    // previews a camera.
+    CDvrSession* EMapPreviewSession() const;
     // Sends a PTZ command to that target; false when nothing was sent.
     bool SendPtzToTarget(int command, int value);
     void OnConfigApply(LPARAM event);

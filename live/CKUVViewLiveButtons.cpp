@@ -46,8 +46,12 @@ void CKUVView::OnPlayPause(LPARAM event)
 void CKUVView::OnMessageButton(LPARAM event)
 {
     (void)event;  // the button reports its click only
-    CDvrSession* session = CurrentNodeSession();
-    if (!session && m_selectedPane >= 0 && m_selectedPane < kPaneCount)
+    // The E-Map page's preview first: the panes behind the page are hidden
+    // and may show another DVR.
+    CDvrSession* session = EMapPreviewSession();
+    if (!session && !m_emapPage)
+        session = CurrentNodeSession();
+    if (!session && !m_emapPage && m_selectedPane >= 0 && m_selectedPane < kPaneCount)
         session = m_panes[m_selectedPane].GetSession();
     if (session) {
         CDvrMessageDialog dialog(this);

@@ -12,6 +12,8 @@
 
 #include "controls/ControlDefs.h"
 #include "db/DbTables.h"
+#include "lang/LanguageFile.h"
+#include "platform/CPrompt.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,6 +23,7 @@ namespace {
 
 // m_monitorWindows: the rotation screens 0-2, then the event window.
 constexpr int kEventWindowSlot = 3;
+constexpr UINT kStrInformation = 30891;
 
 }  // namespace
 
@@ -92,6 +95,7 @@ void CKUVView::OnRotationView(LPARAM event)
     int monitors[3], rotations[3];
     if (!ReadUserScreens(monitors, rotations)) {
         qCWarning(lcLive, "the monitors of user %d cannot be read: no rotation screen", m_userIndex);
+        SayWhyNoRotation();
         return;
     }
 
@@ -111,10 +115,30 @@ void CKUVView::OnRotationView(LPARAM event)
             window = NewMonitorWindow(monitor, false, rotation, screen, false);
         else if (window->RotationIndex() != rotation)
             window->SetRotation(rotation);
-        if (window)
+        if (window) {
+            // Over every other window of its monitor (the main window too,
+            // when it lies there), whether a window manager stacks them or
+            // not.
             window->show();
+            window->raise();
+            window->activateWindow();
+        }
     }
+    if (!m_monitorWindows[0] && !m_monitorWindows[1] && !m_monitorWindows[2])
+        SayWhyNoRotation();
     PostMessage(UM_SAVE_USER_MODE, 0, 2);
+}
+
+void CKUVView::SayWhyNoRotation()
+{
+    // The button would light up and nothing would follow: the operator is
+    // told which setting is missing.
+    qCInfo(lcLive, "Rotation View: user %d has no rotation on a monitor of this computer", m_userIndex);
+    CPrompt::MessageBox(this,
+                        QStringLiteral("No rotation is set for a monitor of this computer.\n"
+                                       "Choose a Rotation Screen for a monitor on the Multi-Monitor page of the setup "
+                                       "(the rotation must be assigned to the user first)."),
+                        LoadLangString(kStrInformation), MB_OK | MB_ICONINFORMATION);
 }
 
 void CKUVView::OnMonitorClosed(int kind)

@@ -5,12 +5,14 @@
 // released, to the PTZ camera of the selected pane.
 #include "live/CKUVView.h"
 
+#include "live/CAppDvrSession.h"
 #include "live/CPresetPopup.h"
 #include "live/CPtzKeypadPopup.h"
 #include "live/PtzCommands.h"
 
 #include "controls/ControlDefs.h"
 #include "dvrlib/CDvrSession.h"
+#include "panels/CEMapViewPanel.h"
 
 namespace {
 
@@ -19,10 +21,25 @@ constexpr UINT kAuxiliaryButton = 3108;
 
 }  // namespace
 
+CDvrSession* CKUVView::EMapPreviewSession() const
+{
+    const auto* page = dynamic_cast<const CEMapViewPanel*>(m_emapPage);
+    return page ? page->PreviewSession() : nullptr;
+}
+
 CDvrSession* CKUVView::PtzTarget(int* camera)
 {
     if (m_selectedPane < 0 || m_selectedPane >= kPaneCount)
         return nullptr;
+    // While the E-Map page is open its preview stands for the panes, which
+    // are hidden and may show other cameras: the camera chosen on the map
+    // (its channel is the selected pane number) on the preview's DVR.
+    if (m_emapPage) {
+        CDvrSession* preview = EMapPreviewSession();
+        if (preview && camera)
+            *camera = m_selectedPane;
+        return preview;
+    }
     const CVideoPane& pane = m_panes[m_selectedPane];
     CDvrSession* session = pane.GetSession();
     if (session && camera)

@@ -1,5 +1,7 @@
 #include "live/EventTone.h"
 
+#include "live/LiveLog.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -10,18 +12,38 @@
 #include <cmath>
 #include <cstdint>
 
-void PlayEventTone(int frequency, int durationMs)
+namespace {
+
+// Events may come every few seconds: a machine without sound says so once.
+void NoteSilentBeep(const char* why)
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || frequency <= 0 || durationMs <= 0)
+    static bool noted = false;
+    if (noted)
         return;
+    noted = true;
+    qCInfo(lcLive, "event beep: %s; events beep silently", why);
+}
+
+}  // namespace
+
+bool PlayEventTone(int frequency, int durationMs)
+{
+    if (frequency <= 0 || durationMs <= 0)
+        return false;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        NoteSilentBeep("no audio output");
+        return false;
+    }
     constexpr int kRate = 8000;
     QAudioFormat format;
     format.setSampleRate(kRate);
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        return;
+    if (!device.isFormatSupported(format)) {
+        NoteSilentBeep("the audio output cannot play the tone");
+        return false;
+    }
 
     const int samples = kRate * durationMs / 1000;
     QByteArray pcm(samples * 2, Qt::Uninitialized);
@@ -39,4 +61,5 @@ void PlayEventTone(int frequency, int durationMs)
             sink->deleteLater();
     });
     sink->start(buffer);
+    return true;
 }

@@ -294,6 +294,11 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
                     view->OpenLiveTarget(selected, kSelectFavorite, true);
             }
         }
+        // The map's points of this DVR can be shown from the login on, not
+        // only after its first status part.
+        if (arrived)
+            if (CEMapViewPanel* page = CTreePanel::EMapPage())
+                page->RefreshAvailability();
     } else {
         m_tree.SetItemText(item, session ? session->m_name : QString());
         // The session's reset after a logout or a loss, before the view

@@ -114,6 +114,9 @@ void CEMapEditorDialog::OnInitDialog()
         connect(action, &QAction::triggered, this, [this, id = button.id] { OnCommand(id); });
     }
     UpdateHistoryButtons();
+    // Built while the dialog is being shown: children made now are not
+    // shown with it, each is shown here.
+    m_toolbar->show();
 
     m_canvas = new CEMapCanvas(this);
     m_canvas->m_mode = CEMapCanvas::kEditor;
@@ -124,6 +127,7 @@ void CEMapEditorDialog::OnInitDialog()
     m_status->setObjectName(QStringLiteral("EMapEditorStatus"));
     m_status->setFrameShape(QFrame::Panel);
     m_status->setFrameShadow(QFrame::Sunken);
+    m_status->show();
     PlaceChildren();
 
     m_canvas->OpenFavoriteRow(m_favIndex);

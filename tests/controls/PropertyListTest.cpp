@@ -254,6 +254,30 @@ TEST_F(PropertyListTest, DropDownAsksForItsChoicesFirstAndStoresTheChosenOne)
     EXPECT_TRUE(Changes().empty());
 }
 
+TEST_F(PropertyListTest, AnItemClickedOrChosenWithEnterInTheDroppedListIsStored)
+{
+    // Qt closes the list before the chosen item becomes the current one.
+    auto* combo = dynamic_cast<CPropertyCombo*>(m_list.EditCell(5, 1, true));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->currentText(), QStringLiteral("No"));
+    ASSERT_TRUE(combo->view()->isVisible());
+    PumpFor(QApplication::doubleClickInterval() + 50);
+    QAbstractItemView* view = combo->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    PumpFor(5);
+    EXPECT_EQ(m_list.Editor(), nullptr);
+    EXPECT_EQ(m_list.GetItemText(5, 1), QStringLiteral("Yes"));
+
+    combo = dynamic_cast<CPropertyCombo*>(m_list.EditCell(5, 1, true));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    PumpFor(5);
+    EXPECT_EQ(m_list.Editor(), nullptr);
+    EXPECT_EQ(m_list.GetItemText(5, 1), QStringLiteral("No"));
+}
+
 TEST_F(PropertyListTest, BrowseButtonChoosesThroughThePromptSeam)
 {
     // A folder gets its closing separator.

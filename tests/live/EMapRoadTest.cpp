@@ -10,7 +10,10 @@
 #include "PaneGridSupport.h"
 #include "TreeTestSupport.h"
 
+#include "live/CDvrMessageDialog.h"
 #include "live/CFavoriteLoader.h"
+#include "live/CPresetPopup.h"
+#include "live/CPtzKeypadPopup.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CEMapViewPanel.h"
 #include "panels/CFavoriteTreePane.h"
@@ -21,9 +24,16 @@
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
 
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -88,7 +98,7 @@ protected:
             table.m_CamType = row.type;
             table.m_PosX = row.x;
             table.m_PosY = row.y;
-            SetFieldText(table.m_DvrMac, QStringLiteral("000081"));
+            SetFieldText(table.m_DvrMac, QStringLiteral("0000%1").arg(row.dvr));
             SetFieldText(table.m_CamName, QString::fromLatin1(row.name));
             ASSERT_EQ(table.Insert(), S_OK);
         }
@@ -168,6 +178,12 @@ TEST_F(EMapRoadTest, ASensorEventBlinksItsPointsAndACameraPointShowsItsLivePictu
     CEMapCanvas& canvas = page->Canvas();
     ASSERT_EQ(canvas.m_points.size(), 5u);
     EXPECT_TRUE(canvas.PictureLoaded());
+    // The floor plan is what the map shows, stretched over the canvas, with
+    // its points on it.
+    const QImage map = canvas.grab().toImage();
+    EXPECT_EQ(map.size(), QSize(714, 486));
+    EXPECT_EQ(QColor(map.pixel(650, 200)), QColor(40, 60, 40));
+    EXPECT_EQ(QColor(map.pixel(30, 470)), QColor(40, 60, 40));
     // Availability: camera 20 names no camera of the DVR.
     EXPECT_EQ(canvas.m_points[size_t(FindPoint(canvas, "Door"))].unavailable, 0);
     EXPECT_EQ(canvas.m_points[size_t(FindPoint(canvas, "Bad"))].unavailable, 1);
@@ -365,6 +381,161 @@ TEST_F(EMapRoadTest, LinksLeadToOtherMapsAndTheTreesAndTheViewFollow)
     EXPECT_EQ(view->EMapPage(), nullptr);
     delete menu.data();
     CPrompt::SetHandler(nullptr);
+}
+
+TEST_F(EMapRoadTest, PtzPresetsKeypadAndTheMessageGoToTheCameraChosenOnTheMap)
+{
+    // The view's panes show DVR 81; the map's camera is camera 3 of DVR 82.
+    DvrSimConfig first;
+    first.mac[2] = 0x81;
+    CAppDvrSession* shown = LoggedInSession(kDvr, first);
+    CDvrSimulator* shownSim = simulators.back().get();
+    DvrSimConfig second;
+    second.modelCode = 7;
+    second.installedMask = 0x000F;
+    second.mac[2] = 0x82;
+    CAppDvrSession* mapped = LoggedInSession(82, second);
+    CDvrSimulator* mappedSim = simulators.back().get();
+    // What each simulator tells of the commands it gets, line by line (kept
+    // as long as the simulator may still call).
+    struct Log {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        int Count(const std::string& what)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; }));
+        }
+    };
+    auto shownLog = std::make_shared<Log>(), mappedLog = std::make_shared<Log>();
+    auto keep = [](std::shared_ptr<Log> log) {
+        return [log](const std::string& line) {
+            std::lock_guard<std::mutex> lock(log->mutex);
+            log->lines.push_back(line);
+        };
+    };
+    shownSim->SetLogSink(keep(shownLog));
+    mappedSim->SetLogSink(keep(mappedLog));
+    AddMap(90, "Lobby", QString(), {{0, 82, 3, EMAP_CAMERA, 200, 200, "Gate"}});
+    CEMapViewPanel* page = OpenPageOnFavourite(shown);
+    ASSERT_NE(page, nullptr);
+    // Behind the page, pane 2 of the view still holds camera 3 of DVR 81.
+    view->m_panes[2].SetSource(shown, 2, CVideoPane::kLiveBank, true, 0);
+
+    CEMapCanvas& canvas = page->Canvas();
+    Click(canvas, canvas.LabelRect(canvas.m_points[size_t(FindPoint(canvas, "Gate"))]).center());
+    ASSERT_EQ(page->PreviewSession(), mapped);
+    ASSERT_EQ(view->m_selectedPane, 2);
+    view->OnPtzControls(true);
+
+    // The pad (Pan/Tilt, up), a preset, a keypad key.
+    view->RunButtonHandler(3104);
+    view->SendMessage(3110, 3110, kSkinButtonPressed);
+    view->SendMessage(3110, 3110, kSkinButtonReleased);
+    view->RunButtonHandler(3103);
+    auto* presets = dynamic_cast<CPresetPopup*>(view->m_presetPopup.data());
+    ASSERT_NE(presets, nullptr);
+    QTest::mouseClick(&presets->Key(4), Qt::LeftButton, {}, presets->Key(4).rect().center());
+    view->SendMessage(3103, 3103, 0);
+    view->RunButtonHandler(3108);
+    auto* keypad = dynamic_cast<CPtzKeypadPopup*>(view->m_ptzKeypad.data());
+    ASSERT_NE(keypad, nullptr);
+    QTest::mouseClick(&keypad->Key(2), Qt::LeftButton, {}, keypad->Key(2).rect().center());
+    view->SendMessage(3108, 3108, 0);
+    // The text message.
+    CDvrMessageDialog::SetScript([](CDvrMessageDialog& dialog) {
+        dialog.Edit()->setText(QStringLiteral("Gate 3 open"));
+        QTest::mouseClick(dialog.SendButton(), Qt::LeftButton, {}, dialog.SendButton()->rect().center());
+    });
+    view->RunButtonHandler(3102);
+    CDvrMessageDialog::SetScript(nullptr);
+
+    // All of it reached the map's camera on DVR 82, nothing DVR 81.
+    using Ptz = std::array<int, 3>;
+    const std::vector<Ptz> expected = {{2, 0, 2}, {2, 14, 2}, {2, 19, 4}, {2, 22, 1}};
+    auto received = [](CDvrSimulator& sim) {
+        std::vector<Ptz> out;
+        for (const CSimCommandHandler::PtzCommand& p : sim.Commands().PtzCommands())
+            out.push_back({p.camera, p.command, p.value});
+        return out;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return received(*mappedSim).size() >= expected.size(); }));
+    EXPECT_EQ(received(*mappedSim), expected);
+    EXPECT_TRUE(WaitUntil([&] { return mappedSim->Commands().TextMessages() == std::vector<std::string>{"Gate 3 open"}; }));
+    shownSim->Flush();
+    EXPECT_TRUE(received(*shownSim).empty());
+    EXPECT_TRUE(shownSim->Commands().TextMessages().empty());
+    // The simulators' logs tell the same: camera 3 of DVR 82 got them all.
+    EXPECT_TRUE(WaitUntil([&] { return mappedLog->Count("PTZ camera 3: ") == int(expected.size()); }));
+    EXPECT_EQ(mappedLog->Count("text message \"Gate 3 open\""), 1);
+    EXPECT_EQ(shownLog->Count("PTZ camera"), 0);
+    EXPECT_EQ(shownLog->Count("text message"), 0);
+
+    // Empty map space: no camera is chosen and nothing is sent anywhere.
+    Click(canvas, QPoint(650, 440));
+    EXPECT_EQ(page->PreviewSession(), nullptr);
+    view->m_selectedPane = 2;
+    view->RunButtonHandler(3104);
+    view->SendMessage(3110, 3111, kSkinButtonPressed);
+    mappedSim->Flush();
+    shownSim->Flush();
+    EXPECT_EQ(received(*mappedSim).size(), expected.size());
+    EXPECT_TRUE(received(*shownSim).empty());
+    view->m_panes[2].SetSource(nullptr, -1, CVideoPane::kLiveBank, false, 0);
+}
+
+TEST_F(EMapRoadTest, TheMapsPointsOfADvrBecomeAvailableWhenItLogsIn)
+{
+    // The favourite's map is open while its DVR is still away.
+    AddDvr(kDvr, 1);
+    CAppDvrSession* session = view->AddTestSession(kDvr);
+    session->m_name = QStringLiteral("DVR 81");
+    AddMap(90, "Lobby", QString(), {{0, kDvr, 1, EMAP_CAMERA, 120, 120, "Door"}, {200, kDvr, 1, EMAP_SENSOR, 220, 320, "Bell"}});
+    view->m_treePanel->SendMessage(UM_TREE_ADD_FAVORITES, kUser, 0);
+    view->m_treePanel->SendMessage(UM_TREE_ADD_DVR_NODE, WPARAM(kDvr), 0);
+    view->RunButtonHandler(3402);
+    HTREEITEM node = tree->FindNode(90, -1, 0);
+    ASSERT_NE(node, nullptr);
+    ClickTreeItem(tree->Tree(), node, Qt::LeftButton, true);
+    view->HideAllPanes();
+    view->m_panelMode = 1;
+    view->CreateEMapPage();
+    PumpFor(50);
+    auto* page = dynamic_cast<CEMapViewPanel*>(view->EMapPage());
+    ASSERT_NE(page, nullptr);
+    CEMapCanvas& canvas = page->Canvas();
+    const int door = FindPoint(canvas, "Door"), bell = FindPoint(canvas, "Bell");
+    ASSERT_GE(door, 0);
+    EXPECT_EQ(canvas.m_points[size_t(door)].unavailable, 1);
+    EXPECT_EQ(canvas.m_points[size_t(bell)].unavailable, 1);
+    const QImage greyed = Icon(canvas, door);
+
+    // The DVR logs in; its status part is held back.
+    DvrSimConfig config;
+    config.modelCode = 7;
+    config.installedMask = 0x000F;
+    config.mac[2] = 0x81;
+    simulators.push_back(std::make_unique<CDvrSimulator>(config));
+    ASSERT_TRUE(simulators.back()->Start());
+    simulators.back()->SetReply(CMD_STATUS_RECORD, 0xFFFF, {});
+    simulators.back()->SetReply(CMD_CONFIG_CAMERA_READ, 0xFFFF, {});
+    simulators.back()->SetReply(CMD_CONFIG_SYSTEM_READ, 0xFFFF, {});
+    {
+        CDbSession db;
+        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
+        ASSERT_EQ(db.Execute(QStringLiteral("UPDATE DVR_TABLE SET DVR_PORT = %1 WHERE INDEX = %2").arg(simulators.back()->Port()).arg(kDvr)),
+                  S_OK);
+    }
+    view->treePanel.messages.clear();
+    session->PostMessage(UM_SESSION_CONNECT, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return session->GetDvrInfo() != nullptr; }));
+    // The view hears of the login and marks the DVR logged in.
+    ASSERT_TRUE(WaitUntil([&] { return view->Count(UM_SESSION_RESULT) >= 1; }));
+    PumpFor(50);
+    EXPECT_FALSE(session->m_configValid);
+    EXPECT_EQ(canvas.m_points[size_t(door)].unavailable, 0);
+    EXPECT_EQ(canvas.m_points[size_t(bell)].unavailable, 0);
+    EXPECT_NE(Icon(canvas, door), greyed) << "the camera's icon is drawn available";
 }
 
 }  // namespace

@@ -14,6 +14,58 @@
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
 
+// The user's row with its monitors and rotations (made when missing).
+inline void StoreUserScreensOf(int user, int main, int ext1, int ext2, int rot0, int rot1, int rot2)
+{
+    CUserTable users;
+    LONG rows = 0;
+    ASSERT_EQ(users.Open(QStringLiteral("SELECT * FROM USER_TABLE WHERE INDEX = ?"), false, DbParams{user}), S_OK);
+    ASSERT_EQ(users.CountSelected(rows), S_OK);
+    const bool fresh = rows == 0;
+    if (fresh) {
+        users.Close();
+        ASSERT_EQ(users.Open(), S_OK);
+        users.Rec() = UserRecord{};
+        users.m_Index = user;
+        users.m_Event = -1;
+    }
+    users.m_Main = main;
+    users.m_Ext1 = ext1;
+    users.m_Ext2 = ext2;
+    users.m_Rot0 = rot0;
+    users.m_Rot1 = rot1;
+    users.m_Rot2 = rot2;
+    ASSERT_EQ(fresh ? users.Insert() : users.SetData(), S_OK);
+}
+
+struct RotationPointRow {
+    int type;  // 1 DVR, 2 favourite, 3 camera
+    int dvrFav;
+    int camera;
+    int dwell;
+};
+// POINT_<rotation> with these rows in INDEX order.
+inline void StoreRotationPoints(int rotation, const std::vector<RotationPointRow>& points)
+{
+    {
+        CDbSession session;
+        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
+        ASSERT_TRUE(CreateRotationPointTable(session, rotation));
+    }
+    CRotationPointTable table;
+    ASSERT_EQ(table.Open(rotation), S_OK);
+    int index = 0;
+    for (const RotationPointRow& p : points) {
+        table.Rec() = RotationPointRecord{};
+        table.m_Index = index++;
+        table.m_Type = p.type;
+        table.m_DvrFav = p.dvrFav;
+        table.m_CamId = p.camera;
+        table.m_Time = p.dwell;
+        ASSERT_EQ(table.Insert(), S_OK);
+    }
+}
+
 class MonitorScreenTest : public ViewSessionTest {
 protected:
     static constexpr int kUser = 3;
@@ -52,57 +104,12 @@ protected:
         return session;
     }
 
-    // The user's row with its monitors and rotations.
     static void StoreUserScreens(int main, int ext1, int ext2, int rot0, int rot1, int rot2)
     {
-        CUserTable users;
-        LONG rows = 0;
-        ASSERT_EQ(users.Open(QStringLiteral("SELECT * FROM USER_TABLE WHERE INDEX = ?"), false, DbParams{kUser}), S_OK);
-        ASSERT_EQ(users.CountSelected(rows), S_OK);
-        const bool fresh = rows == 0;
-        if (fresh) {
-            users.Close();
-            ASSERT_EQ(users.Open(), S_OK);
-            users.Rec() = UserRecord{};
-            users.m_Index = kUser;
-            users.m_Event = -1;
-        }
-        users.m_Main = main;
-        users.m_Ext1 = ext1;
-        users.m_Ext2 = ext2;
-        users.m_Rot0 = rot0;
-        users.m_Rot1 = rot1;
-        users.m_Rot2 = rot2;
-        ASSERT_EQ(fresh ? users.Insert() : users.SetData(), S_OK);
+        StoreUserScreensOf(kUser, main, ext1, ext2, rot0, rot1, rot2);
     }
-
-    struct PointRow {
-        int type;  // 1 DVR, 2 favourite, 3 camera
-        int dvrFav;
-        int camera;
-        int dwell;
-    };
-    // POINT_<rotation> with these rows in INDEX order.
-    static void StoreRotation(int rotation, const std::vector<PointRow>& points)
-    {
-        {
-            CDbSession session;
-            ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
-            ASSERT_TRUE(CreateRotationPointTable(session, rotation));
-        }
-        CRotationPointTable table;
-        ASSERT_EQ(table.Open(rotation), S_OK);
-        int index = 0;
-        for (const PointRow& p : points) {
-            table.Rec() = RotationPointRecord{};
-            table.m_Index = index++;
-            table.m_Type = p.type;
-            table.m_DvrFav = p.dvrFav;
-            table.m_CamId = p.camera;
-            table.m_Time = p.dwell;
-            ASSERT_EQ(table.Insert(), S_OK);
-        }
-    }
+    using PointRow = RotationPointRow;
+    static void StoreRotation(int rotation, const std::vector<PointRow>& points) { StoreRotationPoints(rotation, points); }
 
     // The simulator's picture fills the middle of a pane, where a pane
     // without video is flat (one colour): only there the colours are counted,

@@ -8,6 +8,8 @@
 #include "live/CFullScreenDialog.h"
 #include "live/SessionEntry.h"
 #include "panels/CFavoriteTreePane.h"
+#include "platform/CPrompt.h"
+#include "platform/CScriptedPrompt.h"
 
 #include <QTest>
 #include <QTimer>
@@ -264,6 +266,43 @@ TEST_F(MonitorWindowTest, RotationViewOpensTheScreensTheUserHasAndClosesThoseTha
     EXPECT_EQ(MonitorTable.count, int(QGuiApplication::screens().size()));
     ASSERT_NE(view->RotationScreen(0), nullptr);
     EXPECT_EQ(view->RotationScreen(0)->geometry(), MonitorTable.rects[0]);
+}
+
+TEST_F(MonitorWindowTest, RotationViewWithNothingToRunSaysWhichSettingIsMissing)
+{
+    UseTwoMonitors();
+    DvrOnTree(31);
+    StoreRotation(4, {{1, 31, -1, 30}});
+    auto prompt = std::make_shared<CScriptedPrompt>();
+    CPrompt::SetHandler(prompt);
+    struct Case {
+        const char* what;
+        int main, ext1, rot0, rot1;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"no rotation for any monitor", 0, 1, -1, -1, false},
+        {"a rotation for a monitor that is not there", 0, 5, -1, 4, false},
+        {"the main monitor's rotation", 0, -1, 4, -1, true},
+        {"the second monitor's rotation", 0, 1, -1, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->DestroyMonitorWindows();
+        const int asked = int(prompt->Questions().size());
+        StoreUserScreens(c.main, c.ext1, -1, c.rot0, c.rot1, -1);
+        if (!c.runs)
+            prompt->AnswerMessageBox(IDOK);
+        view->OnRotationView(kSkinButtonClicked);
+        const bool running = view->RotationScreen(0) || view->RotationScreen(1);
+        EXPECT_EQ(running, c.runs);
+        ASSERT_EQ(int(prompt->Questions().size()), asked + (c.runs ? 0 : 1));
+        if (!c.runs) {
+            EXPECT_TRUE(prompt->Questions().last().text.contains(QStringLiteral("Multi-Monitor"))) << prompt->Questions().last().text.toStdString();
+        }
+    }
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
+    CPrompt::SetHandler(nullptr);
 }
 
 TEST_F(MonitorWindowTest, FullScreenLaysTheShownPanesOutOnTheMonitorAndGivesThemBack)

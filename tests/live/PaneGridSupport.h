@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QSet>
 
+#include <cmath>
 #include <vector>
 
 inline void LayOutPaneGrid(CKUVView& view, int side)
@@ -78,4 +79,37 @@ inline std::vector<int> PlacedPanes(CKUVView& view)
         if (view.m_panes[p].isVisible() && !view.m_panes[p].GetPlacement().isNull())
             placed.push_back(p);
     return placed;
+}
+
+// The camera whose test picture this is, read from the tint the simulator
+// gives each camera (its chroma points at 0.39 rad times the channel);
+// -1 for a picture without that tint (no video, a flat fill).
+inline int TestPictureCamera(const QImage& image)
+{
+    constexpr double kStep = 0.39;
+    double u = 0, v = 0;
+    int counted = 0;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            const QRgb p = image.pixel(x, y);
+            const double r = qRed(p), g = qGreen(p), b = qBlue(p);
+            const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+            // Clipped pixels (the bar, texts, dark frames) lose their tint.
+            if (luma < 70 || luma > 180)
+                continue;
+            u += -0.169 * r - 0.331 * g + 0.5 * b;
+            v += 0.5 * r - 0.419 * g - 0.081 * b;
+            ++counted;
+        }
+    }
+    if (counted < 50)
+        return -1;
+    u /= counted;
+    v /= counted;
+    if (std::hypot(u, v) < 16)
+        return -1;
+    double angle = std::atan2(v, u);
+    if (angle < 0)
+        angle += 2 * M_PI;
+    return int(std::lround(angle / kStep)) % 16;
 }

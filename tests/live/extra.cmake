@@ -5,6 +5,9 @@ target_link_libraries(kuv_test_live PRIVATE Qt6::Test)
 # DVR library tests' session helpers.
 target_link_libraries(kuv_test_live PRIVATE kuv_dvrsim)
 target_include_directories(kuv_test_live PRIVATE ${PROJECT_SOURCE_DIR}/tests/dvrlib)
+# The road tests of the E-Map screen share the panel tests' map helpers,
+# which include this folder's session helpers by name.
+target_include_directories(kuv_test_live PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # The configuration report the Load/Save window writes is read back with a
 # real HTML parser.
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
@@ -63,6 +66,13 @@ add_test(NAME live_multi_monitor_page_xvfb
 set_tests_properties(live_multi_monitor_page_xvfb PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=xcb;KUV_TWO_MONITORS=1;KUV_XRANDR=${KUV_XRANDR}"
   TIMEOUT 120)
+# Events and rotations as an operator sees them: the main window on an X
+# server of its own with one monitor and no window manager.
+add_test(NAME live_alarms_xvfb
+  COMMAND ${KUV_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset" $<TARGET_FILE:kuv_test_live> --gtest_filter=AlarmsXvfb*)
+set_tests_properties(live_alarms_xvfb PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=xcb;KUV_ONE_MONITOR=1"
+  TIMEOUT 180)
 include(${CMAKE_CURRENT_LIST_DIR}/bench/bench.cmake OPTIONAL)
 
 # The snapshot JPEGs are checked with a real decoder.

@@ -17,8 +17,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -149,6 +151,63 @@ TEST_F(EMapEditorTest, PicturesOfEveryFormatAreLoadedAndCopiedWithoutOverwriting
     EXPECT_EQ(StoredPicture(4), QString());
     EXPECT_FALSE(dialog->Canvas()->PictureLoaded());
     EXPECT_TRUE(QFile::exists(MapFolder() + QStringLiteral("floor_1.bmp")));
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
+}
+
+TEST_F(EMapEditorTest, OnScreenTheToolbarIsDrawnItsButtonsWorkAndCloseEndsTheDialog)
+{
+    AddFavoriteRow(4, QStringLiteral("Ground floor"), QString(), true);
+    AddMapRows(4, {}, true);
+    // Shown as the favourite setup page runs it: content built by the show.
+    CEMapEditorDialog editor;
+    editor.SetFavorite(4);
+    editor.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* toolbar = editor.findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->isVisible());
+    ASSERT_NE(editor.Canvas(), nullptr);
+    EXPECT_TRUE(editor.Canvas()->isVisible());
+    // Each button shows its cell of the strip: drawn, not an empty strip.
+    const QImage bar = toolbar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto button = [&](UINT id) {
+        QWidget* widget = toolbar->widgetForAction(editor.ToolbarAction(id));
+        EXPECT_NE(widget, nullptr);
+        return widget;
+    };
+    for (UINT id : {CEMapEditorDialog::kLoadImage, CEMapEditorDialog::kDeleteImage, CEMapEditorDialog::kScaling, CEMapEditorDialog::kClose}) {
+        SCOPED_TRACE(id);
+        QWidget* widget = button(id);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->isVisible());
+        const QImage drawn = bar.copy(widget->geometry());
+        QSet<QRgb> colours;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                colours.insert(drawn.pixel(x, y));
+        EXPECT_GT(colours.size(), 8) << "an icon is drawn on the button";
+    }
+
+    // Load E-Map Image by a click on its button: the floor plan shows.
+    const QString plan = source.filePath(QStringLiteral("plan.png"));
+    WritePicture(plan, 300, 200, QColor(30, 90, 160), "PNG");
+    prompt->AnswerOpenFile(plan);
+    QTest::mouseClick(button(CEMapEditorDialog::kLoadImage), Qt::LeftButton);
+    EXPECT_EQ(StoredPicture(4), MapFolder() + QStringLiteral("plan.png"));
+    const QImage map = editor.Canvas()->grab().toImage();
+    EXPECT_EQ(QColor(map.pixel(map.width() / 2 + 7, map.height() / 2 + 7)), QColor(30, 90, 160));
+    // Scaling off and on again.
+    QTest::mouseClick(button(CEMapEditorDialog::kScaling), Qt::LeftButton);
+    EXPECT_FALSE(editor.Canvas()->m_fit);
+    QTest::mouseClick(button(CEMapEditorDialog::kScaling), Qt::LeftButton);
+    EXPECT_TRUE(editor.Canvas()->m_fit);
+    // Delete E-Map Image.
+    QTest::mouseClick(button(CEMapEditorDialog::kDeleteImage), Qt::LeftButton);
+    EXPECT_EQ(StoredPicture(4), QString());
+    // Close: the dialog ends with 1.
+    QTest::mouseClick(button(CEMapEditorDialog::kClose), Qt::LeftButton);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), 1);
     EXPECT_EQ(prompt->UnexpectedCount(), 0);
 }
 
