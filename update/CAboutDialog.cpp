@@ -79,6 +79,16 @@ void CAboutDialog::OnInitDialog(bool manager)
     m_title->setText(QString::asprintf("%s  %d.%d.%d(Build %d)", qPrintable(title), int(ProgramVersion & 0xF),
                                        int((ProgramVersion >> 4) & 0xF), int((ProgramVersion >> 8) & 0xFF),
                                        int(ProgramVersion >> 16)));
+    // A button whose text (in this font and language) needs more room than
+    // its place grows to the left, keeping its right edge.
+    for (QPushButton* button : {m_okButton, m_checkButton}) {
+        QRect place = button->geometry();
+        const int needed = button->sizeHint().width();
+        if (needed > place.width()) {
+            place.setLeft(place.right() + 1 - needed);
+            button->setGeometry(place);
+        }
+    }
 }
 
 int CAboutDialog::DoModal()

@@ -152,6 +152,18 @@ TEST_F(AboutDialogTest, CheckButtonOnlyForManagersOfAnUpdateBuild)
     }
 }
 
+TEST_F(AboutDialogTest, TheButtonsShowTheirWholeTextsInsideTheDialog)
+{
+    LiveUpdateBuild = true;
+    CAboutDialog dialog(nullptr, true);
+    for (QPushButton* button : {dialog.CheckButton(), dialog.findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "the text is not cut";
+        EXPECT_TRUE(dialog.rect().contains(button->geometry()));
+    }
+    EXPECT_FALSE(dialog.CheckButton()->geometry().intersects(dialog.TitleLabel()->geometry()));
+}
+
 TEST_F(AboutDialogTest, CheckFindsAnUpdateOrSaysThereIsNone)
 {
     m_server.Serve(kVersionPath, {"02.00.01.0001"});
