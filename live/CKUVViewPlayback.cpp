@@ -217,7 +217,10 @@ void CKUVView::OnPlaybackStopped(DWORD channels, DWORD secondMask)
         const int first = info.bytes[PlaybackInfoRecord::kStartMinute] * 60 + info.bytes[PlaybackInfoRecord::kStartSecond];
         const int last = info.bytes[PlaybackInfoRecord::kEndMinute] * 60 + info.bytes[PlaybackInfoRecord::kEndSecond];
         if (first < kSecondsInHour && last < kSecondsInHour) {
+            // A new recording starts at its beginning, wherever the pointer
+            // rests (a selection bounds the position even then).
             m_timeSlider.SetRange(first, std::max(first, last));
+            m_timeSlider.SetSelection(first, first);
             m_timeSlider.SetSelection(first, std::max(first, last));
         }
     }

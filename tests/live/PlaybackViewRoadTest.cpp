@@ -148,6 +148,11 @@ TEST_F(PlaybackViewRoadTest, TheTimeSliderFollowsAnEightSecondRecordingAndSeeksW
 {
     ASSERT_NO_FATAL_FAILURE(OpenDroppedClip());
     CSkinSliderCtrl& slider = view->m_timeSlider;
+    // The pointer away from the slider (a test before may have left it
+    // there): playback moves it then.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&slider, &leave);
+    ASSERT_FALSE(slider.IsHovering());
     // The track spans the recording's seconds.
     EXPECT_EQ(slider.GetRange(), SimRecordings::kSeconds - 1);
     const int first = slider.GetMin();
