@@ -178,7 +178,8 @@ TEST_F(HandOverRoadTest, LeavingControlModeShowsTheOperatorsLiveViewAgain)
     ASSERT_NO_FATAL_FAILURE(StartWithOperatorsLiveView());
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        prompt->AnswerMessageBox(IDOK);  // the version warning
+        if (prompt->PendingAnswers() == 0)
+            prompt->AnswerMessageBox(IDOK);  // a version warning, when the DVR's version asks for one
         ClickSkinButton(view->m_functionTabs[2]);
         ASSERT_EQ(view->m_functionMode, 2);
         ASSERT_TRUE(WaitUntil([&] { return !view->m_openPage.isNull(); }, 8000));
