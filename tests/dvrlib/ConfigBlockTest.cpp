@@ -48,6 +48,8 @@ protected:
         config.titles = {"Dock", "Yard"};
         config.version = kVersion;
         config.cameraChecksumLow = kCameraLow;
+        // Counting bytes: a field turned or moved wrongly shows.
+        config.patternBlock = true;
         config.users = {DvrSimUser{"admin", "1234", 0x00E5, 0xFFFF}, DvrSimUser{"setup", "pw", DVR_RIGHT_REMOTE_SETUP, 0xFFFF},
                         DvrSimUser{"viewer", "pw", DVR_RIGHT_LIVE, 0xFFFF}};
     }

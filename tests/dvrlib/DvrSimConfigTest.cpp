@@ -35,7 +35,7 @@ TEST(DvrSimConfigTest, SampleFileGivesUsersTitlesAndMasks)
 TEST(DvrSimConfigTest, BadLinesAreNamed)
 {
     const char* bad[] = {"model = 10", "mac = 00:11", "user = toolongname:x", "title17 = x", "colour = red", "just text",
-                         "silence = 0", "silence = 5:x", "silence = 1:2:3"};
+                         "silence = 0", "silence = 5:x", "silence = 1:2:3", "block = fancy", "store ="};
     for (const char* line : bad) {
         DvrSimConfig config;
         std::string error;
@@ -70,7 +70,9 @@ TEST(DvrSimProgramTest, HelpTellsTheLoginPortsAndOptions)
     EXPECT_EQ(program.exitCode(), 0);
     const QString help = QString::fromUtf8(program.readAllStandardOutput());
     for (const char* part : {"user ID \"admin\", password \"1234\"", "127.0.0.1:N (2710 unless told)", "on N + 1 (2711)", "--port N",
-                             "--config FILE", "--format CODE", "--fps N", "--push-to ADDRESS:PORT", "--push-every SECONDS"})
+                             "--config FILE", "--format CODE", "--fps N", "--push-to ADDRESS:PORT", "--push-every SECONDS",
+                             "--events-every SECONDS", "--events KINDS", "--event-cameras LIST", "\"motion 3\"", "SIGUSR1",
+                             "What the DVR received: standard output"})
         EXPECT_TRUE(help.contains(QLatin1String(part))) << part << "\n" << help.toStdString();
 
     // An unknown option is named, with the usage, and fails.

@@ -15,18 +15,13 @@
 
 namespace {
 
-class EventListenerTest : public ::testing::Test {
+class EventListenerTest : public LoopbackListenerTest {
 protected:
     void SetUp() override
     {
-        CEventListener::Settings settings;
-        settings.address = INADDR_LOOPBACK_HOST;
-        settings.port = 0;
-        settings.maxClients = 4;
-        CEventListener::SetSettings(settings);
+        LoopbackListenerTest::SetUp();
         record = CSimEventPusher::SampleRecord(DvrSimConfig());
     }
-    void TearDown() override { CEventListener::SetSettings(CEventListener::Settings()); }
 
     WORD StartListening()
     {

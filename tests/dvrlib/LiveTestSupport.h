@@ -12,6 +12,8 @@
 #include "dvrlib/IAudioPlayer.h"
 #include "dvrlib/IChannelDecoder.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -216,3 +218,18 @@ inline bool LoginAndStartLive(LiveSession& session, CDvrSimulator& simulator)
         return session.Count(SEV_LIVE, 2, 0) > 0 && simulator.Live().ControlOf() == simulator.NewestClient();
     });
 }
+
+// Tests whose sessions run an event listener: on 127.0.0.1, on a port of
+// the system's choice, for at most 4 clients.
+class LoopbackListenerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CEventListener::Settings settings;
+        settings.address = INADDR_LOOPBACK_HOST;
+        settings.port = 0;
+        settings.maxClients = 4;
+        CEventListener::SetSettings(settings);
+    }
+    void TearDown() override { CEventListener::SetSettings(CEventListener::Settings()); }
+};

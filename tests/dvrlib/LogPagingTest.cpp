@@ -278,10 +278,10 @@ TEST_F(LogPagingLoopTest, FortyRecordsGiveThreePagesAndTheLastHoldsEight)
     EXPECT_EQ(last.records[0].value, 32);
     EXPECT_EQ(last.records[0].year, 2024);
     EXPECT_EQ(last.records[0].Month(), 1);
-    EXPECT_STREQ(last.records[0].text, "System record 32");
+    EXPECT_STREQ(last.records[0].text, "Setup changed: camera 7");
     // Record 34 is a login record whose escape is fixed.
     EXPECT_EQ(last.records[2].code, kLogCodeEscapedText);
-    EXPECT_STREQ(last.records[2].text, "USERY   34");
+    EXPECT_STREQ(last.records[2].text, "Remote login: admin  ");
 
     ASSERT_TRUE(session.RequestDvrLogPage(LPK_PREVIOUS));
     ASSERT_TRUE(WaitUntil([&] { return session.pages.size() == 2; }));
@@ -296,7 +296,7 @@ TEST_F(LogPagingLoopTest, FortyRecordsGiveThreePagesAndTheLastHoldsEight)
     EXPECT_EQ(session.pages[2].number, 7);
     EXPECT_EQ(session.pages[2].count, 7);
     ASSERT_EQ(session.pages[2].records.size(), 4u);
-    EXPECT_STREQ(session.pages[2].records[3].text, "Event record 99");
+    EXPECT_STREQ(session.pages[2].records[3].text, "Alarm output 4 on");
 }
 
 TEST_F(LogPagingLoopTest, WrappedLogCountsTheWholeRing)

@@ -52,7 +52,8 @@ protected:
         ASSERT_TRUE(session->RequestConfig(0));
         ASSERT_TRUE(WaitUntil([&] { return session->m_configValid != 0; }));
         view->m_configBlock = session->m_configCopy;
-        ASSERT_EQ(view->m_configBlock.Port(), 2710);
+        // The block names the port the DVR listens on.
+        ASSERT_EQ(view->m_configBlock.Port(), simulator->Port());
     }
 
     CAppDvrSession* session = nullptr;
@@ -66,6 +67,7 @@ TEST_F(ConfigApplyRoadTest, AppliedBlockIsReadBackEqual)
     DvrCameraConfig& camera = CameraConfig(block);
     std::memcpy(system.systemName, "ROAD TEST DVR 16", 16);
     std::memcpy(system.users[3].name, "operator", 8);
+    std::memcpy(system.users[3].password, "5678", 4);
     system.users[3].rights = DvrUserRights::kNetView | DvrUserRights::kNetSearch;
     system.timeZone = -300;
     std::memset(camera.label[2], 0, 16);
@@ -103,6 +105,15 @@ TEST_F(ConfigApplyRoadTest, AppliedBlockIsReadBackEqual)
     EXPECT_EQ(CameraConfig(back).motion[5].setCells, 396);
     const DvrConfigBlock stored = simulator->Commands().StoredConfig();
     EXPECT_TRUE(SamePart(stored.camera, expected.camera, DvrConfigBlock::kCameraSize));
+
+    // The DVR keeps what was applied: its next information record (the
+    // session refreshes it now and then) names the new title and name.
+    ASSERT_TRUE(session->RequestDvrInfo());
+    EXPECT_TRUE(WaitUntil([&] {
+        const DvrInfoRecord* info = session->GetDvrInfo();
+        return info && std::string(info->titles[2], strnlen(info->titles[2], 16)) == "Gate 2"
+            && std::string(info->name, strnlen(info->name, 16)) == "ROAD TEST DVR 16";
+    }));
 }
 
 TEST_F(ConfigApplyRoadTest, NothingSentNothingLogged)

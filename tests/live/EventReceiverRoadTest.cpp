@@ -52,8 +52,8 @@ TEST_F(EventReceiverRoadTest, PushedEventsAndEventTextsOfALoggedInDvrReachTheEve
     EXPECT_EQ(rows[0].m_EventType, 18);
     EXPECT_EQ(0, std::memcmp(rows[0].m_DvrMac, config.mac, 3));
     EXPECT_EQ(rows[0].m_MotionChannel, 0x0006);
-    EXPECT_EQ(rows[0].m_IntHddSize[1], 1000);
-    EXPECT_EQ(rows[0].m_Temperature[0], 41);
+    EXPECT_EQ(rows[0].m_IntHddSize[1], 160);  // GB
+    EXPECT_EQ(rows[0].m_Temperature[0], record.temperature[0]);
     EXPECT_EQ(FieldText(rows[0].m_EventDesc), QStringLiteral("CAM 02, CAM 03"));
     EXPECT_EQ(rows[1].m_Index, 1);
     EXPECT_EQ(rows[1].m_EventType, 0x3014);

@@ -85,8 +85,8 @@ TEST_F(LogViewerRoadTest, TheLogViewerPagesThroughTheDvrsLogsAndSavesOneAsText)
     ASSERT_TRUE(WaitForPage(page, QStringLiteral("3 / 3")));
     ASSERT_EQ(list->ItemCount(), 8);
     EXPECT_EQ(list->ItemText(0, 0), QStringLiteral("2024/01/01 00:32:32"));
-    EXPECT_EQ(list->ItemText(0, 1), QStringLiteral("System record 32"));
-    EXPECT_EQ(list->ItemText(6, 1), QStringLiteral("System record 38"));
+    EXPECT_EQ(list->ItemText(0, 1), QStringLiteral("Setup changed: camera 7"));
+    EXPECT_EQ(list->ItemText(6, 1), QStringLiteral("Time set by the NTP server"));
     EXPECT_EQ(list->ItemColour(0), QColor(0, 0, 0));
     EXPECT_GT(PixelsOf(list, QColor(0, 0, 0)), 20) << "the row's text is drawn";
     EXPECT_FALSE(page->Button(CDvrLogPage::kNextId).isEnabled());
@@ -97,7 +97,7 @@ TEST_F(LogViewerRoadTest, TheLogViewerPagesThroughTheDvrsLogsAndSavesOneAsText)
     page->SendMessage(UM_LOG_PAGE_BUTTON, CDvrLogPage::kFirstId, kSkinButtonClicked);
     ASSERT_TRUE(WaitForPage(page, QStringLiteral("1 / 3")));
     ASSERT_EQ(list->ItemCount(), 16);
-    EXPECT_EQ(list->ItemText(0, 1), QStringLiteral("System record 0"));
+    EXPECT_EQ(list->ItemText(0, 1), QStringLiteral("System started"));
     EXPECT_FALSE(page->Button(CDvrLogPage::kFirstId).isEnabled());
     EXPECT_TRUE(page->Button(CDvrLogPage::kLastId).isEnabled());
 
@@ -105,7 +105,7 @@ TEST_F(LogViewerRoadTest, TheLogViewerPagesThroughTheDvrsLogsAndSavesOneAsText)
     page->SelectTab(1);
     ASSERT_TRUE(WaitForPage(page, QStringLiteral("7 / 7")));
     ASSERT_EQ(list->ItemCount(), 4);
-    EXPECT_EQ(list->ItemText(3, 1), QStringLiteral("Event record 99"));
+    EXPECT_EQ(list->ItemText(3, 1), QStringLiteral("Alarm output 4 on"));
     EXPECT_EQ(list->ItemColour(0), QColor(128, 0, 0));
     EXPECT_GT(PixelsOf(list, QColor(128, 0, 0)), 20);
 
@@ -137,8 +137,8 @@ TEST_F(LogViewerRoadTest, TheLogViewerPagesThroughTheDvrsLogsAndSavesOneAsText)
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 2 + 40 + 1 + 1);  // header, dashes, entries, dashes, the empty rest
     EXPECT_EQ(lines[0], QByteArray("Type      Date / Time         Log\r"));
-    EXPECT_EQ(lines[2], QByteArray("N    2024/01/01  00:00:00     System record 0\r"));
-    EXPECT_EQ(lines[40], QByteArray("N    2024/01/01  00:38:38     System record 38\r"));
+    EXPECT_EQ(lines[2], QByteArray("N    2024/01/01  00:00:00     System started\r"));
+    EXPECT_EQ(lines[40], QByteArray("N    2024/01/01  00:38:38     Time set by the NTP server\r"));
     EXPECT_TRUE(lines[41].startsWith("W    2024/01/01  00:39:39     ")) << "a warning entry";
     EXPECT_EQ(lines[42], QByteArray(93, '-') + '\r');
 

@@ -1,6 +1,7 @@
 // The PTZ pad, the preset and keypad pop-ups, the remote controller and the
 // text message of the real view against a simulator on loopback: what the
-// simulator receives is checked packet by packet.
+// simulator receives is checked packet by packet, and what it tells of each
+// command on its log line by line.
 #include "AppSessionTestSupport.h"
 
 #include "live/CDvrMessageDialog.h"
@@ -21,6 +22,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <mutex>
+#include <string>
+
 namespace {
 
 using SimPtz = CSimCommandHandler::PtzCommand;
@@ -34,6 +38,10 @@ protected:
         config.installedMask = 0x000F;
         session = LoggedInSession(40, config);
         sim = simulators.back().get();
+        sim->SetLogSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            log.push_back(line);
+        });
         node = DvrNode(session);
         view->SetCurrentNode(&node, nullptr);
         view->m_functionMode = 0;
@@ -59,6 +67,25 @@ protected:
             out.push_back({p.camera, p.command, p.value});
         return out;
     }
+    // The simulator's lines about commands of these kinds (": PTZ camera ",
+    // ": remote controller key ", ": text message "), without the client's
+    // number, once n have come.
+    std::vector<std::string> Logged(const std::string& kind, size_t n)
+    {
+        std::vector<std::string> out;
+        WaitUntil([&] {
+            out.clear();
+            std::lock_guard<std::mutex> lock(logMutex);
+            for (const std::string& line : log) {
+                const std::size_t at = line.find(kind);
+                if (at != std::string::npos)
+                    out.push_back(line.substr(at + 2));
+            }
+            return out.size() >= n;
+        });
+        return out;
+    }
+    std::vector<std::string> PtzLogged(size_t n) { return Logged(": PTZ camera ", n); }
     std::vector<int> RemoteKeys(size_t n)
     {
         std::vector<int> keys;
@@ -80,6 +107,8 @@ protected:
     CAppDvrSession* session = nullptr;
     CDvrSimulator* sim = nullptr;
     TreeItemData node;
+    std::mutex logMutex;
+    std::vector<std::string> log;
 };
 
 TEST_F(PtzControlRoadTest, ThePadSendsItsFunctionsCommandsAndStopsOnRelease)
@@ -106,6 +135,10 @@ TEST_F(PtzControlRoadTest, ThePadSendsItsFunctionsCommandsAndStopsOnRelease)
     QCoreApplication::processEvents();
     const std::vector<std::array<int, 3>> expected = {{2, 9, 2}, {2, 14, 2}, {2, 12, 2}, {2, 14, 2}, {2, 4, 2}, {2, 14, 2}};
     EXPECT_EQ(Ptz(expected.size()), expected);
+    const std::vector<std::string> told = {"PTZ camera 3: zoom out (speed 2)", "PTZ camera 3: stop",
+                                           "PTZ camera 3: iris open (speed 2)", "PTZ camera 3: stop",
+                                           "PTZ camera 3: pan/tilt up-right (speed 2)", "PTZ camera 3: stop"};
+    EXPECT_EQ(PtzLogged(told.size()), told);
 
     // Without a selected pane nothing is sent; the controls off leave no function.
     view->m_selectedPane = -1;
@@ -146,6 +179,8 @@ TEST_F(PtzControlRoadTest, ThePresetPopupMovesAndSavesAndClosesWhenLeft)
     QTest::keyClick(popup, Qt::Key_9, Qt::KeypadModifier);
     const std::vector<std::array<int, 3>> expected = {{2, 19, 2}, {2, 18, 4}, {2, 19, 8}};
     EXPECT_EQ(Ptz(expected.size()), expected);
+    const std::vector<std::string> told = {"PTZ camera 3: go to preset 3", "PTZ camera 3: save preset 5", "PTZ camera 3: go to preset 9"};
+    EXPECT_EQ(PtzLogged(told.size()), told);
 
     // Losing activation closes it; the view forgets it and can open a new one.
     QEvent deactivate(QEvent::WindowDeactivate);
@@ -172,6 +207,8 @@ TEST_F(PtzControlRoadTest, TheKeypadPopupSendsTheAuxiliaryKeys)
     QTest::keyClick(keypad, Qt::Key_1);
     const std::vector<std::array<int, 3>> expected = {{2, 26, 1}, {2, 32, 1}, {2, 20, 1}};
     EXPECT_EQ(Ptz(expected.size()), expected);
+    const std::vector<std::string> told = {"PTZ camera 3: auxiliary key 7", "PTZ camera 3: auxiliary key 8", "PTZ camera 3: auxiliary key 1"};
+    EXPECT_EQ(PtzLogged(told.size()), told);
     EXPECT_TRUE(keypad->Key(0).GetCheck());
     EXPECT_FALSE(keypad->Key(7).GetCheck());
     keypad->close();
@@ -218,6 +255,12 @@ TEST_F(PtzControlRoadTest, TheRemoteControllerSendsKeysAltPlusTwoAndHeldKeys)
     view->RunButtonHandler(3083);
     const std::vector<int> expected = {49, 145, 24, 26, 96, 38, 38, 19, 48, 104};
     EXPECT_EQ(RemoteKeys(expected.size()), expected);
+    const std::vector<std::string> told = {
+        "remote controller key digit 1 (49)", "remote controller key Alt+digit 1 (145)", "remote controller key code 24",
+        "remote controller key code 26",       "remote controller key up (96)",           "remote controller key up, held (38)",
+        "remote controller key up, held (38)", "remote controller key key released (19)", "remote controller key digit 0 (48)",
+        "remote controller key Enter (104)"};
+    EXPECT_EQ(Logged(": remote controller key ", told.size()), told);
     EXPECT_EQ(view->m_remoteController, nullptr);
     EXPECT_FALSE(view->m_btnRemoteController.GetCheck());
     // The last key is kept until the DVR acknowledges it (which may already
@@ -250,6 +293,7 @@ TEST_F(PtzControlRoadTest, TheMessageGoesEncipheredAndIsRemembered)
             payload = p.payload;
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(payload.data()), int(payload.size())), expected);
     EXPECT_EQ(sim->Commands().TextMessages(), std::vector<std::string>{"Gate 3 open"});
+    EXPECT_EQ(Logged(": text message ", 1), std::vector<std::string>{"text message \"Gate 3 open\""});
     EXPECT_EQ(CProfile().GetProfileString(QStringLiteral("Settings"), QStringLiteral("Message")), QStringLiteral("Gate 3 open"));
 
     // Cancel sends nothing and keeps the remembered text.

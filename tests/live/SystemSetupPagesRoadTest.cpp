@@ -170,7 +170,9 @@ TEST_F(SystemSetupPagesRoadTest, PageEditsReachTheDvrWithConfigApply)
     QComboBox* zones = setup->Combo(CSystemSetupPage::kTimeZone);
     zones->setCurrentIndex(zones->findData(345));
     setup->OnChoice(CSystemSetupPage::kTimeZone);
-    EXPECT_EQ(setup->ShownText(CSystemSetupPage::kPort), QStringLiteral("2710(2711)"));
+    // The DVR's block names the port it listens on.
+    const int port = simulators.back()->Port();
+    EXPECT_EQ(setup->ShownText(CSystemSetupPage::kPort), QStringLiteral("%1(%2)").arg(port).arg(port + 1));
     CUserAuthorityGrid* users = setup->UserGrid();
     // (The simulator's patterned record is freed first.)
     QWidget* name = users->ClickCell(6, CUserAuthorityGrid::kNameColumn);

@@ -326,3 +326,35 @@ TEST_F(SetupReportTest, ReportOfTheSimulatorsConfigurationOpens)
 }
 
 }  // namespace
+
+// The simulator's own configuration reads as a DVR an installer set up:
+// every value the report prints is a word or number of the DVR's lists,
+// none "Unknown" or garbage, and the disks and recordings are there.
+TEST_F(SetupReportTest, ReportOfTheSimulatorsDefaultsReadsAsAnInstalledDvr)
+{
+    CDvrSimulator simulator;
+    ASSERT_TRUE(simulator.Start());
+    BlockSession session;
+    ASSERT_TRUE(ConnectAndLogin(session, simulator));
+    ASSERT_TRUE(session.RequestConfig(0));
+    ASSERT_TRUE(WaitUntil([&] { return !session.blocks.empty(); }));
+    const QByteArray page = BuildSetupReport(session.blocks.front(), 3, 0);
+    const ParsedHtml parsed = ParseHtml(page);
+    ASSERT_TRUE(parsed.parsed);
+    const QString port = QStringLiteral("%1(%2)").arg(simulator.Port()).arg(simulator.Port() + 1);
+    for (const QString& cell : {QStringLiteral("DVR  2.0.5 (Rev 2.2)"), QStringLiteral("02-7A-C1-00-1A-2B  (100Mbps)"),
+                                QStringLiteral("NTSC"), QStringLiteral("2024/01/01   00:00  ~  2024/01/02   15:59"),
+                                QStringLiteral("160GB (61GB free)"), QStringLiteral("Half D1"), QStringLiteral("PELCO D-Type Control"),
+                                QStringLiteral("3 : 1 / 2"), QStringLiteral("security@example.com"), QStringLiteral("0,5550123456"),
+                                QStringLiteral("Static IP"), QStringLiteral("192.168.1.100"), QStringLiteral("255.255.255.0"),
+                                QStringLiteral("100Mbps LAN"), port, QStringLiteral("GMT+01:00"), QStringLiteral("European Union"),
+                                QStringLiteral("Automatic (1 Month)"), QStringLiteral("admin"), QStringLiteral("S-L-V-I-C"),
+                                QStringLiteral("Week Schedule : On")})
+        EXPECT_TRUE(parsed.HasCell(cell)) << cell.toStdString();
+    for (const QString& cell : parsed.cells) {
+        EXPECT_NE(cell, QStringLiteral("Unknown"));
+        for (const QChar c : cell)
+            EXPECT_TRUE(c.isPrint() || c.isSpace()) << cell.toStdString();
+    }
+    session.Disconnect();
+}

@@ -1,5 +1,8 @@
 #include "CDvrSimulator.h"
 
+#include "SimCommandNames.h"
+#include "SimConfigBlock.h"
+
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrRecords.h"
 #include "dvrlib/DvrUtilities.h"
@@ -9,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -31,7 +35,21 @@ std::string TextField(const BYTE* bytes, std::size_t size)
 
 }  // namespace
 
-CDvrSimulator::CDvrSimulator(DvrSimConfig config) : m_config(std::move(config)), m_commands(m_config) {}
+CDvrSimulator::CDvrSimulator(DvrSimConfig config) : m_config(std::move(config)), m_commands(m_config)
+{
+    m_commands.SetApplyListener([this](const DvrConfigBlock& block) { OnConfigApplied(block); });
+    m_commands.SetLog([this](const std::string& line) { Log(line); });
+    if (m_config.storePath.empty() || ::access(m_config.storePath.c_str(), F_OK) != 0)
+        return;
+    DvrConfigBlock block = m_commands.StoredConfig();
+    std::string error;
+    if (!SimConfigBlock::Load(m_config.storePath, &block, &error)) {
+        std::fprintf(stderr, "kuv-dvrsim: %s; starting with the built-in configuration\n", error.c_str());
+        return;
+    }
+    m_commands.SetStoredConfig(block);
+    TakeIdentity(block);
+}
 
 CDvrSimulator::~CDvrSimulator()
 {
@@ -70,6 +88,10 @@ bool CDvrSimulator::Start(WORD port)
         return started;
     }
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // A DVR's block names the port it listens on (the counting pattern
+    // keeps 0, the DVR's way of saying 2710).
+    if (!Config().patternBlock)
+        m_commands.SetNetworkPort(m_port);
     m_stop = false;
     m_started = std::chrono::steady_clock::now();
     m_scheduledStall = 0;
@@ -335,13 +357,62 @@ void CDvrSimulator::Run()
 
 void CDvrSimulator::SetLogSink(std::function<void(const std::string&)> sink)
 {
+    std::lock_guard<std::mutex> lock(m_logMutex);
     m_logSink = std::move(sink);
+}
+
+int CDvrSimulator::SendEvent(const SimEvent& event)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::vector<BYTE> bytes = MakePacket(CMD_DVR_TEXT, 0, event.Text(local));
+    std::vector<int> clients;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& client : m_clients) {
+            if (client->loggedIn && !client->closed)
+                clients.push_back(client->id);
+        }
+    }
+    for (int id : clients) {
+        Post([this, bytes, id] {
+            Client* c = FindClient(id);
+            if (c && c->loggedIn)
+                SendBytes(*c, bytes, true);
+        });
+    }
+    Log("event: " + event.Describe() + ", told to " + std::to_string(clients.size()) + (clients.size() == 1 ? " client" : " clients"));
+    return static_cast<int>(clients.size());
+}
+
+void CDvrSimulator::OnConfigApplied(const DvrConfigBlock& block)
+{
+    TakeIdentity(block);
+    const std::string path = Config().storePath;
+    std::string error;
+    if (!path.empty() && !SimConfigBlock::Save(path, block, &error))
+        std::fprintf(stderr, "kuv-dvrsim: the applied configuration is not kept: %s\n", error.c_str());
+}
+
+void CDvrSimulator::TakeIdentity(const DvrConfigBlock& block)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_config.name = TextField(reinterpret_cast<const BYTE*>(block.DvrName()), 16);
+    m_config.titles.resize(DvrConfigBlock::kCameras);
+    for (int c = 0; c < DvrConfigBlock::kCameras; ++c)
+        m_config.titles[c] = TextField(reinterpret_cast<const BYTE*>(block.CameraTitle(c)), 16);
 }
 
 void CDvrSimulator::Log(const std::string& line) const
 {
-    if (m_logSink)
-        m_logSink(line);
+    std::function<void(const std::string&)> sink;
+    {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        sink = m_logSink;
+    }
+    if (sink)
+        sink(line);
 }
 
 void CDvrSimulator::AcceptClient()
@@ -490,8 +561,12 @@ void CDvrSimulator::HandleLiveCommand(Client& client, const Packet& packet)
     if (!live || packet.payload.size() < 4)
         return;
     const DWORD value = ReadBE32(packet.payload.data());
-    const WORD audio = packet.command == CMD_LIVE_STREAM_MASK ? m_live->OnStreamMask(client.id, static_cast<WORD>(value))
-                                                              : m_live->OnAudioChannel(client.id, value);
+    const bool stream = packet.command == CMD_LIVE_STREAM_MASK;
+    if (stream ? m_live->StreamMask(client.id) != static_cast<WORD>(value) : m_live->AudioChannel(client.id) != static_cast<int>(value))
+        Log("client " + std::to_string(client.id) + ": " +
+            (stream ? "live video of cameras " + SimCommandNames::Numbers(value & 0xFFFF)
+                    : value < 16 ? "live sound of camera " + std::to_string(value + 1) : std::string("live sound off")));
+    const WORD audio = stream ? m_live->OnStreamMask(client.id, static_cast<WORD>(value)) : m_live->OnAudioChannel(client.id, value);
     std::vector<BYTE> reply(2);
     WriteBE16(reply.data(), audio);
     Reply(client, packet.command, DVR_STATUS_OK, reply);

@@ -13,6 +13,7 @@
 #include "CSimCommandHandler.h"
 #include "CSimLiveServer.h"
 #include "DvrSimConfig.h"
+#include "SimEvents.h"
 
 #include "platform/WinTypes.h"
 
@@ -66,7 +67,9 @@ public:
     void SetConfig(const DvrSimConfig& config);
     DvrSimConfig Config() const;
     // Told one line for each client that connects, logs in (or is refused)
-    // and goes; called on the simulator's thread. Null (the default): quiet.
+    // and goes, for each command an operator can cause (CSimCommandHandler)
+    // and each event; called on the simulator's thread (events: on the
+    // caller's). May be set at any time. Null (the default): quiet.
     void SetLogSink(std::function<void(const std::string&)> sink);
 
     // ---- actions on a client (-1 = the newest), queued in order
@@ -76,6 +79,9 @@ public:
     // Bytes as they stand, in one piece.
     void SendRaw(const std::vector<BYTE>& bytes, int client = -1);
     void CloseClients();
+    // Tells the event to every logged-in client as a DVR event text, at the
+    // local time now; returns how many clients it went to.
+    int SendEvent(const SimEvent& event);
     // Blocks until the queued actions are done (at most timeoutMs).
     bool Flush(unsigned timeoutMs = 5000);
 
@@ -127,6 +133,11 @@ private:
     // (0x0F01).
     void HandleLiveCommand(Client& client, const Packet& packet);
     std::vector<BYTE> InfoFor(const Client& client) const;
+    // A configuration a client wrote: its name and titles become the DVR's
+    // (information record, live and recorded texts), and the store file
+    // keeps it when the configuration names one.
+    void OnConfigApplied(const DvrConfigBlock& block);
+    void TakeIdentity(const DvrConfigBlock& block);
     void Reply(Client& client, WORD command, WORD status, const std::vector<BYTE>& payload);
     void SendBytes(Client& client, const std::vector<BYTE>& bytes, bool split);
     // Stop() was called: a packet sent in pieces is not finished.
@@ -144,7 +155,8 @@ private:
     // State shared with callers; the clients' descriptors are used and
     // closed only on the simulator's thread.
     mutable std::mutex m_mutex;
-    std::function<void(const std::string&)> m_logSink;  // set before Start
+    mutable std::mutex m_logMutex;
+    std::function<void(const std::string&)> m_logSink;  // under m_logMutex
     std::condition_variable m_idle;
     std::deque<std::function<void()>> m_tasks;
     bool m_busy = false;

@@ -1,5 +1,7 @@
 #include "CSimCommandHandler.h"
 
+#include "SimCommandNames.h"
+#include "SimConfigChanges.h"
 #include "SimDvrLog.h"
 
 #include "dvrlib/DvrByteOrder.h"
@@ -7,6 +9,7 @@
 #include "dvrlib/DvrUtilities.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -28,6 +31,16 @@ std::vector<BYTE> DataReply(DWORD offset, const std::vector<BYTE>& data)
     return reply;
 }
 
+// A text message as deciphered, up to its first zero.
+std::string MessageText(std::vector<BYTE> text, const DvrSimConfig& config)
+{
+    const std::vector<BYTE> key = config.Key();
+    Rc4State state;
+    Rc4SetKey(&state, key.data(), static_cast<int>(key.size()));
+    Rc4Crypt(&state, text.data(), text.size());
+    return std::string(reinterpret_cast<const char*>(text.data()), strnlen(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
 }  // namespace
 
 CSimCommandHandler::CSimCommandHandler(const DvrSimConfig& config) : m_store(config) {}
@@ -35,13 +48,18 @@ CSimCommandHandler::CSimCommandHandler(const DvrSimConfig& config) : m_store(con
 bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config,
                                 const DvrSimUser& user, const ReplyFunction& reply)
 {
+    if (m_log) {
+        const std::string line = Describe(command, payload, config);
+        if (!line.empty())
+            Log(client, line);
+    }
     switch (command) {
     case CMD_CONFIG_SYSTEM_READ:
     case CMD_CONFIG_CAMERA_READ:
     case CMD_STATUS_RECORD:
     case CMD_CONFIG_SYSTEM_WRITE:
     case CMD_CONFIG_CAMERA_WRITE:
-        HandleConfig(command, payload, config, user, reply);
+        HandleConfig(client, command, payload, config, user, reply);
         return true;
     case CMD_FILE_LIST:
         reply(command, 0, Value32(config.fileCount));
@@ -100,10 +118,19 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
         return true;
     }
     case CMD_SENSOR_MASK:
-    case CMD_ALARM_OUTPUTS:
-        // The DVR answers with the mask in force: the one just set.
-        reply(command, 0, payload.size() >= 4 ? Value32(ReadBE32(payload.data())) : Value32(0));
+    case CMD_ALARM_OUTPUTS: {
+        // The DVR answers with the mask in force, the one just set, and its
+        // status tells it from now on.
+        const DWORD mask = payload.size() >= 4 ? ReadBE32(payload.data()) : 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            DvrConfigBlock block = m_store.Block();
+            (command == CMD_SENSOR_MASK ? block.status.sensorMask : block.status.alarmOutputs) = static_cast<WORD>(mask);
+            m_store.SetBlock(block);
+        }
+        reply(command, 0, Value32(mask));
         return true;
+    }
     case CMD_SETUP_COMMAND:
         reply(command, config.systemLocked ? DVR_STATUS_NOT_AUTHORIZED : 0, {});
         return true;
@@ -118,13 +145,8 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
         return true;
     case CMD_TEXT_MESSAGE:
         if (payload.size() == 64) {
-            std::vector<BYTE> text = payload;
-            const std::vector<BYTE> key = config.Key();
-            Rc4State state;
-            Rc4SetKey(&state, key.data(), static_cast<int>(key.size()));
-            Rc4Crypt(&state, text.data(), text.size());
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_texts.emplace_back(reinterpret_cast<const char*>(text.data()), strnlen(reinterpret_cast<const char*>(text.data()), 64));
+            m_texts.push_back(MessageText(payload, config));
         }
         return true;
     case CMD_CONTROL_RECORD:
@@ -139,7 +161,7 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
     }
 }
 
-void CSimCommandHandler::HandleConfig(WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config,
+void CSimCommandHandler::HandleConfig(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config,
                                       const DvrSimUser& user, const ReplyFunction& reply)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -167,19 +189,29 @@ void CSimCommandHandler::HandleConfig(WORD command, const std::vector<BYTE>& pay
     }
     case CMD_CONFIG_SYSTEM_WRITE: {
         WORD status = 0;
+        const DvrConfigBlock before = m_store.Block();
         if (!(user.rights & DVR_RIGHT_CONFIG_WRITE) || config.systemLocked)
             status = DVR_STATUS_NOT_AUTHORIZED;
         else if (payload.size() != DvrConfigBlock::kSystemSize || !m_store.WriteSystemPart(payload.data(), config))
             status = CMD_CONFIG_SYSTEM_WRITE;  // the data do not check out
         else
             ++m_systemWrites;
+        const DvrConfigBlock after = m_store.Block();
         lock.unlock();
+        if (status == 0)
+            Log(client, "configuration written, system part: " + SimConfigChanges::System(before.system, after.system));
+        else
+            Log(client, status == DVR_STATUS_NOT_AUTHORIZED ? "configuration write refused: this login may not write the system part"
+                                                            : "configuration write refused: the system part does not check out");
         reply(command, status, {});
+        if (status == 0 && m_onApply)
+            m_onApply(after);
         break;
     }
     case CMD_CONFIG_CAMERA_WRITE: {
         constexpr std::size_t kExpected = 4 + DvrConfigBlock::kCameraSize + 4;
         WORD status = 0;
+        const DvrConfigBlock before = m_store.Block();
         if (!(user.rights & DVR_RIGHT_CONFIG_WRITE)) {
             status = DVR_STATUS_NOT_AUTHORIZED;
         } else if (payload.size() != kExpected || !m_store.WriteCameraPart(payload.data() + 4, config)) {
@@ -188,9 +220,20 @@ void CSimCommandHandler::HandleConfig(WORD command, const std::vector<BYTE>& pay
             ++m_cameraWrites;
             m_setupIds.push_back(ReadBE32(payload.data()));
             m_cameraWriteTail.assign(payload.end() - 4, payload.end());
+            // Recordings show the titles in force when they are made.
+            m_recordings.clear();
         }
+        const DvrConfigBlock after = m_store.Block();
         lock.unlock();
+        if (status == 0)
+            Log(client, "configuration written, camera part (slot " + std::to_string(ReadBE32(payload.data())) +
+                            "): " + SimConfigChanges::Camera(before.camera, after.camera));
+        else
+            Log(client, status == DVR_STATUS_NOT_AUTHORIZED ? "configuration write refused: this login may not write the camera part"
+                                                            : "configuration write refused: the camera part does not check out");
         reply(command, status, {});
+        if (status == 0 && m_onApply)
+            m_onApply(after);
         break;
     }
     default:
@@ -272,6 +315,86 @@ void CSimCommandHandler::HandleRecording(int client, WORD command, const std::ve
             reply(command, 0, DataReply(offset, data));
         break;
     }
+    }
+}
+
+void CSimCommandHandler::SetNetworkPort(WORD port)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    DvrConfigBlock block = m_store.Block();
+    block.SetPort(port);
+    m_store.SetBlock(block);
+}
+
+void CSimCommandHandler::Log(int client, const std::string& line) const
+{
+    if (m_log)
+        m_log("client " + std::to_string(client) + ": " + line);
+}
+
+std::string CSimCommandHandler::Describe(WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config) const
+{
+    auto fileName = [&](std::size_t at) {
+        return payload.size() >= at + 16
+                   ? std::string(reinterpret_cast<const char*>(&payload[at]), strnlen(reinterpret_cast<const char*>(&payload[at]), 16))
+                   : std::string("?");
+    };
+    switch (command) {
+    case CMD_PTZ:
+        if (payload.size() < 4)
+            return "PTZ command too short";
+        return "PTZ camera " + std::to_string(payload[0] + 1) + ": " + SimCommandNames::Ptz(payload[1], payload[2]);
+    case CMD_CAMERA_CONTROL:
+        return payload.empty() ? "camera control" : "PTZ control of camera " + std::to_string(payload[0] + 1) + " asked";
+    case CMD_REMOTE_KEY:
+        return payload.empty() ? "remote controller key without a code" : "remote controller key " + SimCommandNames::RemoteKey(payload[0]);
+    case CMD_TEXT_MESSAGE: {
+        if (payload.size() != 64)
+            return "text message of " + std::to_string(payload.size()) + " bytes ignored (a message has 64)";
+        return "text message \"" + MessageText(payload, config) + "\"";
+    }
+    case CMD_SENSOR_MASK:
+        return payload.size() < 4 ? "sensor trigger without a mask"
+                                  : "sensor input " + SimCommandNames::Numbers(ReadBE32(payload.data())) + " triggered";
+    case CMD_ALARM_OUTPUTS:
+        return payload.size() < 4 ? "alarm outputs without a mask"
+                                  : "alarm outputs on: " + SimCommandNames::Numbers(ReadBE32(payload.data()));
+    case CMD_CONFIG_CAMERA_READ:
+        // The system part is read first; one line tells the whole read.
+        return "configuration read (slot " + (payload.size() >= 4 ? std::to_string(ReadBE32(payload.data())) : std::string("?")) + ")";
+    case CMD_FILE_LIST:
+        return "file list asked: " + std::to_string(config.fileCount) + " files";
+    case CMD_FIND_FILE_AT: {
+        if (payload.size() < 12)
+            return "time search";
+        char text[64];
+        std::snprintf(text, sizeof(text), "time search at %04u-%02u-%02u %02u:%02u:%02u", ReadBE16(&payload[0]), ReadBE16(&payload[2]),
+                      ReadBE16(&payload[4]), ReadBE16(&payload[6]), ReadBE16(&payload[8]), ReadBE16(&payload[10]));
+        return text;
+    }
+    case CMD_OPEN_FILE:
+        return "playback of " + fileName(0);
+    case CMD_STOP_PLAYBACK:
+        return "playback stopped";
+    case CMD_TRANSFER_OPEN:
+        return "file transfer of " + fileName(0);
+    case CMD_LOG_PAGE:
+    case CMD_LOG_PAGE_EXT: {
+        // The size question {0, 0} starts a download; its pages follow.
+        const char* log = command == CMD_LOG_PAGE ? "system log" : "event log";
+        if (payload.size() >= 8 && ReadBE32(&payload[0]) == 0 && ReadBE32(&payload[4]) == 0)
+            return std::string(log) + " asked: " +
+                   std::to_string(command == CMD_LOG_PAGE ? config.systemLogCount : config.eventLogCount) + " records";
+        return std::string();
+    }
+    case CMD_SETUP_COMMAND:
+        return payload.size() >= 4 ? "setup command " + std::to_string(ReadBE32(payload.data())) : "setup command";
+    case CMD_CONTROL_RECORD:
+    case CMD_CONTROL_DATA:
+        return std::string(command == CMD_CONTROL_RECORD ? "control record" : "control data") + " of " + std::to_string(payload.size()) +
+               " bytes";
+    default:
+        return std::string();
     }
 }
 

@@ -21,6 +21,9 @@
 class CSimCommandHandler {
 public:
     using ReplyFunction = std::function<void(WORD command, WORD status, const std::vector<BYTE>& payload)>;
+    using LogFunction = std::function<void(const std::string& line)>;
+    // Told the stored block after each accepted configuration write.
+    using ApplyFunction = std::function<void(const DvrConfigBlock& block)>;
 
     struct PtzCommand {
         BYTE camera;
@@ -34,6 +37,15 @@ public:
     // when the command is not one of these.
     bool Handle(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config, const DvrSimUser& user,
                 const ReplyFunction& reply);
+
+    // Told one line for each command an operator can cause (PTZ, presets,
+    // remote-controller keys, text messages, sensors and outputs,
+    // configuration reads and writes, file list, playback, transfers, log
+    // requests), with the client's number. Set before the simulator starts.
+    void SetLog(LogFunction log) { m_log = std::move(log); }
+    void SetApplyListener(ApplyFunction listener) { m_onApply = std::move(listener); }
+    // The control port the stored block names (0: 2710).
+    void SetNetworkPort(WORD port);
 
     // ---- observations and script
     // The configuration as stored now (host order).
@@ -51,12 +63,18 @@ public:
     std::vector<PtzCommand> PtzCommands() const;
 
 private:
-    void HandleConfig(WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config, const DvrSimUser& user,
+    void HandleConfig(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config, const DvrSimUser& user,
                       const ReplyFunction& reply);
     void HandleRecording(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config,
                          const ReplyFunction& reply);
     // The recording of list entry index, made once and kept.
     const SimRecordings::Recording& RecordingOf(DWORD index, const DvrSimConfig& config);
+    void Log(int client, const std::string& line) const;
+    // The lines of a command; empty when the command is not logged.
+    std::string Describe(WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config) const;
+
+    LogFunction m_log;
+    ApplyFunction m_onApply;
 
     mutable std::mutex m_mutex;
     CSimConfigStore m_store;

@@ -1,10 +1,11 @@
 #include "CSimConfigStore.h"
 
+#include "SimConfigBlock.h"
+
 #include "dvrlib/DvrConfigCodec.h"
 #include "dvrlib/DvrUtilities.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -41,44 +42,7 @@ std::vector<BYTE> Serve(const BYTE* part, std::size_t size, void (*turn)(BYTE*),
 
 }  // namespace
 
-CSimConfigStore::CSimConfigStore(const DvrSimConfig& config)
-{
-    for (std::size_t n = 0; n < sizeof(m_block.system); ++n)
-        m_block.system[n] = static_cast<BYTE>(n * 31 + 7);
-    for (std::size_t n = 0; n < sizeof(m_block.camera); ++n)
-        m_block.camera[n] = static_cast<BYTE>(n * 13 + 5);
-    std::memset(m_block.DvrName(), 0, 16);
-    std::memcpy(m_block.DvrName(), config.name.data(), std::min<std::size_t>(config.name.size(), 16));
-    m_block.SetPort(0);
-    for (int c = 0; c < DvrConfigBlock::kCameras; ++c) {
-        char title[16] = {};
-        if (static_cast<std::size_t>(c) < config.titles.size() && !config.titles[c].empty())
-            std::memcpy(title, config.titles[c].data(), std::min<std::size_t>(config.titles[c].size(), 15));
-        else
-            std::snprintf(title, sizeof(title), "CAM %02d", c + 1);
-        std::memcpy(m_block.CameraTitle(c), title, sizeof(title));
-        m_block.CameraEntry(c)[3] = 0x5A;  // cleared by a client before it writes
-        m_block.PtzType(c) = static_cast<BYTE>(c % 3);
-    }
-    DvrStatusRecord& status = m_block.status;
-    std::memcpy(status.mac, config.mac, 3);
-    status.deviceStatus = 0x00010203;
-    status.systemRevision = 2;
-    status.softwareVersion = config.version;
-    // Disk sizes and free space in kilobytes: disks of 500 GB and 1 TB.
-    for (int n = 0; n < 8; ++n) {
-        status.diskSize[n] = n < 2 ? 500000000u * (n + 1) : 0;
-        status.diskFree[n] = n < 2 ? 120000000u * (n + 1) : 0;
-    }
-    status.cameraStatus = config.installedMask;
-    status.motionMask = 0x0003;
-    status.sensorMask = 0x0101;
-    status.alarmOutputs = 0x0A0B;
-    status.recordVideo = config.installedMask;
-    status.hardwareModel = 0x0304;
-    status.value124 = 0x01020304;
-    status.ioExtension = 1;
-}
+CSimConfigStore::CSimConfigStore(const DvrSimConfig& config) : m_block(SimConfigBlock::Initial(config)) {}
 
 std::vector<BYTE> CSimConfigStore::SystemPart(const DvrSimConfig& config) const
 {

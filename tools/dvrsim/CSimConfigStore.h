@@ -11,9 +11,9 @@
 
 class CSimConfigStore {
 public:
-    // Fills the parts from the simulator's configuration: DVR name, camera
-    // titles, a port of 0 (the DVR's way of saying 2710) and patterned values
-    // everywhere else, so that a field turned wrongly shows.
+    // Starts with the block the configuration asks for (SimConfigBlock):
+    // its DVR name, camera titles and a port of 0 (the DVR's way of saying
+    // 2710).
     explicit CSimConfigStore(const DvrSimConfig& config);
 
     // The parts as sent: in wire order, checksummed with the start values of

@@ -1,5 +1,7 @@
 #include "CSimEventPusher.h"
 
+#include "SimConfigBlock.h"
+
 #include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrConfigCodec.h"
 #include "dvrlib/DvrProtocolKey.h"
@@ -113,20 +115,5 @@ std::vector<BYTE> CSimEventPusher::MakePush(BYTE kind, BYTE subKind, const DvrSt
 
 DvrStatusRecord CSimEventPusher::SampleRecord(const DvrSimConfig& config)
 {
-    DvrStatusRecord record;
-    std::memset(&record, 0, sizeof(record));
-    std::memcpy(record.mac, config.mac, sizeof(record.mac));
-    record.systemRevision = 2;
-    record.softwareVersion = config.version;
-    // Kilobytes: disks of 500 GB and 1 TB, 120 GB free on each.
-    for (int disk = 0; disk < 2; ++disk) {
-        record.diskSize[disk] = 500000000u * static_cast<DWORD>(disk + 1);
-        record.diskFree[disk] = 120000000u;
-    }
-    record.cameraStatus = config.signalMask;
-    record.recordVideo = config.installedMask;
-    record.hardwareModel = config.modelCode;
-    record.temperature[0] = 41;
-    record.value124 = 0x01020304u;
-    return record;
+    return SimConfigBlock::Status(config);
 }

@@ -645,7 +645,9 @@ void CSimLiveServer::StreamTexts(const SimLiveConfig& config)
         for (int channel = 0; channel < 16; ++channel) {
             if (!(control->streamMask & (1u << channel)))
                 continue;
-            std::snprintf(text, sizeof(text), "CAM %02d\nTEXT %02d:%02d:%02d", channel + 1, time.hour, time.minute, time.second);
+            // The camera's title as the DVR holds it now.
+            const std::string title = device.Title(channel);
+            std::snprintf(text, sizeof(text), "%s\nTEXT %02d:%02d:%02d", title.c_str(), time.hour, time.minute, time.second);
             Enqueue(*client, MakeTextRecord(channel, text, config.textDisplayUnits, time), true);
         }
     }

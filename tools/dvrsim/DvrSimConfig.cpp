@@ -137,6 +137,14 @@ bool DvrSimConfig::Parse(const std::string& text, std::string* error)
                 return fail("silence is SECONDS[:SECONDS], the first 1 or more");
             silenceAfterSeconds = static_cast<unsigned>(after);
             silenceForSeconds = static_cast<unsigned>(length);
+        } else if (key == "block") {
+            if (value != "plausible" && value != "pattern")
+                return fail("block is plausible or pattern");
+            patternBlock = value == "pattern";
+        } else if (key == "store") {
+            if (value.empty())
+                return fail("store names a file");
+            storePath = value;
         } else if (key == "key") {
             std::vector<BYTE> bytes;
             if (!ParseHexBytes(value, &bytes) || bytes.size() > 256)
@@ -162,6 +170,15 @@ bool DvrSimConfig::Load(const std::string& path, std::string* error)
     return Parse(text.str(), error);
 }
 
+std::string DvrSimConfig::Title(int camera) const
+{
+    if (camera >= 0 && static_cast<std::size_t>(camera) < titles.size() && !titles[camera].empty())
+        return titles[camera];
+    char text[16];
+    std::snprintf(text, sizeof(text), "CAM %02d", camera + 1);
+    return text;
+}
+
 const DvrSimUser* DvrSimConfig::FindUser(const std::string& id, const std::string& password) const
 {
     for (const DvrSimUser& user : users) {
@@ -179,12 +196,7 @@ std::vector<BYTE> DvrSimConfig::BuildInfoRecord(const DvrSimUser& user) const
     std::memcpy(&record[4], mac, 3);
     std::memcpy(&record[8], name.data(), std::min<std::size_t>(name.size(), 16));
     for (int channel = 0; channel < 16; ++channel) {
-        std::string title = static_cast<std::size_t>(channel) < titles.size() ? titles[channel] : std::string();
-        if (title.empty()) {
-            char text[16];
-            std::snprintf(text, sizeof(text), "CAM %02d", channel + 1);
-            title = text;
-        }
+        const std::string title = Title(channel);
         std::memcpy(&record[24 + 16 * channel], title.data(), std::min<std::size_t>(title.size(), 16));
     }
     record[281] = cameraChecksumLow;

@@ -4,7 +4,8 @@
 //   model = 3               model code 0-9
 //   variant = 0             model variant (low nibble of the model word)
 //   audio = 0               audio coding (3 = IMA ADPCM)
-//   version = 0x21          firmware version byte
+//   version = 0x20          firmware version byte (2.0, what the client
+//                           expects; 0x21 makes it warn of a mismatch)
 //   version2 = 5            second version byte
 //   mac = 00:1A:2B          last three octets of the MAC address
 //   name = KUV-SIM          DVR name (at most 16 characters)
@@ -20,6 +21,12 @@
 //   syslog = 40             records of the system log
 //   eventlog = 100          records of the event log
 //   logwrapped = 0          1: both logs have wrapped around their ring
+//   block = plausible       the configuration block it starts with:
+//                           plausible (a DVR as installed) or pattern
+//                           (counting bytes, for tests of the byte order)
+//   store = FILE            keep the configuration block in FILE: read at
+//                           the start when it exists, written after every
+//                           configuration a client applies
 //   silence = 60:30         60 seconds after the start, stop answering and
 //                           streaming without closing anything (as a DVR
 //                           that lost its power or cable) for 30 seconds;
@@ -42,7 +49,7 @@ struct DvrSimConfig {
     BYTE modelCode = 3;
     BYTE modelVariant = 0;
     BYTE audioCoding = 0;
-    BYTE version = 0x21;
+    BYTE version = 0x20;
     BYTE version2 = 0x05;
     BYTE cameraChecksumLow = 0;
     BYTE mac[3] = {0x00, 0x1A, 0x2B};
@@ -59,6 +66,8 @@ struct DvrSimConfig {
     bool logWrapped = false;
     // The record number of both logs dated 1999 (none by default).
     DWORD logOldRecord = 0xFFFFFFFF;
+    bool patternBlock = false;         // block = pattern
+    std::string storePath;             // store = FILE; empty: applied blocks live until the end
     unsigned silenceAfterSeconds = 0;  // 0: never silent
     unsigned silenceForSeconds = 0;    // 0: for good
 
@@ -68,6 +77,8 @@ struct DvrSimConfig {
     bool Load(const std::string& path, std::string* error);
 
     // The user with this ID and password, or null.
+    // The title of camera 0-15: its own, or "CAM 01" and so on.
+    std::string Title(int camera) const;
     const DvrSimUser* FindUser(const std::string& id, const std::string& password) const;
     // The 512-byte information record for a login, in wire order.
     std::vector<BYTE> BuildInfoRecord(const DvrSimUser& user) const;

@@ -35,10 +35,19 @@ DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped, DWORD oldRecord)
     WriteBE16(&entry.milliseconds, static_cast<WORD>(number % 1000));
     if (wrapped)
         reinterpret_cast<BYTE*>(&entry)[16] |= 0x80;
-    if (escaped)
-        std::snprintf(entry.text, sizeof(entry.text), "USER%cXY %u", 0x10, static_cast<unsigned>(number));
+    // What a DVR writes: the kind of record by its number, a camera or
+    // sensor that moves on every five records.
+    const unsigned channel = number / 5 % 16 + 1;
+    static const char* const kSystem[] = {"System started", "Recording started, CH 1-16", "Setup changed: camera %u",
+                                          "Time set by the NTP server"};
+    static const char* const kEvent[] = {"Motion detected on CH %02u", "Sensor %02u triggered", "Video loss on CH %02u",
+                                         "Video restored on CH %02u", "Alarm output %u on"};
+    if (escaped)  // the client turns the escape into the "n" of "admin"
+        std::snprintf(entry.text, sizeof(entry.text), "Remote login: admi%c?n", 0x10);
+    else if (eventLog)
+        std::snprintf(entry.text, sizeof(entry.text), kEvent[number % 5], number % 5 == 4 ? number / 5 % 8 + 1 : channel);
     else
-        std::snprintf(entry.text, sizeof(entry.text), "%s record %u", eventLog ? "Event" : "System", static_cast<unsigned>(number));
+        std::snprintf(entry.text, sizeof(entry.text), kSystem[number % 5], channel);
     return entry;
 }
 

@@ -1,6 +1,8 @@
 // The logs of the simulated DVR: records made on demand from their number,
 // so a log of any length costs nothing. Every fifth record of the system
-// log is a login record (code 0x2113) whose text carries a 0x10 escape.
+// log is a login record (code 0x2113) whose text carries a 0x10 escape; the
+// others tell of starts, recording, setup changes and clock settings, those
+// of the event log of motion, sensors, video loss and alarm outputs.
 #pragma once
 
 #include "dvrlib/DvrRecords.h"

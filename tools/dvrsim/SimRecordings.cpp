@@ -30,15 +30,6 @@ QDateTime FileStart(DWORD index)
     return QDateTime(QDate(kFirstYear, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(3600ll * index);
 }
 
-std::string TitleOf(const DvrSimConfig& config, int channel)
-{
-    if (static_cast<std::size_t>(channel) < config.titles.size() && !config.titles[channel].empty())
-        return config.titles[channel];
-    char text[16];
-    std::snprintf(text, sizeof(text), "CAM %02d", channel + 1);
-    return text;
-}
-
 }  // namespace
 
 std::string FileName(DWORD index)
@@ -185,7 +176,7 @@ Recording MakeRecording(DWORD index, const DvrSimConfig& config)
     std::memcpy(&out[4], config.mac, 3);
     std::memcpy(&out[8], config.name.data(), std::min<std::size_t>(config.name.size(), 16));
     for (int c = 0; c < 16; ++c) {
-        const std::string title = TitleOf(config, c);
+        const std::string title = config.Title(c);
         std::memcpy(&out[24 + 16 * c], title.data(), std::min<std::size_t>(title.size(), 16));
         out[312 + c] = c < kChannels ? 4 * kFramesPerSecond : 0;
         out[360 + c] = c < kAudioChannels ? static_cast<BYTE>(c) : 255;

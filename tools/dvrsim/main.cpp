@@ -1,19 +1,26 @@
 // kuv-dvrsim: a DVR on 127.0.0.1 to try the client without a device.
 // `kuv-dvrsim --help` tells its login, its ports and its options. It prints
-// a line for each client that connects, logs in and goes.
+// a line for each client that connects, logs in and goes, for each command
+// an operator causes and for each event it sends.
 #include "CDvrSimulator.h"
 #include "CSimEventPusher.h"
 #include "CSimVideoEncoder.h"
+#include "SimEvents.h"
 
 #include "platform/CAsyncSocket.h"
 
-#include <ctime>
-
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <poll.h>
 #include <string>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,11 +28,13 @@ void Usage(FILE* out)
 {
     std::fprintf(out,
                  "usage: kuv-dvrsim [--port N] [--config FILE] [--format CODE] [--fps N]\n"
+                 "                  [--events-every SECONDS] [--events KINDS] [--event-cameras LIST]\n"
                  "                  [--push-to ADDRESS:PORT [--push-every SECONDS]]\n"
                  "                  [--picture-log FILE]\n"
                  "\n"
-                 "A DVR on 127.0.0.1 to try the KUV client without a device. It runs until\n"
-                 "interrupted (Ctrl+C) and prints a line for each client that connects.\n"
+                 "A DVR on 127.0.0.1 to try the KUV client without a device: a 16-camera\n"
+                 "DVR, firmware 2.0, set up as an installer would leave it. It runs until\n"
+                 "interrupted (Ctrl+C).\n"
                  "\n"
                  "Ports:  commands and login on 127.0.0.1:N (2710 unless told), live video\n"
                  "        on N + 1 (2711): the client needs both.\n"
@@ -37,29 +46,59 @@ void Usage(FILE* out)
                  "        number within the file, and the sound of cameras 1 and 2 coded as\n"
                  "        the --config file's \"audio\" key says.\n"
                  "\n"
+                 "What the DVR received: standard output has a line, with the time, for\n"
+                 "every client that connects, logs in and goes and for everything an\n"
+                 "operator makes the DVR do: PTZ moves and presets, remote-controller keys,\n"
+                 "text messages (with the text), sensor triggers and alarm outputs,\n"
+                 "configuration reads and writes (naming the fields that changed), the\n"
+                 "file list, time searches, playback, file transfers, log downloads and\n"
+                 "the live cameras and sound asked for. A configuration written with\n"
+                 "Config Apply stays in force (camera titles and DVR name in the live and\n"
+                 "recorded pictures) until the simulator ends, or for good when the\n"
+                 "--config file names a \"store\" file.\n"
+                 "\n"
+                 "Events: the DVR tells every logged-in client of motion on a camera, a\n"
+                 "sensor input, a camera's video loss and a system warning (a disk's SMART\n"
+                 "alert), as a real DVR does on its command connection:\n"
+                 "  - on a schedule with --events-every, one event at a time, each chosen\n"
+                 "    kind in turn, each with the next chosen camera;\n"
+                 "  - on demand: type a line on standard input (\"motion 3\", \"sensor 2\",\n"
+                 "    \"videoloss 5\", \"warning\"), or send SIGUSR1 for the next event of\n"
+                 "    the schedule (kill -USR1 PID).\n"
+                 "With --push-to the same events are also pushed to the client's event\n"
+                 "listener (an alarm server of the DVR).\n"
+                 "\n"
                  "Options:\n"
                  "  --port N                 the command port, 1-65534 (default 2710)\n"
-                 "  --config FILE            name, model, MAC, camera titles, users and a\n"
+                 "  --config FILE            name, model, version, MAC, camera titles, users,\n"
+                 "                           the configuration block and its store file, a\n"
                  "                           silence (stop answering without closing), one\n"
                  "                           \"key = value\" a line (sample: tools/dvrsim/dvrsim.conf)\n"
                  "  --format CODE            picture format code of the live video (default 18:\n"
                  "                           352 x 240)\n"
                  "  --fps N                  live pictures a second per camera, 1-30 (default 30)\n"
-                 "  --push-to ADDRESS:PORT   push an event to a client's event listener (the\n"
-                 "                           client listens on port 2712)\n"
-                 "  --push-every SECONDS     how often to push, 1-3600 (default 10)\n"
+                 "  --events-every SECONDS   send an event this often, 1-3600\n"
+                 "  --events KINDS           the kinds sent: motion,sensor,videoloss,warning\n"
+                 "                           (comma-separated; default all)\n"
+                 "  --event-cameras LIST     the cameras (and sensors) events name, e.g. 1-4,7\n"
+                 "                           (default all)\n"
+                 "  --push-to ADDRESS:PORT   push events to a client's event listener too (the\n"
+                 "                           client listens on port 2712; it stores pushes only\n"
+                 "                           from DVRs registered with their MAC address)\n"
+                 "  --push-every SECONDS     without --events-every: push (only) an event this\n"
+                 "                           often, 1-3600 (default 10)\n"
                  "  --picture-log FILE       write a line per live picture sent: connection,\n"
                  "                           camera, its number on the connection (from 0), the\n"
                  "                           time it was taken and the time it was queued\n"
                  "                           (CLOCK_REALTIME, microseconds)\n"
                  "  -h, --help               this text\n"
                  "\n"
-                 "In the client (see its README): Config, DVR, Add Group, Add DVR; IP address\n"
-                 "127.0.0.1, port N, login ID admin, password 1234; Save; then assign the DVR\n"
-                 "to a user on User-DVR Assignment.\n");
+                 "In the client (see its README, \"Trying it without a DVR\"): Config, DVR,\n"
+                 "Add Group, Add DVR; IP address 127.0.0.1, port N, login ID admin,\n"
+                 "password 1234; Save; then assign the DVR to a user on User-DVR Assignment.\n");
 }
 
-// One line of the client log, with the time of day.
+// One line of the log, with the time of day.
 void LogLine(const std::string& line)
 {
     const std::time_t now = std::time(nullptr);
@@ -91,21 +130,24 @@ bool ParseEndpoint(const std::string& text, DWORD* address, WORD* port)
     return true;
 }
 
-// One event of a rotating choice: sensor, motion, video loss, a disk
-// condition.
-void PushEvent(CSimEventPusher& pusher, const DvrSimConfig& config, DWORD address, WORD port, unsigned number)
+// Where events are pushed (port 0: nowhere).
+struct PushTarget {
+    DWORD address = 0;
+    WORD port = 0;
+};
+
+void PushEvent(CSimEventPusher& pusher, const PushTarget& target, const SimEvent& event, const DvrStatusRecord& atRest)
 {
-    static const BYTE kKinds[][2] = {{16, 0}, {17, 0}, {18, 0}, {20, 0}};
-    const BYTE* kind = kKinds[number % 4];
-    DvrStatusRecord record = CSimEventPusher::SampleRecord(config);
-    record.sensorMask = 1;
-    record.motionMask = 2;
-    record.diskSmart = 1;
-    if ((!pusher.IsConnected() && !pusher.Connect(port, address)) || !pusher.Push(kind[0], kind[1], record)) {
-        std::fprintf(stderr, "kuv-dvrsim: event not pushed to %u.%u.%u.%u:%u\n", address >> 24, (address >> 16) & 255, (address >> 8) & 255,
-                     address & 255, port);
+    char where[32];
+    std::snprintf(where, sizeof(where), "%u.%u.%u.%u:%u", target.address >> 24, (target.address >> 16) & 255, (target.address >> 8) & 255,
+                  target.address & 255, target.port);
+    if ((!pusher.IsConnected() && !pusher.Connect(target.port, target.address))
+        || !pusher.Push(event.PushKind(), event.PushSubKind(), event.PushRecord(atRest))) {
+        std::fprintf(stderr, "kuv-dvrsim: event not pushed to %s: %s\n", where, std::strerror(errno));
         pusher.Close();
+        return;
     }
+    LogLine("event: " + event.Describe() + ", pushed to " + where);
 }
 
 }  // namespace
@@ -116,16 +158,21 @@ int main(int argc, char** argv)
     std::string configPath;
     std::string pictureLogPath;
     SimLiveConfig live;
-    DWORD pushAddress = 0;
-    WORD pushPort = 0;
+    PushTarget push;
     unsigned long pushEvery = 10;
+    unsigned long eventsEvery = 0;
+    unsigned eventKinds = 0;
+    WORD eventCameras = 0;
     for (int n = 1; n < argc; ++n) {
         const std::string arg = argv[n];
-        if ((arg == "--format" || arg == "--fps" || arg == "--push-to" || arg == "--push-every") && n + 1 < argc) {
+        if ((arg == "--format" || arg == "--fps" || arg == "--push-to" || arg == "--push-every" || arg == "--events-every"
+             || arg == "--events" || arg == "--event-cameras")
+            && n + 1 < argc) {
             const std::string value = argv[++n];
             unsigned long number = 0;
             int width = 0;
             int height = 0;
+            std::string error;
             if (arg == "--format" && ParseCount(value, 0, 255, &number)
                 && CSimVideoEncoder::FormatSize(static_cast<BYTE>(number), &width, &height)) {
                 live.format = static_cast<BYTE>(number);
@@ -133,7 +180,15 @@ int main(int argc, char** argv)
                 live.framesPerSecond = static_cast<int>(number);
             } else if (arg == "--push-every" && ParseCount(value, 1, 3600, &number)) {
                 pushEvery = number;
-            } else if (arg != "--push-to" || !ParseEndpoint(value, &pushAddress, &pushPort)) {
+            } else if (arg == "--events-every" && ParseCount(value, 1, 3600, &number)) {
+                eventsEvery = number;
+            } else if (arg == "--events" || arg == "--event-cameras") {
+                if (arg == "--events" ? !SimEvents::ParseKinds(value, &eventKinds, &error)
+                                      : !SimEvents::ParseNumbers(value, &eventCameras, &error)) {
+                    std::fprintf(stderr, "kuv-dvrsim: bad %s %s: %s\n", arg.c_str(), value.c_str(), error.c_str());
+                    return 2;
+                }
+            } else if (arg != "--push-to" || !ParseEndpoint(value, &push.address, &push.port)) {
                 std::fprintf(stderr, "kuv-dvrsim: bad %s %s\n", arg.c_str(), value.c_str());
                 return 2;
             }
@@ -172,12 +227,22 @@ int main(int argc, char** argv)
         }
     }
 
-    // Signals are taken by sigwait below, never by the simulator's thread.
+    // Signals are read from a descriptor below, never by the simulator's
+    // threads (they inherit the mask).
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+    // Started in the background of a terminal, a read of it fails instead
+    // of stopping the simulator.
+    std::signal(SIGTTIN, SIG_IGN);
+    if (signalFd < 0) {
+        std::fprintf(stderr, "kuv-dvrsim: cannot take signals: %s\n", std::strerror(errno));
+        return 1;
+    }
 
     CDvrSimulator simulator(config);
     simulator.SetLogSink(LogLine);
@@ -190,19 +255,75 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kuv-dvrsim: cannot listen on 127.0.0.1:%lu: %s\n", port, std::strerror(errno));
         return 1;
     }
-    std::printf("kuv-dvrsim: DVR \"%s\" listening on 127.0.0.1:%u (live video on %u)\n", config.name.c_str(), simulator.Port(),
-                simulator.Port() + 1u);
+    std::printf("kuv-dvrsim: DVR \"%s\" listening on 127.0.0.1:%u (live video on %u)\n", simulator.Config().name.c_str(),
+                simulator.Port(), simulator.Port() + 1u);
     for (const DvrSimUser& user : config.users)
         std::printf("kuv-dvrsim: login ID \"%s\", password \"%s\"\n", user.id.c_str(), user.password.c_str());
+    if (eventsEvery)
+        std::printf("kuv-dvrsim: an event every %lu seconds\n", eventsEvery);
+    std::printf("kuv-dvrsim: type \"motion 3\", \"sensor 2\", \"videoloss 5\" or \"warning\" (Enter) to send an event\n");
     std::fflush(stdout);
+
     CSimEventPusher pusher(config.Key());
-    const timespec second{1, 0};
-    for (unsigned tick = 1;; ++tick) {
-        if (sigtimedwait(&signals, nullptr, &second) > 0)
+    SimEventSchedule schedule(eventKinds, eventCameras ? eventCameras : config.installedMask);
+    // Scheduled events go to the clients and are pushed; without a schedule
+    // --push-to pushes alone, every --push-every seconds.
+    const unsigned long every = eventsEvery ? eventsEvery : push.port ? pushEvery : 0;
+    auto fire = [&](const SimEvent& event, bool toClients) {
+        if (toClients)
+            simulator.SendEvent(event);
+        if (push.port)
+            PushEvent(pusher, push, event, simulator.Commands().StoredConfig().status);
+    };
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now() + std::chrono::seconds(every);
+    bool readStdin = true;
+    std::string pending;
+    for (;;) {
+        pollfd fds[2] = {{signalFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        int timeout = -1;
+        if (every)
+            timeout = static_cast<int>(std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count()));
+        const int ready = ::poll(fds, readStdin ? 2 : 1, timeout);
+        if (ready < 0 && errno != EINTR)
             break;
-        if (pushPort && tick % pushEvery == 0)
-            PushEvent(pusher, config, pushAddress, pushPort, tick / static_cast<unsigned>(pushEvery));
+        if (fds[0].revents & POLLIN) {
+            signalfd_siginfo info{};
+            if (::read(signalFd, &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
+                if (info.ssi_signo != SIGUSR1)
+                    break;
+                fire(schedule.Next(), true);
+            }
+        }
+        if (readStdin && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            char buffer[256];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+            if (n <= 0) {
+                readStdin = false;  // no terminal: events come from the schedule and signals
+            } else {
+                pending.append(buffer, static_cast<std::size_t>(n));
+                if (pending.size() > 4096)
+                    pending.clear();  // not lines of text
+            }
+            for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (line.find_first_not_of(" \t\r") == std::string::npos)
+                    continue;
+                SimEvent event;
+                std::string error;
+                if (SimEvents::ParseLine(line, &event, &error))
+                    fire(event, true);
+                else
+                    std::fprintf(stderr, "kuv-dvrsim: %s\n", error.c_str());
+            }
+        }
+        if (every && Clock::now() >= next) {
+            fire(schedule.Next(), eventsEvery != 0);
+            next += std::chrono::seconds(every);
+        }
     }
     simulator.Stop();
+    ::close(signalFd);
     return 0;
 }

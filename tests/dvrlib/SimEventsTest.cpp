@@ -1,0 +1,289 @@
+// The simulator's DVR events as the client library receives them: event
+// texts on the control connection of every logged-in client, pushes of the
+// same events to an event listener, the schedule that picks them and the
+// program that sends them (on a schedule, from standard input, on SIGUSR1).
+#include "LiveTestSupport.h"
+
+#include "CDvrSimulator.h"
+#include "CSimEventPusher.h"
+#include "SimConfigBlock.h"
+#include "SimEvents.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <ctime>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A client that keeps copies of the event texts and pushed records it is
+// told (their pointers are valid during the call only).
+class EventSession : public LiveSession {
+public:
+    struct Text {
+        int sub;
+        std::vector<BYTE> bytes;
+    };
+    struct Push {
+        int sub;
+        int kind;
+        DvrStatusRecord record;
+    };
+
+    int UserDefine(int id, int group, int sub, int p1, int p2, LPARAM p3) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_copyMutex);
+            if (group == SEV_DVR_MESSAGE && p3) {
+                const BYTE* text = reinterpret_cast<const BYTE*>(p3);
+                m_texts.push_back({sub, std::vector<BYTE>(text, text + kDvrTextMinBytes)});
+            }
+            if (group == SEV_PUSHED_EVENT && p3)
+                m_pushes.push_back({sub, p1, *reinterpret_cast<const DvrStatusRecord*>(p3)});
+        }
+        return LiveSession::UserDefine(id, group, sub, p1, p2, p3);
+    }
+    std::vector<Text> Texts() const
+    {
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        return m_texts;
+    }
+    std::vector<Push> Pushes() const
+    {
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        return m_pushes;
+    }
+    bool LogIn(WORD port)
+    {
+        const ConnectionRecord record = MakeConnectionRecord(port);
+        Connect(&record);
+        return WaitUntil([&] { return Count(SEV_CONNECTION, 4, SR_LOGGED_IN) > 0; });
+    }
+
+private:
+    mutable std::mutex m_copyMutex;
+    std::vector<Text> m_texts;
+    std::vector<Push> m_pushes;
+};
+
+// The event cases: how the client reads their texts and their pushes.
+struct EventCase {
+    SimEvent event;
+    int textSub;       // the kind byte the client sees ('!', '"', '#')
+    BYTE second;       // the text's second byte
+    int pushKind;      // p1 of the pushed event
+};
+
+const EventCase kCases[] = {
+    {{SimEvent::Motion, 2}, '!', 2, 18},
+    {{SimEvent::Sensor, 1}, '"', 1, 17},
+    {{SimEvent::VideoLoss, 4}, '#', 0x01, 20 | 0x100},  // camera warning (video loss)
+    {{SimEvent::Warning, 0}, '#', 0x20, 20 | 0x2000},   // a disk's SMART alert
+};
+
+class SimEventsTest : public LoopbackListenerTest {
+protected:
+    // The DVR's moment bytes agree with the local time now (within a few
+    // seconds).
+    static void ExpectMomentNow(const std::vector<BYTE>& text)
+    {
+        std::tm moment{};
+        moment.tm_year = text[2] + 100;
+        moment.tm_mon = text[3] - 1;
+        moment.tm_mday = text[4];
+        moment.tm_hour = text[5];
+        moment.tm_min = text[6];
+        moment.tm_sec = text[7];
+        moment.tm_isdst = -1;
+        EXPECT_LE(std::abs(std::difftime(std::mktime(&moment), std::time(nullptr))), 5.0);
+    }
+};
+
+// A free TCP port of 127.0.0.1 whose neighbour (the live port) is free too.
+WORD FreePortPair()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        int fds[2] = {::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        WORD port = 0;
+        if (::bind(fds[0], reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+            && ::getsockname(fds[0], reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port = ntohs(address.sin_port);
+            address.sin_port = htons(static_cast<WORD>(port + 1));
+            if (port == 0xFFFF || ::bind(fds[1], reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+                port = 0;
+        }
+        ::close(fds[0]);
+        ::close(fds[1]);
+        if (port)
+            return port;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(SimEventsTest, EventTextsReachEveryLoggedInClientAsTheClientReadsThem)
+{
+    CDvrSimulator simulator;
+    ASSERT_TRUE(simulator.Start());
+    EventSession first;
+    EventSession second;
+    ASSERT_TRUE(first.LogIn(simulator.Port()));
+    ASSERT_TRUE(second.LogIn(simulator.Port()));
+    // A connection that has not logged in is told nothing.
+    const int idle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(simulator.Port());
+    ASSERT_EQ(::connect(idle, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_TRUE(WaitUntil([&] { return simulator.ClientCount() == 3; }));
+
+    for (const EventCase& c : kCases)
+        EXPECT_EQ(simulator.SendEvent(c.event), 2) << c.event.Describe();
+    for (EventSession* session : {&first, &second}) {
+        ASSERT_TRUE(WaitUntil([&] { return session->Texts().size() == std::size(kCases); }));
+        const std::vector<EventSession::Text> texts = session->Texts();
+        for (std::size_t n = 0; n < std::size(kCases); ++n) {
+            SCOPED_TRACE(kCases[n].event.Describe());
+            EXPECT_EQ(texts[n].sub, kCases[n].textSub);
+            EXPECT_EQ(texts[n].bytes[0], kCases[n].textSub);
+            EXPECT_EQ(texts[n].bytes[1], kCases[n].second);
+            ExpectMomentNow(texts[n].bytes);
+        }
+    }
+    BYTE scratch[64];
+    EXPECT_EQ(::recv(idle, scratch, sizeof(scratch), MSG_DONTWAIT), -1);
+    ::close(idle);
+}
+
+TEST_F(SimEventsTest, PushesOfTheSameEventsCarryTheirKindAndBit)
+{
+    EventSession listener;
+    ASSERT_TRUE(listener.StartEventListener());
+    CSimEventPusher pusher;
+    ASSERT_TRUE(pusher.Connect(listener.Listener()->GetPort()));
+    const DvrStatusRecord atRest = SimConfigBlock::Status(DvrSimConfig());
+    for (const EventCase& c : kCases)
+        ASSERT_TRUE(pusher.Push(c.event.PushKind(), c.event.PushSubKind(), c.event.PushRecord(atRest)));
+    ASSERT_TRUE(WaitUntil([&] { return listener.Pushes().size() == std::size(kCases); }));
+    const std::vector<EventSession::Push> pushes = listener.Pushes();
+    for (std::size_t n = 0; n < std::size(kCases); ++n) {
+        SCOPED_TRACE(kCases[n].event.Describe());
+        EXPECT_EQ(pushes[n].sub, 25);
+        EXPECT_EQ(pushes[n].kind, kCases[n].pushKind);
+    }
+    EXPECT_EQ(pushes[0].record.motionMask, 1u << 2);
+    EXPECT_EQ(pushes[1].record.sensorMask, 1u << 1);
+    EXPECT_EQ(pushes[2].record.cameraStatus, 0xFFFF & ~(1u << 4));
+    EXPECT_EQ(pushes[3].record.diskSmart, 0x01);
+    EXPECT_EQ(pushes[3].record.diskSize[0], atRest.diskSize[0]);
+}
+
+TEST(SimEventScheduleTest, EachChosenKindTakesTheNextChosenCamera)
+{
+    SimEventSchedule schedule((1u << SimEvent::Motion) | (1u << SimEvent::VideoLoss), 0x0012);
+    const std::pair<SimEvent::Kind, int> expected[] = {{SimEvent::Motion, 1},    {SimEvent::VideoLoss, 1}, {SimEvent::Motion, 4},
+                                                       {SimEvent::VideoLoss, 4}, {SimEvent::Motion, 1},    {SimEvent::VideoLoss, 1}};
+    for (const auto& [kind, number] : expected) {
+        const SimEvent event = schedule.Next();
+        EXPECT_EQ(event.kind, kind);
+        EXPECT_EQ(event.number, number);
+    }
+    // Nothing chosen: every kind, every camera.
+    SimEventSchedule all;
+    for (int kind = 0; kind < SimEvent::kKinds; ++kind)
+        EXPECT_EQ(all.Next().kind, kind);
+}
+
+TEST(SimEventScheduleTest, LinesAndOptionsAreReadOrNamedAsWrong)
+{
+    struct Line {
+        const char* text;
+        bool good;
+        SimEvent::Kind kind;
+        int number;
+    };
+    const Line lines[] = {{"motion 3", true, SimEvent::Motion, 2},       {"  Sensor 16 ", true, SimEvent::Sensor, 15},
+                          {"videoloss 1", true, SimEvent::VideoLoss, 0}, {"warning", true, SimEvent::Warning, 0},
+                          {"motion", true, SimEvent::Motion, 0},         {"motion 17", false, SimEvent::Motion, 0},
+                          {"motion 0", false, SimEvent::Motion, 0},      {"motion 3 4", false, SimEvent::Motion, 0},
+                          {"fire 2", false, SimEvent::Motion, 0},        {"motion x", false, SimEvent::Motion, 0}};
+    for (const Line& line : lines) {
+        SimEvent event;
+        std::string error;
+        ASSERT_EQ(SimEvents::ParseLine(line.text, &event, &error), line.good) << line.text;
+        if (line.good) {
+            EXPECT_EQ(event.kind, line.kind) << line.text;
+            EXPECT_EQ(event.number, line.number) << line.text;
+        } else {
+            EXPECT_FALSE(error.empty()) << line.text;
+        }
+    }
+    unsigned kinds = 0;
+    std::string error;
+    EXPECT_TRUE(SimEvents::ParseKinds("motion,videoloss", &kinds, &error));
+    EXPECT_EQ(kinds, (1u << SimEvent::Motion) | (1u << SimEvent::VideoLoss));
+    EXPECT_FALSE(SimEvents::ParseKinds("motion,smoke", &kinds, &error));
+    WORD cameras = 0;
+    EXPECT_TRUE(SimEvents::ParseNumbers("1-4,7", &cameras, &error));
+    EXPECT_EQ(cameras, 0x004F);
+    for (const char* bad : {"0", "4-2", "17", "1-", "x", ""})
+        EXPECT_FALSE(SimEvents::ParseNumbers(bad, &cameras, &error)) << bad;
+}
+
+// The program itself: scheduled events reach a logged-in client as texts
+// and the event listener as pushes; a line on standard input and SIGUSR1
+// send one at once; each is told on standard output.
+TEST_F(SimEventsTest, ProgramSendsEventsOnScheduleOnDemandAndPushesThem)
+{
+    EventSession listener;
+    ASSERT_TRUE(listener.StartEventListener());
+    const WORD port = FreePortPair();
+    ASSERT_NE(port, 0);
+    QProcess program;
+    program.start(QStringLiteral(KUV_DVRSIM_PROGRAM),
+                  {QStringLiteral("--port"), QString::number(port), QStringLiteral("--events-every"), QStringLiteral("1"),
+                   QStringLiteral("--events"), QStringLiteral("motion"), QStringLiteral("--event-cameras"), QStringLiteral("3"),
+                   QStringLiteral("--push-to"), QStringLiteral("127.0.0.1:%1").arg(listener.Listener()->GetPort())});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntil([&] { return program.readAllStandardOutput().contains("listening on"); }, 10000));
+    EventSession client;
+    ASSERT_TRUE(client.LogIn(port));
+
+    // The schedule: motion on camera 3, over both paths.
+    ASSERT_TRUE(WaitUntil([&] { return !client.Texts().empty() && !listener.Pushes().empty(); }, 10000));
+    EXPECT_EQ(client.Texts().front().sub, '!');
+    EXPECT_EQ(client.Texts().front().bytes[1], 2);
+    EXPECT_EQ(listener.Pushes().front().kind, 18);
+    EXPECT_EQ(listener.Pushes().front().record.motionMask, 1u << 2);
+
+    // On demand.
+    program.write("sensor 4\n");
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const EventSession::Text& text : client.Texts())
+            if (text.sub == '"' && text.bytes[1] == 3)
+                return true;
+        return false;
+    }));
+    const std::size_t before = client.Texts().size();
+    ::kill(static_cast<pid_t>(program.processId()), SIGUSR1);
+    ASSERT_TRUE(WaitUntil([&] { return client.Texts().size() > before; }));
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QStringLiteral("event: motion on camera 3, told to 1 client"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("event: motion on camera 3, pushed to 127.0.0.1:"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("event: sensor 4, told to 1 client"))) << output.toStdString();
+    client.Disconnect();
+}
