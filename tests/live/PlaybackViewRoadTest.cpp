@@ -190,6 +190,26 @@ TEST_F(PlaybackViewRoadTest, TheTimeSliderFollowsAnEightSecondRecordingAndSeeksW
     EXPECT_TRUE(WaitUntil([&] { return Counter(0) == 0; }, 30000)) << Counter(0);
 }
 
+TEST_F(PlaybackViewRoadTest, PlaybackWithASessionThatPlaysNothingOffersNoLayoutPrintOrSnapshot)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
+    CAppDvrSession* session = view->m_sessions[0]->session.get();
+    ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning() && view->m_btnPrint.isEnabled(); }));
+    // A recording the DVR would not open leaves its session as the playback
+    // session, with no frame thread.
+    view->m_playbackSession = session;
+    ASSERT_FALSE(session->GetStateFlags() & DSF_FRAME_THREAD);
+    view->SwitchFunctionMode(1);
+    EXPECT_FALSE(view->m_btnPrint.isEnabled());
+    EXPECT_FALSE(view->m_btnSnapshot.isEnabled());
+    EXPECT_FALSE(view->m_btnMaximize.isEnabled());
+    for (int k = 0; k < 5; ++k)
+        EXPECT_FALSE(view->m_splitButtons[k].isEnabled()) << k;
+    for (CSkinButton& camera : view->m_cameraButtons)
+        EXPECT_FALSE(camera.isEnabled());
+    view->m_playbackSession = nullptr;
+}
+
 TEST_F(PlaybackViewRoadTest, ARecordingTheDvrNamesPlaysInThePanesAndALongNameIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
