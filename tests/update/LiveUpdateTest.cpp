@@ -152,7 +152,7 @@ TEST_F(AboutDialogTest, CheckButtonOnlyForManagersOfAnUpdateBuild)
     }
 }
 
-TEST_F(AboutDialogTest, TheButtonsShowTheirWholeTextsInsideTheDialog)
+TEST_F(AboutDialogTest, TheTitleAndTheButtonsShowWholeInsideTheDialog)
 {
     LiveUpdateBuild = true;
     CAboutDialog dialog(nullptr, true);
@@ -161,7 +161,14 @@ TEST_F(AboutDialogTest, TheButtonsShowTheirWholeTextsInsideTheDialog)
         EXPECT_GE(button->width(), button->sizeHint().width()) << "the text is not cut";
         EXPECT_TRUE(dialog.rect().contains(button->geometry()));
     }
-    EXPECT_FALSE(dialog.CheckButton()->geometry().intersects(dialog.TitleLabel()->geometry()));
+    // The title with its version shows whole: on one line, or on two.
+    const QLabel* title = dialog.TitleLabel();
+    if (title->wordWrap())
+        EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    else
+        EXPECT_GE(title->width(), title->sizeHint().width());
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->geometry().intersects(title->geometry())) << button->text().toStdString();
 }
 
 TEST_F(AboutDialogTest, CheckFindsAnUpdateOrSaysThereIsNone)
