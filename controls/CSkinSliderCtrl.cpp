@@ -59,6 +59,9 @@ void CSkinSliderCtrl::SetRange(int a, int b)
         m_max = std::max(a, b);
     }
     m_range = m_max - m_min;
+    // A bound, not a move: the position stays inside whoever holds the
+    // pointer and whether the slider is enabled.
+    m_position = m_position < m_min ? m_min : m_position > m_max ? m_max : m_position;
     update();
 }
 
@@ -89,10 +92,12 @@ void CSkinSliderCtrl::SetSelection(int start, int end)
     m_selEnd = end;
     m_startMark = MarkFromValue(start);
     m_endMark = MarkFromValue(end);
+    // Bounds, as the range: they hold even while the pointer rests on the
+    // slider or it is disabled.
     if (m_position < start)
-        SetPos(start, true);
+        m_position = start;
     else if (m_position > end)
-        SetPos(end, true);
+        m_position = end;
     update();
 }
 

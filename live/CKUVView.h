@@ -411,6 +411,21 @@ public:
     // The shown target was lost (its DVR dropped or logged out) while live
     // video played: the next target shown plays again by itself.
     bool m_resumePlayOnReturn = false;
+    // The operator's Live View layout, kept when another function mode is
+    // entered and shown again, playing, on the way back to Live View.
+    struct LiveLayout {
+        bool kept = false;
+        bool favorite = false;  // the target it belongs to
+        int index = -1;
+        int splitLevel = 0;
+        DWORD selectedMask = 0;
+        BYTE order[25] = {};
+        BYTE count = 0;
+    };
+    LiveLayout m_liveLayout;
+    // The DVR whose loss ended the recording it played (-1 none): Playback
+    // stays, stopped, until the DVR logs in again and Live View comes back.
+    int m_playbackLostDvr = -1;
     int m_splitSide = 0;
     QPoint m_dragOrigin;      // global pointer position at the start of a drag
     QPoint m_dragFrameOrigin; // where the main window was then
@@ -495,6 +510,11 @@ public:
     // UM_RESTORE_SPLIT: 0/100 playback, 1 the remembered layout after
     // login, 2 and 3 the current split level again, 1000 Control, 10000 Event.
     void OnRestoreSplit(int action);
+    // Keeps the Live View layout of the current target (m_liveLayout).
+    void KeepLiveLayout();
+    // Lays the kept Live View layout out again when it belongs to the
+    // current target; false when none does.
+    bool RestoreLiveLayout();
     void SelectAudioNode(CAppDvrSession* session, int channel);
     // Runs the handler of a skin button or tab as its click does.
     void RunButtonHandler(UINT id);
@@ -538,6 +558,9 @@ public:
     void OnStatusPart(const DvrStatusRecord* status) override;
     void OnConfigBlock(const DvrConfigBlock* block) override;
     void ResetPlaybackState() override;
+    // Playback ended because its DVR went: the shown panes stay, without
+    // video, and the bar shows the playback stopped.
+    void ShowPlaybackEnded();
     // The signature check's progress in its dialog (any thread).
     void SetSignatureProgress(int percent) override;
     // UM_BACKUP_STATUS (CKUVViewBackupStatus.cpp): a segment save's

@@ -55,8 +55,10 @@ void CKUVView::OnBackupStatus(int kind, int value)
         return;
     case kDone:
     case kFailed: {
-        // The save has ended: Save, Save All and Close again.
-        DWORD mask = dialog->ControlMask();
+        // The save has ended: the dialog offers again what it offered
+        // before the save (cameras, times, folder), with Save, Save All and
+        // Close; the running mask holds none of that.
+        DWORD mask = dialog->LastIdleWord();
         mask &= ~(ISegmentSaveDialog::kProgressBit | ISegmentSaveDialog::kAbortBit | ISegmentSaveDialog::kCancelBit);
         mask |= ISegmentSaveDialog::kSaveAllBit | ISegmentSaveDialog::kSaveBit | ISegmentSaveDialog::kCloseBit;
         dialog->EnableControls(mask);

@@ -42,6 +42,10 @@ void CKUVView::SwitchFunctionMode(int mode, bool viewScreenOnly)
 {
     m_btnMaximize.Enable(false);
     SetAudioSource(nullptr, -1);
+    if (m_functionMode == 0 && mode != 0)
+        KeepLiveLayout();
+    if (mode != 1)
+        m_playbackLostDvr = -1;
     if (mode != 3 && m_eventViewActive) {
         CAutoLock lock(m_eventLock);
         m_eventViewActive = false;
@@ -87,7 +91,7 @@ void CKUVView::SwitchFunctionMode(int mode, bool viewScreenOnly)
         if (m_functionTabs[mode].isEnabled())
             m_functionTabs[mode].SetCheck(true);
         SetPanelMode(mode == 3 && !viewScreenOnly ? 2 : 0);
-        if (mode == 1 && !m_playbackSession) {
+        if (mode == 1 && !IsPlaybackRunning()) {
             // Nothing plays yet: nothing to lay out, print or enlarge.
             for (int k = 0; k < 5; ++k)
                 m_splitButtons[k].Enable(false);
@@ -145,7 +149,8 @@ void CKUVView::OnFunctionTab(int mode)
         if (m_functionMode == 0) {
             AssignLiveChannels(kConsumerView);
             SetTargetSessions();
-            PostMessage(UM_RESTORE_SPLIT, 3, 0);
+            // Back from another mode: the operator's layout, playing.
+            PostMessage(UM_RESTORE_SPLIT, kRestoreLiveLayout, 0);
         }
         return;
     }

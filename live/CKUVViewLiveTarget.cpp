@@ -44,6 +44,7 @@ constexpr UINT kControlTab = 3073;
 constexpr UINT kEventTab = 3074;
 // Split X (the custom layout) and the 1, 4, 9, 16 and 25 pane buttons.
 constexpr UINT kSplitButton = 3015;
+constexpr UINT kPlayPauseButton = 3101;
 // Byte of the image options: leave out cameras without a video signal.
 constexpr int kSkipVideoLossOption = 2;
 
@@ -218,6 +219,15 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
                     page->ShowFavorite(node->favIndex);
             return;
         }
+        if (code == kSelectDvr && m_functionMode == 1 && node && m_playbackLostDvr == int(node->index) && !m_playbackSession) {
+            // The DVR whose loss ended the playback is back: live again, in
+            // the layout the operator left (the recording is not reopened).
+            SwitchFunctionMode(0);
+            AssignLiveChannels(kConsumerView);
+            SetTargetSessions();
+            PostMessage(UM_RESTORE_SPLIT, kRestoreLiveLayout, 0);
+            break;
+        }
         if (code == kSelectDvr && m_functionMode == 1) {
             CAppDvrSession* player = LocalPlayer();
             if ((node && m_playbackSession == node->object) || (player && m_playbackSession == player))
@@ -286,11 +296,20 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
                 dialog->reject();
         ReleaseConsumer(kConsumerView);
         if (m_playbackSession && m_playbackSession != player) {
+            // A DVR that went while its recording played: Playback stays with
+            // its panes, which show no video now, and the bar stopped.
+            CAppDvrSession* lost = m_playbackSession;
+            const bool endedByLoss = m_functionMode == 1 && !(lost->GetStateFlags() & DSF_LOGGED_IN);
             StopViewPlayback();
-            m_playbackSession->ClearConsumerChannels(kConsumerPlayback, 0xFFFF);
-            m_playbackSession->PushChannelMasks(kConsumerPlayback);
+            lost->ClearConsumerChannels(kConsumerPlayback, 0xFFFF);
+            lost->PushChannelMasks(kConsumerPlayback);
             m_playbackSession = nullptr;
-            HideAllPanes();
+            if (endedByLoss) {
+                m_playbackLostDvr = lost->GetDvrIndex();
+                ShowPlaybackEnded();
+            } else {
+                HideAllPanes();
+            }
         }
         m_functionTabs[2].Enable(false);
         break;
@@ -304,6 +323,11 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
         CAppDvrSession* player = LocalPlayer();
         if (player && m_playbackSession == player)
             return;
+        if (m_functionMode == 1 && m_playbackLostDvr >= 0) {
+            // The operator sees the playback that ended; Live View comes
+            // back when the DVR does.
+            break;
+        }
         if (m_functionMode != 0)
             SwitchFunctionMode(0);
         if (fresh) {
@@ -353,8 +377,10 @@ void CKUVView::OnRestoreSplit(int action)
         AssignLiveChannels(kConsumerView);
         SetTargetSessions();
         if (oldMode == -1) {
-            m_selectedMask = DWORD(m_remembered.selectScreen);
-            m_shownMask = DWORD(m_remembered.splitScreen);
+            // The row keeps the shown mask as SELECT_SCREEN and the selected
+            // one as SPLIT_SCREEN: each goes back where it came from.
+            m_selectedMask = DWORD(m_remembered.splitScreen);
+            m_shownMask = DWORD(m_remembered.selectScreen);
         } else {
             m_shownMask = m_availableMask;
         }
@@ -391,6 +417,20 @@ void CKUVView::OnRestoreSplit(int action)
         UpdateCameraButtons();
         return;
     }
+    case kRestoreLiveLayout:
+        // Back in Live View from another mode: live video plays again by
+        // itself, in the layout the operator left when it is this target's.
+        if (m_functionMode != 0 || m_availableMask == 0)
+            return;
+        m_resumePlayOnReturn = false;
+        m_btnPlayPause.SetCheck(true);
+        if (RestoreLiveLayout())
+            return;
+        OnRestoreSplit(3);
+        // A level already shown lays nothing out: the shown cameras still
+        // need their live video.
+        RunButtonHandler(kPlayPauseButton);
+        return;
     case 2:
         m_functionMode = -1;
         RunButtonHandler(kLiveViewTab);
@@ -437,6 +477,45 @@ void CKUVView::OnRestoreSplit(int action)
     default:
         return;
     }
+}
+
+void CKUVView::KeepLiveLayout()
+{
+    const TreeItemData* node = m_currentNode;
+    m_liveLayout = LiveLayout{};
+    if (!node || !(node->IsDvr() || node->IsFavorite()))
+        return;
+    m_liveLayout.kept = true;
+    m_liveLayout.favorite = !node->IsDvr();
+    m_liveLayout.index = node->IsDvr() ? int(node->index) : int(node->favIndex);
+    m_liveLayout.splitLevel = m_splitLevelIndex;
+    m_liveLayout.selectedMask = m_selectedMask;
+    std::copy(std::begin(m_paneOrder), std::end(m_paneOrder), std::begin(m_liveLayout.order));
+    m_liveLayout.count = m_paneOrderCount;
+}
+
+bool CKUVView::RestoreLiveLayout()
+{
+    const TreeItemData* node = m_currentNode;
+    const LiveLayout kept = m_liveLayout;
+    m_liveLayout = LiveLayout{};
+    if (!kept.kept || !node || kept.splitLevel < 0 || kept.splitLevel > 5)
+        return false;
+    const bool sameTarget = node->IsDvr() ? !kept.favorite && kept.index == int(node->index)
+                                          : node->IsFavorite() && kept.favorite && kept.index == int(node->favIndex);
+    if (!sameTarget || !(kept.selectedMask & m_availableMask))
+        return false;
+    for (int k = 0; k < 6; ++k)
+        m_splitButtons[k].SetCheck(k == kept.splitLevel);
+    m_splitLevelIndex = kept.splitLevel;
+    m_selectedMask = kept.selectedMask;
+    m_shownMask = m_selectedMask & m_availableMask;
+    std::copy(std::begin(kept.order), std::end(kept.order), std::begin(m_paneOrder));
+    m_paneOrderCount = kept.count;
+    // Lays the panes out and streams exactly the shown channels.
+    LayoutPanes(false);
+    UpdateCameraButtons();
+    return true;
 }
 
 void CKUVView::ShowSingleCamera(int camera)

@@ -9,12 +9,14 @@
 #include "live/PaneSplitModel.h"
 #include "services/CAppDvrSession.h"
 #include "services/ChannelConsumer.h"
+#include "services/KUVViewLayout.h"
 #include "services/LiveLog.h"
 #include "services/PlaybackBarState.h"
 #include "services/ViewGlobals.h"
 #include "services/ViewMessages.h"
 
 #include "controls/TreeItemData.h"
+#include "dvrlib/CPlaybackIndex.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
 #include "panels/CTreePanel.h"
@@ -22,6 +24,7 @@
 #include "platform/CProfile.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace playback_bar;
@@ -36,6 +39,7 @@ constexpr UINT kVolumeSlider = 3082;
 constexpr UINT kTimeSlider = 3201;
 constexpr UINT kSpeedSlider = 3202;
 constexpr int kNormalSpeed = 5;
+constexpr int kSecondsInHour = 3600;
 // Ticks of a held shift button that raise the speed.
 constexpr int kShiftSteps = 10;
 // Bytes of a remote file name the open request carries, its zero included.
@@ -152,6 +156,16 @@ void CKUVView::ResetPlaybackState()
     UpdateCameraButtons();
 }
 
+void CKUVView::ShowPlaybackEnded()
+{
+    for (int p = 0; p < kPaneCount; ++p)
+        if (m_shownMask & (1u << p))
+            m_panes[p].SetSource(nullptr, p, CVideoPane::kPlaybackBank, false, view_layout::kPaneAreaColor);
+    ResetPlaybackState();
+    m_playState = kBarStop;
+    RefreshPlaybar();
+}
+
 void CKUVView::OnPlayRecordedFile()
 {
     TreeItemData* node = m_treePanel ? m_treePanel->SelectedNode() : nullptr;
@@ -196,6 +210,20 @@ void CKUVView::OnPlaybackStopped(DWORD channels, DWORD secondMask)
         m_splitButtons[k].Enable(true);
     for (CSkinButton& button : m_cameraButtons)
         button.Enable(true);
+    // The slider spans the recording itself (seconds within its hour): a
+    // recording of a few seconds fills the track as an hour-long one does.
+    PlaybackInfoRecord info;
+    if (session->GetPlaybackInfo(&info)) {
+        const int first = info.bytes[PlaybackInfoRecord::kStartMinute] * 60 + info.bytes[PlaybackInfoRecord::kStartSecond];
+        const int last = info.bytes[PlaybackInfoRecord::kEndMinute] * 60 + info.bytes[PlaybackInfoRecord::kEndSecond];
+        if (first < kSecondsInHour && last < kSecondsInHour) {
+            // A new recording starts at its beginning, wherever the pointer
+            // rests (a selection bounds the position even then).
+            m_timeSlider.SetRange(first, std::max(first, last));
+            m_timeSlider.SetSelection(first, first);
+            m_timeSlider.SetSelection(first, std::max(first, last));
+        }
+    }
     m_timeSlider.update();
     m_availableMask = channels;
     m_secondChannelMask = secondMask;

@@ -65,10 +65,6 @@ void CKUVView::OnPrintButton()
     CImagePrintDialog dialog(this);
     if (dialog.DoModal() != IDOK) {
         FreePrintCopies();
-        if (pausedLive) {
-            m_btnPlayPause.SetCheck(true);
-            OnPlayPause(kSkinButtonClicked);
-        }
     } else if (dialog.IsPreview()) {
         ShowPrintPreview();
     } else if (RunPrintCommand()) {
@@ -76,6 +72,12 @@ void CKUVView::OnPrintButton()
         entry.m_Type = MakeClientLogType(0, 3, m_functionMode, 0, 0, 0, 0, 0, 0);
         entry.m_Description = LoadLangString(kStrPrint);
         WriteClientLog(entry);
+    }
+    // The page is made (or not wanted): live video the button paused plays
+    // again, as the operator left it.
+    if (pausedLive && m_functionMode == 0) {
+        m_btnPlayPause.SetCheck(true);
+        OnPlayPause(kSkinButtonClicked);
     }
     m_btnPrint.SetCheck(false);
 }

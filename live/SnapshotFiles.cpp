@@ -454,9 +454,14 @@ bool SaveBmpFile(const uint8_t* picture, int width, int height, const QString& p
   PutLe(out, 32, 2);
   PutLe(out, 0, 4);  // no compression
   for (int i = 0; i < 5; ++i) PutLe(out, 0, 4);
+  // The fourth byte of a pixel is written 0xFF: readers that take it for
+  // alpha (ImageMagick among them) would show a picture whose renderer left
+  // it 0 as transparent.
   for (int row = height - 1; row >= 0; --row) {
     const uint8_t* line = picture + row * stride;
+    const size_t at = out.size();
     out.insert(out.end(), line, line + stride);
+    for (size_t x = 3; x < stride; x += 4) out[at + x] = 0xFF;
   }
   return WriteAll(path, out.data(), static_cast<qint64>(out.size()));
 }

@@ -25,8 +25,14 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace {
 CSegmentSaveDialog::Script g_script;
@@ -35,6 +41,7 @@ QString g_playerPath;
 constexpr UINT kStrBytes = 20005;
 constexpr UINT kStrByte = 20006;
 constexpr UINT kStrChooseDirectory = 20080;
+constexpr UINT kStrFileSaved = 61400;
 constexpr UINT kStrFileDeleted = 61401;
 const QString kSection = QStringLiteral("Settings");
 constexpr int kFunctionControl = 2;
@@ -132,6 +139,10 @@ void CSegmentSaveDialog::CreateControls()
     for (int c = 0; c < kCameras; ++c) {
         auto* button = PlaceControl(new QPushButton(QString::number(c + 1), this), 4006 + c, 168 + 24 * c + 6 * (c / 4), 50, 24, 24, font);
         button->setCheckable(true);
+        // Only a check shows a camera chosen: no default-button frame, no
+        // focus frame from the dialog's first focus.
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QPushButton::clicked, this, [this] { OnCamera(); });
         m_cameras[c] = button;
     }
@@ -213,6 +224,7 @@ void CSegmentSaveDialog::InitDialog()
         EnableControls(kCloseBit);
         ShowSaveState(kFailure);
     }
+    m_close->setFocus();
 }
 
 int CSegmentSaveDialog::DoModal()
@@ -427,7 +439,15 @@ void CSegmentSaveDialog::OnSave()
     m_session->StopLogDownload(false, true);
     const QString folder = m_folder->text();
     StoreDownloadFolder(folder);
-    const QString path = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + m_fileName->text();
+    // The folder is made when it is missing, as every folder the program
+    // writes into; a save that cannot start there says which and why.
+    const QString refusal = PrepareFolder(folder);
+    if (!refusal.isEmpty()) {
+        ShowSaveState(kFailure);
+        WriteSaveLog(2, 2, kStrFileSaved, folder + QStringLiteral(": ") + refusal);
+        return;
+    }
+    const QString path = folder + QLatin1Char('/') + m_fileName->text();
     m_request.path = path.toStdString();
     m_savingExe = m_request.prefixLength > 0;
     if (m_session->StartSegmentSave(&m_request, m_request.whole ? kWholeChunk : 0)) {
@@ -436,6 +456,32 @@ void CSegmentSaveDialog::OnSave()
     } else {
         ShowSaveState(kFailure);
     }
+}
+
+void CSegmentSaveDialog::WriteSaveLog(int severity, int source, UINT description, const QString& remark)
+{
+    ClientLogEntry entry;
+    entry.m_Type = MakeClientLogType(severity, source, m_view ? m_view->m_functionMode : 0, 0, 0, 2, 0, 0, 0);
+    entry.m_DvrName = m_session->m_name;
+    entry.m_Address = m_session->m_address;
+    entry.m_Mac = m_session->GetMacText();
+    entry.m_Description = LoadLangString(description);
+    entry.m_Remark = remark;
+    WriteClientLog(entry);
+}
+
+QString CSegmentSaveDialog::PrepareFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    const std::string name = folder.toLocal8Bit().toStdString();
+    std::error_code error;
+    std::filesystem::create_directories(name, error);
+    if (error)
+        return QString::fromLocal8Bit(error.message().c_str());
+    if (::access(name.c_str(), W_OK | X_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
 }
 
 void CSegmentSaveDialog::OnAbort()
@@ -455,14 +501,7 @@ void CSegmentSaveDialog::OnCancel()
     if (!m_session)
         return;
     m_session->StopSegmentSave(TRUE);
-    ClientLogEntry entry;
-    entry.m_Type = MakeClientLogType(3, 1, m_view ? m_view->m_functionMode : 0, 0, 0, 2, 0, 0, 0);
-    entry.m_DvrName = m_session->m_name;
-    entry.m_Address = m_session->m_address;
-    entry.m_Mac = m_session->GetMacText();
-    entry.m_Description = LoadLangString(kStrFileDeleted);
-    entry.m_Remark = FileName();
-    WriteClientLog(entry);
+    WriteSaveLog(3, 1, kStrFileDeleted, FileName());
 }
 
 void CSegmentSaveDialog::OnClose()

@@ -51,6 +51,7 @@ public:
     // ISegmentSaveDialog.
     void SetPercent(int percent) override;
     DWORD ControlMask() const override { return m_mask; }
+    DWORD LastIdleWord() const override { return m_lastIdleWord; }
     void EnableControls(DWORD mask) override;
     void ShowSaveState(int state) override;
     QString FileName() const override;
@@ -67,6 +68,12 @@ public:
     void OnFolder();
     void OnExeOption();
     void OnSave();
+    // Makes the folder when it is missing; the reason it cannot take the
+    // file, empty when it can.
+    static QString PrepareFolder(const QString& folder);
+    // An operation-log row of the session's DVR (type from the severity and
+    // the source letter of MakeClientLogType).
+    void WriteSaveLog(int severity, int source, UINT description, const QString& remark);
     void OnAbort();
     void OnCancel();
     void OnClose();

@@ -23,6 +23,9 @@ public:
     // The progress bar, in percent.
     virtual void SetPercent(int percent) = 0;
     virtual DWORD ControlMask() const = 0;
+    // The last control mask that showed Save: what the dialog offered
+    // before the save started.
+    virtual DWORD LastIdleWord() const = 0;
     // Enables the controls whose bits are set and disables the others.
     virtual void EnableControls(DWORD mask) = 0;
     virtual void ShowSaveState(int state) = 0;

@@ -420,10 +420,17 @@ QImage CVideoPane::GetPicture()
         m_bufferCurrent = true;
         m_bufferPicture = m_layout >= 0;
     }
+    // The renderer leaves the fourth byte of each pixel at 0; a 32-bit RGB
+    // picture holds 0xFF there, or printing, preview and picture files that
+    // read it take the picture for transparent.
     QImage picture(size, QImage::Format_RGB32);
     const qsizetype rowBytes = qsizetype(size.width()) * 4;
-    for (int row = 0; row < size.height(); ++row)
-        std::memcpy(picture.scanLine(row), buffer + row * rowBytes, size_t(rowBytes));
+    for (int row = 0; row < size.height(); ++row) {
+        auto* line = reinterpret_cast<uint32_t*>(picture.scanLine(row));
+        std::memcpy(line, buffer + row * rowBytes, size_t(rowBytes));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] |= 0xFF000000u;
+    }
     return picture;
 }
 

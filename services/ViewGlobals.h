@@ -9,8 +9,8 @@
 class MainViewState;
 struct PictureOptions;
 
-// Set by the view's constructor, cleared when it goes (the view itself is
-// GlobalView, live/CKUVView.h).
+// Set by the view's constructor, cleared when it goes (the view's pointer to
+// itself as the view is declared with it, in live/CKUVView.h).
 extern MainViewState* GlobalViewState;
 
 // The 16-byte image options (the rendering options of every pane): the

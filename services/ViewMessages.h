@@ -50,6 +50,9 @@ constexpr UINT UM_MONITOR_CLOSED = WM_USER + 252;
 constexpr UINT UM_DVR_CONNECTION_LOST = WM_USER + 254;
 // To the view (posted to itself): restore or re-apply the split level (wParam the action).
 constexpr UINT UM_RESTORE_SPLIT = WM_USER + 260;
+// UM_RESTORE_SPLIT's action that shows the Live View layout kept when the
+// view left Live View, with live video playing.
+constexpr WPARAM kRestoreLiveLayout = 4;
 // To the view from the E-Map page: show these cameras (wParam the pane
 // mask, lParam the target: 0 or 32823 the view, 100-102 a rotation monitor).
 constexpr UINT UM_SHOW_CAMERAS = WM_USER + 261;

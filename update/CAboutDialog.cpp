@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -77,6 +78,25 @@ void CAboutDialog::OnInitDialog(bool manager)
     m_title->setText(QString::asprintf("%s  %d.%d.%d(Build %d)", qPrintable(title), int(ProgramVersion & 0xF),
                                        int((ProgramVersion >> 4) & 0xF), int((ProgramVersion >> 8) & 0xFF),
                                        int(ProgramVersion >> 16)));
+    // The title with its version may not fit one line beside the buttons:
+    // it takes a second line below the first.
+    if (m_title->sizeHint().width() > m_title->width()) {
+        m_title->setWordWrap(true);
+        QRect place = m_title->geometry();
+        place.setTop(14);
+        place.setHeight(std::max(place.height(), m_title->heightForWidth(place.width())));
+        m_title->setGeometry(place);
+    }
+    // A button whose text (in this font and language) needs more room than
+    // its place grows to the left, keeping its right edge.
+    for (QPushButton* button : {m_okButton, m_checkButton}) {
+        QRect place = button->geometry();
+        const int needed = button->sizeHint().width();
+        if (needed > place.width()) {
+            place.setLeft(place.right() + 1 - needed);
+            button->setGeometry(place);
+        }
+    }
 }
 
 int CAboutDialog::DoModal()

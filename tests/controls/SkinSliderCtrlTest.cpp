@@ -92,6 +92,25 @@ TEST_F(SliderTest, SelectionBoundsThePositionAndGivesPixelMarks)
     EXPECT_EQ(s.GetPos(), 600);
 }
 
+TEST_F(SliderTest, ANewRangeOrSelectionHoldsThePositionWhileThePointerRestsOnItOrItIsDisabled)
+{
+    CSkinSliderCtrl& s = Make(3201, QSize(391, 20), 0, 3599);
+    ShowAndWait(m_owner);
+    s.SetPos(80, true);
+    m_mouse.Move(QPoint(300, 50));  // over the slider
+    ASSERT_TRUE(s.IsHovering());
+    s.SetRange(1800, 1807);  // a recording of eight seconds
+    EXPECT_EQ(s.GetPos(), 1800);
+    EXPECT_EQ(s.GetThumbX(), 0);
+    s.SetSelection(1803, 1807);
+    EXPECT_EQ(s.GetPos(), 1803);
+    m_mouse.Move(QPoint(300, 200));
+    s.Enable(false);
+    s.SetRange(0, 5);
+    EXPECT_EQ(s.GetPos(), 5);
+    EXPECT_EQ(s.GetThumbX(), s.GetTravel());
+}
+
 TEST_F(SliderTest, ProgramAndPointerUpdatesFollowTheHover)
 {
     CSkinSliderCtrl& s = Make(3201, QSize(391, 20), 0, 3599);

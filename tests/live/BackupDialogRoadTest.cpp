@@ -14,9 +14,11 @@
 #include "controls/CSkinProgressCtrl.h"
 #include "playback/CSegmentSaveDialog.h"
 #include "playback/CSignatureDialog.h"
+#include "platform/CProfile.h"
 #include "services/PlaybackBarState.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -203,6 +205,89 @@ TEST_F(BackupDialogRoadTest, ASegmentOfTwoCamerasIsSavedAndPlaysAgain)
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 1); }, 30000));
     ClickSkinButton(BarButton(playback_bar::kPause));
     EXPECT_EQ(RunSignatureCheck().state, ISignatureDialog::kComplete);
+}
+
+TEST_F(BackupDialogRoadTest, OnAFreshAccountTheDownloadFolderIsMadeAndTwoSavesRunInARow)
+{
+    // A home without Documents (the default download folder) and without
+    // the user's folder settings.
+    ASSERT_TRUE(folder.isValid());
+    const QString home = folder.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    struct Restore {
+        QByteArray home, config;
+        ~Restore()
+        {
+            qputenv("HOME", home);
+            qputenv("XDG_CONFIG_HOME", config);
+        }
+    } restore{savedHome, savedConfig};
+    const QString documents = home + "/Documents";
+    // No folder of an earlier save in the profile.
+    ASSERT_TRUE(CProfile().WriteProfileString("Settings", "Download", QString()));
+
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    const QString source = folder.filePath("REC00003.zb3");
+    ASSERT_TRUE(WriteSimClip(source));
+    ASSERT_NO_FATAL_FAILURE(PlayPaused(source));
+    // A folder that cannot be made: under a file.
+    const QString blocked = folder.filePath("a-file");
+    {
+        QFile file(blocked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QStringList saved;
+    bool ran = false;
+    CSegmentSaveDialog::SetScript([&](CSegmentSaveDialog& dialog) {
+        ran = true;
+        EXPECT_EQ(dialog.m_folder->text(), documents);
+        dialog.show();
+        PumpFor(50);
+        for (QPushButton* camera : dialog.m_cameras)
+            EXPECT_NE(dialog.focusWidget(), camera) << "no camera looks chosen before one is";
+        // Two saves in a row, each of its cameras; after each the dialog
+        // offers the cameras and Save again.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_TRUE(dialog.m_cameras[round]->isEnabled());
+            dialog.m_cameras[round]->click();
+            EXPECT_TRUE(dialog.m_save->isEnabled());
+            dialog.m_save->click();
+            EXPECT_FALSE(dialog.m_save->isVisibleTo(&dialog)) << "running";
+            EXPECT_TRUE(WaitUntil([&] { return dialog.m_save->isVisibleTo(&dialog); }, 60000));
+            EXPECT_EQ(dialog.State(), ISegmentSaveDialog::kComplete);
+            EXPECT_TRUE(dialog.m_save->isEnabled());
+            EXPECT_TRUE(dialog.m_close->isEnabled());
+            EXPECT_TRUE(dialog.m_startMinute->isEnabled());
+            for (int c = 0; c < 4; ++c)
+                EXPECT_TRUE(dialog.m_cameras[c]->isEnabled()) << c;
+            saved << dialog.FullPath();
+        }
+        // A folder that cannot be made: the save does not start, and its log
+        // row names the folder and the reason.
+        dialog.m_folder->setText(blocked + "/clips");
+        dialog.m_save->click();
+        EXPECT_EQ(dialog.State(), ISegmentSaveDialog::kFailure);
+        EXPECT_TRUE(dialog.m_save->isVisibleTo(&dialog));
+        dialog.OnClose();
+        return IDOK;
+    });
+    ClickSkinButton(BarButton(playback_bar::kSegmentSave));
+    ASSERT_TRUE(WaitUntil([&] { return ran && !view->m_segmentSaveDialog; }, 150000));
+    CSegmentSaveDialog::SetScript(nullptr);
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_NE(saved[0], saved[1]);
+    for (const QString& path : saved) {
+        EXPECT_EQ(QFileInfo(path).absolutePath(), documents);
+        EXPECT_GT(QFileInfo(path).size(), 1024);
+    }
+    EXPECT_EQ(CountLogRows("File saved"), 3);
+    EXPECT_TRUE(LogRows().last().endsWith("|" + blocked + "/clips: Not a directory")) << qPrintable(LogRows().last());
 }
 
 TEST_F(BackupDialogRoadTest, CancelDeletesThePartialFileAndAbortKeepsIt)

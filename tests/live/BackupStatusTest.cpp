@@ -16,14 +16,21 @@ namespace {
 struct SaveDialogPeer : ISegmentSaveDialog {
     void SetPercent(int percent) override { calls << QString("percent %1").arg(percent); }
     DWORD ControlMask() const override { return mask; }
+    DWORD LastIdleWord() const override { return lastIdle; }
     void EnableControls(DWORD m) override
     {
         mask = m;
+        if (m & kSaveBit)
+            lastIdle = m;
         calls << QString("controls %1").arg(m, 0, 16);
     }
     void ShowSaveState(int state) override { calls << QString("state %1").arg(state); }
     QString FileName() const override { return "20260307101500.zb3"; }
-    DWORD mask = 0x0150FFFF;  // cameras, progress, Abort, Cancel
+    // As the real dialog while it saves: the running word (progress, Abort,
+    // Cancel; no cameras), after the word that offered cameras 1 and 3, the
+    // times, the folder and Save.
+    DWORD mask = 0x01500000;
+    DWORD lastIdle = 0x02AF0005;
     QStringList calls;
 };
 
@@ -74,8 +81,8 @@ TEST_F(BackupStatusTest, ASegmentSaveShowsItsProgressAndEndsWithItsOwnLogRow)
         {256, 9, {"percent 0", "state 1"}, nullptr},
         {12, 42, {"percent 42"}, nullptr},
         {256, 14, {"percent 0", "state 2"}, nullptr},
-        {256, 10, {"controls 2a0ffff", "percent 100", "state 0"}, "NRP__M___"},
-        {256, 0, {"controls 2a0ffff", "state 3"}, "ERP__B___"},  // logged as "File deleted" 
+        {256, 10, {"controls 2af0005", "percent 100", "state 0"}, "NRP__M___"},
+        {256, 0, {"controls 2af0005", "state 3"}, "ERP__B___"},  // logged as "File deleted" 
         {256, 5, {}, nullptr},   // other values are ignored
         {128, 10, {}, nullptr},  // the signature dialog's, not open
     };

@@ -103,14 +103,11 @@ TEST_F(DvrSilenceRoadTest, DvrThatStopsAnsweringIsShownLostAndComesBackLive)
 
     SetSilent(false);
     ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning() && NodeShows(DVR_STATE_LOGGED_IN); }, 8000));
-    // The DVR is shown again by itself. Losing the shown target may have put
-    // Play/Pause up; the operator puts it down.
+    // The DVR is shown again by itself, its live pictures moving with no
+    // press of Play/Pause.
     ASSERT_TRUE(WaitUntil([&] { return view->m_treePanel->SelectedNode() && view->m_treePanel->SelectedNode()->IsDvr(); }));
-    if (!view->m_btnPlayPause.GetCheck()) {
-        view->m_btnPlayPause.SetCheck(true);
-        view->RunButtonHandler(3101);
-    }
     EXPECT_TRUE(ShowsLivePictures());
+    EXPECT_TRUE(view->m_btnPlayPause.GetCheck());
     EXPECT_EQ(CountLogRows(QStringLiteral("DVR login")), 2);
 }
 

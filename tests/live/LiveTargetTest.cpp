@@ -215,8 +215,10 @@ TEST_F(LiveTargetTest, RememberedLayoutIsRestoredOnceAfterLogin)
         view->m_remembered.nodeKind = 0;
         view->m_remembered.nodeIndex = 64;
         view->m_remembered.splitMode = c.level;
-        view->m_remembered.selectScreen = int(c.selected);
-        view->m_remembered.splitScreen = 0x0007;
+        // As the row keeps them: SPLIT_SCREEN the selected mask,
+        // SELECT_SCREEN the shown one.
+        view->m_remembered.splitScreen = int(c.selected);
+        view->m_remembered.selectScreen = 0x0007;
         for (CSkinButton& b : view->m_splitButtons)
             b.SetCheck(false);
         view->OnRestoreSplit(1);

@@ -16,6 +16,8 @@
 
 #include <QDropEvent>
 #include <QFile>
+#include <QMouseEvent>
+#include <QTest>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -26,17 +28,7 @@ namespace {
 
 class PlaybackViewRoadTest : public MainWindowRoadTest {
 protected:
-    // The file dropped on the view, as the window system hands it over.
-    void DropFile(const QString& path)
-    {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        // The drag enters first: a drop goes to the widget that took the drag.
-        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &enter);
-        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &drop);
-    }
+    void DropFile(const QString& path) { DropFileOn(view, path); }
     CSkinButton& BarButton(UINT id) { return *view->SkinButton(id); }
     // The counter of the picture a channel shows now, as a number (-1 for
     // none or unreadable).
@@ -150,6 +142,72 @@ TEST_F(PlaybackViewRoadTest, ADroppedClipPlaysInThePanesAndTheBarDrivesIt)
     view->OnFunctionTab(0);
     EXPECT_EQ(view->m_playbackSession, nullptr);
     EXPECT_FALSE(player->GetStateFlags() & DSF_FRAME_THREAD);
+}
+
+TEST_F(PlaybackViewRoadTest, TheTimeSliderFollowsAnEightSecondRecordingAndSeeksWhereItIsClicked)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDroppedClip());
+    CSkinSliderCtrl& slider = view->m_timeSlider;
+    // The pointer away from the slider (a test before may have left it
+    // there): playback moves it then.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&slider, &leave);
+    ASSERT_FALSE(slider.IsHovering());
+    // The track spans the recording's seconds.
+    EXPECT_EQ(slider.GetRange(), SimRecordings::kSeconds - 1);
+    const int first = slider.GetMin();
+    EXPECT_LE(slider.GetThumbX(), 1) << "at the start";
+
+    // Playing, the thumb travels along the whole track.
+    ClickSkinButton(BarButton(playback_bar::kPlay));
+    ASSERT_TRUE(PlaysInOrderUpTo(3 * SimRecordings::kFramesPerSecond));
+    EXPECT_TRUE(WaitUntil([&] { return slider.GetThumbX() >= slider.GetTravel() / 3; }, 30000));
+    ASSERT_TRUE(PlaysInOrderUpTo(kLastSimFrame));
+    EXPECT_TRUE(WaitUntil([&] { return slider.GetThumbX() >= slider.GetTravel() - 2; }, 30000)) << "at the end";
+
+    // Paused at the end, a click on the track at second 2 (the middle of
+    // the thumb under the pointer) seeks there: a key picture of second 1 or
+    // 2 (at or before the time) shows, and the thumb sits under the pointer.
+    ASSERT_TRUE(WaitUntil([&] { return view->m_paused != 0; }, 30000));
+    const int x = int((2 * qint64(slider.GetTravel()) + slider.GetRange() / 2) / slider.GetRange()) + slider.GetThumbWidth() / 2;
+    // The pointer comes onto the slider first (only the pointer moves it then).
+    QTest::mouseMove(&slider, QPoint(x, slider.height() / 2));
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(x, slider.height() / 2));
+    PumpFor(20);
+    EXPECT_EQ(slider.GetPos(), first + 2);
+    EXPECT_TRUE(WaitUntil([&] { return Counter(0) == SimRecordings::kFramesPerSecond || Counter(0) == 2 * SimRecordings::kFramesPerSecond; }, 30000))
+        << Counter(0);
+    // Dragged back to the start: the first picture.
+    const QPoint thumb(slider.GetThumbX() + slider.GetThumbWidth() / 2, slider.height() / 2);
+    QTest::mouseMove(&slider, thumb);
+    QTest::mousePress(&slider, Qt::LeftButton, {}, thumb);
+    QMouseEvent move(QEvent::MouseMove, QPointF(-40, thumb.y()), slider.mapToGlobal(QPointF(-40, thumb.y())), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&slider, &move);
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(0, thumb.y()));
+    PumpFor(20);
+    EXPECT_EQ(slider.GetPos(), first);
+    EXPECT_TRUE(WaitUntil([&] { return Counter(0) == 0; }, 30000)) << Counter(0);
+}
+
+TEST_F(PlaybackViewRoadTest, PlaybackWithASessionThatPlaysNothingOffersNoLayoutPrintOrSnapshot)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
+    CAppDvrSession* session = view->m_sessions[0]->session.get();
+    ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning() && view->m_btnPrint.isEnabled(); }));
+    // A recording the DVR would not open leaves its session as the playback
+    // session, with no frame thread.
+    view->m_playbackSession = session;
+    ASSERT_FALSE(session->GetStateFlags() & DSF_FRAME_THREAD);
+    view->SwitchFunctionMode(1);
+    EXPECT_FALSE(view->m_btnPrint.isEnabled());
+    EXPECT_FALSE(view->m_btnSnapshot.isEnabled());
+    EXPECT_FALSE(view->m_btnMaximize.isEnabled());
+    for (int k = 0; k < 5; ++k)
+        EXPECT_FALSE(view->m_splitButtons[k].isEnabled()) << k;
+    for (CSkinButton& camera : view->m_cameraButtons)
+        EXPECT_FALSE(camera.isEnabled());
+    view->m_playbackSession = nullptr;
 }
 
 TEST_F(PlaybackViewRoadTest, ARecordingTheDvrNamesPlaysInThePanesAndALongNameIsRefused)

@@ -9,7 +9,12 @@
 #include "dvrlib/CDvrSession.h"
 #include "platform/CLock.h"
 
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QString>
+#include <QUrl>
+#include <QWidget>
 
 #include <cstdio>
 #include <string>
@@ -41,4 +46,16 @@ inline std::string PlaybackCounterNow(CDvrSession& session, int channel)
 {
     CAutoLock lock(DecoderLockOf::Of(session));
     return PlaybackCounter(session, channel);
+}
+
+// A file dropped on a window, as the window system hands it over: the drag
+// enters first (a drop goes to the widget that took the drag).
+inline void DropFileOn(QWidget* target, const QString& path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
 }

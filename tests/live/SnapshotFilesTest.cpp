@@ -208,9 +208,15 @@ TEST(SnapshotFiles, BmpBytesAndLoadsInQt) {
   EXPECT_EQ(Le32(b, 22), uint32_t(h));
   EXPECT_EQ(Le32(b, 26), 1u | (32u << 16));
   for (int at = 30; at < 54; at += 4) EXPECT_EQ(Le32(b, at), 0u) << at;
-  // Bottom-up: the file's first row is the picture's last.
-  EXPECT_EQ(b.mid(54, w * 4), QByteArray(reinterpret_cast<const char*>(&pic[w * 4]), w * 4));
-  EXPECT_EQ(b.mid(54 + w * 4, w * 4), QByteArray(reinterpret_cast<const char*>(&pic[0]), w * 4));
+  // Bottom-up: the file's first row is the picture's last; the fourth byte
+  // of every pixel is 0xFF whatever the picture held there (opaque).
+  auto opaque = [&](int row) {
+    QByteArray bytes(reinterpret_cast<const char*>(&pic[size_t(row) * w * 4]), w * 4);
+    for (int x = 3; x < w * 4; x += 4) bytes[x] = char(0xFF);
+    return bytes;
+  };
+  EXPECT_EQ(b.mid(54, w * 4), opaque(1));
+  EXPECT_EQ(b.mid(54 + w * 4, w * 4), opaque(0));
 
   QImage image;
   ASSERT_TRUE(image.load(path, "BMP"));

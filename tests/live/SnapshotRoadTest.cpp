@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -119,6 +120,44 @@ TEST_F(SnapshotRoadTest, AllShownPanesAreSavedAtTheirPlacesAndAnExistingNameIsAs
     EXPECT_TRUE(QFileInfo::exists(Folder() + "Untitled(2).BMP"));
     EXPECT_EQ(QFileInfo(path).size(), firstSize);
     EXPECT_EQ(CountLogRows("File saved"), 4);
+}
+
+TEST_F(SnapshotRoadTest, ABmpAndAJpegOfTheSamePaneLookAlikeInImageMagick)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());
+    // The pictures stand still: both files show the same one.
+    view->m_btnPlayPause.SetCheck(false);
+    view->RunButtonHandler(3101);
+    PumpFor(300);
+    view->m_panes[5].Select();
+    ASSERT_NO_FATAL_FAILURE(SetSnapshotOptions(kSnapshotAutoSave, Folder()));
+    Snap();
+    GlobalOptions.m_Capture = kSnapshotAutoSave | kSnapshotJpeg;
+    Snap();
+    // ImageMagick turns each into a PNG, which keeps whatever alpha it read.
+    QImage shown[2];
+    const char* names[2] = {"Untitled.BMP", "Untitled.JPG"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(names[k]);
+        const QString png = Folder() + QString::number(k) + ".png";
+        ASSERT_EQ(QProcess::execute("convert", {Folder() + names[k], "PNG32:" + png}), 0);
+        shown[k] = QImage(png);
+        ASSERT_EQ(shown[k].size(), QSize(view->m_paneHeader.biWidth, view->m_paneHeader.biHeight));
+        int transparent = 0;
+        for (int y = 0; y < shown[k].height(); ++y)
+            for (int x = 0; x < shown[k].width(); ++x)
+                transparent += qAlpha(shown[k].pixel(x, y)) != 255;
+        EXPECT_EQ(transparent, 0) << "the picture is opaque";
+        EXPECT_TRUE(IsTestPicture(shown[k].convertToFormat(QImage::Format_RGB32)));
+    }
+    // Alike: the JPEG differs from the BMP by its coding only.
+    qint64 difference = 0;
+    for (int y = 0; y < shown[0].height(); ++y)
+        for (int x = 0; x < shown[0].width(); ++x) {
+            const QRgb a = shown[0].pixel(x, y), b = shown[1].pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    EXPECT_LT(difference / (3 * qint64(shown[0].width()) * shown[0].height()), 12);
 }
 
 TEST_F(SnapshotRoadTest, AFileThatCannotBeWrittenIsLoggedAsAFailureAndReported)

@@ -318,3 +318,42 @@ TEST_F(UserModeRoadTest, UnlockingAsTheSameUserGoesOnWithTheViewAsItWas)
 }
 
 }  // namespace
+
+TEST_F(UserModeRoadTest, TheRememberedSelectedAndShownCamerasComeBackEachAsItself)
+{
+    // A DVR whose camera 2 this login may not see; the stored view: cameras
+    // 1-4 chosen on the 4-pane level, 1, 3 and 4 of them shown.
+    DvrSimConfig config;
+    config.users = {DvrSimUser{"admin", "1234", 0x00E5, 0xFFFD}};
+    simulators.push_back(std::make_unique<CDvrSimulator>(config));
+    ASSERT_TRUE(simulators.back()->Start());
+    simulator = simulators.back().get();
+    AddUser(1, "alice", "a1");
+    AppSessionDbTest::AddDvr(10, simulator->Port());
+    AssignDvrs(1, {{10, 0}});
+    {
+        CUserModeTable table;
+        ASSERT_EQ(table.Open(1), S_OK);
+        table.Rec() = UserModeRecord{};
+        table.m_UserIdx = 1;
+        table.m_FuncMode = 0;
+        table.m_SplitMode = 2;
+        table.m_DvrFavIdx = 10;
+        table.m_DvrFavType = 0;
+        table.m_SelectScreen = 0xD;  // shown
+        table.m_SplitScreen = 0xF;   // selected
+        ASSERT_EQ(table.Insert(), S_OK);
+    }
+    OpenMainWindow();
+    LogInAndWaitForTheDvr();
+    const std::vector<int> shown = {0, 2, 3};
+    ASSERT_TRUE(WaitUntil([&] { return PlacedPanes(*view) == shown && ShowPictures(shown); }, 8000));
+    EXPECT_EQ(view->m_selectedMask, 0xFu);
+    EXPECT_EQ(view->m_shownMask, 0xDu);
+    // Each camera in its own cell of the 2 x 2 grid: camera 2's stays empty.
+    const QRect first = view->m_panes[0].GetPlacement();
+    EXPECT_EQ(view->m_panes[2].GetPlacement().left(), first.left()) << "camera 3 under camera 1";
+    EXPECT_GT(view->m_panes[2].GetPlacement().top(), first.top());
+    EXPECT_GT(view->m_panes[3].GetPlacement().left(), first.left());
+    EXPECT_GT(view->m_panes[3].GetPlacement().top(), first.top());
+}

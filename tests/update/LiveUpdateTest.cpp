@@ -218,6 +218,25 @@ TEST_F(AboutDialogTest, CheckButtonOnlyForManagersOfAnUpdateBuild)
     }
 }
 
+TEST_F(AboutDialogTest, TheTitleAndTheButtonsShowWholeInsideTheDialog)
+{
+    LiveUpdateBuild = true;
+    CAboutDialog dialog(nullptr, true);
+    for (QPushButton* button : {dialog.CheckButton(), dialog.findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "the text is not cut";
+        EXPECT_TRUE(dialog.rect().contains(button->geometry()));
+    }
+    // The title with its version shows whole: on one line, or on two.
+    const QLabel* title = dialog.TitleLabel();
+    if (title->wordWrap())
+        EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    else
+        EXPECT_GE(title->width(), title->sizeHint().width());
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->geometry().intersects(title->geometry())) << button->text().toStdString();
+}
+
 TEST_F(AboutDialogTest, CheckFindsAnUpdateOrSaysThereIsNone)
 {
     m_server.Serve(kVersionPath, {"02.00.01.0001"});
