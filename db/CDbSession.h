@@ -50,9 +50,18 @@ public:
     // fails with DB_E_FILEINUSE when a connection holds it or another
     // replacement runs. EndReplace must follow a successful BeginReplace.
     static HRESULT BeginReplace(const QString& path);
+    // The same, and only while the file's write count is still writes
+    // (DB_E_FILECHANGED otherwise).
+    static HRESULT BeginReplaceIfUnchanged(const QString& path, quint64 writes);
+    // Ends a replacement; the file counts as written.
     static void EndReplace(const QString& path);
+    // How many times connections of this program committed writes to the
+    // file, or replaced it, since the program started.
+    static quint64 WriteCount(const QString& path);
 
 private:
+    static int OnCommit(void* session);
+
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_registryPath;

@@ -3,6 +3,7 @@
 #include "app/AdministratorAccount.h"
 #include "app/AppGlobals.h"
 #include "app/DatabasePreparation.h"
+#include "db/CDbStatement.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
@@ -61,11 +62,17 @@ struct Writer {
             const auto it = overrides.find(c.name);
             values << (it != overrides.end() ? it->second : QStringLiteral("t.") + quoted);
         }
+        // The row is the table's last one.
+        CDbStatement last;
+        if (!Check(last.Prepare(session, QStringLiteral("SELECT max(rowid) FROM %1").arg(table)), table) || last.Step() != S_OK)
+            return Check(E_FAIL, QStringLiteral("the row to copy in ") + table);
+        const qint64 row = last.Int(0);
+        last.Finalize();
         return Exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
-                                   "INSERT INTO %2 (%3) SELECT %4 FROM n, (SELECT * FROM %2 WHERE rowid = 1) AS t")
+                                   "INSERT INTO %2 (%3) SELECT %4 FROM n, (SELECT * FROM %2 WHERE rowid = %5) AS t")
                         .arg(count - 1)
-                        .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')))) &&
-               Exec(QStringLiteral("DELETE FROM %1 WHERE rowid = 1").arg(table));
+                        .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')), QString::number(row))) &&
+               Exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2").arg(table).arg(row));
     }
 };
 
