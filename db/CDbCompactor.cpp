@@ -23,6 +23,7 @@ bool CDbCompactor::Start(const QStringList& paths, const QString& password, int 
     m_running = true;
     m_compacted = 0;
     m_skipped = 0;
+    ++m_runs;
     m_thread = std::thread(&CDbCompactor::Run, this, paths, password, delayMs);
     return true;
 }

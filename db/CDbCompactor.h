@@ -44,6 +44,8 @@ public:
     // skipped for too little gain.
     int Compacted() const { return m_compacted.load(); }
     int Skipped() const { return m_skipped.load(); }
+    // Runs started so far.
+    int Runs() const { return m_runs.load(); }
 
 private:
     void Run(QStringList paths, QString password, int delayMs);
@@ -60,4 +62,5 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<int> m_compacted{0};
     std::atomic<int> m_skipped{0};
+    std::atomic<int> m_runs{0};
 };
