@@ -122,6 +122,8 @@ bool CKUVApp::InitInstance()
     m_inhibitor->Inhibit(QString::fromLatin1(kAppTitle), QStringLiteral("Video surveillance is running"));
 
     const QString folder = GetAppFolder();
+    CDbSession::PrepareKeys({folder + QLatin1String(LOG_DB_FILE), folder + QLatin1String(MAIN_DB_FILE), folder + QLatin1String(EVENT_DB_FILE)},
+                            DatabasePassword());
     for (const char* sub : {"Snapshot", "Language", "Update"})
         QDir().mkpath(folder + QLatin1String(sub));
 

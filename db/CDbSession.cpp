@@ -17,6 +17,9 @@
 #include <QDeadlineTimer>
 #include <QWaitCondition>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 // Connections of this process per file, and files being replaced.
@@ -143,6 +146,21 @@ HRESULT CDbSession::FailFromEngine(int rc)
     const HRESULT hr = HResultFromSqlite(rc);
     m_lastError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     return hr;
+}
+
+void CDbSession::PrepareKeys(const QStringList& paths, const QString& password)
+{
+    const QByteArray pw = password.toUtf8();
+    if (pw.isEmpty())
+        return;
+    std::vector<std::thread> threads;
+    for (const QString& path : paths) {
+        const QByteArray salt = ReadSalt(path);
+        if (!salt.isEmpty())
+            threads.emplace_back([pw, salt] { RawKey(pw, salt); });
+    }
+    for (std::thread& t : threads)
+        t.join();
 }
 
 QString CDbSession::RegistryPath(const QString& path)

@@ -7,6 +7,7 @@
 #include "db/DbDefs.h"
 
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -41,6 +42,11 @@ public:
     // BeginReplace on this file and opens it for that replacement.
     HRESULT Open(const QString& path, const QString& password, bool ownReplace = false);
     void Close();
+
+    // Derives the keys of these files side by side, each on a thread of its
+    // own, so that their first opens find them ready (deriving one costs tens
+    // of milliseconds). Missing files are skipped. Returns once all are done.
+    static void PrepareKeys(const QStringList& paths, const QString& password);
 
     // The normalised path every connection registry lookup uses.
     static QString RegistryPath(const QString& path);
