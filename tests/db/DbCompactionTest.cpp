@@ -3,6 +3,7 @@
 // worker that picks the files worth it, and files that stay whole and
 // owner-only when the process dies in the middle.
 #include "DbTestSupport.h"
+#include "TestUtil.h"
 
 #include "db/CDbCompaction.h"
 #include "db/CDbCompactor.h"
@@ -100,8 +101,9 @@ TEST_F(DbCompactionTest, FreePagesGoBackInPlaceWhileOthersHoldAndWriteTheFile)
     const qint64 before = QFileInfo(path).size();
     ASSERT_GT(SpaceOf(path).freePages, 2000);
 
-    // A connection holds the file and keeps writing meanwhile: none of its
-    // rows is lost and it never waits for long.
+    // A connection holds the file and another keeps writing meanwhile (with
+    // the program's own lock wait): none of its rows is lost.
+    SetDatabaseBusyTimeout(2000);
     CDbSession holder;
     ASSERT_EQ(OpenDatabase(path, DatabasePassword(), holder), S_OK);
     std::atomic<bool> done{false};
@@ -115,7 +117,17 @@ TEST_F(DbCompactionTest, FreePagesGoBackInPlaceWhileOthersHoldAndWriteTheFile)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    EXPECT_EQ(CDbCompaction::ReleaseFreePages(path, DatabasePassword()), S_OK);
+    // Between the steps the writer gets its turn.
+    int steps = 0;
+    const auto writerGetsATurn = [&] {
+        if (++steps <= 3) {
+            const int target = written.load() + 1;
+            EXPECT_TRUE(WaitUntil([&] { return written.load() >= target; }, 5000));
+        }
+        return true;
+    };
+    EXPECT_EQ(CDbCompaction::ReleaseFreePages(path, DatabasePassword(), writerGetsATurn), S_OK);
+    EXPECT_GT(steps, 3);
     done = true;
     writer.join();
     EXPECT_GT(written.load(), 0);
