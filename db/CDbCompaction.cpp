@@ -30,6 +30,14 @@ Parking& TheParking()
     return parking;
 }
 
+// Engine steps between two looks at a stop request during a rebuild.
+constexpr int kProgressSteps = 100000;
+
+int StopRequested(void* keepGoing)
+{
+    return (*static_cast<std::function<bool()>*>(keepGoing))() ? 0 : 1;
+}
+
 HRESULT ReadPragma(CDbSession& session, const char* pragma, qint64* value)
 {
     CDbStatement stmt;
@@ -196,12 +204,18 @@ HRESULT CDbCompaction::Prepare(const std::function<bool()>& keepGoing)
     if (SUCCEEDED(hr) && keepGoing && !keepGoing())
         hr = DB_E_CANCELED;
     // The copy is rebuilt without free pages, able from now on to give free
-    // pages back in place, and must read back whole.
+    // pages back in place, and must read back whole; a stop request ends
+    // the rebuild too.
+    if (target && keepGoing)
+        sqlite3_progress_handler(target, kProgressSteps, &StopRequested, const_cast<std::function<bool()>*>(&keepGoing));
     if (SUCCEEDED(hr))
         hr = HResultFromSqlite(sqlite3_exec(target, "PRAGMA auto_vacuum = INCREMENTAL; VACUUM", nullptr, nullptr, nullptr));
     if (SUCCEEDED(hr))
         hr = QuickCheck(target);
+    if (SUCCEEDED(hr) && keepGoing && !keepGoing())
+        hr = DB_E_CANCELED;
     if (target) {
+        sqlite3_progress_handler(target, 0, nullptr, nullptr);
         const int rc = sqlite3_close(target);
         if (SUCCEEDED(hr) && rc != SQLITE_OK)
             hr = HResultFromSqlite(rc);
