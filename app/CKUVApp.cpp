@@ -36,6 +36,8 @@ namespace {
 constexpr unsigned kNoLiveUpdateStamp = 2710;
 constexpr UINT IDS_LOG_EXIT = 61387;
 constexpr UINT IDS_LOG_START = 61388;
+// The database files are looked at this long after the window is shown.
+constexpr int kStartCompactionDelayMs = 3000;
 
 void WriteProgramRow(int program, UINT descriptionId)
 {
@@ -111,8 +113,9 @@ bool CKUVApp::InitInstance()
     m_inhibitor = std::make_unique<CScreenSaverInhibitor>();
     m_inhibitor->Inhibit(QString::fromLatin1(kAppTitle), QStringLiteral("Video surveillance is running"));
 
-    CompactDatabases();
     const QString folder = GetAppFolder();
+    CDbSession::PrepareKeys({folder + QLatin1String(LOG_DB_FILE), folder + QLatin1String(MAIN_DB_FILE), folder + QLatin1String(EVENT_DB_FILE)},
+                            DatabasePassword());
     for (const char* sub : {"Snapshot", "Language", "Update"})
         QDir().mkpath(folder + QLatin1String(sub));
 
@@ -157,6 +160,8 @@ bool CKUVApp::InitInstance()
     m_frame->move(placement.topLeft());
     m_frame->show();
     m_instance->Publish();
+    // The files are compacted behind the window, once it is up and answering.
+    view->StartDatabaseCompaction(kStartCompactionDelayMs);
     return true;
 }
 

@@ -14,14 +14,21 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QStringList>
+#include <QDeadlineTimer>
+#include <QWaitCondition>
+
+#include <thread>
+#include <vector>
 
 namespace {
 
 // Connections of this process per file, and files being replaced.
 struct Registry {
     QMutex mutex;
+    QWaitCondition replaced;  // woken when a replacement ends
     QHash<QString, int> open;
     QSet<QString> replacing;
+    QHash<QString, quint64> writes;
 };
 
 Registry& TheRegistry()
@@ -141,6 +148,21 @@ HRESULT CDbSession::FailFromEngine(int rc)
     return hr;
 }
 
+void CDbSession::PrepareKeys(const QStringList& paths, const QString& password)
+{
+    const QByteArray pw = password.toUtf8();
+    if (pw.isEmpty())
+        return;
+    std::vector<std::thread> threads;
+    for (const QString& path : paths) {
+        const QByteArray salt = ReadSalt(path);
+        if (!salt.isEmpty())
+            threads.emplace_back([pw, salt] { RawKey(pw, salt); });
+    }
+    for (std::thread& t : threads)
+        t.join();
+}
+
 QString CDbSession::RegistryPath(const QString& path)
 {
     // The folder resolved, the name as given: the same whether the file exists yet or not.
@@ -167,11 +189,42 @@ HRESULT CDbSession::BeginReplace(const QString& path)
     return S_OK;
 }
 
+HRESULT CDbSession::BeginReplaceIfUnchanged(const QString& path, quint64 writes)
+{
+    const QString key = RegistryPath(path);
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    if (r.open.value(key) > 0 || r.replacing.contains(key))
+        return DB_E_FILEINUSE;
+    if (r.writes.value(key) != writes)
+        return DB_E_FILECHANGED;
+    r.replacing.insert(key);
+    return S_OK;
+}
+
 void CDbSession::EndReplace(const QString& path)
+{
+    const QString key = RegistryPath(path);
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    r.replacing.remove(key);
+    ++r.writes[key];
+    r.replaced.wakeAll();
+}
+
+quint64 CDbSession::WriteCount(const QString& path)
 {
     Registry& r = TheRegistry();
     QMutexLocker lock(&r.mutex);
-    r.replacing.remove(RegistryPath(path));
+    return r.writes.value(RegistryPath(path));
+}
+
+int CDbSession::OnCommit(void* session)
+{
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    ++r.writes[static_cast<CDbSession*>(session)->m_registryPath];
+    return 0;  // the commit goes ahead
 }
 
 HRESULT CDbSession::Open(const QString& path, const QString& password, bool ownReplace)
@@ -190,8 +243,12 @@ HRESULT CDbSession::Open(const QString& path, const QString& password, bool ownR
     Registry& r = TheRegistry();
     {
         QMutexLocker lock(&r.mutex);
-        if (r.replacing.contains(key) && !ownReplace)
-            return Fail(DB_E_FILEINUSE, QStringLiteral("the database file is being replaced"));
+        // A replacement puts its file in place in one short step: wait for
+        // it as for another connection's lock.
+        const QDeadlineTimer deadline(DatabaseBusyTimeout());
+        while (r.replacing.contains(key) && !ownReplace)
+            if (!r.replaced.wait(&r.mutex, deadline))
+                return Fail(DB_E_FILEINUSE, QStringLiteral("the database file is being replaced"));
         // Counted before the engine opens it, so a replacement cannot start meanwhile.
         ++r.open[key];
     }
@@ -218,6 +275,8 @@ HRESULT CDbSession::Open(const QString& path, const QString& password, bool ownR
     }
     m_db = db;
     m_path = path;
+    if (db)
+        sqlite3_commit_hook(db, &CDbSession::OnCommit, this);
     if (rc != SQLITE_OK) {
         const HRESULT hr = FailFromEngine(rc);
         Close();
@@ -228,8 +287,10 @@ HRESULT CDbSession::Open(const QString& path, const QString& password, bool ownR
 
 void CDbSession::Close()
 {
-    if (m_db)
-        sqlite3_close_v2(m_db);  // closes for good once the last statement on it is finalised
+    if (m_db) {
+        sqlite3_commit_hook(m_db, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }  // closes for good once the last statement on it is finalised
     m_db = nullptr;
     if (!m_registryPath.isEmpty()) {
         Registry& r = TheRegistry();

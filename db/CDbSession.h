@@ -7,6 +7,7 @@
 #include "db/DbDefs.h"
 
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -42,6 +43,11 @@ public:
     HRESULT Open(const QString& path, const QString& password, bool ownReplace = false);
     void Close();
 
+    // Derives the keys of these files side by side, each on a thread of its
+    // own, so that their first opens find them ready (deriving one costs tens
+    // of milliseconds). Missing files are skipped. Returns once all are done.
+    static void PrepareKeys(const QStringList& paths, const QString& password);
+
     // The normalised path every connection registry lookup uses.
     static QString RegistryPath(const QString& path);
     // True while a connection of this process has the file open.
@@ -50,9 +56,18 @@ public:
     // fails with DB_E_FILEINUSE when a connection holds it or another
     // replacement runs. EndReplace must follow a successful BeginReplace.
     static HRESULT BeginReplace(const QString& path);
+    // The same, and only while the file's write count is still writes
+    // (DB_E_FILECHANGED otherwise).
+    static HRESULT BeginReplaceIfUnchanged(const QString& path, quint64 writes);
+    // Ends a replacement; the file counts as written.
     static void EndReplace(const QString& path);
+    // How many times connections of this program committed writes to the
+    // file, or replaced it, since the program started.
+    static quint64 WriteCount(const QString& path);
 
 private:
+    static int OnCommit(void* session);
+
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_registryPath;

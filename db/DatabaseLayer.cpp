@@ -2,6 +2,7 @@
 
 #include "db/CDbStatement.h"
 #include "db/CJetSql.h"
+#include "db/DbFileOps.h"
 #include "platform/AppFolder.h"
 
 #include <sqlite3.h>
@@ -48,70 +49,7 @@ std::atomic<int>& BusyTimeout()
 // "<folder>/<name>_tmp<ext>" next to the file.
 QString TempPathFor(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    const QString ext = dot > 0 ? name.mid(dot) : QString();
-    return info.absoluteDir().filePath(base + QStringLiteral("_tmp") + ext);
-}
-
-// Removes a database file and the engine's side files of that name: a stale
-// journal left next to a file that is replaced would be played into the new one.
-void RemoveDatabaseFiles(const QString& path, bool withFile)
-{
-    if (withFile)
-        QFile::remove(path);
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
-}
-
-void SyncFolderOf(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Moves from over to in one step, replacing to.
-HRESULT RenameOver(const QString& from, const QString& to)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return E_FAIL;
-    // Whatever journal the replaced file had belongs to it, not to the new one.
-    RemoveDatabaseFiles(to, false);
-    SyncFolderOf(to);
-    return S_OK;
-}
-
-// An empty file that only its owner may read or write (the engine gives its
-// journals the same mode). An existing file of that name is emptied.
-bool CreatePrivateFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// A new file keyed with the password, opened for writing. The caller closes it.
-HRESULT CreateKeyedFile(const QString& path, const QString& password, sqlite3** db)
-{
-    *db = nullptr;
-    if (!CreatePrivateFile(path))
-        return DB_E_SQLITE_CANTOPEN;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(*db, DatabaseBusyTimeout());
-        const QByteArray pw = password.toUtf8();
-        if (!pw.isEmpty())
-            rc = sqlite3_key(*db, pw.constData(), static_cast<int>(pw.size()));
-    }
-    return HResultFromSqlite(rc);
+    return DbSidePath(path, QStringLiteral("_tmp"));
 }
 
 // Whole-file copy of source into destination through a temporary file next
@@ -145,17 +83,9 @@ HRESULT ReplaceWithCopy(const QString& source, const QString& destination, const
     }
     if (SUCCEEDED(hr) && compact)
         hr = HResultFromSqlite(sqlite3_exec(dst, "VACUUM", nullptr, nullptr, nullptr));
-    if (SUCCEEDED(hr)) {
-        // The copy must read back whole before it takes the file's place.
-        sqlite3_stmt* check = nullptr;
-        int rc = sqlite3_prepare_v2(dst, "PRAGMA quick_check", -1, &check, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(check);
-        const bool ok = rc == SQLITE_ROW && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-        sqlite3_finalize(check);
-        if (!ok)
-            hr = rc == SQLITE_ROW ? DB_E_SQLITE_CORRUPT : HResultFromSqlite(rc);
-    }
+    // The copy must read back whole before it takes the file's place.
+    if (SUCCEEDED(hr))
+        hr = QuickCheck(dst);
     if (dst) {
         const int rc = sqlite3_close(dst);
         if (SUCCEEDED(hr) && rc != SQLITE_OK)
@@ -338,6 +268,10 @@ HRESULT CreateDatabaseFile(const QString& path, const QString& password)
     }
     sqlite3* db = nullptr;
     HRESULT hr = CreateKeyedFile(temp, password, &db);
+    // Free pages can later be given back a few at a time, with no copy of
+    // the file (set before the first table).
+    if (SUCCEEDED(hr))
+        hr = HResultFromSqlite(sqlite3_exec(db, "PRAGMA auto_vacuum = INCREMENTAL", nullptr, nullptr, nullptr));
     if (SUCCEEDED(hr)) {
         const QByteArray sql = "PRAGMA application_id = " + QByteArray::number(kApplicationId);
         hr = HResultFromSqlite(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr));

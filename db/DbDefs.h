@@ -22,6 +22,8 @@ constexpr HRESULT DB_E_BADORDINAL = static_cast<HRESULT>(0x80040E55u);        //
 constexpr HRESULT DB_E_NOTOPEN = static_cast<HRESULT>(0x80040E71u);           // the connection is not open
 constexpr HRESULT DB_E_FILEINUSE = static_cast<HRESULT>(0x80030020u);         // another connection holds the file
 constexpr HRESULT DB_E_FILEEXISTS = static_cast<HRESULT>(0x80030050u);        // the file to create exists
+constexpr HRESULT DB_E_FILECHANGED = static_cast<HRESULT>(0x80030021u);       // the file was written meanwhile
+constexpr HRESULT DB_E_CANCELED = static_cast<HRESULT>(0x80040E4Eu);          // the operation was stopped
 
 // Every SQLite failure becomes 0x80DB0000 | its (extended) result code; the
 // database engine's failures are negative, its successes S_OK.

@@ -8,6 +8,7 @@
 #include "services/ViewMessages.h"
 
 #include "controls/ControlWindows.h"
+#include "db/CDbCompaction.h"
 #include "db/CDbStatement.h"
 #include "db/CJetSql.h"
 #include "db/DatabaseLayer.h"
@@ -478,9 +479,10 @@ void CEventReceiver::FlushEventRecords(bool reopen)
     m_flushPosted = false;
     KillTimer(kFlushTimer);
     if (reopen) {
-        // The file is compacted while nothing of ours holds it open.
+        // The compacted copy a worker made takes the file's place while
+        // nothing of ours holds it open.
         m_table.Close();
-        const HRESULT hr = CompactDatabase(DatabasePath(QString::fromLatin1(EVENT_DB_FILE)), DatabasePassword());
+        const HRESULT hr = CDbCompaction::CommitParked(DatabasePath(QString::fromLatin1(EVENT_DB_FILE)));
         if (FAILED(hr))
             qCWarning(lcLive, "%s cannot be compacted (0x%08x); it stays as it was", EVENT_DB_FILE, unsigned(hr));
         m_nextIndex = -1;

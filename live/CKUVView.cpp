@@ -55,6 +55,8 @@ CKUVView::CKUVView(QWidget* parent) : QWidget(parent), m_paneLock(CVideoPane::Pa
 
 CKUVView::~CKUVView()
 {
+    // A compaction stops between two steps; its copy goes.
+    m_compactor.reset();
     KillTimer(kClockTimer);
     KillTimer(kBitRateTimer);
     // The favourite loader ends before the sessions it reaches go.

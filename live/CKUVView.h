@@ -34,6 +34,7 @@
 #include "controls/CSkinButton.h"
 #include "controls/CSkinSliderCtrl.h"
 #include "controls/CTextSkinButton.h"
+#include "db/CDbCompactor.h"
 #include "db/DbTables.h"
 #include "dvrlib/DvrRecords.h"
 #include "platform/CLock.h"
@@ -177,9 +178,16 @@ public:
     // Marks the user locked in USER_TABLE (kept across an abnormal end).
     bool MarkLocked(int user);
     int CountEventRecords();
-    // Timer work: at a new date, compaction of the main and log databases and
-    // the event receiver's flush; every tick, the bytes received.
+    // Timer work: at a new date, the compaction of the database files (on a
+    // worker); every tick, the bytes received.
     void OnDateChange();
+    // Compacts, on a worker and after delayMs, those database files that a
+    // compaction would shrink enough. The UI thread only puts in place a copy
+    // that a connection of the view held back (CommitParkedCompaction).
+    void StartDatabaseCompaction(int delayMs = 0);
+    // Lets go of what the view holds of the file, puts the file's parked
+    // compacted copy in place and opens again what it held.
+    void CommitParkedCompaction(const QString& path);
     // The sum of the bytes every session received since the last call; the
     // current DVR node's share in *current, -1 when no session is that node's.
     std::int64_t CollectReceivedBytes(std::int64_t* current);
@@ -364,6 +372,8 @@ public:
 
     // ---- State, in the order of construction ----
     QDateTime m_clockDate;
+    // The worker that compacts the database files at start and at midnight.
+    std::unique_ptr<CDbCompactor> m_compactor;
     int m_eventViewSecondsLeft = 0;
     bool m_eventViewActive = false;
     QString m_userId;

@@ -7,6 +7,7 @@
 #include "services/SessionEntry.h"
 
 #include "controls/TreeItemData.h"
+#include "db/CDbCompaction.h"
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
@@ -132,15 +133,41 @@ int CKUVView::CountEventRecords()
 
 void CKUVView::OnDateChange()
 {
-    // The user's view row holds the main file open from login to logout;
-    // it lets go while the file is compacted.
-    const bool rowHeld = m_userModeTable.IsOpen();
-    m_userModeTable.Close();
-    CompactDatabase(MainDatabasePath(false), DatabasePassword());
+    StartDatabaseCompaction();
+}
+
+void CKUVView::StartDatabaseCompaction(int delayMs)
+{
+    if (!m_compactor)
+        m_compactor = std::make_unique<CDbCompactor>([this](const QString& path) {
+            // Told on the worker; the copy is put in place on this thread.
+            QMetaObject::invokeMethod(this, [this, path] { CommitParkedCompaction(path); }, Qt::QueuedConnection);
+        });
+    const QStringList files = {MainDatabasePath(false), DatabasePath(QString::fromLatin1(EVENT_DB_FILE)),
+                               DatabasePath(QString::fromLatin1(LOG_DB_FILE))};
+    if (!m_compactor->Start(files, DatabasePassword(), delayMs))
+        qCInfo(lcLive, "the database files are being compacted already");
+}
+
+void CKUVView::CommitParkedCompaction(const QString& path)
+{
+    if (!CDbCompaction::HasParked(path))
+        return;
+    const QString key = CDbSession::RegistryPath(path);
+    if (key == CDbSession::RegistryPath(DatabasePath(QString::fromLatin1(EVENT_DB_FILE)))) {
+        // The event receiver closes the event list, takes the copy and opens the list again.
+        FlushEventReceiver(true);
+        return;
+    }
+    // The user's view row holds the main file open from login to logout.
+    const bool rowHeld = key == CDbSession::RegistryPath(MainDatabasePath(false)) && m_userModeTable.IsOpen();
+    if (rowHeld)
+        m_userModeTable.Close();
+    const HRESULT hr = CDbCompaction::CommitParked(path);
+    if (FAILED(hr))
+        qCWarning(lcLive, "%s stays as it was: its compacted copy cannot take its place (0x%08x)", qPrintable(path), unsigned(hr));
     if (rowHeld)
         ReopenUserModeRow();
-    CompactDatabase(DatabasePath(QString::fromLatin1(LOG_DB_FILE)), DatabasePassword());
-    FlushEventReceiver(true);
 }
 
 std::int64_t CKUVView::CollectReceivedBytes(std::int64_t* current)

@@ -63,9 +63,3 @@ int GetPrimaryDisplayIndex()
     return GetPrimaryMonitorIndex();
 }
 
-void CompactDatabases()
-{
-    const QString folder = GetAppFolder();
-    for (const char* name : {"KUVDVRDB.MDB", "KUVEVENT.MDB", "KUVLOG.MDB"})
-        CompactDatabase(folder + QLatin1String(name), DatabasePassword());
-}

@@ -29,6 +29,3 @@ void EnumChildWindows(QWidget* parent, BOOL (*proc)(QWidget*, LPARAM), LPARAM lP
 // Position of the primary display among the displays, 0 when unknown.
 int GetPrimaryDisplayIndex();
 
-// Compacts KUVDVRDB.MDB, KUVEVENT.MDB and KUVLOG.MDB of the data folder with
-// the database password; missing files are skipped, results not examined.
-void CompactDatabases();

@@ -1,11 +1,13 @@
 // Runs the real program: bad data folders and profiles end it with a message,
 // and a second start hands over to the first and ends.
 #include "platform/AppFolder.h"
+#include "platform/CSingleInstance.h"
 
 #include "TestUtil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -76,6 +78,17 @@ QString Query(const QString& path, const QString& sql)
     return QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
 }
 
+// A first start that prepares the data folder, stopped once it wrote its start row.
+void FirstStartAndStop(const Env& e, const QString& log)
+{
+    QProcess first;
+    e.Start(first);
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(log) && Query(log, "SELECT count(*) FROM KUV_LOG_TABLE WHERE LOG_TYPE = 'NDVS_____'") == "1"; },
+                          30000));
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
+}
+
 }  // namespace
 
 TEST(Startup, FirstStartPreparesEverythingAndExitsCleanly)
@@ -138,14 +151,7 @@ TEST(Startup, AStopRequestEndsTheProgramWhileAUserIsLoggedIn)
     const QString home = e.root.path() + "/home/";
     const QString log = home + "KUVLOG.MDB";
     const QString main = home + "KUVDVRDB.MDB";
-    {
-        QProcess first;
-        e.Start(first);
-        ASSERT_TRUE(WaitUntil([&] { return FileExists(log) && Query(log, "SELECT count(*) FROM KUV_LOG_TABLE WHERE LOG_TYPE = 'NDVS_____'") == "1"; },
-                              30000));
-        first.terminate();
-        ASSERT_TRUE(first.waitForFinished(20000));
-    }
+    FirstStartAndStop(e, log);
     // The administrator logs in by himself at the next start.
     Query(main, "UPDATE USER_TABLE SET USER_LEVEL = USER_LEVEL | 4; UPDATE OPTION_TABLE SET AUTOLOGON = 1");
     QProcess second;
@@ -159,4 +165,38 @@ TEST(Startup, AStopRequestEndsTheProgramWhileAUserIsLoggedIn)
     // Logged out as at an automatic exit: no longer marked logged in.
     EXPECT_EQ(Query(log, "SELECT count(*) FROM KUV_LOG_TABLE WHERE LOG_DESC = 'ZELMO logout'"), "1");
     EXPECT_EQ(Query(main, "SELECT USER_LEVEL FROM USER_TABLE"), "5");
+}
+
+// The start shows the window first and compacts behind it: a file of an
+// older version with much free space is still as it was when the window
+// first answers, and is compacted (owner-only, no copy left) a little later.
+TEST(Startup, TheDatabaseFilesAreCompactedBehindTheWindow)
+{
+    if (QStandardPaths::findExecutable("sqlcipher").isEmpty())
+        GTEST_SKIP() << "sqlcipher command-line client not installed";
+    Env e;
+    const QString home = e.root.path() + "/home/";
+    const QString log = home + "KUVLOG.MDB";
+    const QString events = home + "KUVEVENT.MDB";
+    FirstStartAndStop(e, log);
+    Query(events, "PRAGMA auto_vacuum = NONE; VACUUM; CREATE TABLE FILLER (X TEXT); "
+                  "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 3999) "
+                  "INSERT INTO FILLER SELECT printf('%.1000d', x) FROM n; DROP TABLE FILLER");
+    const qint64 bloated = QFileInfo(events).size();
+    ASSERT_GT(Query(events, "PRAGMA freelist_count").toInt(), 3000);
+
+    QProcess second;
+    e.Start(second);
+    qputenv("XDG_RUNTIME_DIR", e.env.value("XDG_RUNTIME_DIR").toUtf8());
+    CSingleInstance probe;
+    ASSERT_TRUE(WaitUntil([&] { return probe.BringRunningToFront(1000); }, 30000));
+    EXPECT_EQ(QFileInfo(events).size(), bloated) << "nothing compacted in front of the window";
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo(events).size() < bloated / 4; }, 30000));
+    EXPECT_EQ(Query(events, "PRAGMA freelist_count"), "0");
+    EXPECT_EQ(Query(events, "PRAGMA auto_vacuum"), "2") << "gives free pages back in place from now on";
+    EXPECT_EQ(QFileInfo(events).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_FALSE(QFileInfo::exists(home + "KUVEVENT_cmp.MDB"));
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
 }

@@ -97,10 +97,13 @@ TEST_F(LiveDropRoadTest, ALiveConnectionThatKeepsClosingIsTriedAfterGrowingPause
             tries.push_back(clock.elapsed());
     }
     ASSERT_EQ(tries.size(), 2u);
-    // A loaded machine may be late with a try, never early.
+    // A loaded machine may be late with a try, never early; but a late
+    // sighting of the first try shortens the measured gap to the second,
+    // and timers may fire a few per cent early: the gap must still be
+    // clearly longer than the first pause.
     EXPECT_GE(tries[0], 900);
     EXPECT_LE(tries[0], 2000);
-    EXPECT_GE(tries[1] - tries[0], 1900);
+    EXPECT_GE(tries[1] - tries[0], 1800);
     EXPECT_LE(tries[1] - tries[0], 3500);
     EXPECT_TRUE(PanesShowNoVideo());
     EXPECT_TRUE(session->GetStateFlags() & DSF_LOGGED_IN);

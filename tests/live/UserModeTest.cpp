@@ -7,6 +7,9 @@
 #include "AppSessionTestSupport.h"
 
 #include "controls/TreeItemData.h"
+#include "db/CDbCompaction.h"
+#include "db/DatabaseLayer.h"
+#include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
@@ -16,6 +19,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 #include <sys/stat.h>
@@ -180,26 +184,62 @@ TEST_F(UserModeTest, SavesWriteTheViewAndTheWorkCopyOnlyWhileSetupIsOpen)
     EXPECT_EQ(Values(row), cases[2].row);
 }
 
-// The row held open from login to logout does not keep the daily compaction
-// from the main file, and is written again after it.
-TEST_F(UserModeTest, TheDailyCompactionReplacesTheMainFileWhileTheRowIsOpen)
+// The daily work leaves the UI thread at once: the files that a compaction
+// shrinks enough are compacted on a worker. Files of an older version need a
+// copy, which the view's own connections would hold back (the user's row
+// from login to logout, the event list for the program's life): the view
+// lets go of them for a moment while the copy takes the file's place, and
+// writes the row and lists the events again afterwards.
+TEST_F(UserModeTest, TheDailyCompactionRunsOffTheUiThreadAndTheViewLetsGoForItsCopies)
 {
-    auto inode = [] {
+    auto inode = [](const QString& path) {
         struct stat info {};
-        return ::stat(QFile::encodeName(MainDatabasePath(false)).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
     };
+    const QString main = MainDatabasePath(false);
+    const QString events = DatabasePath(QString::fromLatin1(EVENT_DB_FILE));
+    // Older files (no giving back in place) with a lot of free pages.
+    for (const QString& path : {main, events}) {
+        CDbSession s;
+        ASSERT_EQ(OpenDatabase(path, DatabasePassword(), s), S_OK);
+        ASSERT_EQ(s.ExecuteNative(QStringLiteral("PRAGMA auto_vacuum = NONE")), S_OK);
+        ASSERT_EQ(s.ExecuteNative(QStringLiteral("VACUUM")), S_OK);
+        ASSERT_EQ(s.ExecuteNative(QStringLiteral("CREATE TABLE FILLER (X TEXT)")), S_OK);
+        ASSERT_EQ(s.ExecuteNative(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 2999) "
+                                                 "INSERT INTO FILLER SELECT printf('%.1000d', x) FROM n")),
+                  S_OK);
+        ASSERT_EQ(s.ExecuteNative(QStringLiteral("DROP TABLE FILLER")), S_OK);
+    }
     view->m_userIndex = 6;
     view->SendMessage(UM_SAVE_USER_MODE, 0, 1);
     view->m_remembered.nodeIndex = 33;  // what the login remembered stays
-    const ino_t before = inode();
+    ASSERT_TRUE(view->m_eventListTable.IsOpen());
+    const ino_t mainBefore = inode(main);
+    const ino_t eventsBefore = inode(events);
+    const qint64 eventsSize = QFileInfo(events).size();
+
     view->OnDateChange();
-    EXPECT_NE(inode(), before) << "compacted into a new file";
+    EXPECT_EQ(inode(main), mainBefore) << "nothing is replaced on the UI thread";
+    ASSERT_TRUE(view->m_compactor);
+    ASSERT_TRUE(view->m_compactor->Wait(20000));
+    EXPECT_TRUE(WaitUntil([&] { return inode(main) != mainBefore && inode(events) != eventsBefore; }));
+    EXPECT_LT(QFileInfo(events).size(), eventsSize / 2);
+    EXPECT_FALSE(CDbCompaction::HasParked(main));
+    EXPECT_FALSE(CDbCompaction::HasParked(events));
+
+    EXPECT_TRUE(view->m_eventListTable.IsOpen()) << "the event list is open again";
     EXPECT_EQ(view->m_remembered.nodeIndex, 33);
     view->m_functionMode = 3;
     view->SendMessage(UM_SAVE_USER_MODE, 0, 2);
     UserModeRecord row{};
     ASSERT_TRUE(StoredRow(6, row));
     EXPECT_EQ(row.m_FuncMode, 3);
+
+    // A day later there is nothing left to gain: the files stay as they are.
+    view->OnDateChange();
+    ASSERT_TRUE(view->m_compactor->Wait(20000));
+    EXPECT_EQ(view->m_compactor->Compacted(), 0);
+    EXPECT_EQ(view->m_compactor->Skipped(), 3);
 }
 
 TEST_F(UserModeTest, SourceLabelQuestionBoxAndParentDialog)

@@ -6,21 +6,11 @@
 #include "controls/TreeItemData.h"
 #include "services/AppGlobals.h"
 
-#include <QFile>
 #include <QRegularExpression>
-
-#include <sys/stat.h>
 
 namespace {
 
-class ViewTimersTest : public ViewSessionTest {
-protected:
-    static ino_t MainFileInode()
-    {
-        struct stat info {};
-        return ::stat(QFile::encodeName(MainDatabasePath(false)).constData(), &info) == 0 ? info.st_ino : ino_t(0);
-    }
-};
+class ViewTimersTest : public ViewSessionTest {};
 
 TEST_F(ViewTimersTest, TheDailyWorkRunsOnceOnTheFirstTickOfANewDate)
 {
@@ -42,10 +32,15 @@ TEST_F(ViewTimersTest, TheDailyWorkRunsOnceOnTheFirstTickOfANewDate)
         {QDateTime(QDate(2024, 3, 1), QTime(6, 0, 0)), true, "01-Mar-2024 06:00:00"},
         {QDateTime(QDate(2024, 3, 1), QTime(6, 0, 1)), false, "01-Mar-2024 06:00:01"},
     };
+    // The daily work is a run of the compaction worker.
+    auto runs = [this] { return view->m_compactor ? view->m_compactor->Runs() : 0; };
     for (const Row& r : rows) {
-        const ino_t before = MainFileInode();
+        const int before = runs();
         view->OnClockTick(r.now);
-        EXPECT_EQ(MainFileInode() != before, r.dailyWork) << r.label;
+        EXPECT_EQ(runs() != before, r.dailyWork) << r.label;
+        if (view->m_compactor) {
+            ASSERT_TRUE(view->m_compactor->Wait(20000));
+        }
         EXPECT_EQ(view->m_clockLabel.GetText(), QString::fromLatin1(r.label));
         EXPECT_EQ(view->m_clockDate, r.now);
     }
