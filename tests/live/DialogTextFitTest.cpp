@@ -8,6 +8,7 @@
 #include "live/CDvrMessageDialog.h"
 #include "live/CImagePrintDialog.h"
 #include "panels/CEMapEditorDialog.h"
+#include "panels/CEventInfoPanel.h"
 #include "panels/CNameInputDialog.h"
 #include "playback/CEventSearchPage.h"
 #include "playback/CFileInfoPage.h"
@@ -68,13 +69,19 @@ QStringList CutTexts(QWidget* root)
 }
 
 // One line per pair of visible sibling texts (labels without a frame,
-// buttons, combos) that cover each other: a text widened to fit must not
-// run into its neighbour.
+// buttons, combos) that cover each other, or a text and a rule drawn
+// through it: a text widened to fit must not run into its neighbour.
 QStringList OverlappingTexts(QWidget* root)
 {
-    const auto isText = [root](QWidget* w) {
+    const auto isRule = [](QWidget* w) {
+        auto* label = qobject_cast<QLabel*>(w);
+        return label && label->frameShape() == QFrame::HLine;
+    };
+    const auto isText = [root, &isRule](QWidget* w) {
         if (!w->isVisibleTo(root))
             return false;
+        if (isRule(w))
+            return true;
         if (auto* label = qobject_cast<QLabel*>(w))
             return !label->text().isEmpty() && label->frameShape() == QFrame::NoFrame;
         return qobject_cast<QAbstractButton*>(w) != nullptr || qobject_cast<QComboBox*>(w) != nullptr;
@@ -85,7 +92,7 @@ QStringList OverlappingTexts(QWidget* root)
         for (int j = i + 1; j < all.size(); ++j) {
             QWidget* a = all[i];
             QWidget* b = all[j];
-            if (a->parentWidget() != b->parentWidget() || !isText(a) || !isText(b))
+            if (a->parentWidget() != b->parentWidget() || !isText(a) || !isText(b) || (isRule(a) && isRule(b)))
                 continue;
             if (a->geometry().intersects(b->geometry()))
                 overlaps << QStringLiteral("%1 %2 and %3 %4")
@@ -161,6 +168,11 @@ TEST_F(DialogTextFitTest, TextsOfEveryDialogShowWhole)
         {"Segment save", QSize(), [this] { return std::make_unique<CSegmentSaveDialog>(view); }},
         {"Signature", QSize(), [this] { return std::make_unique<CSignatureDialog>(view); }},
         {"Config load/save", QSize(), [this] { return std::make_unique<CConfigLoadSaveDialog>(view); }},
+        {"Event information", QSize(), [this] {
+             auto panel = std::make_unique<CEventInfoPanel>(view);
+             panel->Initialize();
+             return panel;
+         }},
     };
     for (const auto& entry : dialogs) {
         std::unique_ptr<QWidget> dialog = entry.make();
