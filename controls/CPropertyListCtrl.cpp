@@ -124,13 +124,21 @@ int CPropertyListCtrl::InsertItem(int row, const QString& name)
     for (int c = 0; c < columnCount(); ++c)
         setItem(row, c, new QTableWidgetItem(c == 0 ? name : QString()));
     setRowHeight(row, fontMetrics().height() + 4);
-    FitNameColumn(name);
+    FitNameColumn(name, font());
     return row;
 }
 
-void CPropertyListCtrl::FitNameColumn(const QString& name)
+QFont CPropertyListCtrl::NameFont(int row) const
 {
-    const int needed = fontMetrics().horizontalAdvance(name) + kTextInset + kTextRightGap + 1;
+    QFont name = font();
+    if (GetItemData(row) & kPropertyHeading)
+        name.setWeight(QFont::Bold);
+    return name;
+}
+
+void CPropertyListCtrl::FitNameColumn(const QString& name, const QFont& nameFont)
+{
+    const int needed = QFontMetrics(nameFont).horizontalAdvance(name) + kTextInset + kTextRightGap + 1;
     const int available = width() - 2 * frameWidth();
     if (columnCount() != 2 || needed <= columnWidth(0))
         return;
@@ -148,7 +156,7 @@ void CPropertyListCtrl::FitNameColumn(const QString& name)
 double CPropertyListCtrl::NameTextScale(int row) const
 {
     const int room = GetCellRect(row, 0).width() - kTextInset - kTextRightGap;
-    const int wide = fontMetrics().horizontalAdvance(GetItemText(row, 0));
+    const int wide = QFontMetrics(NameFont(row)).horizontalAdvance(GetItemText(row, 0));
     return wide <= room || wide <= 0 ? 1.0 : std::max(0.0, double(room) / wide);
 }
 
@@ -197,6 +205,9 @@ BOOL CPropertyListCtrl::SetItemData(int row, DWORD flags)
     if (!cell)
         return FALSE;
     cell->setData(kFlagsRole, QVariant::fromValue(flags));
+    // A heading's name is drawn bold: wider than it was measured at insertion.
+    if (flags & kPropertyHeading)
+        FitNameColumn(cell->text(), NameFont(row));
     viewport()->update();
     return TRUE;
 }

@@ -129,8 +129,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Widens the name column so that the name fits (see InsertItem).
-    void FitNameColumn(const QString& name);
+    // Widens the name column so that the name fits in font (see InsertItem).
+    void FitNameColumn(const QString& name, const QFont& font);
+    // The font a row's name is drawn in: the list's, bold for a heading.
+    QFont NameFont(int row) const;
     friend class CPropertyEdit;
     friend class CPropertyCombo;
 

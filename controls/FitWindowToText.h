@@ -8,3 +8,15 @@ class QWidget;
 // title) in font and makes the window that wide, keeping its position and
 // height.
 void FitWindowToText(QWidget* window, const QFont& font);
+
+// How many pixels wider the window must be to show its whole text in its
+// own font: a label's text, a push button's, check box's or radio button's
+// text inside what its style draws around it, a group box's title, the
+// widest item of a combo box beside its arrow (a check combo's summary is
+// not measured). 0 when the text fits, for a
+// word-wrapped or rich-text label and for any other window.
+int TextShortfall(const QWidget* window);
+
+// Widens the window by what TextShortfall says it lacks, keeping its
+// position and height; a window whose text fits keeps its size.
+void GrowWindowToText(QWidget* window);

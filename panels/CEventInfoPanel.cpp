@@ -85,6 +85,8 @@ constexpr int kIndicatorY[CEventInfoPanel::kIndicatorRows] = {165, 187, 209, 231
 constexpr int kIndicatorBitmap = 3801;
 constexpr int kRaidBit = 16;
 constexpr int kTemperatureBit = 7;
+// Between a title and the rule that runs on from it.
+constexpr int kTitleGap = 4;
 
 bool IsRule(UINT id)
 {
@@ -287,6 +289,12 @@ void CEventInfoPanel::OnPageFill()
     if (QLabel* label = Label(4030)) {
         const QRect r = label->geometry();
         label->setGeometry(r.left(), r.top(), QFontMetrics(m_font).horizontalAdvance(label->text()) + 2, r.height());
+        // The list's rule runs on from the end of its title rather than
+        // through it.
+        if (QLabel* rule = Label(4029)) {
+            const int left = label->geometry().right() + 1 + kTitleGap;
+            rule->setGeometry(left, rule->y(), rule->geometry().right() + 1 - left, rule->height());
+        }
     }
     QString texts[CEventInfoList::kColumns];
     for (int c = 0; c < CEventInfoList::kColumns; ++c)

@@ -42,8 +42,10 @@ CSignatureDialog::CSignatureDialog(MainViewState* view)
     m_abort = PlaceControl(new QPushButton(QStringLiteral("Abort"), this), 4003, 292, 80, 88, 24, font);
     for (int n = 0; n < 4; ++n)
         m_stateTexts[n] = PlaceControl(new QLabel(QString::fromLatin1(kStateTexts[n]), this), 4004 + n, 20, 14, 360, 16, font);
+    // Two lines beside the OK button: one is too narrow for the sentence.
     m_noClipText = PlaceControl(new QLabel(QStringLiteral("The playback is not a clip file: there is nothing to check."), this), 0,
-                         20, 80, 264, 24, font);
+                         20, 72, 264, 40, font);
+    m_noClipText->setWordWrap(true);
     m_noClipText->hide();
     connect(m_ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_abort, &QPushButton::clicked, this, [this] { OnAbort(); });

@@ -5,6 +5,7 @@
 #include "services/ViewMessages.h"
 
 #include "controls/ControlWindows.h"
+#include "controls/FitWindowToText.h"
 #include "controls/TreeItemData.h"
 #include "controls/SkinResources.h"
 #include "db/DbTables.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -120,6 +122,31 @@ CImageOptionPage::CImageOptionPage(QWidget* setupDialog) : CSetupPage(setupDialo
 
     LoadOptions(true);
     TranslateDialog(static_cast<int>(kTemplateId), this);
+    GrowWindowToText(ends);
+    FitCaptionCombos();
+}
+
+void CImageOptionPage::FitCaptionCombos()
+{
+    // The six caption combos take the width of the widest caption name. Each
+    // row stays centred on the preview; the gaps between the combos shrink,
+    // down to kMinGap, before the row grows past the preview's edges.
+    constexpr int kMinGap = 8;
+    int lacking = 0;
+    for (QComboBox* combo : m_combos)
+        lacking = std::max(lacking, TextShortfall(combo));
+    if (!lacking)
+        return;
+    for (int row = 0; row < kPositions; row += 3) {
+        const QRect first = m_combos[row]->geometry();
+        const QRect last = m_combos[row + 2]->geometry();
+        const int span = last.right() + 1 - first.left();
+        const int width = first.width() + lacking;
+        const int gap = std::max(kMinGap, (span - 3 * width) / 2);
+        int left = first.left() + (span - (3 * width + 2 * gap)) / 2;
+        for (int column = 0; column < 3; ++column, left += width + gap)
+            m_combos[row + column]->setGeometry(left, first.top(), width, first.height());
+    }
 }
 
 CImageOptionPage::~CImageOptionPage() = default;

@@ -105,6 +105,7 @@ protected:
 private:
     class Preview;
     void RedrawPreview();
+    void FitCaptionCombos();
     void ReadChoices();
 
     Block m_block{};

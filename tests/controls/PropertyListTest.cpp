@@ -380,3 +380,24 @@ TEST_F(PropertyListTest, CellColoursFollowTheRowKind)
 }
 
 }  // namespace
+
+// A heading is drawn bold: its name is measured bold, so that it shows whole,
+// in a wider name column or drawn narrower where the column cannot grow.
+TEST_F(PropertyListTest, HeadingNamesAreMeasuredInBoldAndShowWhole)
+{
+    QFont bold = m_list.font();
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics regular(m_list.font());
+    const QFontMetrics heavy(bold);
+    const QString names[] = {QStringLiteral("4. System Warning"),
+                             QStringLiteral("5. A heading far too long for any name column of this list")};
+    for (const QString& name : names) {
+        const int row = m_list.InsertItem(m_list.GetItemCount(), name);
+        // The column holds the name exactly in the list's own weight.
+        m_list.setColumnWidth(0, std::min(regular.horizontalAdvance(name) + CPropertyListCtrl::kTextInset + CPropertyListCtrl::kTextRightGap + 1,
+                                          m_list.GetColumnWidth(0)));
+        m_list.SetItemData(row, kPropertyHeading);
+        const int room = m_list.GetCellRect(row, 0).width() - CPropertyListCtrl::kTextInset - CPropertyListCtrl::kTextRightGap;
+        EXPECT_LE(heavy.horizontalAdvance(name) * m_list.NameTextScale(row), room) << name.toStdString();
+    }
+}
