@@ -142,19 +142,8 @@ BOOL CMotionAreaEditor::DrawFrame()
         CAutoLock lock(PaneLock());
         drawn = ComposeLocked();
     }
-    RequestPaint();
+    PostRepaint();
     return drawn ? TRUE : FALSE;
-}
-
-void CMotionAreaEditor::RequestPaint()
-{
-    // One repaint waits at a time however fast pictures come.
-    if (m_paintPending.exchange(true))
-        return;
-    QMetaObject::invokeMethod(this, [this] {
-        m_paintPending = false;
-        update();
-    }, Qt::QueuedConnection);
 }
 
 void CMotionAreaEditor::paintEvent(QPaintEvent*)

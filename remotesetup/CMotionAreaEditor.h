@@ -26,7 +26,6 @@
 #include <QPoint>
 #include <QRect>
 
-#include <atomic>
 #include <vector>
 
 struct DvrConfigBlock;
@@ -90,7 +89,6 @@ private:
     // pictures of any thread.
     void CopyAreaLocked();
     bool SetupGranted() const;
-    void RequestPaint();
     void EndDrag();
 
     DvrConfigBlock* m_block = nullptr;
@@ -110,5 +108,4 @@ private:
     QPoint m_anchor;
     QPoint m_point;
     QRect m_dragRect;
-    std::atomic<bool> m_paintPending{false};
 };

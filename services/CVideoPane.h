@@ -125,6 +125,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Asks the repaint scheduler for a repaint (any thread): one waits at a
+    // time however fast pictures come.
+    void PostRepaint();
 
 private:
     friend class CVideoPaneGL;
@@ -137,8 +140,6 @@ private:
     void FreeBufferLocked();
     BOOL RenderBufferLocked();
     BOOL DrawOpenGLLocked();
-    // Asks the repaint scheduler for a repaint (any thread).
-    void PostRepaint();
     // The scheduler's pass: the picture or the OpenGL surface is updated.
     void Repaint();
 
