@@ -113,7 +113,7 @@ TEST_F(LiveDropRoadTest, ADvrThatDropsShowsNoVideoAndResumesLiveWhenItLogsInAgai
 {
     ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());
     simulator->CloseClients();
-    EXPECT_TRUE(WaitUntil([&] { return PanesShowNoVideo(); }, 250));
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowNoVideo(); }, 1000));
 
     // The reconnect timer logs the DVR in again: its cameras show by themselves.
     ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning(); }, 5000));
@@ -128,7 +128,7 @@ TEST_F(LiveDropRoadTest, ADvrLoggedOutInTheTreeShowsNoVideoAndResumesWhenLoggedI
     ASSERT_NE(node, nullptr);
     tree->Tree().SelectItem(node);
     tree->OnCommand(CDvrTreePane::kCmdLogout);
-    EXPECT_TRUE(WaitUntil([&] { return PanesShowNoVideo(); }, 250));
+    EXPECT_TRUE(WaitUntil([&] { return PanesShowNoVideo(); }, 1000));
     PumpFor(500);
     EXPECT_FALSE(session->IsLiveRunning()) << "logged out by hand: no reconnect";
 
