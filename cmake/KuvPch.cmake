@@ -78,8 +78,8 @@ function(kuv_precompile_headers)
   add_library(kuv_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/kuv_pch.cpp)
   target_link_libraries(kuv_test_pch PRIVATE Qt6::Core GTest::gtest)
   target_precompile_headers(kuv_test_pch PRIVATE ${KUV_TEST_PCH_HEADERS})
-  # The test programs' debug information (tests/CMakeLists.txt).
-  target_compile_options(kuv_test_pch PRIVATE ${KUV_TEST_DEBUG_OPTIONS})
+  # The test programs' optimisation (tests/CMakeLists.txt).
+  target_compile_options(kuv_test_pch PRIVATE ${KUV_TEST_OPTIONS})
   set_target_properties(kuv_pch kuv_test_pch PROPERTIES AUTOMOC OFF)
   target_include_directories(kuv_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)
   target_include_directories(kuv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch)

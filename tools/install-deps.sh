@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config dbus-daemon
+  build-essential cmake ninja-build ccache pkg-config dbus-daemon lld
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-multimedia-dev qt6-image-formats-plugins
   libgl-dev libegl-dev
   libsqlcipher-dev sqlcipher zlib1g-dev
