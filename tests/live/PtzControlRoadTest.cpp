@@ -292,6 +292,8 @@ TEST_F(PtzControlRoadTest, TheMessageGoesEncipheredAndIsRemembered)
         if (p.command == CMD_TEXT_MESSAGE)
             payload = p.payload;
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(payload.data()), int(payload.size())), expected);
+    // The packet is counted as it arrives, the message when it is handled.
+    WaitUntil([&] { return !sim->Commands().TextMessages().empty(); });
     EXPECT_EQ(sim->Commands().TextMessages(), std::vector<std::string>{"Gate 3 open"});
     EXPECT_EQ(Logged(": text message ", 1), std::vector<std::string>{"text message \"Gate 3 open\""});
     EXPECT_EQ(CProfile().GetProfileString(QStringLiteral("Settings"), QStringLiteral("Message")), QStringLiteral("Gate 3 open"));
