@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -234,6 +235,11 @@ bool EnsureDvrLogDatabase(const QString& name)
 {
     if (!IsMacText(name))
         return false;
+    // The log download and the log import may both be the first to need the
+    // file: one makes it with its tables while the other waits, so neither
+    // finds it half made or fails on the one the other made.
+    static std::mutex making;
+    const std::lock_guard<std::mutex> lock(making);
     const QString path = DatabasePath(name + QStringLiteral(".MDB"));
     if (FileExists(path))
         return true;

@@ -1,4 +1,5 @@
 #include "app/AdministratorAccount.h"
+#include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
@@ -7,6 +8,10 @@
 #include "../db/DbTestSupport.h"
 
 #include <QDir>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -200,4 +205,32 @@ TEST_F(DatabasePreparationTest, DvrLogDatabaseOnlyForMacNames)
         EXPECT_FALSE(EnsureDvrLogDatabase(bad)) << bad;
     EXPECT_EQ(QDir(GetAppFolder()).entryList({"*.MDB"}, QDir::Files).size(), 2);
     EXPECT_EQ(LogRows().back()[2].toString(), Path("00a1B2.MDB"));
+}
+
+// The log downloader and the log import can both be the first to need a
+// DVR's log file: each of them finds it whole, and it is made once.
+TEST_F(DatabasePreparationTest, DvrLogDatabaseAskedForFromSeveralThreadsAtOnceIsMadeOnceForAll)
+{
+    ASSERT_TRUE(EnsureLogDatabase());
+    const int rowsBefore = int(LogRows().size());
+    constexpr int kThreads = 6;
+    std::atomic<int> ready{0};
+    std::atomic<int> succeeded{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&] {
+            ++ready;
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
+            if (EnsureDvrLogDatabase("0A1B2C")) {
+                CDvrLogTable table;
+                if (table.Open(Path("0A1B2C.MDB"), DvrLogTableName(1)) == S_OK)
+                    ++succeeded;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(succeeded.load(), kThreads);
+    EXPECT_EQ(Tables(Path("0A1B2C.MDB")), (QStringList{"EVENT_LOG", "SYSTEM_LOG"}));
+    EXPECT_EQ(int(LogRows().size()), rowsBefore + 1);
 }
