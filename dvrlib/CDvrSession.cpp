@@ -507,10 +507,9 @@ BOOL CDvrSession::SendTextMessage(char* text)
 {
     if (!IsLoggedIn() || !text)
         return FALSE;
-    // The DVR shows the text up to its first zero: the last byte always is one.
-    text[63] = 0;
-    ProtocolCrypt(text, 64);
-    return SendCommand(CMD_TEXT_MESSAGE, text, 64) ? TRUE : FALSE;
+    text[kTextMessageChars] = 0;
+    ProtocolCrypt(text, kTextMessageBytes);
+    return SendCommand(CMD_TEXT_MESSAGE, text, kTextMessageBytes) ? TRUE : FALSE;
 }
 
 BOOL CDvrSession::SelectControlCamera(int camera)

@@ -193,8 +193,8 @@ public:
     void StopLive();
 
     // Commands.
-    // text is 64 bytes; its last byte is cleared (the DVR reads up to the
-    // first zero) and the buffer enciphered in place.
+    // text is kTextMessageBytes; byte kTextMessageChars is cleared (the DVR
+    // shows the characters in front of it) and the buffer enciphered in place.
     BOOL SendTextMessage(char* text);
     BOOL SelectControlCamera(int camera);
     BOOL SendPtzCommand(int command, int camera, int value);

@@ -64,6 +64,12 @@ static_assert(kMaxReplyPayload >= 8 + kFileListPageEntries * 40);
 // list is refused rather than allocated.
 constexpr DWORD kMaxRemoteFiles = 0x100000;
 
+// A text message is a 64-byte buffer. A DVR's screen line (704 pixels of a
+// 16-pixel font) holds 44 characters: the text is what stands in front of
+// byte 43, which the client always sends as zero and the DVR takes as the end.
+constexpr int kTextMessageBytes = 64;
+constexpr int kTextMessageChars = 43;
+
 // Sub-codes of the UserDefine events the command replies raise, by group.
 enum SessionEventSub : int {
     // SEV_SETUP

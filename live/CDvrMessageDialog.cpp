@@ -63,7 +63,7 @@ void CDvrMessageDialog::OnInitDialog()
     m_cancel->setGeometry(292, 60, 88, 24);
     TranslateDialog(kDialogId, this);
     // No more characters than bytes fit; a character of several bytes is
-    // held back when it typed (OnTextEdited).
+    // held back when it is typed (OnTextEdited).
     m_edit->setMaxLength(kMaxTextBytes);
     m_edit->setText(m_text);
 }

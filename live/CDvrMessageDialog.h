@@ -2,13 +2,16 @@
 // that the view sends to a DVR, which shows it on its own screen. The last
 // text sent is remembered in the profile (Settings, Message).
 //
-// The DVR takes 64 bytes in its code page with the terminating zero, so the
-// text is held to 63 bytes in that code page: the edit takes no character
-// beyond them.
+// The DVR takes a 64-byte buffer in its code page and shows one screen line:
+// the 43 bytes in front of byte 43, which ends the text. The text is held to
+// those 43 bytes, and the edit takes no character beyond them, so what the
+// operator types is what the DVR shows.
 //
 // Tests run the dialog through SetScript: DoModal shows it and calls the
 // script instead of running a modal loop.
 #pragma once
+
+#include "dvrlib/DvrProtocol.h"
 
 #include <QDialog>
 #include <QString>
@@ -21,9 +24,9 @@ class QPushButton;
 class CDvrMessageDialog : public QDialog {
 public:
     static constexpr int kDialogId = 5280;
-    // The DVR's buffer and the text it can hold in front of the terminator.
-    static constexpr int kBufferBytes = 64;
-    static constexpr int kMaxTextBytes = kBufferBytes - 1;
+    // The DVR's buffer and the text it shows of it.
+    static constexpr int kBufferBytes = kTextMessageBytes;
+    static constexpr int kMaxTextBytes = kTextMessageChars;
 
     explicit CDvrMessageDialog(QWidget* parent);
 

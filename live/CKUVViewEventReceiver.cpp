@@ -10,13 +10,13 @@
 
 #include "dvrlib/CEventListener.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 
 #include <QMessageBox>
 #include <QTimer>
 
 namespace {
 constexpr UINT kStrWarning = 30893;
-constexpr UINT kStrListenerUnavailable = 61987;
 }  // namespace
 
 void CKUVView::StartEventReceiver()
@@ -34,7 +34,7 @@ void CKUVView::TellListenerUnavailable()
     if (m_listenerNoticeTold)
         return;
     m_listenerNoticeTold = true;
-    const QString text = LoadLangString(kStrListenerUnavailable).arg(CEventListener::GetSettings().port);
+    const QString text = LoadLangString(OwnStrings::kListenerUnavailable).arg(CEventListener::GetSettings().port);
     auto* notice = new QMessageBox(QMessageBox::Warning, LoadLangString(kStrWarning), text, QMessageBox::Ok, this);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     // A panel inside the main window, not a window of its own: it neither

@@ -17,6 +17,7 @@
 #include "db/RecordLoaders.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 #include "services/AppGlobals.h"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr UINT IDS_LOG_LOCK = 61391;
 constexpr UINT IDS_LOG_DVR_LOGOUT = 61393;
-constexpr UINT IDS_SETUP_NOT_SAVED = 61913;
 constexpr int kFileBrowseDvr = 10000;
 constexpr int kConnected = 1;
 constexpr int kConnectFailed = 4;
@@ -441,7 +441,7 @@ void CKUVView::FinishSetup(bool accepted, bool manager, int savedEventMonitor)
     OnSaveUserMode(0);
     if (!CommitWorkCopy()) {
         qCWarning(lcLive, "the setup changes cannot be put in place; the main database stays as it was");
-        CPrompt::MessageBox(this, LoadLangString(IDS_SETUP_NOT_SAVED), QStringLiteral("Error"), MB_ICONERROR);
+        CPrompt::MessageBox(this, LoadLangString(OwnStrings::kSetupNotSaved), QStringLiteral("Error"), MB_ICONERROR);
     }
     ReconcileEMapImages();
 

@@ -13,6 +13,7 @@
 #include "controls/ControlDefs.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "platform/CPrompt.h"
 
 #include <QGuiApplication>
@@ -134,11 +135,8 @@ void CKUVView::SayWhyNoRotation()
     // The button would light up and nothing would follow: the operator is
     // told which setting is missing.
     qCInfo(lcLive, "Rotation View: user %d has no rotation on a monitor of this computer", m_userIndex);
-    CPrompt::MessageBox(this,
-                        QStringLiteral("No rotation is set for a monitor of this computer.\n"
-                                       "Choose a Rotation Screen for a monitor on the Multi-Monitor page of the setup "
-                                       "(the rotation must be assigned to the user first)."),
-                        LoadLangString(kStrInformation), MB_OK | MB_ICONINFORMATION);
+    CPrompt::MessageBox(this, LoadLangString(OwnStrings::kNoRotationScreen), LoadLangString(kStrInformation),
+                        MB_OK | MB_ICONINFORMATION);
 }
 
 void CKUVView::OnMonitorClosed(int kind)

@@ -6,6 +6,7 @@
 #include "controls/SkinResources.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 #include "platform/RegularFile.h"
@@ -25,6 +26,7 @@ constexpr UINT kStrOpenImageFile = 61249;
 constexpr UINT kStrUnknown = 61250;
 constexpr UINT kStrSensor = 61251;
 constexpr UINT kStrNoFolder = 61257;
+constexpr UINT kStrError = 30894;
 constexpr int kToolbarHeight = 32;
 constexpr int kCanvasTop = 40;
 constexpr int kStatusHeight = 22;
@@ -196,7 +198,7 @@ QString CEMapEditorDialog::CopyPictureToMapFolder(const QString& source, QString
     QFile file;
     if (!OpenRegularFile(file, source)) {
         if (error)
-            *error = QStringLiteral("%1 is not a file that can be read").arg(source);
+            *error = LoadLangString(OwnStrings::kPictureNotReadable).arg(source);
         return QString();
     }
     // A new file only: one that exists is never replaced.
@@ -259,8 +261,8 @@ void CEMapEditorDialog::OnCommand(UINT id)
         const QString target = CopyPictureToMapFolder(path, &error);
         if (target.isEmpty()) {
             // The favourite keeps the picture it had.
-            CPrompt::MessageBox(this, QStringLiteral("The picture cannot be copied into the E-Map folder:\n%1").arg(error),
-                                QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+            CPrompt::MessageBox(this, LoadLangString(OwnStrings::kPictureNotCopied).arg(error), LoadLangString(kStrError),
+                                MB_OK | MB_ICONERROR);
             return;
         }
         SetFavoriteImage(target);

@@ -6,6 +6,7 @@
 
 #include "controls/CSkinProgressCtrl.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "services/AppGlobals.h"
 
 #include <QGuiApplication>
@@ -43,8 +44,7 @@ CSignatureDialog::CSignatureDialog(MainViewState* view)
     for (int n = 0; n < 4; ++n)
         m_stateTexts[n] = PlaceControl(new QLabel(QString::fromLatin1(kStateTexts[n]), this), 4004 + n, 20, 14, 360, 16, font);
     // Two lines beside the OK button: one is too narrow for the sentence.
-    m_noClipText = PlaceControl(new QLabel(QStringLiteral("The playback is not a clip file: there is nothing to check."), this), 0,
-                         20, 72, 264, 40, font);
+    m_noClipText = PlaceControl(new QLabel(LoadLangString(OwnStrings::kNotAClip), this), 0, 20, 72, 264, 40, font);
     m_noClipText->setWordWrap(true);
     m_noClipText->hide();
     connect(m_ok, &QPushButton::clicked, this, [this] { OnOK(); });

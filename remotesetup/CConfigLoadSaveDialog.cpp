@@ -7,6 +7,7 @@
 #include "dvrlib/DvrSystemConfig.h"
 #include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "services/CAppDvrSession.h"
 #include "services/MainViewState.h"
 #include "services/ViewGlobals.h"
@@ -37,7 +38,6 @@ constexpr UINT kStrCurrentConfig = 61398;
 constexpr UINT kStrConfigSaved = 61399;
 constexpr UINT kStrFileSaved = 61400;
 constexpr UINT kStrConfigLoad = 61403;
-constexpr UINT kStrReportNotWritten = 61977;
 
 constexpr int kCurrentText = 4014;
 constexpr int kDefaultText = 4015;
@@ -234,7 +234,7 @@ bool CConfigLoadSaveDialog::WriteSetupReport(const QString& path)
     if (::WriteSetupReport(path, view->m_configBlock, model, variant, &error))
         return true;
     qCWarning(lcConfigDialog) << "configuration report" << path << "could not be written:" << error;
-    CPrompt::MessageBox(this, LoadLangString(kStrReportNotWritten) + QLatin1Char('\n') + path, LoadLangString(kStrWarningCaption),
+    CPrompt::MessageBox(this, LoadLangString(OwnStrings::kReportNotWritten) + QLatin1Char('\n') + path, LoadLangString(kStrWarningCaption),
                         MB_OK | MB_ICONWARNING);
     return false;
 }

@@ -8,6 +8,7 @@
 #include "controls/CSkinProgressCtrl.h"
 #include "controls/ControlWindows.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "services/MainViewState.h"
 #include "services/MonitorTable.h"
 #include "services/OpenDialogGuard.h"
@@ -16,12 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-constexpr UINT kStrSaveFailed = 61967;
-
-}  // namespace
 
 CLogSaveDialog::CLogSaveDialog(QWidget* owner, const QString& path) : CLogSaveDialog(owner, nullptr, 0, path) {}
 
@@ -112,7 +107,7 @@ void CLogSaveDialog::ShowFailed()
 {
     m_failed = true;
     m_progress->SetActive(false);
-    m_saving->setText(LoadLangString(kStrSaveFailed));
+    m_saving->setText(LoadLangString(OwnStrings::kLogNotSaved));
     m_abort->show();
     m_saving->show();
     m_ok->hide();

@@ -19,6 +19,7 @@
 #include "db/DbTables.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "platform/CPrompt.h"
 #include "platform/CodePage.h"
 #include "platform/Tick.h"
@@ -43,7 +44,6 @@ constexpr UINT kStrNotAuthorized = 61352;
 constexpr UINT kStrBadLogin = 61353;
 constexpr UINT kStrSocketError = 61354;
 constexpr UINT kStrTooManyUsers = 61355;
-constexpr UINT kStrDuplicateDvr = 61901;
 constexpr UINT kStrRemoteControlRefused = 30829;
 constexpr UINT kStrFileListFailed = 30831;
 constexpr UINT kStrOverwrite = 30832;
@@ -397,7 +397,7 @@ void CAppDvrSession::OnConnectionEvent(int sub, LPARAM p3)
                 // The same DVR twice: this session lets go of it and says why.
                 // It does not retry: the other session keeps the DVR.
                 m_connecting = 0;
-                m_statusText = LoadLangString(kStrDuplicateDvr);
+                m_statusText = LoadLangString(OwnStrings::kDvrInOtherSession);
                 qCWarning(lcLive, "session %d: the DVR %s is already connected by another session; disconnected", GetId(),
                           qPrintable(MacTextOf(copy.mac)));
                 // Not from inside the control connection's own callback.

@@ -9,6 +9,7 @@
 #include "db/DbTables.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "services/AppGlobals.h"
 #include "services/MonitorTable.h"
 
@@ -26,11 +27,6 @@
 namespace {
 
 constexpr UINT IDS_EXIT_CAPTION = 3003;
-constexpr UINT IDS_LOGIN_FAILED = 61911;
-constexpr UINT IDS_WRONG_LOGIN = 61920;
-constexpr UINT IDS_ID_NOT_UNIQUE = 61921;
-constexpr UINT IDS_HELD_OFF = 61922;
-constexpr UINT IDS_CHECK_PENDING = 61923;
 constexpr int kHoldOffTickMs = 200;
 constexpr UINT kLoginPicture = 5592;
 constexpr COLORREF kPictureKey = 0x00FFFF;  // pure yellow
@@ -210,7 +206,7 @@ CLoginDialog::Check CLoginDialog::OnOK()
         m_statusLabel->clear();
         done(IDOK);
     } else {
-        m_statusLabel->setText(LoadLangString(check == Check::AmbiguousId ? IDS_ID_NOT_UNIQUE : IDS_WRONG_LOGIN));
+        m_statusLabel->setText(LoadLangString(check == Check::AmbiguousId ? OwnStrings::kIdNotUnique : OwnStrings::kWrongLogin));
         RecordFailure(check);
     }
     return check;
@@ -240,7 +236,7 @@ void CLoginDialog::RecordFailure(Check why)
 {
     ClientLogEntry entry;
     entry.m_Type = MakeClientLogType(1, 1, 4, 0, 1, 0, 0, 0, 0);
-    entry.m_Description = LoadLangString(IDS_LOGIN_FAILED);
+    entry.m_Description = LoadLangString(OwnStrings::kLoginFailed);
     entry.m_Remark = why == Check::UnknownId ? QStringLiteral("%1: unknown ID").arg(m_userId)
                    : why == Check::AmbiguousId ? QStringLiteral("%1: ID not unique").arg(m_userId)
                                               : QStringLiteral("%1: wrong password").arg(m_userId);
@@ -266,7 +262,7 @@ void CLoginDialog::OnHoldOffTick()
     const int left = HoldOffLeftMs();
     if (left > 0) {
         const QString seconds = QString::number((left + 999) / 1000);
-        m_statusLabel->setText(LoadLangString(m_checkPending ? IDS_CHECK_PENDING : IDS_HELD_OFF).arg(seconds));
+        m_statusLabel->setText(LoadLangString(m_checkPending ? OwnStrings::kLoginCheckPending : OwnStrings::kLoginHeldOff).arg(seconds));
         return;
     }
     m_holdOffTimer->stop();

@@ -12,6 +12,7 @@
 #include "db/DatabaseLayer.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 #include "platform/CodePage.h"
@@ -49,7 +50,6 @@ constexpr UINT IDS_CANCEL = 61335;
 constexpr UINT IDS_SAMPLE_DVR = 61336;
 constexpr UINT IDS_UNTITLED = 61337;
 constexpr UINT IDS_INVALID_DIRECTORY = 61356;
-constexpr UINT IDS_OPTIONS_NOT_SAVED = 61986;
 constexpr UINT IDS_INDEXING = 61358;
 constexpr UINT IDS_START_UP = 61362;
 constexpr UINT IDS_MANUAL = 61363;
@@ -488,7 +488,7 @@ void COptionPage::OnApply()
         GlobalViewState->PageHost().SelectJoystick(joystick);
     }
     if (!stored)
-        CPrompt::MessageBox(this, LoadLangString(IDS_OPTIONS_NOT_SAVED), DialogCaption(this), MB_OK | MB_ICONERROR);
+        CPrompt::MessageBox(this, LoadLangString(OwnStrings::kOptionsNotSaved), DialogCaption(this), MB_OK | MB_ICONERROR);
 }
 
 void COptionPage::OnDefault()

@@ -9,6 +9,7 @@
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "platform/CPrompt.h"
 #include "services/AppGlobals.h"
 #include "services/MonitorTable.h"
@@ -28,9 +29,6 @@ CSetupDialog::Script& ModalScript()
     static CSetupDialog::Script script;
     return script;
 }
-
-// "Some setup changes could not be written to the operation log."
-constexpr UINT kChangesLostString = 61950;
 
 }  // namespace
 
@@ -277,7 +275,7 @@ void CSetupDialog::OnOk()
 {
     const int lost = WriteChanges();
     if (lost > 0) {
-        CPrompt::MessageBox(this, LoadLangString(kChangesLostString) + QLatin1Char('\n') + QString::number(lost),
+        CPrompt::MessageBox(this, LoadLangString(OwnStrings::kChangesNotLogged) + QLatin1Char('\n') + QString::number(lost),
                             windowTitle(), MB_OK | MB_ICONWARNING);
     }
     accept();

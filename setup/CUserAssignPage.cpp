@@ -9,6 +9,7 @@
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "platform/CPrompt.h"
 #include "services/AppGlobals.h"
 
@@ -29,8 +30,6 @@ constexpr UINT IDS_DELETE_QUESTION = 61209;
 int g_tableChecks = 30;
 int g_tableIntervalMs = 100;
 bool g_tableFailed = false;
-
-constexpr UINT IDS_TABLE_NOT_MADE = 61955;
 
 }  // namespace
 
@@ -99,7 +98,7 @@ bool CUserAssignPage::TakeTableFailure()
 void CUserAssignPage::ReportTableFailure()
 {
     if (TakeTableFailure())
-        CPrompt::MessageBox(this, LoadLangString(IDS_TABLE_NOT_MADE), Caption(), MB_OK | MB_ICONERROR);
+        CPrompt::MessageBox(this, LoadLangString(OwnStrings::kAssignTableNotMade), Caption(), MB_OK | MB_ICONERROR);
 }
 
 bool CUserAssignPage::OpenWorkCopy(CDbSession& session)

@@ -234,15 +234,15 @@ TEST_F(CommandRepliesTest, SimulatorRecordsPtzAndTextMessages)
     EXPECT_EQ(ptz[1].command, 33);
     EXPECT_EQ(ptz[1].value, 1);
     EXPECT_EQ(simulator->Commands().TextMessages()[0], "Gate 2 open");
-    // The longest text the message dialog takes reaches the DVR whole.
+    // A full buffer: the DVR shows the 43 characters of its screen line whole.
     char longest[64];
     for (int n = 0; n < 64; ++n)
         longest[n] = char('a' + n % 26);
     ASSERT_TRUE(session.SendTextMessage(longest));
     ASSERT_TRUE(WaitUntil([&] { return simulator->Commands().TextMessages().size() == 2; }));
     const std::string received = simulator->Commands().TextMessages()[1];
-    ASSERT_EQ(received.size(), 63u);
-    for (int n = 0; n < 63; ++n)
+    ASSERT_EQ(received.size(), 43u);
+    for (int n = 0; n < 43; ++n)
         EXPECT_EQ(received[n], char('a' + n % 26)) << n;
 
     // The simulator answers the camera, key and mask commands as a DVR does.

@@ -129,7 +129,11 @@ TEST_F(SessionOperationsTest, TextMessageIsEncipheredInTheCallersBuffer)
     ASSERT_EQ(sent.size(), 64u);
     EXPECT_EQ(std::memcmp(sent.data(), text, 64), 0);
     ProtocolCrypt(text, sizeof(text));
-    original[63] = 0;
+    // Byte 43 ends the text the DVR shows; every other byte goes as it was,
+    // the last one too.
+    EXPECT_EQ(text[43], 0);
+    EXPECT_EQ(text[63], original[63]);
+    original[43] = 0;
     EXPECT_EQ(std::memcmp(text, original, 64), 0);
 }
 

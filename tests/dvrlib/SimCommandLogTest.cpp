@@ -9,6 +9,7 @@
 #include "dvrlib/DvrCameraConfig.h"
 #include "dvrlib/DvrLogPages.h"
 #include "dvrlib/DvrProtocol.h"
+#include "dvrlib/DvrProtocolKey.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -118,6 +119,35 @@ TEST_F(SimCommandLogTest, EachCommandAnOperatorCausesIsToldInOneLine)
     ASSERT_TRUE(WaitUntil([&] { return !session.statuses.empty(); }));
     EXPECT_EQ(session.statuses.back().sensorMask, 1u << 3);
     EXPECT_EQ(session.statuses.back().alarmOutputs, 0x0005);
+}
+
+// The simulated DVR shows a text message as a DVR's screen line does: the
+// characters in front of byte 43, never what lies behind it.
+TEST(SimTextMessageTest, OnlyTheFortyThreeCharactersOfTheScreenLineAreRead)
+{
+    const DvrSimConfig config;
+    CSimCommandHandler handler(config);
+    std::vector<std::string> lines;
+    handler.SetLog([&](const std::string& line) { lines.push_back(line); });
+    const std::string line43 = "Forklifts stay out of aisle 7 until Monday.";
+    ASSERT_EQ(line43.size(), 43u);
+    struct Case {
+        std::string bytes;  // the 64 bytes as sent, before enciphering
+        std::string shown;
+    };
+    const Case cases[] = {
+        // No zero anywhere: byte 43 and beyond are not read.
+        {line43 + std::string(21, 'X'), line43},
+        {"Gate 3" + std::string(58, '\0'), "Gate 3"},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> payload(c.bytes.begin(), c.bytes.end());
+        ASSERT_EQ(payload.size(), std::size_t(kTextMessageBytes));
+        ProtocolCrypt(payload.data(), payload.size());
+        ASSERT_TRUE(handler.Handle(0, CMD_TEXT_MESSAGE, payload, config, DvrSimUser(), [](WORD, WORD, const std::vector<BYTE>&) {}));
+        EXPECT_EQ(handler.TextMessages().back(), c.shown);
+        EXPECT_EQ(lines.back(), "client 0: text message \"" + c.shown + "\"");
+    }
 }
 
 TEST_F(SimCommandLogTest, AppliedNameAndTitlesStayTheDvrsAndTheStoreKeepsThem)

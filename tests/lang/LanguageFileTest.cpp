@@ -1,6 +1,7 @@
 #include "lang/CLanguageIni.h"
 #include "lang/ControlIds.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "lang/StringTable.h"
 
 #include "LangTestSupport.h"
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -130,6 +132,61 @@ TEST_F(LanguageFileTest, LoadLangStringTakesNonEmptyEntriesAndFallsBack)
     WriteLanguage("[StringTable]\n61388=D\xC3\xA9marrage\n");
     EXPECT_EQ(LoadLangString(kStartText), QStringLiteral("D\u00E9marrage"));
     EXPECT_EQ(LoadLangString(kExitText), QStringLiteral("ZELMO exit"));
+}
+
+// The texts this program adds keep their English and their own range, and a
+// language file replaces them like every other text.
+TEST_F(LanguageFileTest, OwnTextsKeepTheirRangeAndALanguageFileReplacesThem)
+{
+    const struct {
+        UINT id;
+        const char* english;
+    } own[] = {
+        {OwnStrings::kDvrInOtherSession, "This DVR is already connected in another session"},
+        {OwnStrings::kLoginFailed, "Login failed"},
+        {OwnStrings::kSetupNotSaved, "The setup changes could not be saved; the previous settings stay."},
+        {OwnStrings::kWrongLogin, "Wrong user ID or password."},
+        {OwnStrings::kIdNotUnique, "This user ID belongs to more than one user; ask a Manager."},
+        {OwnStrings::kLoginHeldOff, "Too many failed logins: wait %1 s."},
+        {OwnStrings::kLoginCheckPending, "Your login is checked in %1 s."},
+        {OwnStrings::kChangesNotLogged, "Some setup changes could not be written to the operation log."},
+        {OwnStrings::kAssignTableNotMade, "The assignment table of the user could not be made; nothing was assigned."},
+        {OwnStrings::kLogNotSaved, "The log could not be saved."},
+        {OwnStrings::kReportNotWritten, "The configuration report could not be written."},
+        {OwnStrings::kOptionsNotSaved, "The options could not be saved; they stay in force until the program ends."},
+        {OwnStrings::kListenerUnavailable,
+         "Events that DVRs push cannot be received: this program cannot listen on port %1, which another program on this "
+         "computer, such as the client of another user, may be using. Live view, playback and the event texts of logged-in "
+         "DVRs work as usual."},
+        {OwnStrings::kNoRotationScreen,
+         "No rotation is set for a monitor of this computer.\nChoose a Rotation Screen for a monitor on the Multi-Monitor page "
+         "of the setup (the rotation must be assigned to the user first)."},
+        {OwnStrings::kNotAClip, "The playback is not a clip file: there is nothing to check."},
+        {OwnStrings::kPictureNotCopied, "The picture cannot be copied into the E-Map folder:\n%1"},
+        {OwnStrings::kPictureNotReadable, "%1 is not a file that can be read"},
+    };
+    QList<UINT> listed;
+    QByteArray language = "[StringTable]\n";
+    for (const auto& o : own) {
+        SCOPED_TRACE(o.id);
+        EXPECT_GE(o.id, OwnStrings::kFirst);
+        EXPECT_LE(o.id, OwnStrings::kLast);
+        EXPECT_EQ(LoadLangString(o.id), QString::fromUtf8(o.english));
+        listed << o.id;
+        language += QByteArray::number(o.id) + "=Texte " + QByteArray::number(o.id) + "\n";
+    }
+    // Every built-in text of the range is one of them.
+    QList<UINT> inRange;
+    for (UINT id : ResStringIds())
+        if (id >= OwnStrings::kFirst && id <= OwnStrings::kLast)
+            inRange << id;
+    std::sort(listed.begin(), listed.end());
+    std::sort(inRange.begin(), inRange.end());
+    EXPECT_EQ(inRange, listed);
+
+    SetLanguageFile(WriteLanguage(language));
+    for (const auto& o : own)
+        EXPECT_EQ(LoadLangString(o.id), QStringLiteral("Texte %1").arg(o.id));
 }
 
 TEST_F(LanguageFileTest, TheFileIsParsedOnceWhileItStaysAsItWas)

@@ -5,12 +5,15 @@
 // rotation screen, and full screen.
 #include "MonitorScreenSupport.h"
 
+#include "lang/LanguageFile.h"
 #include "live/CFullScreenDialog.h"
 #include "panels/CFavoriteTreePane.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
 #include "services/SessionEntry.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -303,6 +306,34 @@ TEST_F(MonitorWindowTest, RotationViewWithNothingToRunSaysWhichSettingIsMissing)
     }
     EXPECT_EQ(prompt->UnexpectedCount(), 0);
     CPrompt::SetHandler(nullptr);
+}
+
+TEST_F(MonitorWindowTest, TheMissingSettingMessageSpeaksTheLanguageFile)
+{
+    UseTwoMonitors();
+    DvrOnTree(31);
+    StoreRotation(4, {{1, 31, -1, 30}});
+    StoreUserScreens(0, 1, -1, -1, -1, -1);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString language = folder.filePath(QStringLiteral("lang.ini"));
+    QFile file(language);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[StringTable]\n"
+               "40014=Aucune rotation pour un moniteur de cet ordinateur.\\nVoir la page Multi-Moniteur.\n"
+               "30891=Information (fr)\n");
+    file.close();
+    SetLanguageFile(language);
+    auto prompt = std::make_shared<CScriptedPrompt>();
+    prompt->AnswerMessageBox(IDOK);
+    CPrompt::SetHandler(prompt);
+    view->OnRotationView(kSkinButtonClicked);
+    CPrompt::SetHandler(nullptr);
+    SetLanguageFile(QString());
+    ASSERT_EQ(prompt->Questions().size(), 1);
+    EXPECT_EQ(prompt->Questions()[0].text.toStdString(), "Aucune rotation pour un moniteur de cet ordinateur.\nVoir la page Multi-Moniteur.");
+    EXPECT_EQ(prompt->Questions()[0].caption.toStdString(), "Information (fr)");
+    EXPECT_EQ(view->RotationScreen(0), nullptr);
 }
 
 TEST_F(MonitorWindowTest, FullScreenLaysTheShownPanesOutOnTheMonitorAndGivesThemBack)

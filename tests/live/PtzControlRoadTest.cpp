@@ -309,6 +309,27 @@ TEST_F(PtzControlRoadTest, TheMessageGoesEncipheredAndIsRemembered)
     EXPECT_EQ(CProfile().GetProfileString(QStringLiteral("Settings"), QStringLiteral("Message")), QStringLiteral("Gate 3 open"));
 }
 
+TEST_F(PtzControlRoadTest, FiftyTypedCharactersLeaveTheFortyThreeTheDvrShowsWhole)
+{
+    // 50 characters typed: the edit keeps the 43 a DVR's screen line shows,
+    // and the DVR shows exactly those.
+    const QString typed = QStringLiteral("Lorry at gate 3: unload at bay 7 then wait. Thanks");
+    ASSERT_EQ(typed.size(), 50);
+    const QString kept = typed.left(43);
+    QString inEdit;
+    CDvrMessageDialog::SetScript([&](CDvrMessageDialog& dialog) {
+        dialog.Edit()->clear();
+        QTest::keyClicks(dialog.Edit(), typed);
+        inEdit = dialog.Edit()->text();
+        Click(*dialog.SendButton());
+    });
+    view->RunButtonHandler(3102);
+    EXPECT_EQ(inEdit.toStdString(), kept.toStdString());
+    const std::string shown = "text message \"" + kept.toStdString() + "\"";
+    EXPECT_EQ(Logged(": text message ", 1), std::vector<std::string>{shown});
+    EXPECT_EQ(CProfile().GetProfileString(QStringLiteral("Settings"), QStringLiteral("Message")), kept);
+}
+
 class StickSource : public CJoystickSource {
 public:
     bool Read(JoystickState* out) override
@@ -348,27 +369,27 @@ TEST_F(PtzControlRoadTest, TheJoystickSteersTheCameraThroughThePad)
     EXPECT_EQ(Ptz(expected.size()), expected);
 }
 
-TEST(DvrMessageDialogTest, TheTextKeepsToSixtyThreeBytesInTheCodePage)
+TEST(DvrMessageDialogTest, TheTextKeepsToFortyThreeBytesInTheCodePage)
 {
     SetCodePage("UTF-8");
-    // 40 two-byte characters: 31 fit (62 bytes), a 32nd would need 64.
-    const QString wide(40, QChar(0x00E9));
-    EXPECT_EQ(CDvrMessageDialog::FitText(wide), QString(31, QChar(0x00E9)));
-    EXPECT_EQ(CDvrMessageDialog::FitText(QString(31, QChar(0x00E9)) + QLatin1Char('x')).size(), 32);
+    // 30 two-byte characters: 21 fit (42 bytes), a 22nd would need 44.
+    const QString wide(30, QChar(0x00E9));
+    EXPECT_EQ(CDvrMessageDialog::FitText(wide), QString(21, QChar(0x00E9)));
+    EXPECT_EQ(CDvrMessageDialog::FitText(QString(21, QChar(0x00E9)) + QLatin1Char('x')).size(), 22);
     const QByteArray buffer = CDvrMessageDialog::MessageBuffer(wide + QLatin1Char('x'));
     EXPECT_EQ(buffer.size(), 64);
-    EXPECT_EQ(buffer.at(62), '\0');
-    EXPECT_EQ(buffer.at(63), '\0');
+    EXPECT_EQ(buffer.at(42), '\0');
+    EXPECT_EQ(buffer.at(43), '\0');
     CDvrMessageDialog dialog(nullptr);
     QTest::keyClicks(dialog.Edit(), QString(70, QLatin1Char('a')));
-    EXPECT_EQ(dialog.Edit()->text().size(), 63);
+    EXPECT_EQ(dialog.Edit()->text().size(), 43);
     dialog.Edit()->clear();
     // Typed one by one, as a keyboard with the letter would.
     for (QChar c : wide) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(dialog.Edit(), &key);
     }
-    EXPECT_EQ(dialog.Edit()->text(), QString(31, QChar(0x00E9)));
+    EXPECT_EQ(dialog.Edit()->text(), QString(21, QChar(0x00E9)));
     SetCodePage("CP1252");
 }
 

@@ -31,14 +31,17 @@ std::vector<BYTE> DataReply(DWORD offset, const std::vector<BYTE>& data)
     return reply;
 }
 
-// A text message as deciphered, up to its first zero.
+// A text message as deciphered and as a DVR shows it: what stands in front
+// of byte 43 (the end of its screen line), up to a zero; what follows is
+// never read.
 std::string MessageText(std::vector<BYTE> text, const DvrSimConfig& config)
 {
     const std::vector<BYTE> key = config.Key();
     Rc4State state;
     Rc4SetKey(&state, key.data(), static_cast<int>(key.size()));
     Rc4Crypt(&state, text.data(), text.size());
-    return std::string(reinterpret_cast<const char*>(text.data()), strnlen(reinterpret_cast<const char*>(text.data()), text.size()));
+    const char* chars = reinterpret_cast<const char*>(text.data());
+    return std::string(chars, strnlen(chars, std::min<std::size_t>(text.size(), kTextMessageChars)));
 }
 
 }  // namespace
@@ -144,7 +147,7 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
         }
         return true;
     case CMD_TEXT_MESSAGE:
-        if (payload.size() == 64) {
+        if (payload.size() == kTextMessageBytes) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_texts.push_back(MessageText(payload, config));
         }
@@ -349,8 +352,9 @@ std::string CSimCommandHandler::Describe(WORD command, const std::vector<BYTE>& 
     case CMD_REMOTE_KEY:
         return payload.empty() ? "remote controller key without a code" : "remote controller key " + SimCommandNames::RemoteKey(payload[0]);
     case CMD_TEXT_MESSAGE: {
-        if (payload.size() != 64)
-            return "text message of " + std::to_string(payload.size()) + " bytes ignored (a message has 64)";
+        if (payload.size() != kTextMessageBytes)
+            return "text message of " + std::to_string(payload.size()) + " bytes ignored (a message has " +
+                   std::to_string(kTextMessageBytes) + ")";
         return "text message \"" + MessageText(payload, config) + "\"";
     }
     case CMD_SENSOR_MASK:

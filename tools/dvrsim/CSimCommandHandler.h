@@ -58,7 +58,8 @@ public:
     std::vector<DWORD> SetupIds() const;
     // The bytes that followed the camera part of the last camera write.
     std::vector<BYTE> CameraWriteTail() const;
-    // Text messages as deciphered (up to the first zero), and PTZ commands.
+    // Text messages as a DVR shows them (at most the characters in front of
+    // byte 43, up to a zero), and PTZ commands.
     std::vector<std::string> TextMessages() const;
     std::vector<PtzCommand> PtzCommands() const;
 

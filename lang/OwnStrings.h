@@ -1,0 +1,30 @@
+// Ids of the texts this program adds to the built-in string table (texts in
+// res/strings/own.str). They keep to a range of their own, kFirst-kLast,
+// which no text of the original table uses; a new text takes the next free
+// id. They are read with LoadLangString like every other text.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+namespace OwnStrings {
+constexpr UINT kFirst = 40000;
+constexpr UINT kLast = 40999;
+
+constexpr UINT kDvrInOtherSession = 40001;
+constexpr UINT kLoginFailed = 40002;
+constexpr UINT kSetupNotSaved = 40003;
+constexpr UINT kWrongLogin = 40004;
+constexpr UINT kIdNotUnique = 40005;
+constexpr UINT kLoginHeldOff = 40006;       // %1: seconds
+constexpr UINT kLoginCheckPending = 40007;  // %1: seconds
+constexpr UINT kChangesNotLogged = 40008;
+constexpr UINT kAssignTableNotMade = 40009;
+constexpr UINT kLogNotSaved = 40010;
+constexpr UINT kReportNotWritten = 40011;
+constexpr UINT kOptionsNotSaved = 40012;
+constexpr UINT kListenerUnavailable = 40013;  // %1: the port
+constexpr UINT kNoRotationScreen = 40014;
+constexpr UINT kNotAClip = 40015;
+constexpr UINT kPictureNotCopied = 40016;   // %1: why
+constexpr UINT kPictureNotReadable = 40017; // %1: the path
+}  // namespace OwnStrings
