@@ -367,10 +367,17 @@ TEST_F(ControlConnectionTest, NoKeepAliveWhileAPacketIsPartlyReceived)
     simulator.SendRaw(Slice(packet, 0, 18));
     CControlConnection* control = session.GetControlConnection();
     ASSERT_TRUE(WaitUntil([&] { return control->GetReceivedCount() == 10; }));
-    // Timers run only in the event loop: a keep-alive sent before the header
-    // arrived reaches the simulator during this pause.
-    QThread::msleep(30);
-    const int before = simulator.CountReceived(CMD_KEEP_ALIVE);
+    // A keep-alive sent before the header arrived may still be on its way to
+    // the simulator, later on a loaded machine: the count must first come to
+    // rest. Were keep-alives still sent, it never would, and the check fails.
+    int before = simulator.CountReceived(CMD_KEEP_ALIVE);
+    for (int i = 0; i < 20; ++i) {
+        PumpFor(150);
+        const int now = simulator.CountReceived(CMD_KEEP_ALIVE);
+        if (now == before)
+            break;
+        before = now;
+    }
     PumpFor(250);
     EXPECT_EQ(simulator.CountReceived(CMD_KEEP_ALIVE), before);
 
