@@ -93,7 +93,10 @@ TEST_F(FileListTest, ListOf2500ArrivesInThreePagesAndIsReadyOnce)
         const RemoteFileEntry& entry = list->entries[i];
         EXPECT_EQ(std::string(entry.name), SimRecordings::FileName(i));
         EXPECT_EQ(entry.value18, static_cast<WORD>(i * 7));
-        EXPECT_EQ(entry.value20, 0x00010000u + i);
+        // The cameras recorded: 1-4, and 9-16 in working hours; camera 2's
+        // pictures carry a motion mark.
+        const bool working = i % 24 >= 7 && i % 24 < 20;
+        EXPECT_EQ(entry.value20, 0x00020000u | (working ? 0xFF0Fu : 0x000Fu));
         EXPECT_EQ(entry.fileSize, 1000000u + i);
         EXPECT_EQ(entry.diskNumber, i % 4);
         // The hour of file i, start and end interleaved.

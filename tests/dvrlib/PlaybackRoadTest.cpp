@@ -75,7 +75,57 @@ protected:
 
 };
 
+// A DVR with a day of files, one an hour.
+class DayOfFilesTest : public PlaybackRoadTest {
+protected:
+    DayOfFilesTest() { fileCount = 24; }
+};
+
 }  // namespace
+
+TEST_F(DayOfFilesTest, TheCamerasTheFileListNamesAreTheCamerasThatPlay)
+{
+    ASSERT_TRUE(session.RequestRemoteFileList());
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, SES_FILE_LIST_READY, 0) > 0; }));
+    const RemoteFileList* list = session.GetRemoteFileList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 24u);
+    const int last = SimRecordings::kSeconds * SimRecordings::kFramesPerSecond - 1;
+    const int lastScheduled = SimRecordings::kSeconds * SimRecordings::kScheduledPerSecond - 1;
+    // The hours on both sides of the start and of the end of the working
+    // day.
+    for (const int hour : {6, 7, 19, 20}) {
+        SCOPED_TRACE(testing::Message() << "hour " << hour);
+        const RemoteFileEntry entry = list->entries[hour];
+        ASSERT_EQ(entry.hour[0], hour);
+        // The list's masks: the cameras with data (the Time/Date Search
+        // bars), and those drawn in the alternate colour among them.
+        const WORD cameras = static_cast<WORD>(entry.value20);
+        const WORD marked = static_cast<WORD>(entry.value20 >> 16);
+        const bool working = hour >= 7 && hour < 20;
+        EXPECT_EQ(cameras, working ? 0xFF0F : 0x000F) << "cameras 1-4, and 9-16 in working hours";
+        EXPECT_EQ(marked & ~cameras, 0);
+
+        ASSERT_TRUE(OpenRecording(entry.name));
+        EXPECT_EQ(session.Index()->VideoMask(), cameras);
+        session.SetOpenChannels(0xFFFF, 1);
+        session.ClearCounters();
+        session.SetPlaySpeed(8);
+        ASSERT_TRUE(session.SetPlaybackChannels(0xFFFF, PM_PLAY));
+        ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, SES_PLAYBACK_END_REACHED, 0) == 1; }, 60000));
+        // The cameras whose pictures arrived, each from its first picture
+        // to its last.
+        WORD played = 0;
+        for (const auto& [channel, shown] : session.Counters()) {
+            SCOPED_TRACE(testing::Message() << "channel " << channel);
+            played |= static_cast<WORD>(1u << channel);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.front(), SimRecordings::CounterText(0));
+            EXPECT_EQ(shown.back(), SimRecordings::CounterText(channel < SimRecordings::kChannels ? last : lastScheduled));
+        }
+        EXPECT_EQ(played, cameras);
+    }
+}
 
 TEST_F(PlaybackRoadTest, RemoteRecordingPlaysInOrderAtSpeedsOneFiveAndEight)
 {

@@ -191,7 +191,7 @@ class SimPlaybackFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        config.fileCount = 4;
+        config.fileCount = fileCount;
         simulator = std::make_unique<CDvrSimulator>(config);
         ASSERT_TRUE(simulator->Start());
         ASSERT_TRUE(ConnectToSimulator());
@@ -254,6 +254,7 @@ protected:
         });
     }
 
+    DWORD fileCount = 4;  // the simulator's recorded files, one an hour from midnight
     DvrSimConfig config;
     std::unique_ptr<CDvrSimulator> simulator;
     Session session;

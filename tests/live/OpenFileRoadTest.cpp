@@ -8,6 +8,7 @@
 #include "PaneGridSupport.h"
 #include "PlaybackViewSupport.h"
 
+#include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/CFrameThread.h"
 #include "panels/CTreePanel.h"
@@ -39,11 +40,19 @@ class OpenFileRoadTest : public DvrFilesRoadTest {
 protected:
     // The automatic-login user's DVR, a simulator that records 2,500 files.
     void StartDvrWithManyFiles() { StartDvrWithFiles(kFiles); }
-    // The chosen file opened and plays in four panes.
-    void ExpectPlaying(const std::string& name)
+    // The cameras the DVR's list names for its file index.
+    static WORD ListedCameras(DWORD index)
     {
-        ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0xF && view->m_playState == kBarStop; }, 30000));
-        EXPECT_EQ(OpenedNames(), std::vector<std::string>{name});
+        const RemoteFileEntry entry = SimRecordings::Entry(index);
+        return static_cast<WORD>(ReadBE32(&entry.value20));
+    }
+    // The chosen file opened with the cameras its list entry names and
+    // plays in four panes.
+    void ExpectPlaying(DWORD index)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask != 0 && view->m_playState == kBarStop; }, 30000));
+        EXPECT_EQ(view->m_availableMask, ListedCameras(index));
+        EXPECT_EQ(OpenedNames(), std::vector<std::string>{SimRecordings::FileName(index)});
         EXPECT_EQ(view->m_playbackSession, session);
         EXPECT_EQ(view->m_remoteFile, 1);
         ClickSkinButton(view->m_splitButtons[2]);
@@ -111,7 +120,7 @@ TEST_F(OpenFileRoadTest, TwoThousandFiveHundredFilesFillTheTreeAndTheChosenOnePl
     view->OpenFileDialog();
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(view->m_openFileTab, 0);
-    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(SimRecordings::FileName(1234)));
+    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(1234));
 }
 
 TEST_F(OpenFileRoadTest, ATimeClickedOnTheTimelinePlaysTheFileOfThatTime)
@@ -160,7 +169,61 @@ TEST_F(OpenFileRoadTest, ATimeClickedOnTheTimelinePlaysTheFileOfThatTime)
     });
     view->OpenFileDialog();
     EXPECT_EQ(view->m_openFileTab, COpenFileDialog::kTimeSearchTab) << "remembered";
-    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(SimRecordings::FileName(kFiles - 3)));
+    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(kFiles - 3));
+}
+
+TEST_F(OpenFileRoadTest, TheCamerasOfATimelineBarAreTheCamerasThatPlay)
+{
+    // A day and a half of files: the newest day, 2024-01-02, holds the
+    // hours 0 to 15.
+    constexpr DWORD kDayAndAHalf = 40;
+    ASSERT_NO_FATAL_FAILURE(StartDvrWithFiles(kDayAndAHalf));
+    view->m_openFileTab = COpenFileDialog::kTimeSearchTab;
+    const DWORD noon = 24 + 12;
+    const FileEntry chosen = MakeFileEntry(SimRecordings::Entry(noon));
+    WORD barRows = 0;
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ASSERT_TRUE(WaitUntil([&] { return dialog.m_entries.size() == kDayAndAHalf; }, 30000));
+        CTimeSearchPage* page = dialog.TimeSearchPage();
+        ASSERT_NE(page, nullptr);
+        CSearchTimeline* timeline = page->Timeline();
+        const TimelineGeometry g = timeline->Geometry();
+        const TimelineBar bar = BarOf(chosen, false, g.columnWidth);
+        // A click on noon's bar in camera 9's row.
+        const QPoint click(g.left + bar.x0 + 1 + bar.width / 2, TimelineGeometry::kTop + 8 * g.rowHeight + g.rowHeight / 2);
+        QTest::mouseClick(timeline, Qt::LeftButton, {}, click);
+        ASSERT_EQ(page->GetSelectedFile().toStdString(), SimRecordings::FileName(noon));
+        // The rows with a bar there, not the bare groove.
+        const QImage picture = timeline->Render();
+        for (int camera = 0; camera < 16; ++camera) {
+            if (picture.pixel(click.x(), TimelineGeometry::kTop + camera * g.rowHeight + g.rowHeight / 2) != qRgb(74, 75, 78))
+                barRows |= static_cast<WORD>(1u << camera);
+        }
+        QTest::mouseDClick(timeline, Qt::LeftButton, {}, click);
+        WaitUntil([&] { return !dialog.isVisible(); }, 5000);
+    });
+    view->OpenFileDialog();
+    EXPECT_EQ(barRows, 0xFF0F) << "cameras 1-4, and 9-16 in working hours";
+    ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask != 0 && view->m_playState == kBarStop; }, 30000));
+    EXPECT_EQ(OpenedNames(), std::vector<std::string>{SimRecordings::FileName(noon)});
+    EXPECT_EQ(view->m_availableMask, barRows);
+
+    // All sixteen panes: each camera with a bar shows its pictures.
+    ClickSkinButton(view->m_splitButtons[4]);
+    ClickSkinButton(*view->SkinButton(playback_bar::kPlay));
+    WORD shown = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            shown = 0;
+            for (int p : PlacedPanes(*view)) {
+                const int camera = TestPictureCamera(ShownPicture(view->m_panes[p]));
+                if (camera >= 0)
+                    shown |= static_cast<WORD>(1u << camera);
+            }
+            return shown == barRows;
+        },
+        30000))
+        << std::hex << "cameras shown " << shown;
 }
 
 TEST_F(OpenFileRoadTest, APlayingClipPausesWhileTheDialogRunsAndLetsGoOfThePanesForTheDvrsFile)
@@ -209,7 +272,7 @@ TEST_F(OpenFileRoadTest, APlayingClipPausesWhileTheDialogRunsAndLetsGoOfThePanes
     view->OpenFileDialog();
     EXPECT_FALSE(player->GetStateFlags() & DSF_FRAME_THREAD);
     EXPECT_EQ(player->GetConsumer(kConsumerPlayback).assignedMask, 0u);
-    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(SimRecordings::FileName(7)));
+    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(7));
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(view->m_panes[p].GetSession(), session) << "pane " << p;
 }

@@ -77,7 +77,7 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
         WriteBE32(&page[0], first);
         WriteBE32(&page[4], n);
         for (DWORD i = 0; i < n; ++i) {
-            const RemoteFileEntry entry = SimRecordings::Entry(first + i);
+            const RemoteFileEntry entry = SimRecordings::Entry(first + i, config.installedMask);
             std::memcpy(&page[8 + i * sizeof(entry)], &entry, sizeof(entry));
         }
         reply(command, 0, page);

@@ -128,7 +128,7 @@ void FillSystem(DvrSystemConfig& system, const DvrSimConfig& config)
 void FillRecording(DvrCameraConfig& camera, const DvrSimConfig& config)
 {
     constexpr BYTE kNtsc = 0x10;
-    constexpr BYTE kQcif = 1, kCif = 2, kHalfD1 = 3;
+    constexpr BYTE kCif = 2, kHalfD1 = 3;
     for (int c = 0; c < DvrCameraConfig::kCameras; ++c) {
         CameraRecordSettings& record = camera.record[c];
         // Cameras 1-4 record as the recorded files hold them: CIF at 10
@@ -142,13 +142,14 @@ void FillRecording(DvrCameraConfig& camera, const DvrSimConfig& config)
             record.recordSpeed = 24;
             record.resolution = kHalfD1 | kNtsc;
             record.quality = 3;
-        } else if (c < 12) {
+        } else if (c < 8) {
             record.recordSpeed = 28;
             record.resolution = kCif | kNtsc;
             record.quality = 4;
         } else {
-            record.recordSpeed = 40;
-            record.resolution = kQcif | kNtsc;
+            // The overview cameras: a picture a second, as the files hold them.
+            record.recordSpeed = 4 * SimRecordings::kScheduledPerSecond;
+            record.resolution = kCif | kNtsc;
             record.quality = 4;
         }
         // Sound: input 1 on camera 1, input 2 on camera 2.
@@ -157,9 +158,15 @@ void FillRecording(DvrCameraConfig& camera, const DvrSimConfig& config)
         camera.eventRecording[c] = c < 4 ? 1 : c < 6 ? 2 : 0;
         record.motionDetection = camera.eventRecording[c] == 1 ? 1 : 0;
         camera.preRecordRate[c] = c < 4 ? 255 : c < 6 ? 8 : 0;  // buffer; 2 images a second
-        // Cameras 1-8 record all the time, the others in working hours.
-        camera.recordMode[c] = c < 8 ? 1 : 2;
-        camera.scheduleHours[c] = c < 8 ? 0 : 0x000FFF80u;  // 07:00-19:59
+        // As the recorded files hold them: cameras 1-4 all the time, 5 and 6
+        // only when their sensors fire, 7 and 8 are watched live and not
+        // recorded, 9-16 record in working hours.
+        camera.recordMode[c] = c < 4 ? 1 : c < 8 ? 0 : 2;
+        camera.scheduleHours[c] = 0;
+        if (c >= SimRecordings::kScheduledChannel) {
+            for (int hour = SimRecordings::kWorkFrom; hour < SimRecordings::kWorkUntil; ++hour)
+                camera.scheduleHours[c] |= 1u << hour;  // 07:00-19:59
+        }
 
         MotionAreaRecord& motion = camera.motion[c];
         motion.sensitivity = c == 0 ? 6 : 4;

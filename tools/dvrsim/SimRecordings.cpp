@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 namespace SimRecordings {
@@ -39,7 +38,26 @@ std::string FileName(DWORD index)
     return name;
 }
 
-RemoteFileEntry Entry(DWORD index)
+WORD RecordedCameras(DWORD index, WORD installedMask)
+{
+    const int hour = static_cast<int>(index % 24);
+    WORD cameras = (1u << kChannels) - 1;
+    if (hour >= kWorkFrom && hour < kWorkUntil)
+        cameras |= static_cast<WORD>(0xFFFFu << kScheduledChannel);
+    return cameras & installedMask;
+}
+
+WORD MarkedCameras(DWORD index, WORD installedMask)
+{
+    return RecordedCameras(index, installedMask) & (1u << kMotionChannel);
+}
+
+int PicturesPerSecond(int channel)
+{
+    return channel < kScheduledChannel ? kFramesPerSecond : kScheduledPerSecond;
+}
+
+RemoteFileEntry Entry(DWORD index, WORD installedMask)
 {
     RemoteFileEntry entry{};
     const std::string name = FileName(index);
@@ -47,7 +65,7 @@ RemoteFileEntry Entry(DWORD index)
     entry.diskNumber = static_cast<BYTE>(index % 4);
     entry.diskKind = 1;
     WriteBE16(&entry.value18, static_cast<WORD>(index * 7));
-    WriteBE32(&entry.value20, 0x00010000u + index);
+    WriteBE32(&entry.value20, (static_cast<DWORD>(MarkedCameras(index, installedMask)) << 16) | RecordedCameras(index, installedMask));
     const QDateTime start = FileStart(index);
     const QDateTime end = start.addSecs(3599);
     const QDateTime times[2] = {start, end};
@@ -104,37 +122,35 @@ std::vector<BYTE> Recording::Range(DWORD offset, DWORD length) const
 
 namespace {
 
-// The coded pictures of every recording (they show the picture number
-// within the recording, the same in all files): made once a process.
-struct RecordedPictures {
-    std::vector<std::vector<BYTE>> streams[kChannels];
-    std::vector<bool> keys[kChannels];
+// The coded pictures of a camera in every recording (they show the picture
+// number within the recording, the same in all files): made once a process,
+// when a recording first holds the camera.
+struct CameraPictures {
+    std::vector<std::vector<BYTE>> streams;
+    std::vector<bool> keys;
 };
 
-const RecordedPictures& Pictures()
+const CameraPictures& PicturesOf(int channel)
 {
-    static std::mutex mutex;
-    static std::unique_ptr<RecordedPictures> pictures;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (pictures)
-        return *pictures;
-    pictures = std::make_unique<RecordedPictures>();
-    for (int channel = 0; channel < kChannels; ++channel) {
-        CSimVideoEncoder encoder(channel, kPictureFormat, kFramesPerSecond, kFramesPerSecond);
-        for (int frame = 0; frame < kSeconds * kFramesPerSecond; ++frame) {
+    static std::once_flag made[16];
+    static CameraPictures pictures[16];
+    std::call_once(made[channel], [channel] {
+        const int perSecond = PicturesPerSecond(channel);
+        CSimVideoEncoder encoder(channel, kPictureFormat, perSecond, perSecond);
+        for (int frame = 0; frame < kSeconds * perSecond; ++frame) {
             const std::string counter = CounterText(frame);
             std::vector<BYTE> stream;
             bool key = false;
-            if (!encoder.EncodeNext(frame % kFramesPerSecond == 0, counter.c_str(), &stream, &key)) {
+            if (!encoder.EncodeNext(frame % perSecond == 0, counter.c_str(), &stream, &key)) {
                 std::fprintf(stderr, "dvrsim: recorded picture %d of channel %d not coded\n", frame, channel);
                 stream.clear();
                 key = false;
             }
-            pictures->streams[channel].push_back(std::move(stream));
-            pictures->keys[channel].push_back(key);
+            pictures[channel].streams.push_back(std::move(stream));
+            pictures[channel].keys.push_back(key);
         }
-    }
-    return *pictures;
+    });
+    return pictures[channel];
 }
 
 // Appends a record and its 4-byte index entry (class or kind byte, seconds
@@ -165,7 +181,12 @@ int AudioRecordsPerSecond(BYTE audioCoding)
 
 Recording MakeRecording(DWORD index, const DvrSimConfig& config)
 {
-    const RecordedPictures& pictures = Pictures();
+    const WORD cameras = RecordedCameras(index, config.installedMask);
+    const CameraPictures* pictures[16] = {};
+    for (int channel = 0; channel < 16; ++channel) {
+        if (cameras & (1u << channel))
+            pictures[channel] = &PicturesOf(channel);
+    }
     Recording recording;
     std::vector<BYTE>& out = recording.bytes;
     out.assign(kHeaderSize, 0);
@@ -178,7 +199,7 @@ Recording MakeRecording(DWORD index, const DvrSimConfig& config)
     for (int c = 0; c < 16; ++c) {
         const std::string title = config.Title(c);
         std::memcpy(&out[24 + 16 * c], title.data(), std::min<std::size_t>(title.size(), 16));
-        out[312 + c] = c < kChannels ? 4 * kFramesPerSecond : 0;
+        out[312 + c] = (cameras & (1u << c)) ? static_cast<BYTE>(4 * PicturesPerSecond(c)) : 0;
         out[360 + c] = c < kAudioChannels ? static_cast<BYTE>(c) : 255;
     }
     out[296] = 0x10;  // NTSC
@@ -206,7 +227,7 @@ Recording MakeRecording(DWORD index, const DvrSimConfig& config)
         time.second = static_cast<BYTE>(second % 60);
         std::vector<BYTE> entries;
         // The second's sound first, then a text for camera 1, then the
-        // pictures of the four cameras in turn.
+        // pictures of the cameras in turn, each at its own rate.
         const int parts = AudioRecordsPerSecond(config.audioCoding);
         const int perRecord = kAudioRate / parts;
         for (int part = 0; part < parts; ++part) {
@@ -222,12 +243,15 @@ Recording MakeRecording(DWORD index, const DvrSimConfig& config)
         std::snprintf(text, sizeof(text), "REC %u SEC %d", static_cast<unsigned>(index), second);
         AppendRecord(out, entries, MakeTextRecord(0, text, 1, time), FRAME_TYPE_TEXT_CHANNEL | 0);
         for (int f = 0; f < kFramesPerSecond; ++f) {
-            const int frame = second * kFramesPerSecond + f;
-            for (int channel = 0; channel < kChannels; ++channel) {
-                const bool key = pictures.keys[channel][frame];
+            for (int channel = 0; channel < 16; ++channel) {
+                const int step = kFramesPerSecond / PicturesPerSecond(channel);
+                if (!pictures[channel] || f % step != 0)
+                    continue;
+                const int frame = second * PicturesPerSecond(channel) + f / step;
+                const bool key = pictures[channel]->keys[frame];
                 std::vector<BYTE> record =
-                    MakeVideoRecord(static_cast<BYTE>(channel), key, pictures.streams[channel][frame], kPictureFormat, 0, time);
-                if (channel == 1 && second == kMotionSecond) {
+                    MakeVideoRecord(static_cast<BYTE>(channel), key, pictures[channel]->streams[frame], kPictureFormat, 0, time);
+                if (channel == kMotionChannel && second == kMotionSecond) {
                     record[1] |= FRAME_TYPE_MOTION;
                     WriteFrameTrailer(record.data(), ReadBE16(&record[2]));
                 }
