@@ -301,6 +301,7 @@ bool CSegmentSaveDialog::FinishFile()
 
 bool CSegmentSaveDialog::WriteSelfExe(const QString& path)
 {
+    m_unfinishedKept = false;
     QFile file(PlayerPath());
     std::string error;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -315,6 +316,7 @@ bool CSegmentSaveDialog::WriteSelfExe(const QString& path)
     // A launcher without its header and player runs nothing: the half-made
     // file goes, as the failed save's log row says.
     const bool deleted = !QFileInfo::exists(path) || QFile::remove(path);
+    m_unfinishedKept = !deleted;
     std::fprintf(stderr, "KUV: %s is no self-playing file (%s); %s\n", qPrintable(path), error.c_str(),
                  deleted ? "the file is deleted" : "the file could not be deleted either");
     return false;
