@@ -69,9 +69,6 @@ public:
     void OnFolder();
     void OnExeOption();
     void OnSave();
-    // Makes the folder when it is missing; the reason it cannot take the
-    // file, empty when it can.
-    static QString PrepareFolder(const QString& folder);
     // An operation-log row of the session's DVR (type from the severity and
     // the source letter of MakeClientLogType).
     void WriteSaveLog(int severity, int source, UINT description, const QString& remark);

@@ -243,21 +243,9 @@ TEST_F(BackupDialogRoadTest, OnAFreshAccountTheDownloadFolderIsMadeAndTwoSavesRu
     // A home without Documents (the default download folder) and without
     // the user's folder settings.
     ASSERT_TRUE(folder.isValid());
-    const QString home = folder.filePath("home");
-    ASSERT_TRUE(QDir().mkpath(home));
-    const QByteArray savedHome = qgetenv("HOME");
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-    struct Restore {
-        QByteArray home, config;
-        ~Restore()
-        {
-            qputenv("HOME", home);
-            qputenv("XDG_CONFIG_HOME", config);
-        }
-    } restore{savedHome, savedConfig};
-    const QString documents = home + "/Documents";
+    const FreshAccountHome home(folder.filePath("home"));
+    ASSERT_TRUE(home.Made());
+    const QString documents = home.Documents();
     // No folder of an earlier save in the profile.
     ASSERT_TRUE(CProfile().WriteProfileString("Settings", "Download", QString()));
 
