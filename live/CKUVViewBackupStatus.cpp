@@ -11,6 +11,7 @@
 namespace {
 constexpr UINT kStrFileSaved = 61400;
 constexpr UINT kStrFileDeleted = 61401;
+constexpr UINT kStrFileNotDeleted = 61988;
 // UM_BACKUP_STATUS kinds.
 constexpr int kSaveProgress = 12;
 constexpr int kSignatureResult = 128;
@@ -77,8 +78,13 @@ void CKUVView::OnBackupStatus(int kind, int value)
             entry.m_Address = m_playbackSession->m_address;
             entry.m_Mac = m_playbackSession->GetMacText();
         }
-        // A failed save leaves no file: its row says so, never "File saved".
-        entry.m_Description = LoadLangString(saved ? kStrFileSaved : kStrFileDeleted);
+        // A failed save's row never says "File saved": it tells that the
+        // file was deleted, or that an unfinished self-playing file could
+        // not be and is still there.
+        UINT description = kStrFileSaved;
+        if (!saved)
+            description = value == kDone && dialog->UnfinishedFileKept() ? kStrFileNotDeleted : kStrFileDeleted;
+        entry.m_Description = LoadLangString(description);
         entry.m_Remark = dialog->FileName();
         WriteClientLog(entry);
         return;

@@ -30,7 +30,8 @@ CNavTreePane::CNavTreePane(CTreePanel* owner, QWidget* parent, UINT imageBitmap)
     m_tip.SetNotifyWindow(GetSafeHwnd());
     if (GlobalViewState)
         m_tip.SetTipFont(GlobalViewState->Navigation().ClockLabel().GetTextFont());
-    m_tip.AddTool(&m_tree, QString());
+    // The pointer is over the tree's viewport, the window that holds the items.
+    m_tip.AddTool(m_tree.viewport(), QString());
     m_tree.viewport()->installEventFilter(this);
 }
 
@@ -67,7 +68,7 @@ bool CNavTreePane::AnswerBalloon(LPARAM lParam)
     if (!lParam || reinterpret_cast<NotifyHeader*>(lParam)->code != UMN_BALLOON_TEXT)
         return false;
     auto* request = reinterpret_cast<BalloonTextRequest*>(lParam);
-    if (request->control != &m_tree || !isVisible() || !request->tool || !request->pointer)
+    if (request->control != m_tree.viewport() || !isVisible() || !request->tool || !request->pointer)
         return true;
     const QPoint point = m_tree.viewport()->mapFromGlobal(*request->pointer);
     UINT bitmap = 0;

@@ -51,8 +51,15 @@ QString Item(unsigned id, const QString& value)
 
 QString CameraBalloonText(CAppDvrSession* session, int c)
 {
-    if (!session || !session->m_configValid || c < 0 || c >= kMaxChannels)
+    if (!session || c < 0 || c >= kMaxChannels)
         return QString();
+    // The settings are known only from a whole block that was read and
+    // checked; a status part alone leaves the camera part empty. Until then
+    // the camera is named by the DVR's information record, as in the tree.
+    if (!session->m_configPartsValid) {
+        const DvrInfoRecord* info = session->GetDvrInfo();
+        return info ? FromCodePage(info->titles[c], 16) : QString();
+    }
     const DvrConfigBlock& copy = session->m_configCopy;
     const BYTE* picture = copy.CameraPicture(c);  // AGC, brightness, contrast, saturation
     QStringList lines;

@@ -10,6 +10,7 @@ class CAppDvrSession;
 // The bitmap the balloon shows beside a camera's text.
 constexpr unsigned kCameraBalloonBitmap = 5644;
 
-// The text for a 0-based channel; empty while the session's configuration
-// copy holds no data or for a channel the DVR cannot have.
+// The text for a 0-based channel. Until the session holds a whole
+// configuration block, the camera's title from the DVR's information record
+// alone (empty while not logged in); empty for a channel the DVR cannot have.
 QString CameraBalloonText(CAppDvrSession* session, int channel);

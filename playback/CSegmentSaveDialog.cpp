@@ -25,14 +25,8 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace {
 CSegmentSaveDialog::Script g_script;
@@ -301,6 +295,7 @@ bool CSegmentSaveDialog::FinishFile()
 
 bool CSegmentSaveDialog::WriteSelfExe(const QString& path)
 {
+    m_unfinishedKept = false;
     QFile file(PlayerPath());
     std::string error;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -315,6 +310,7 @@ bool CSegmentSaveDialog::WriteSelfExe(const QString& path)
     // A launcher without its header and player runs nothing: the half-made
     // file goes, as the failed save's log row says.
     const bool deleted = !QFileInfo::exists(path) || QFile::remove(path);
+    m_unfinishedKept = !deleted;
     std::fprintf(stderr, "KUV: %s is no self-playing file (%s); %s\n", qPrintable(path), error.c_str(),
                  deleted ? "the file is deleted" : "the file could not be deleted either");
     return false;
@@ -468,20 +464,6 @@ void CSegmentSaveDialog::WriteSaveLog(int severity, int source, UINT description
     entry.m_Description = LoadLangString(description);
     entry.m_Remark = remark;
     WriteClientLog(entry);
-}
-
-QString CSegmentSaveDialog::PrepareFolder(const QString& folder)
-{
-    if (folder.isEmpty())
-        return QString::fromLocal8Bit(std::strerror(ENOENT));
-    const std::string name = folder.toLocal8Bit().toStdString();
-    std::error_code error;
-    std::filesystem::create_directories(name, error);
-    if (error)
-        return QString::fromLocal8Bit(error.message().c_str());
-    if (::access(name.c_str(), W_OK | X_OK) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return QString();
 }
 
 void CSegmentSaveDialog::OnAbort()

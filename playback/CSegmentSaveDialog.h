@@ -56,6 +56,7 @@ public:
     void ShowSaveState(int state) override;
     QString FileName() const override;
     bool FinishFile() override;
+    bool UnfinishedFileKept() const override { return m_unfinishedKept; }
 
     // The file name text from the DVR name, the default name and the choice.
     void MakeSegmentFileName();
@@ -68,9 +69,6 @@ public:
     void OnFolder();
     void OnExeOption();
     void OnSave();
-    // Makes the folder when it is missing; the reason it cannot take the
-    // file, empty when it can.
-    static QString PrepareFolder(const QString& folder);
     // An operation-log row of the session's DVR (type from the severity and
     // the source letter of MakeClientLogType).
     void WriteSaveLog(int severity, int source, UINT description, const QString& remark);
@@ -98,7 +96,8 @@ public:
     QString FullPath() const { return QString::fromStdString(m_request.path); }
 
     // Finishes the self-playing file at path: its header and the player.
-    // False (and the reason logged) when it cannot be finished.
+    // False (and the reason logged) when it cannot be finished; the file is
+    // then deleted, or UnfinishedFileKept tells that it could not be.
     bool WriteSelfExe(const QString& path);
     // The clip player that self-playing files carry (default: kuv-player
     // next to this program).
@@ -152,6 +151,9 @@ private:
     DWORD m_playerSize = 0;
     // The save running or last run makes a self-playing file.
     bool m_savingExe = false;
+    // The last self-playing file that could not be finished could not be
+    // deleted either.
+    bool m_unfinishedKept = false;
     DWORD m_mask = 0;
     DWORD m_lastIdleWord = 0;
     int m_state = -1;  // no state text yet

@@ -32,6 +32,10 @@ public:
     // The name of the file the dialog saves into, without its folder.
     virtual QString FileName() const = 0;
     // Finishes the file the save completed (a self-playing file gets its
-    // header and player); false when it cannot be finished.
+    // header and player); false when it cannot be finished, and then the
+    // unfinished file is deleted.
     virtual bool FinishFile() { return true; }
+    // After FinishFile failed: the unfinished file could not be deleted
+    // either and is still there.
+    virtual bool UnfinishedFileKept() const { return false; }
 };

@@ -262,6 +262,11 @@ void CConfigLoadSaveDialog::OnFileLoad()
 void CConfigLoadSaveDialog::OnFileSave()
 {
     m_fileName = MakeConfigFileName();
+    // The chooser starts in the folder shown as Directory, made when it is
+    // missing (on a fresh account), as every folder the program saves into.
+    const QString refusal = PrepareFolder(m_folder);
+    if (!refusal.isEmpty())
+        qCWarning(lcConfigDialog) << "the folder" << m_folder << "cannot take a file:" << refusal;
     const QString filter = LoadLangString(kStrConfigFiles) + QStringLiteral("(.cfg) (*.cfg);;") + LoadLangString(kStrHtmlFiles)
                            + QStringLiteral("(.htm) (*.htm);;") + LoadLangString(kStrAllFiles) + QStringLiteral(" (*)");
     const QString path = CPrompt::ChooseSaveFileAs(this, QStringLiteral("Save As"), m_folder, m_fileName, filter);

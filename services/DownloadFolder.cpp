@@ -5,6 +5,14 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
 QString LoadDownloadFolder()
 {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -18,6 +26,20 @@ QString LoadDownloadFolder()
 bool StoreDownloadFolder(const QString& folder)
 {
     return CProfile().WriteProfileString(QStringLiteral("Settings"), QStringLiteral("Download"), folder);
+}
+
+QString PrepareFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    const std::string name = folder.toLocal8Bit().toStdString();
+    std::error_code error;
+    std::filesystem::create_directories(name, error);
+    if (error)
+        return QString::fromLocal8Bit(error.message().c_str());
+    if (::access(name.c_str(), W_OK | X_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
 }
 
 QString FileNamePart(const QString& name)

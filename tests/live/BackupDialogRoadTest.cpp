@@ -28,7 +28,34 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
+
+// Sets or clears a folder's append-only attribute: files can be made and
+// written in it, but none removed, not even by root.
+bool SetAppendOnly(const QString& folder, bool on)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return done;
+}
 
 class BackupDialogRoadTest : public MainWindowRoadTest {
 protected:
@@ -37,6 +64,8 @@ protected:
         CSignatureDialog::SetScript(nullptr);
         CSegmentSaveDialog::SetScript(nullptr);
         CSegmentSaveDialog::SetPlayerPath(QString());
+        if (!appendOnly.isEmpty())
+            SetAppendOnly(appendOnly, false);
         MainWindowRoadTest::TearDown();
     }
     CSkinButton& BarButton(UINT id) { return *view->SkinButton(id); }
@@ -96,6 +125,8 @@ protected:
     }
 
     QTemporaryDir folder;
+    // A folder made append-only, cleared again at the end.
+    QString appendOnly;
 };
 
 }  // namespace
@@ -212,21 +243,9 @@ TEST_F(BackupDialogRoadTest, OnAFreshAccountTheDownloadFolderIsMadeAndTwoSavesRu
     // A home without Documents (the default download folder) and without
     // the user's folder settings.
     ASSERT_TRUE(folder.isValid());
-    const QString home = folder.filePath("home");
-    ASSERT_TRUE(QDir().mkpath(home));
-    const QByteArray savedHome = qgetenv("HOME");
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-    struct Restore {
-        QByteArray home, config;
-        ~Restore()
-        {
-            qputenv("HOME", home);
-            qputenv("XDG_CONFIG_HOME", config);
-        }
-    } restore{savedHome, savedConfig};
-    const QString documents = home + "/Documents";
+    const FreshAccountHome home(folder.filePath("home"));
+    ASSERT_TRUE(home.Made());
+    const QString documents = home.Documents();
     // No folder of an earlier save in the profile.
     ASSERT_TRUE(CProfile().WriteProfileString("Settings", "Download", QString()));
 
@@ -408,4 +427,59 @@ TEST_F(BackupDialogRoadTest, ASelfPlayingFileRunsItsOwnPlayerAndOpensAsAClip)
     ClickSkinButton(BarButton(playback_bar::kPlay));
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 1); }, 30000));
     ClickSkinButton(BarButton(playback_bar::kPause));
+}
+
+// A self-playing file whose player cannot be added is deleted, as its log
+// row says; when it cannot be deleted either (its folder lets files be
+// added but none removed), the row says that and the file is still there.
+TEST_F(BackupDialogRoadTest, AnUnfinishedSelfPlayingFileIsDeletedOrLoggedAsNotDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    const QString source = folder.filePath("REC00003.zb3");
+    ASSERT_TRUE(WriteSimClip(source));
+    ASSERT_NO_FATAL_FAILURE(PlayPaused(source));
+    for (const bool deletable : {true, false}) {
+        SCOPED_TRACE(deletable ? "deletable" : "not deletable");
+        const QString target = folder.filePath(deletable ? "plain" : "append-only");
+        ASSERT_TRUE(QDir().mkpath(target));
+        if (!deletable) {
+            ASSERT_TRUE(SetAppendOnly(target, true))
+                << "a folder's append-only attribute needs root (CAP_LINUX_IMMUTABLE): " << std::strerror(errno);
+            appendOnly = target;
+        }
+        CSegmentSaveDialog::SetPlayerPath(QStringLiteral(KUV_PLAYER_BINARY));
+        const int deletedBefore = CountLogRows("File deleted");
+        QString path;
+        int state = -1;
+        bool ran = false;
+        CSegmentSaveDialog::SetScript([&](CSegmentSaveDialog& dialog) {
+            ran = true;
+            dialog.m_cameras[0]->click();
+            // The option is remembered from the last time.
+            if (!dialog.m_exeOption->isChecked())
+                dialog.m_exeOption->click();
+            EXPECT_TRUE(dialog.m_exeOption->isChecked());
+            dialog.m_folder->setText(target);
+            // The player is gone by the time the clip is written.
+            CSegmentSaveDialog::SetPlayerPath(folder.filePath("gone/kuv-player"));
+            dialog.m_save->click();
+            EXPECT_FALSE(dialog.m_save->isVisibleTo(&dialog)) << "running";
+            EXPECT_TRUE(WaitUntil([&] { return dialog.m_save->isVisibleTo(&dialog); }, 60000));
+            state = dialog.State();
+            path = dialog.FullPath();
+            dialog.m_close->click();
+            return IDOK;
+        });
+        ClickSkinButton(BarButton(playback_bar::kSegmentSave));
+        ASSERT_TRUE(WaitUntil([&] { return ran && !view->m_segmentSaveDialog; }, 90000));
+        CSegmentSaveDialog::SetScript(nullptr);
+        EXPECT_EQ(state, ISegmentSaveDialog::kFailure);
+        ASSERT_FALSE(path.isEmpty());
+        const QString name = QFileInfo(path).fileName();
+        EXPECT_TRUE(name.endsWith(".exe")) << qPrintable(name);
+        EXPECT_EQ(QFileInfo::exists(path), !deletable);
+        EXPECT_EQ(CountLogRows("File saved"), 0);
+        EXPECT_EQ(CountLogRows("File deleted") - deletedBefore, deletable ? 1 : 0);
+        EXPECT_EQ(AppSessionDbTest::LogRowCount("File could not be deleted", name), deletable ? 0 : 1);
+    }
 }

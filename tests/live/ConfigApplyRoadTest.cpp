@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -132,6 +133,41 @@ TEST_F(ConfigApplyRoadTest, NothingSentNothingLogged)
     view->OnConfigApply(0);
     EXPECT_EQ(prompt->Questions().size(), 2);
     EXPECT_EQ(AppSessionDbTest::LogRowCount("DVR configuration applied", "Current config"), 0);
+}
+
+// On a fresh account the folder shown as Directory (the documents folder)
+// does not exist yet: Save (file) makes it and its chooser starts there.
+TEST_F(ConfigApplyRoadTest, SaveFileOnAFreshAccountStartsInTheDirectoryFolderAndMakesIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const FreshAccountHome home(folder.filePath("home"));
+    ASSERT_TRUE(home.Made());
+    const QString documents = home.Documents();
+    // No folder of an earlier save in the profile.
+    ASSERT_TRUE(StoreDownloadFolder(QString()));
+    ASSERT_NO_FATAL_FAILURE(OpenSetupSession());
+
+    view->OnConfigLoadSave(0);
+    auto* dialog = dynamic_cast<CConfigLoadSaveDialog*>(view->m_configLoadSaveWindow);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_folderEdit->text(), documents);
+    EXPECT_FALSE(QFileInfo::exists(documents));
+
+    const QString path = documents + "/fresh.cfg";
+    prompt->AnswerSaveFileAs(path, "Config Files(.cfg) (*.cfg)");
+    dialog->OnFileSave();
+    ASSERT_EQ(prompt->Questions().size(), 1);
+    const PromptQuestion save = prompt->Questions().last();
+    EXPECT_EQ(save.kind, PromptKind::SaveFile);
+    EXPECT_EQ(save.folder, documents);
+    EXPECT_TRUE(QFileInfo(documents).isDir());
+    // The configuration file is written there.
+    EXPECT_EQ(QFile(path).size(), 5184);
+    EXPECT_EQ(dialog->m_folderEdit->text(), documents);
+    EXPECT_EQ(dialog->m_fileNameEdit->text(), "fresh.cfg");
+    EXPECT_EQ(AppSessionDbTest::LogRowCount("File saved", "fresh.cfg"), 1);
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
 }
 
 TEST_F(ConfigApplyRoadTest, ANamedUserWithoutPasswordIsNeverSentToTheDvr)

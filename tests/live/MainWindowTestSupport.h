@@ -16,10 +16,40 @@
 #include "platform/CScriptedPrompt.h"
 #include "setup/CSetupDialog.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <memory>
 #include <vector>
+
+// A fresh account while it exists: HOME and the user's settings folder
+// below the folder given, where the documents folder (the default download
+// folder) does not exist yet. Both are put back at the end.
+class FreshAccountHome {
+public:
+    explicit FreshAccountHome(const QString& home)
+        : m_home(home), m_savedHome(qgetenv("HOME")), m_savedConfig(qgetenv("XDG_CONFIG_HOME")), m_made(QDir().mkpath(home))
+    {
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    }
+    ~FreshAccountHome()
+    {
+        qputenv("HOME", m_savedHome);
+        qputenv("XDG_CONFIG_HOME", m_savedConfig);
+    }
+    FreshAccountHome(const FreshAccountHome&) = delete;
+    FreshAccountHome& operator=(const FreshAccountHome&) = delete;
+
+    bool Made() const { return m_made; }
+    QString Documents() const { return m_home + QStringLiteral("/Documents"); }
+
+private:
+    QString m_home;
+    QByteArray m_savedHome;
+    QByteArray m_savedConfig;
+    bool m_made;
+};
 
 class MainWindowRoadTest : public PromptedLoginDbTest {
 protected:

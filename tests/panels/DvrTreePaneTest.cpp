@@ -11,6 +11,8 @@
 #include "dvrlib/DvrProtocol.h"
 #include "platform/CodePage.h"
 
+#include <QCursor>
+#include <QScreen>
 #include <QLineEdit>
 
 namespace {
@@ -415,6 +417,87 @@ TEST_F(DvrTreePaneTest, StatusAfterAFailedConfigurationReadKeepsTheCameraNames)
     }
 }
 
+// What the operator reads over a camera node: until a whole configuration
+// block has been read and checked, the camera's title from the DVR's
+// information alone; then the camera's settings as the DVR holds them.
+TEST_F(DvrTreePaneTest, TheCameraBalloonShowsSettingsOnlyFromAWholeConfiguration)
+{
+    view->resize(view_layout::kViewWidth, view_layout::kViewHeight);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    // The tree panel on the screen, which may be smaller than the view
+    // (800 x 600 on the offscreen platform): the pointer finds windows
+    // there only.
+    const QRect screen = view->screen()->geometry();
+    view->move(std::min(0, screen.right() - view->width() + 1), 0);
+    ASSERT_TRUE(screen.contains(pane->mapToGlobal(pane->rect().bottomRight())));
+    // The pane's own balloon.
+    CBalloonTip* tip = nullptr;
+    for (QWidget* child : pane->findChildren<QWidget*>())
+        if (auto* balloon = dynamic_cast<CBalloonTip*>(child))
+            tip = balloon;
+    ASSERT_NE(tip, nullptr);
+    const QStringList titleAlone = {QStringLiteral("CAM 03")};
+    // The simulator's camera 3: a Pelco D dome, id 3, on the DVR's own port.
+    const QStringList settings = {QStringLiteral("CAM 03"),
+                                  QStringLiteral("Brightness : 50%"),
+                                  QStringLiteral("Contrast : 50%"),
+                                  QStringLiteral("Saturation : 50%"),
+                                  QStringLiteral("AGC : Off"),
+                                  QStringLiteral("PTZ Controller : PELCO D-Type Control"),
+                                  QStringLiteral("PTZ ID : 3"),
+                                  QStringLiteral("PTZ Port : Int.")};
+    const struct {
+        const char* what;
+        bool readFails;
+        WORD status;
+        std::vector<BYTE> payload;
+        QStringList lines;
+    } cases[] = {
+        {"read refused", true, 0x0101, {}, titleAlone},
+        {"system part that fails its checksum", true, 0, std::vector<BYTE>(DvrConfigBlock::kSystemSize, 0x5A), titleAlone},
+        {"whole block", false, 0, {}, settings},
+    };
+    int dvrIndex = 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSession* session = LoggedIn(dvrIndex, 3, 0xFFFF, [&](CDvrSimulator& simulator) {
+            if (c.readFails)
+                simulator.SetReply(CMD_CONFIG_SYSTEM_READ, c.status, c.payload);
+        });
+        pane->SetConnectionState(dvrIndex, DVR_STATE_LOGGED_IN);
+        pane->FindCameraNode(dvrIndex, 0, true);
+        if (c.readFails) {
+            // The login's read has failed; the status that follows alone
+            // arrives whole.
+            ASSERT_TRUE(WaitUntil([&] { return simulators.back()->CountReceived(CMD_CONFIG_SYSTEM_READ) > 0; }));
+            PumpFor(50);
+            ASSERT_TRUE(session->RequestStatusRecord());
+            ASSERT_TRUE(WaitUntil([&] { return session->m_configValid != 0; }));
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return session->m_configPartsValid != 0; }));
+        }
+
+        // The pointer rests on camera 3's node.
+        QCursor::setPos(view->mapToGlobal(QPoint(5, 5)));
+        ASSERT_TRUE(WaitUntil([&] { return !tip->IsShowing(); }));
+        HTREEITEM camera = pane->FindCameraNode(dvrIndex, 2, false);
+        ASSERT_NE(camera, nullptr);
+        Tree().Expand(pane->FindDvrNode(dvrIndex), TVE_EXPAND);
+        Tree().EnsureVisible(camera);
+        QRect r;
+        ASSERT_TRUE(Tree().GetItemRect(camera, &r, TRUE));
+        // (Not the pixel of the last balloon, where a return shows none.)
+        QCursor::setPos(Tree().viewport()->mapToGlobal(r.center() + QPoint(dvrIndex % 4, 0)));
+        ASSERT_TRUE(WaitUntil([&] { return tip->IsShowing(); }, 3000));
+        EXPECT_EQ(tip->GetText().split(QStringLiteral("\r\n")), c.lines);
+        EXPECT_FALSE(tip->GetCurrentTool().bitmap.isNull());
+        ++dvrIndex;
+    }
+    QCursor::setPos(view->mapToGlobal(QPoint(5, 5)));
+    EXPECT_TRUE(WaitUntil([&] { return !tip->IsShowing(); }));
+}
+
 TEST(TreePanelTest, MotionCameraStateFromTheMasks)
 {
     struct Case {
@@ -454,9 +537,12 @@ TEST_F(DvrTreePaneTest, BalloonTextsReadTheChannelsBytesWithinTheirTables)
     EXPECT_EQ(bitmap, 5645u);  // model 7
 
     HTREEITEM camera = pane->FindCameraNode(50, 2, false);
+    // Without a whole configuration block: the DVR's own title alone.
     session->m_configValid = 0;
-    EXPECT_TRUE(pane->BalloonText(camera, &bitmap).isEmpty());
+    session->m_configPartsValid = 0;
+    EXPECT_EQ(pane->BalloonText(camera, &bitmap), QStringLiteral("CAM 03"));
     session->m_configValid = 1;
+    session->m_configPartsValid = 1;
     DvrConfigBlock& copy = session->m_configCopy;
     std::memcpy(copy.CameraTitle(2), "GATE 0123456789AB", 16);  // no NUL within the 16 bytes
     BYTE* picture = copy.CameraPicture(2);

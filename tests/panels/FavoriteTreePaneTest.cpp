@@ -551,6 +551,7 @@ TEST_F(FavoriteTreePaneTest, CameraBalloonsAndTheEMapsCameraChoice)
     const std::vector<HTREEITEM> cameras = Children(lot);
 
     session->m_configValid = 1;
+    session->m_configPartsValid = 1;
     std::memcpy(session->m_configCopy.CameraTitle(2), "Car park", 9);
     UINT bitmap = 0;
     const QString text = pane->BalloonText(cameras[1], &bitmap);
@@ -563,12 +564,14 @@ TEST_F(FavoriteTreePaneTest, CameraBalloonsAndTheEMapsCameraChoice)
     UINT dvrBitmap = 0;
     EXPECT_EQ(panel->DvrPane()->BalloonText(panel->DvrPane()->FindCameraNode(50, 2, false), &dvrBitmap), text);
     EXPECT_EQ(dvrBitmap, bitmap);
-    // No text for a camera of an offline DVR, a favourite, or without data.
+    // No text for a camera of an offline DVR or a favourite; without a
+    // whole configuration block the DVR's own title alone.
     EXPECT_TRUE(pane->BalloonText(cameras[0], &bitmap).isEmpty());
     EXPECT_EQ(bitmap, 0u);
     EXPECT_TRUE(pane->BalloonText(lot, &bitmap).isEmpty());
     session->m_configValid = 0;
-    EXPECT_TRUE(pane->BalloonText(cameras[1], &bitmap).isEmpty());
+    session->m_configPartsValid = 0;
+    EXPECT_EQ(pane->BalloonText(cameras[1], &bitmap), QStringLiteral("CAM 03"));
 
     // The E-Map viewer's camera choice moves the caret within the shown
     // favourite only, and never changes the shown node.
