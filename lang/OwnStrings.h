@@ -27,4 +27,5 @@ constexpr UINT kNoRotationScreen = 40014;
 constexpr UINT kNotAClip = 40015;
 constexpr UINT kPictureNotCopied = 40016;   // %1: why
 constexpr UINT kPictureNotReadable = 40017; // %1: the path
+constexpr UINT kFileNotDeleted = 40018;
 }  // namespace OwnStrings

@@ -7,11 +7,11 @@
 
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 
 namespace {
 constexpr UINT kStrFileSaved = 61400;
 constexpr UINT kStrFileDeleted = 61401;
-constexpr UINT kStrFileNotDeleted = 61988;
 // UM_BACKUP_STATUS kinds.
 constexpr int kSaveProgress = 12;
 constexpr int kSignatureResult = 128;
@@ -83,7 +83,7 @@ void CKUVView::OnBackupStatus(int kind, int value)
         // not be and is still there.
         UINT description = kStrFileSaved;
         if (!saved)
-            description = value == kDone && dialog->UnfinishedFileKept() ? kStrFileNotDeleted : kStrFileDeleted;
+            description = value == kDone && dialog->UnfinishedFileKept() ? OwnStrings::kFileNotDeleted : kStrFileDeleted;
         entry.m_Description = LoadLangString(description);
         entry.m_Remark = dialog->FileName();
         WriteClientLog(entry);

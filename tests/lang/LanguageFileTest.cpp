@@ -164,6 +164,7 @@ TEST_F(LanguageFileTest, OwnTextsKeepTheirRangeAndALanguageFileReplacesThem)
         {OwnStrings::kNotAClip, "The playback is not a clip file: there is nothing to check."},
         {OwnStrings::kPictureNotCopied, "The picture cannot be copied into the E-Map folder:\n%1"},
         {OwnStrings::kPictureNotReadable, "%1 is not a file that can be read"},
+        {OwnStrings::kFileNotDeleted, "File could not be deleted"},
     };
     QList<UINT> listed;
     QByteArray language = "[StringTable]\n";
