@@ -532,7 +532,9 @@ BOOL CTreeCtrl::ExpandInternal(HTREEITEM item, UINT code, bool notify)
 
 void CTreeCtrl::ToggleByUser(HTREEITEM item)
 {
-    if (IsItem(item))
+    // An item with neither children nor the mark that it has some is a leaf:
+    // the user cannot open it, and its parent is not asked to fill it.
+    if (IsItem(item) && (item->expanded || ItemHasChildren(item)))
         ExpandInternal(item, item->expanded ? TVE_COLLAPSE : TVE_EXPAND, true);
 }
 

@@ -8,7 +8,9 @@
 // Mouse: a left click on an item's icon or label selects it on release and
 // then sends NM_CLICK; a press on an expand button expands or collapses at
 // once; a double click sends NM_DBLCLK and, unless the receiver returns
-// non-zero, expands or collapses the item; a right click sends NM_RCLICK and
+// non-zero, expands or collapses the item (an item with neither children
+// nor the has-children mark is a leaf: no click or key of the user expands
+// it, and no TVN_ITEMEXPANDING is sent for it); a right click sends NM_RCLICK and
 // leaves the selection alone; pressing an item and moving the mouse past the
 // drag distance sends TVN_BEGINDRAG (no selection change), then
 // UMN_TREE_DRAG_MOVE and UMN_TREE_DRAG_END. With TVS_EDITLABELS a second

@@ -125,7 +125,8 @@ void CRemoteFilePage::FillRemoteFileTree()
 
 void CRemoteFilePage::FillDay(HTREEITEM day)
 {
-    if (!day || m_tree.GetChildItem(day))
+    // Only a day node holds recordings; a recording never gets children.
+    if (!day || m_tree.GetParentItem(day) || m_tree.GetChildItem(day))
         return;
     const std::vector<FileEntry>& entries = m_owner->m_entries;
     const QString marker = LoadLangString(kStrRecording);

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <functional>
+
 namespace {
 
 struct Row {
@@ -328,6 +330,60 @@ TEST_F(PropertyListTest, AClickOpensTheEditorOfAValueCellOnly)
     click(5, 1);
     EXPECT_NE(dynamic_cast<CPropertyCombo*>(m_list.Editor()), nullptr);
     EXPECT_EQ(m_optionRequests, 1);
+}
+
+// The operator opens the Port cell's box, types a port, and the port is
+// what was typed: the box opens with its whole text selected, whichever way
+// it was opened, and a click into a box just opened (by the keyboard or by a
+// first click) keeps it so.
+TEST_F(PropertyListTest, WhatIsTypedIntoAnOpenedBoxReplacesTheValue)
+{
+    constexpr int kPort = 4;
+    m_list.SetItemData(kPort, MakePropertyFlags(kPropertyEdit | kPropertyDigits, 5));
+    m_list.SetItemData(5, 0);  // read-only between the browse row and the port
+    TestMouse mouse(m_owner);
+    const auto clickPort = [&] { mouse.Click(m_list.viewport()->mapTo(&m_owner, m_list.GetCellRect(kPort, 1).center())); };
+    const auto keyOnList = [&](Qt::Key key) {
+        m_list.SelectRow(kPort);
+        m_list.setFocus();
+        QTest::keyClick(&m_list, key);
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"click", clickPort},
+        {"a second click", [&] { clickPort(); clickPort(); }},
+        {"Enter in the row above, then a click", [&] { m_list.EditCell(3, 1, true); Key(Qt::Key_Return); clickPort(); }},
+        {"Enter on the list", [&] { keyOnList(Qt::Key_Return); }},
+        {"Tab in the row above", [&] { m_list.EditCell(3, 1, true); Key(Qt::Key_Tab); }},
+        {"Enter in the row above", [&] { m_list.EditCell(3, 1, true); Key(Qt::Key_Return); }},
+        {"Down in the row above", [&] { m_list.EditCell(3, 1, true); Key(Qt::Key_Down); }},
+        {"Up in a row below", [&] { m_list.EditCell(7, 1, true); Key(Qt::Key_Up); }},
+        {"the page", [&] { m_list.EditCell(kPort, 1, true); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        m_list.SetItemText(kPort, 1, QStringLiteral("2710"));
+        way.open();
+        PumpFor(5);
+        ASSERT_EQ(EditedRow(), kPort);
+        QWidget* typedInto = QApplication::focusWidget();
+        ASSERT_EQ(typedInto, m_list.Editor()) << "the box has the keyboard";
+        QTest::keyClicks(typedInto, QStringLiteral("2720"));
+        EXPECT_EQ(static_cast<QLineEdit*>(typedInto)->text().toStdString(), "2720");
+        m_list.setFocus();
+        PumpFor(5);
+        EXPECT_EQ(m_list.GetItemText(kPort, 1).toStdString(), "2720");
+    }
+    // Further clicks place the caret, as in any edit box.
+    clickPort();
+    clickPort();
+    clickPort();
+    auto* box = dynamic_cast<CPropertyEdit*>(m_list.Editor());
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->hasSelectedText());
 }
 
 TEST_F(PropertyListTest, CellsShowMacAddressesAndMaskedPasswords)

@@ -16,6 +16,7 @@
 #include "platform/CScriptedPrompt.h"
 #include "setup/CSetupDialog.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QTest>
 
@@ -98,6 +99,10 @@ protected:
         frame->SetView(view);
         view->OnInitialUpdate();
         frame->show();
+        // The pointer off the window, wherever a test before left it: a
+        // control under it (a slider that only the pointer moves then)
+        // behaves otherwise.
+        QCursor::setPos(frame->frameGeometry().topLeft() - QPoint(50, 50));
         PumpFor(20);
     }
     // A user's stored view: function mode, split level, node and its kind,

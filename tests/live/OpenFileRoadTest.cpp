@@ -63,12 +63,26 @@ protected:
     {
         return WaitUntil([&] { return dialog.m_entries.size() == kFiles; }, 30000);
     }
-    static int RootCount(CTreeCtrl& tree)
+    // The operator's double click on an item of the tree: a click, then
+    // the second press; then what it posted.
+    static void DoubleClickItem(CTreeCtrl& tree, HTREEITEM item)
+    {
+        QRect r;
+        ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, r.center());
+        PumpFor(20);
+    }
+    static int ChildCount(CTreeCtrl& tree, HTREEITEM item)
     {
         int n = 0;
-        for (HTREEITEM item = tree.GetChildItem(TVI_ROOT); item; item = tree.GetNextSiblingItem(item))
+        for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
             ++n;
         return n;
+    }
+    static int RootCount(CTreeCtrl& tree)
+    {
+        return ChildCount(tree, TVI_ROOT);
     }
 };
 
@@ -275,4 +289,49 @@ TEST_F(OpenFileRoadTest, APlayingClipPausesWhileTheDialogRunsAndLetsGoOfThePanes
     ASSERT_NO_FATAL_FAILURE(ExpectPlaying(7));
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(view->m_panes[p].GetSession(), session) << "pane " << p;
+}
+
+TEST_F(OpenFileRoadTest, ADoubleClickedRecordingPlaysAndADoubleClickedDayOnlyOpensOrCloses)
+{
+    constexpr DWORD kThreeDays = 60;  // one file an hour: 24, 24 and 12
+    ASSERT_NO_FATAL_FAILURE(StartDvrWithFiles(kThreeDays));
+    std::string chosen;
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ASSERT_TRUE(WaitUntil([&] { return dialog.m_entries.size() == kThreeDays; }, 30000));
+        CRemoteFilePage* page = dialog.RemoteFilePage();
+        ASSERT_NE(page, nullptr);
+        CTreeCtrl& tree = page->Tree();
+        ASSERT_EQ(RootCount(tree), 3);
+        const HTREEITEM firstDay = tree.GetRootItem();
+        ASSERT_EQ(tree.GetItemState(firstDay, TVIS_EXPANDED), 0u) << "only the newest day starts open";
+
+        // A day: each double click opens or closes it, and the dialog stays.
+        ASSERT_NO_FATAL_FAILURE(DoubleClickItem(tree, firstDay));
+        EXPECT_NE(tree.GetItemState(firstDay, TVIS_EXPANDED), 0u);
+        EXPECT_EQ(ChildCount(tree, firstDay), 24);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_NO_FATAL_FAILURE(DoubleClickItem(tree, firstDay));
+        EXPECT_EQ(tree.GetItemState(firstDay, TVIS_EXPANDED), 0u);
+        EXPECT_EQ(ChildCount(tree, firstDay), 24);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_NO_FATAL_FAILURE(DoubleClickItem(tree, firstDay));
+
+        // A recording of that day: the double click takes it; it gets no
+        // children of its own.
+        const HTREEITEM recording = tree.GetNextSiblingItem(tree.GetChildItem(firstDay));
+        ASSERT_NE(recording, nullptr);
+        chosen = SimRecordings::FileName(DWORD(tree.GetItemData(recording)));
+        EXPECT_EQ(chosen, SimRecordings::FileName(1));
+        ASSERT_NO_FATAL_FAILURE(DoubleClickItem(tree, recording));
+        EXPECT_EQ(tree.GetChildItem(recording), nullptr);
+        EXPECT_FALSE(tree.ItemHasChildren(recording));
+        if (!WaitUntil([&] { return !dialog.isVisible(); }, 5000)) {
+            ADD_FAILURE() << "the dialog stayed open";
+            dialog.OnCancel();
+        }
+    });
+    view->OpenFileDialog();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(view->m_openFileTab, COpenFileDialog::kRemoteFileTab);
+    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(chosen));
 }
