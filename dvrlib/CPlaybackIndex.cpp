@@ -83,9 +83,22 @@ bool CPlaybackIndex::Init(DWORD dataEnd, DWORD entryCount, DWORD lastBlock, cons
     // The last block lies inside the data, behind the header.
     if (lastBlock < kHeaderSize || static_cast<ULONGLONG>(lastBlock) + kBlockHead + 4 > dataEnd)
         return false;
-    // Only the closing slot for now: the blocks bring the rest.
-    m_entries.assign(1, PlaybackIndexEntry{});
-    m_heldFrom = entryCount;
+    // The table of chunks is small (a pointer per chunk of the largest
+    // count taken); the chunks themselves come with the blocks. Only the
+    // closing slot's for now.
+    m_chunks.clear();
+    m_heldChunks = 0;
+    m_count = 0;
+    try {
+        m_chunks.resize((entryCount >> kChunkShift) + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!Hold(entryCount, entryCount)) {
+        m_chunks.clear();
+        m_heldChunks = 0;
+        return false;
+    }
     std::memcpy(m_header, header, kHeaderSize);
     m_dataEnd = dataEnd;
     m_count = entryCount;
@@ -103,23 +116,17 @@ bool CPlaybackIndex::Init(DWORD dataEnd, DWORD entryCount, DWORD lastBlock, cons
     return true;
 }
 
-bool CPlaybackIndex::HoldFrom(DWORD first)
+bool CPlaybackIndex::Hold(DWORD first, DWORD last)
 {
-    if (first >= m_heldFrom)
-        return true;
-    // Grown at the front by at least the size held, so that loading a long
-    // index copies each entry a few times only.
-    const std::size_t all = static_cast<std::size_t>(m_count) + 1;
-    const std::size_t needed = all - first;
-    const std::size_t size = std::max(needed, std::min(all, 2 * m_entries.size()));
-    try {
-        std::vector<PlaybackIndexEntry> grown(size);
-        std::copy(m_entries.begin(), m_entries.end(), grown.end() - static_cast<std::ptrdiff_t>(m_entries.size()));
-        m_entries.swap(grown);
-    } catch (const std::bad_alloc&) {
-        return false;
+    for (DWORD chunk = first >> kChunkShift; chunk <= last >> kChunkShift; ++chunk) {
+        if (m_chunks[chunk])
+            continue;
+        // Every slot of a new chunk reads as empty until a block fills it.
+        m_chunks[chunk].reset(new (std::nothrow) PlaybackIndexEntry[kChunkEntries]);
+        if (!m_chunks[chunk])
+            return false;
+        ++m_heldChunks;
     }
-    m_heldFrom = static_cast<DWORD>(all - size);
     return true;
 }
 
@@ -167,7 +174,7 @@ void CPlaybackIndex::MarkTimeline(DWORD field, int channel, long seconds)
 
 bool CPlaybackIndex::LoadIndexBlock(const BYTE* block, DWORD size)
 {
-    if (!block || size < kBlockHead || m_entries.empty())
+    if (!block || size < kBlockHead || m_chunks.empty())
         return false;
     const DWORD previous = GetHost32(block, 0);
     const DWORD n = GetHost32(block, 4);
@@ -191,7 +198,7 @@ bool CPlaybackIndex::LoadIndexBlock(const BYTE* block, DWORD size)
     const ULONGLONG lowest = previous == kHeaderSize ? kHeaderSize : static_cast<ULONGLONG>(previous) + kBlockHead;
 
     const DWORD first = m - n;
-    if (!HoldFrom(first))
+    if (!Hold(first, m - 1))
         return false;
     const WORD lastSeconds = static_cast<WORD>(n == 1 ? base : base + block[BlockSize(n - 2) + 1]);
     Slot(m - 1) = PlaybackIndexEntry{PEK_BLOCK_END, 0, lastSeconds, blockOffset};
@@ -259,7 +266,7 @@ DWORD CPlaybackIndex::ComputeMasks()
 
 DWORD CPlaybackIndex::EntryOffset(DWORD entry) const
 {
-    return entry <= m_count && !m_entries.empty() ? Entry(entry).offset : m_dataEnd;
+    return entry <= m_count && !m_chunks.empty() ? Entry(entry).offset : m_dataEnd;
 }
 
 BYTE CPlaybackIndex::EntryFlags(DWORD entry) const
@@ -555,8 +562,10 @@ bool CPlaybackIndex::LoadBlocks(std::FILE* file, ULONGLONG clipStart, DWORD last
     do {
         if (!ReadExact(file, clipStart + position, head, sizeof(head)))
             return false;
+        // A block's length in words is 16-bit: that bounds n, and the
+        // buffer, whatever the file says meanwhile.
         const DWORD n = ReadBE32(head + 4);
-        if (n == 0 || n > m_nextSlot)
+        if (n == 0 || n > m_nextSlot || BlockSize(n) > 4ull * 0xFFFF)
             return false;
         block.resize(BlockSize(n));
         std::memcpy(block.data(), head, sizeof(head));
