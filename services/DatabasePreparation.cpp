@@ -19,6 +19,14 @@
 namespace {
 
 constexpr UINT IDS_CREATE_DATABASE_FILE = 61385;
+constexpr UINT IDS_WORK_COPY_MAIN_IN_USE = 61915;
+constexpr UINT IDS_WORK_COPY_DISK_FULL = 61916;
+constexpr UINT IDS_WORK_COPY_UNREADABLE = 61917;
+constexpr UINT IDS_WORK_COPY_FAILED = 61918;
+// Besides two waits for a lock, what one step of a task holding the main
+// file may take.
+constexpr int kWorkCopyCommitSlackMs = 500;
+
 
 enum class FileState { Missing, Usable, Unusable, Inaccessible };
 
@@ -255,10 +263,27 @@ BOOL MakeWorkCopy()
     return SUCCEEDED(CopyDatabaseFile(DatabasePath(QString::fromLatin1(MAIN_DB_FILE)), work, DatabasePassword())) ? TRUE : FALSE;
 }
 
-BOOL CommitWorkCopy()
+BOOL CommitWorkCopy(HRESULT* result)
 {
-    return SUCCEEDED(CopyDatabaseFile(DatabasePath(QString::fromLatin1(WORK_DB_FILE)), DatabasePath(QString::fromLatin1(MAIN_DB_FILE)),
-                                      DatabasePassword()))
-        ? TRUE
-        : FALSE;
+    // A task holding the main file for long lets go between two of its
+    // steps; a step may itself wait for another connection's lock first.
+    const int waitMs = 2 * DatabaseBusyTimeout() + kWorkCopyCommitSlackMs;
+    const HRESULT hr = CopyDatabaseFile(DatabasePath(QString::fromLatin1(WORK_DB_FILE)), DatabasePath(QString::fromLatin1(MAIN_DB_FILE)),
+                                        DatabasePassword(), waitMs);
+    if (result)
+        *result = hr;
+    return SUCCEEDED(hr) ? TRUE : FALSE;
+}
+
+QString WorkCopyFailureText(HRESULT hr)
+{
+    if (hr == DB_E_FILEINUSE)
+        return LoadLangString(IDS_WORK_COPY_MAIN_IN_USE);
+    const int code = SqliteCodeOf(hr);
+    if (code == SqliteCodeOf(DB_E_SQLITE_FULL))
+        return LoadLangString(IDS_WORK_COPY_DISK_FULL);
+    if (code == SqliteCodeOf(DB_E_SQLITE_CANTOPEN) || code == SqliteCodeOf(DB_E_SQLITE_NOTADB) ||
+        code == SqliteCodeOf(DB_E_SQLITE_CORRUPT))
+        return LoadLangString(IDS_WORK_COPY_UNREADABLE);
+    return LoadLangString(IDS_WORK_COPY_FAILED).arg(static_cast<unsigned>(hr), 8, 16, QLatin1Char('0'));
 }
