@@ -72,6 +72,17 @@ bool PlaybackInfoRecord::TimelineHas(DWORD field, int channel, long seconds) con
 
 const PlaybackIndexEntry CPlaybackIndex::kEmptyEntry{};
 
+namespace {
+
+// The chunk every index reads where no block has filled one yet.
+const PlaybackIndexEntry* EmptyChunk()
+{
+    static const std::unique_ptr<PlaybackIndexEntry[]> chunk(new (std::nothrow) PlaybackIndexEntry[CPlaybackIndex::kChunkEntries]);
+    return chunk.get();
+}
+
+}  // namespace
+
 CPlaybackIndex::CPlaybackIndex(CDvrSession* session) : m_session(session) {}
 
 CPlaybackIndex::~CPlaybackIndex() = default;
@@ -87,15 +98,27 @@ bool CPlaybackIndex::Init(DWORD dataEnd, DWORD entryCount, DWORD lastBlock, cons
     // count taken); the chunks themselves come with the blocks. Only the
     // closing slot's for now.
     m_chunks.clear();
+    m_tableStore.clear();
+    m_table = nullptr;
+    m_tableSize = 0;
     m_heldChunks = 0;
     m_count = 0;
+    const PlaybackIndexEntry* empty = EmptyChunk();
+    if (!empty)
+        return false;
     try {
         m_chunks.resize((entryCount >> kChunkShift) + 1);
+        m_tableStore.assign(m_chunks.size(), empty);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    m_table = m_tableStore.data();
+    m_tableSize = static_cast<DWORD>(m_tableStore.size());
     if (!Hold(entryCount, entryCount)) {
         m_chunks.clear();
+        m_tableStore.clear();
+        m_table = nullptr;
+        m_tableSize = 0;
         m_heldChunks = 0;
         return false;
     }
@@ -125,6 +148,7 @@ bool CPlaybackIndex::Hold(DWORD first, DWORD last)
         m_chunks[chunk].reset(new (std::nothrow) PlaybackIndexEntry[kChunkEntries]);
         if (!m_chunks[chunk])
             return false;
+        m_tableStore[chunk] = m_chunks[chunk].get();
         ++m_heldChunks;
     }
     return true;
@@ -291,7 +315,7 @@ long CPlaybackIndex::FindBefore(long seconds) const
     long hi = static_cast<long>(m_count) - 1;
     while (hi - lo > 1) {
         const long mid = (lo + hi) / 2;
-        if (Entry(static_cast<DWORD>(mid)).seconds >= seconds)
+        if (At(mid).seconds >= seconds)
             hi = mid;
         else
             lo = mid;
@@ -305,7 +329,7 @@ long CPlaybackIndex::FindAfter(long seconds) const
     long hi = static_cast<long>(m_count) - 1;
     while (hi - lo > 1) {
         const long mid = (lo + hi) / 2;
-        if (seconds < Entry(static_cast<DWORD>(mid)).seconds)
+        if (seconds < At(mid).seconds)
             hi = mid;
         else
             lo = mid;
@@ -344,7 +368,7 @@ void CPlaybackIndex::StepForward(WORD playable)
     const long count = static_cast<long>(m_count);
     long c = std::max(m_current + 1, 0L);
     for (; c < count; ++c) {
-        const PlaybackIndexEntry& entry = Entry(static_cast<DWORD>(c));
+        const PlaybackIndexEntry& entry = At(c);
         if (entry.kind == PEK_TEXT_ALL)
             break;
         if (entry.kind >= 2 * PEK_TEXT)  // audio, block ends
@@ -367,7 +391,7 @@ void CPlaybackIndex::StepBackward(WORD playable)
     m_needKey = kAllChannels;
     long c = BackwardStart();
     for (; c >= 0; --c) {
-        const PlaybackIndexEntry& entry = Entry(static_cast<DWORD>(c));
+        const PlaybackIndexEntry& entry = At(c);
         if (IsKeyPicture(entry, playable)) {
             m_needKey = static_cast<WORD>(~(1u << entry.kind));
             break;
@@ -382,7 +406,7 @@ void CPlaybackIndex::StepByCounting(long from, long step, WORD playable)
     const long count = static_cast<long>(m_count);
     long c = from;
     for (; c >= 0 && c < count; c += step) {
-        const PlaybackIndexEntry& entry = Entry(static_cast<DWORD>(c));
+        const PlaybackIndexEntry& entry = At(c);
         if (!IsVideo(entry) || !(playable >> entry.kind & 1))
             continue;
         int& counter = m_frameCounters[entry.kind];

@@ -113,7 +113,7 @@ public:
     const PlaybackIndexEntry& Entry(DWORD entry) const
     {
         const DWORD chunk = entry >> kChunkShift;
-        return chunk < m_chunks.size() && m_chunks[chunk] ? m_chunks[chunk][entry & (kChunkEntries - 1)] : kEmptyEntry;
+        return chunk < m_tableSize ? m_table[chunk][entry & (kChunkEntries - 1)] : kEmptyEntry;
     }
     // Entries held in memory: the chunks the blocks loaded so far reach.
     std::size_t HeldEntries() const { return m_heldChunks * std::size_t(kChunkEntries); }
@@ -167,6 +167,11 @@ private:
     void StepByCounting(long from, long step, WORD playable);
     // Makes the slots first .. last held in memory; false when they cannot be.
     bool Hold(DWORD first, DWORD last);
+    // Entry 0 .. m_count without the range check, for the searches and steps.
+    const PlaybackIndexEntry& At(long entry) const
+    {
+        return m_table[static_cast<DWORD>(entry) >> kChunkShift][static_cast<DWORD>(entry) & (kChunkEntries - 1)];
+    }
     // A held slot.
     PlaybackIndexEntry& Slot(DWORD entry) { return m_chunks[entry >> kChunkShift][entry & (kChunkEntries - 1)]; }
 
@@ -182,6 +187,11 @@ private:
     // reached yet being null; the blocks fill the slots from the top down.
     std::vector<std::unique_ptr<PlaybackIndexEntry[]>> m_chunks;
     std::size_t m_heldChunks = 0;
+    // What Entry reads: per chunk its entries, or a shared chunk of empty
+    // entries where none is held yet.
+    std::vector<const PlaybackIndexEntry*> m_tableStore;
+    const PlaybackIndexEntry* const* m_table = nullptr;
+    DWORD m_tableSize = 0;
     PlaybackInfoRecord m_info;
     WORD m_videoMask = 0;
     WORD m_audioTrackMask = 0;
