@@ -1,6 +1,7 @@
 #include "db/CDbCompactor.h"
 
 #include "db/CDbCompaction.h"
+#include "db/CDbSession.h"
 
 #include <QFileInfo>
 
@@ -80,7 +81,10 @@ void CDbCompactor::CompactFile(const QString& path, const QString& password)
         ++m_skipped;
         return;
     }
-    const auto keepGoing = [this] { return !m_stop.load(); };
+    // A replacement of the file waiting for it (the setup's commit of its
+    // work copy) goes first: the compaction lets go of the file between two
+    // steps and leaves it for this run.
+    const auto keepGoing = [this, &path] { return !m_stop.load() && !CDbSession::IsReplaceWaiting(path); };
     if (space.inPlace) {
         if (SUCCEEDED(CDbCompaction::ReleaseFreePages(path, password, keepGoing)))
             ++m_compacted;

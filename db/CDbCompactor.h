@@ -3,7 +3,9 @@
 // that gain enough (CDbCompaction), one after the other: in place where the
 // file can, else through a copy. A copy it cannot put in place because a
 // connection holds the file is parked, and the owner of that connection is
-// told to let go and commit it on its own thread.
+// told to let go and commit it on its own thread. A replacement of a file
+// that waits for the file (CDbSession::BeginReplace with a wait) makes the
+// worker let go of it at its next step and leave it for this run.
 #pragma once
 
 #include <QStringList>

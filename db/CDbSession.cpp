@@ -26,8 +26,10 @@ namespace {
 struct Registry {
     QMutex mutex;
     QWaitCondition replaced;  // woken when a replacement ends
+    QWaitCondition released;  // woken when a file's last connection closes or a replacement ends
     QHash<QString, int> open;
     QSet<QString> replacing;
+    QHash<QString, int> waiting;  // replacements waiting for their file to be let go
     QHash<QString, quint64> writes;
 };
 
@@ -173,20 +175,44 @@ QString CDbSession::RegistryPath(const QString& path)
 
 bool CDbSession::IsFileOpen(const QString& path)
 {
-    Registry& r = TheRegistry();
-    QMutexLocker lock(&r.mutex);
-    return r.open.value(RegistryPath(path)) > 0;
+    return OpenCount(path) > 0;
 }
 
-HRESULT CDbSession::BeginReplace(const QString& path)
+int CDbSession::OpenCount(const QString& path)
 {
     const QString key = RegistryPath(path);
     Registry& r = TheRegistry();
     QMutexLocker lock(&r.mutex);
+    return r.open.value(key);
+}
+
+HRESULT CDbSession::BeginReplace(const QString& path, int waitMs)
+{
+    const QString key = RegistryPath(path);
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    if (waitMs > 0 && (r.open.value(key) > 0 || r.replacing.contains(key))) {
+        // Holders that look (IsReplaceWaiting) let go between two steps of
+        // their work.
+        const QDeadlineTimer deadline(waitMs);
+        ++r.waiting[key];
+        while ((r.open.value(key) > 0 || r.replacing.contains(key)) && r.released.wait(&r.mutex, deadline)) {
+        }
+        if (--r.waiting[key] <= 0)
+            r.waiting.remove(key);
+    }
     if (r.open.value(key) > 0 || r.replacing.contains(key))
         return DB_E_FILEINUSE;
     r.replacing.insert(key);
     return S_OK;
+}
+
+bool CDbSession::IsReplaceWaiting(const QString& path)
+{
+    const QString key = RegistryPath(path);
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    return r.waiting.value(key) > 0;
 }
 
 HRESULT CDbSession::BeginReplaceIfUnchanged(const QString& path, quint64 writes)
@@ -210,6 +236,7 @@ void CDbSession::EndReplace(const QString& path)
     r.replacing.remove(key);
     ++r.writes[key];
     r.replaced.wakeAll();
+    r.released.wakeAll();
 }
 
 quint64 CDbSession::WriteCount(const QString& path)
@@ -296,8 +323,10 @@ void CDbSession::Close()
         Registry& r = TheRegistry();
         QMutexLocker lock(&r.mutex);
         auto it = r.open.find(m_registryPath);
-        if (it != r.open.end() && --it.value() <= 0)
+        if (it != r.open.end() && --it.value() <= 0) {
             r.open.erase(it);
+            r.released.wakeAll();
+        }
     }
     m_registryPath.clear();
     m_path.clear();

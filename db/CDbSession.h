@@ -52,10 +52,17 @@ public:
     static QString RegistryPath(const QString& path);
     // True while a connection of this process has the file open.
     static bool IsFileOpen(const QString& path);
+    // How many connections of this process have the file open.
+    static int OpenCount(const QString& path);
     // Keeps new connections away from a file while it is being replaced;
     // fails with DB_E_FILEINUSE when a connection holds it or another
-    // replacement runs. EndReplace must follow a successful BeginReplace.
-    static HRESULT BeginReplace(const QString& path);
+    // replacement runs. With waitMs it first waits that long for them to let
+    // go, and meanwhile IsReplaceWaiting tells the holders so. EndReplace
+    // must follow a successful BeginReplace.
+    static HRESULT BeginReplace(const QString& path, int waitMs = 0);
+    // True while a replacement waits for the file's connections to close: a
+    // long task that holds the file lets go between two steps.
+    static bool IsReplaceWaiting(const QString& path);
     // The same, and only while the file's write count is still writes
     // (DB_E_FILECHANGED otherwise).
     static HRESULT BeginReplaceIfUnchanged(const QString& path, quint64 writes);

@@ -54,12 +54,13 @@ QString TempPathFor(const QString& path)
 
 // Whole-file copy of source into destination through a temporary file next
 // to the destination, which then takes the destination's place in one step.
-// compact: the copy is rebuilt without free space.
-HRESULT ReplaceWithCopy(const QString& source, const QString& destination, const QString& password, bool compact)
+// compact: the copy is rebuilt without free space. waitMs: how long to wait
+// for the destination's connections to let go.
+HRESULT ReplaceWithCopy(const QString& source, const QString& destination, const QString& password, bool compact, int waitMs = 0)
 {
     if (!FileExists(source) || destination.isEmpty())
         return DB_E_SQLITE_CANTOPEN;
-    HRESULT hr = CDbSession::BeginReplace(destination);
+    HRESULT hr = CDbSession::BeginReplace(destination, waitMs);
     if (FAILED(hr))
         return hr;
     const bool inPlace = CDbSession::RegistryPath(source) == CDbSession::RegistryPath(destination);
@@ -355,9 +356,9 @@ HRESULT CompactDatabaseFile(const QString& source, const QString& destination, c
     return ReplaceWithCopy(source, destination, password, true);
 }
 
-HRESULT CopyDatabaseFile(const QString& source, const QString& destination, const QString& password)
+HRESULT CopyDatabaseFile(const QString& source, const QString& destination, const QString& password, int waitMs)
 {
-    return ReplaceWithCopy(source, destination, password, false);
+    return ReplaceWithCopy(source, destination, password, false, waitMs);
 }
 
 int ReadDatabaseEngineType(const QString& path)

@@ -64,8 +64,10 @@ HRESULT CompactDatabaseFile(const QString& source, const QString& destination, c
 // Copies a whole database file (consistent even while others use the source)
 // to destination, replacing it in one step; the copy keeps the password.
 // Fails with DB_E_FILEINUSE while a connection of this program holds the
-// destination open.
-HRESULT CopyDatabaseFile(const QString& source, const QString& destination, const QString& password);
+// destination open, after waiting up to waitMs for it to let go (a task that
+// holds the file for long lets go between two of its steps when it sees the
+// wait, CDbSession::IsReplaceWaiting).
+HRESULT CopyDatabaseFile(const QString& source, const QString& destination, const QString& password, int waitMs = 0);
 // 5 (the engine number of this program's files) when the file opens with
 // DatabasePassword(), 0 when it cannot be read.
 int ReadDatabaseEngineType(const QString& path);

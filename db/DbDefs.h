@@ -39,6 +39,7 @@ constexpr HRESULT HResultFromSqlite(int rc)
 constexpr HRESULT DB_E_SQLITE_BUSY = HResultFromSqlite(5);
 constexpr HRESULT DB_E_SQLITE_READONLY = HResultFromSqlite(8);
 constexpr HRESULT DB_E_SQLITE_CORRUPT = HResultFromSqlite(11);
+constexpr HRESULT DB_E_SQLITE_FULL = HResultFromSqlite(13);
 constexpr HRESULT DB_E_SQLITE_CANTOPEN = HResultFromSqlite(14);
 constexpr HRESULT DB_E_SQLITE_CONSTRAINT = HResultFromSqlite(19);
 constexpr HRESULT DB_E_SQLITE_NOTADB = HResultFromSqlite(26);

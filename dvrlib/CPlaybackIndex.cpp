@@ -72,6 +72,17 @@ bool PlaybackInfoRecord::TimelineHas(DWORD field, int channel, long seconds) con
 
 const PlaybackIndexEntry CPlaybackIndex::kEmptyEntry{};
 
+namespace {
+
+// The chunk every index reads where no block has filled one yet.
+const PlaybackIndexEntry* EmptyChunk()
+{
+    static const std::unique_ptr<PlaybackIndexEntry[]> chunk(new (std::nothrow) PlaybackIndexEntry[CPlaybackIndex::kChunkEntries]);
+    return chunk.get();
+}
+
+}  // namespace
+
 CPlaybackIndex::CPlaybackIndex(CDvrSession* session) : m_session(session) {}
 
 CPlaybackIndex::~CPlaybackIndex() = default;
@@ -83,9 +94,34 @@ bool CPlaybackIndex::Init(DWORD dataEnd, DWORD entryCount, DWORD lastBlock, cons
     // The last block lies inside the data, behind the header.
     if (lastBlock < kHeaderSize || static_cast<ULONGLONG>(lastBlock) + kBlockHead + 4 > dataEnd)
         return false;
-    // Only the closing slot for now: the blocks bring the rest.
-    m_entries.assign(1, PlaybackIndexEntry{});
-    m_heldFrom = entryCount;
+    // The table of chunks is small (a pointer per chunk of the largest
+    // count taken); the chunks themselves come with the blocks. Only the
+    // closing slot's for now.
+    m_chunks.clear();
+    m_tableStore.clear();
+    m_table = nullptr;
+    m_tableSize = 0;
+    m_heldChunks = 0;
+    m_count = 0;
+    const PlaybackIndexEntry* empty = EmptyChunk();
+    if (!empty)
+        return false;
+    try {
+        m_chunks.resize((entryCount >> kChunkShift) + 1);
+        m_tableStore.assign(m_chunks.size(), empty);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_table = m_tableStore.data();
+    m_tableSize = static_cast<DWORD>(m_tableStore.size());
+    if (!Hold(entryCount, entryCount)) {
+        m_chunks.clear();
+        m_tableStore.clear();
+        m_table = nullptr;
+        m_tableSize = 0;
+        m_heldChunks = 0;
+        return false;
+    }
     std::memcpy(m_header, header, kHeaderSize);
     m_dataEnd = dataEnd;
     m_count = entryCount;
@@ -103,23 +139,18 @@ bool CPlaybackIndex::Init(DWORD dataEnd, DWORD entryCount, DWORD lastBlock, cons
     return true;
 }
 
-bool CPlaybackIndex::HoldFrom(DWORD first)
+bool CPlaybackIndex::Hold(DWORD first, DWORD last)
 {
-    if (first >= m_heldFrom)
-        return true;
-    // Grown at the front by at least the size held, so that loading a long
-    // index copies each entry a few times only.
-    const std::size_t all = static_cast<std::size_t>(m_count) + 1;
-    const std::size_t needed = all - first;
-    const std::size_t size = std::max(needed, std::min(all, 2 * m_entries.size()));
-    try {
-        std::vector<PlaybackIndexEntry> grown(size);
-        std::copy(m_entries.begin(), m_entries.end(), grown.end() - static_cast<std::ptrdiff_t>(m_entries.size()));
-        m_entries.swap(grown);
-    } catch (const std::bad_alloc&) {
-        return false;
+    for (DWORD chunk = first >> kChunkShift; chunk <= last >> kChunkShift; ++chunk) {
+        if (m_chunks[chunk])
+            continue;
+        // Every slot of a new chunk reads as empty until a block fills it.
+        m_chunks[chunk].reset(new (std::nothrow) PlaybackIndexEntry[kChunkEntries]);
+        if (!m_chunks[chunk])
+            return false;
+        m_tableStore[chunk] = m_chunks[chunk].get();
+        ++m_heldChunks;
     }
-    m_heldFrom = static_cast<DWORD>(all - size);
     return true;
 }
 
@@ -167,7 +198,7 @@ void CPlaybackIndex::MarkTimeline(DWORD field, int channel, long seconds)
 
 bool CPlaybackIndex::LoadIndexBlock(const BYTE* block, DWORD size)
 {
-    if (!block || size < kBlockHead || m_entries.empty())
+    if (!block || size < kBlockHead || m_chunks.empty())
         return false;
     const DWORD previous = GetHost32(block, 0);
     const DWORD n = GetHost32(block, 4);
@@ -191,7 +222,7 @@ bool CPlaybackIndex::LoadIndexBlock(const BYTE* block, DWORD size)
     const ULONGLONG lowest = previous == kHeaderSize ? kHeaderSize : static_cast<ULONGLONG>(previous) + kBlockHead;
 
     const DWORD first = m - n;
-    if (!HoldFrom(first))
+    if (!Hold(first, m - 1))
         return false;
     const WORD lastSeconds = static_cast<WORD>(n == 1 ? base : base + block[BlockSize(n - 2) + 1]);
     Slot(m - 1) = PlaybackIndexEntry{PEK_BLOCK_END, 0, lastSeconds, blockOffset};
@@ -259,7 +290,7 @@ DWORD CPlaybackIndex::ComputeMasks()
 
 DWORD CPlaybackIndex::EntryOffset(DWORD entry) const
 {
-    return entry <= m_count && !m_entries.empty() ? Entry(entry).offset : m_dataEnd;
+    return entry <= m_count && !m_chunks.empty() ? Entry(entry).offset : m_dataEnd;
 }
 
 BYTE CPlaybackIndex::EntryFlags(DWORD entry) const
@@ -284,7 +315,7 @@ long CPlaybackIndex::FindBefore(long seconds) const
     long hi = static_cast<long>(m_count) - 1;
     while (hi - lo > 1) {
         const long mid = (lo + hi) / 2;
-        if (Entry(static_cast<DWORD>(mid)).seconds >= seconds)
+        if (At(mid).seconds >= seconds)
             hi = mid;
         else
             lo = mid;
@@ -298,7 +329,7 @@ long CPlaybackIndex::FindAfter(long seconds) const
     long hi = static_cast<long>(m_count) - 1;
     while (hi - lo > 1) {
         const long mid = (lo + hi) / 2;
-        if (seconds < Entry(static_cast<DWORD>(mid)).seconds)
+        if (seconds < At(mid).seconds)
             hi = mid;
         else
             lo = mid;
@@ -337,7 +368,7 @@ void CPlaybackIndex::StepForward(WORD playable)
     const long count = static_cast<long>(m_count);
     long c = std::max(m_current + 1, 0L);
     for (; c < count; ++c) {
-        const PlaybackIndexEntry& entry = Entry(static_cast<DWORD>(c));
+        const PlaybackIndexEntry& entry = At(c);
         if (entry.kind == PEK_TEXT_ALL)
             break;
         if (entry.kind >= 2 * PEK_TEXT)  // audio, block ends
@@ -360,7 +391,7 @@ void CPlaybackIndex::StepBackward(WORD playable)
     m_needKey = kAllChannels;
     long c = BackwardStart();
     for (; c >= 0; --c) {
-        const PlaybackIndexEntry& entry = Entry(static_cast<DWORD>(c));
+        const PlaybackIndexEntry& entry = At(c);
         if (IsKeyPicture(entry, playable)) {
             m_needKey = static_cast<WORD>(~(1u << entry.kind));
             break;
@@ -375,7 +406,7 @@ void CPlaybackIndex::StepByCounting(long from, long step, WORD playable)
     const long count = static_cast<long>(m_count);
     long c = from;
     for (; c >= 0 && c < count; c += step) {
-        const PlaybackIndexEntry& entry = Entry(static_cast<DWORD>(c));
+        const PlaybackIndexEntry& entry = At(c);
         if (!IsVideo(entry) || !(playable >> entry.kind & 1))
             continue;
         int& counter = m_frameCounters[entry.kind];
@@ -555,8 +586,10 @@ bool CPlaybackIndex::LoadBlocks(std::FILE* file, ULONGLONG clipStart, DWORD last
     do {
         if (!ReadExact(file, clipStart + position, head, sizeof(head)))
             return false;
+        // A block's length in words is 16-bit: that bounds n, and the
+        // buffer, whatever the file says meanwhile.
         const DWORD n = ReadBE32(head + 4);
-        if (n == 0 || n > m_nextSlot)
+        if (n == 0 || n > m_nextSlot || BlockSize(n) > 4ull * 0xFFFF)
             return false;
         block.resize(BlockSize(n));
         std::memcpy(block.data(), head, sizeof(head));

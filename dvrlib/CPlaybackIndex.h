@@ -5,8 +5,11 @@
 // A recording is one big-endian byte stream: the header, then runs of
 // frame records each followed by the index block that lists them. The
 // index is filled from the last block to the first (LoadIndexBlock), by the
-// DVR's replies for a remote file or by LoadBlocks for a clip file. Memory
-// is taken as the blocks arrive, not for the count the file announces: a
+// DVR's replies for a remote file or by LoadBlocks for a clip file. The
+// entries are held in chunks of a fixed size, each taken when a block first
+// fills one of its slots and never moved or copied afterwards: memory
+// follows the blocks that arrived, not the count the file announces, and
+// peaks at the entries themselves plus at most two partly used chunks. A
 // slot no block has filled yet reads as an empty entry.
 #pragma once
 
@@ -14,6 +17,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 class CDvrSession;
@@ -89,6 +93,9 @@ struct PlaybackInfoRecord {
 class CPlaybackIndex : public IRecordedIndex {
 public:
     static constexpr DWORD kMaxEntries = 0x4000000;  // refuses larger counts
+    // Entries per chunk of storage (512 KB).
+    static constexpr DWORD kChunkShift = 16;
+    static constexpr DWORD kChunkEntries = 1u << kChunkShift;
 
     explicit CPlaybackIndex(CDvrSession* session);
     ~CPlaybackIndex() override;
@@ -105,11 +112,11 @@ public:
     // Entries 0 .. EntryCount(); the one at EntryCount() closes the list.
     const PlaybackIndexEntry& Entry(DWORD entry) const
     {
-        return entry >= m_heldFrom && entry - m_heldFrom < m_entries.size() ? m_entries[entry - m_heldFrom] : kEmptyEntry;
+        const DWORD chunk = entry >> kChunkShift;
+        return chunk < m_tableSize ? m_table[chunk][entry & (kChunkEntries - 1)] : kEmptyEntry;
     }
-    // Entries held in memory (the slots the blocks loaded so far reach, with
-    // room to grow).
-    std::size_t HeldEntries() const { return m_entries.size(); }
+    // Entries held in memory: the chunks the blocks loaded so far reach.
+    std::size_t HeldEntries() const { return m_heldChunks * std::size_t(kChunkEntries); }
     // Length of an entry's data (next entry's offset minus its own).
     DWORD EntryLength(DWORD entry) const;
     const PlaybackInfoRecord& Info() const { return m_info; }
@@ -158,9 +165,15 @@ private:
     // The entry a backward step starts from (the one before the current).
     long BackwardStart() const;
     void StepByCounting(long from, long step, WORD playable);
-    // Makes the slots from first up held in memory; false when they cannot be.
-    bool HoldFrom(DWORD first);
-    PlaybackIndexEntry& Slot(DWORD entry) { return m_entries[entry - m_heldFrom]; }
+    // Makes the slots first .. last held in memory; false when they cannot be.
+    bool Hold(DWORD first, DWORD last);
+    // Entry 0 .. m_count without the range check, for the searches and steps.
+    const PlaybackIndexEntry& At(long entry) const
+    {
+        return m_table[static_cast<DWORD>(entry) >> kChunkShift][static_cast<DWORD>(entry) & (kChunkEntries - 1)];
+    }
+    // A held slot.
+    PlaybackIndexEntry& Slot(DWORD entry) { return m_chunks[entry >> kChunkShift][entry & (kChunkEntries - 1)]; }
 
     static const PlaybackIndexEntry kEmptyEntry;
 
@@ -170,9 +183,15 @@ private:
     DWORD m_count = 0;
     DWORD m_nextBlockOffset = 0;  // offset of the block to load next
     DWORD m_nextSlot = 0;         // slots below this one are still to be filled
-    // Slots m_heldFrom .. m_count; the blocks fill them from the top down.
-    std::vector<PlaybackIndexEntry> m_entries;
-    DWORD m_heldFrom = 0;
+    // Slots 0 .. m_count in chunks of kChunkEntries, a chunk no block has
+    // reached yet being null; the blocks fill the slots from the top down.
+    std::vector<std::unique_ptr<PlaybackIndexEntry[]>> m_chunks;
+    std::size_t m_heldChunks = 0;
+    // What Entry reads: per chunk its entries, or a shared chunk of empty
+    // entries where none is held yet.
+    std::vector<const PlaybackIndexEntry*> m_tableStore;
+    const PlaybackIndexEntry* const* m_table = nullptr;
+    DWORD m_tableSize = 0;
     PlaybackInfoRecord m_info;
     WORD m_videoMask = 0;
     WORD m_audioTrackMask = 0;

@@ -12,7 +12,7 @@ constexpr UINT kLast = 40999;
 
 constexpr UINT kDvrInOtherSession = 40001;
 constexpr UINT kLoginFailed = 40002;
-constexpr UINT kSetupNotSaved = 40003;
+constexpr UINT kSetupNotSaved = 40003;  // %1: why
 constexpr UINT kWrongLogin = 40004;
 constexpr UINT kIdNotUnique = 40005;
 constexpr UINT kLoginHeldOff = 40006;       // %1: seconds
@@ -28,4 +28,9 @@ constexpr UINT kNotAClip = 40015;
 constexpr UINT kPictureNotCopied = 40016;   // %1: why
 constexpr UINT kPictureNotReadable = 40017; // %1: the path
 constexpr UINT kFileNotDeleted = 40018;
+constexpr UINT kSetupChangesKept = 40019;
+constexpr UINT kWorkCopyMainInUse = 40020;
+constexpr UINT kWorkCopyDiskFull = 40021;
+constexpr UINT kWorkCopyUnreadable = 40022;
+constexpr UINT kWorkCopyFailed = 40023;  // %1: the error code in hex
 }  // namespace OwnStrings

@@ -253,6 +253,14 @@ public:
     void OnSessionResult(WPARAM wParam, LPARAM lParam);
     // What the Config button does after the setup dialog ended.
     void FinishSetup(bool accepted, bool manager, int savedEventMonitor);
+    // The work copy the setup dialog edits: a new copy of the main file, or
+    // the kept copy of this user's last accepted setup whose changes could
+    // not be saved, when the user takes it up again. False: no work copy.
+    bool PrepareSetupWorkCopy();
+    // Puts an accepted setup's work copy in place. While it cannot, the
+    // operator is told why and offered it again; a copy the operator leaves
+    // is kept for the next setup (m_keptSetupUser).
+    void CommitSetupWorkCopy();
     // Keeps in EMapImg exactly the pictures some favourite names.
     void ReconcileEMapImages();
 
@@ -374,6 +382,8 @@ public:
     QDateTime m_clockDate;
     // The worker that compacts the database files at start and at midnight.
     std::unique_ptr<CDbCompactor> m_compactor;
+    // The user whose accepted setup is kept in the work copy, unsaved; -1 none.
+    int m_keptSetupUser = -1;
     int m_eventViewSecondsLeft = 0;
     bool m_eventViewActive = false;
     QString m_userId;

@@ -13,6 +13,8 @@
 #include "controls/ControlWindows.h"
 #include "controls/TreeItemData.h"
 #include "db/DatabaseLayer.h"
+#include "db/DatabaseSchema.h"
+#include "db/DbRecords.h"
 #include "db/DbTables.h"
 #include "db/RecordLoaders.h"
 #include "lang/ClientLog.h"
@@ -37,6 +39,8 @@ namespace {
 
 constexpr UINT IDS_LOG_LOCK = 61391;
 constexpr UINT IDS_LOG_DVR_LOGOUT = 61393;
+constexpr UINT IDS_CAPTION_QUESTION = 30892;
+constexpr UINT IDS_CAPTION_ERROR = 30894;
 constexpr int kFileBrowseDvr = 10000;
 constexpr int kConnected = 1;
 constexpr int kConnectFailed = 4;
@@ -407,11 +411,41 @@ void CKUVView::OnSetupButton()
     const int savedEventMonitor = m_eventMonitor;
     m_eventMonitor = -1;
     int result = IDCANCEL;
-    if (MakeWorkCopy())
+    if (PrepareSetupWorkCopy())
         result = RunSetupDialog();
     else
         qCWarning(lcLive, "the work copy of the main database cannot be made: no setup");
     FinishSetup(result == IDOK, manager, savedEventMonitor);
+}
+
+bool CKUVView::PrepareSetupWorkCopy()
+{
+    if (m_keptSetupUser >= 0) {
+        // Only the user who made them is offered changes that were not saved.
+        if (m_keptSetupUser == m_userIndex && FileExists(DatabasePath(QString::fromLatin1(WORK_DB_FILE))) &&
+            CPrompt::MessageBox(this, LoadLangString(OwnStrings::kSetupChangesKept), LoadLangString(IDS_CAPTION_QUESTION), MB_YESNO | MB_ICONQUESTION) == IDYES)
+            return true;
+        m_keptSetupUser = -1;
+    }
+    return MakeWorkCopy();
+}
+
+void CKUVView::CommitSetupWorkCopy()
+{
+    for (;;) {
+        HRESULT hr = S_OK;
+        if (CommitWorkCopy(&hr)) {
+            m_keptSetupUser = -1;
+            return;
+        }
+        qCWarning(lcLive, "the setup changes cannot be put in place (0x%08x); the main database stays as it was, the work copy is kept",
+                  unsigned(hr));
+        const QString text = LoadLangString(OwnStrings::kSetupNotSaved).arg(WorkCopyFailureText(hr));
+        if (CPrompt::MessageBox(this, text, LoadLangString(IDS_CAPTION_ERROR), MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY) {
+            m_keptSetupUser = m_userIndex;
+            return;
+        }
+    }
 }
 
 int CKUVView::RunSetupDialog()
@@ -439,10 +473,7 @@ void CKUVView::FinishSetup(bool accepted, bool manager, int savedEventMonitor)
     }
     // The live file is replaced only while no connection of ours holds it.
     OnSaveUserMode(0);
-    if (!CommitWorkCopy()) {
-        qCWarning(lcLive, "the setup changes cannot be put in place; the main database stays as it was");
-        CPrompt::MessageBox(this, LoadLangString(OwnStrings::kSetupNotSaved), QStringLiteral("Error"), MB_ICONERROR);
-    }
+    CommitSetupWorkCopy();
     ReconcileEMapImages();
 
     int level = m_userRights;

@@ -6,6 +6,7 @@
 #include "lang/ClientLog.h"
 #include "lang/SchemaUpgrades.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 
@@ -20,6 +21,10 @@
 namespace {
 
 constexpr UINT IDS_CREATE_DATABASE_FILE = 61385;
+// Besides two waits for a lock, what one step of a task holding the main
+// file may take.
+constexpr int kWorkCopyCommitSlackMs = 500;
+
 
 enum class FileState { Missing, Usable, Unusable, Inaccessible };
 
@@ -261,10 +266,27 @@ BOOL MakeWorkCopy()
     return SUCCEEDED(CopyDatabaseFile(DatabasePath(QString::fromLatin1(MAIN_DB_FILE)), work, DatabasePassword())) ? TRUE : FALSE;
 }
 
-BOOL CommitWorkCopy()
+BOOL CommitWorkCopy(HRESULT* result)
 {
-    return SUCCEEDED(CopyDatabaseFile(DatabasePath(QString::fromLatin1(WORK_DB_FILE)), DatabasePath(QString::fromLatin1(MAIN_DB_FILE)),
-                                      DatabasePassword()))
-        ? TRUE
-        : FALSE;
+    // A task holding the main file for long lets go between two of its
+    // steps; a step may itself wait for another connection's lock first.
+    const int waitMs = 2 * DatabaseBusyTimeout() + kWorkCopyCommitSlackMs;
+    const HRESULT hr = CopyDatabaseFile(DatabasePath(QString::fromLatin1(WORK_DB_FILE)), DatabasePath(QString::fromLatin1(MAIN_DB_FILE)),
+                                        DatabasePassword(), waitMs);
+    if (result)
+        *result = hr;
+    return SUCCEEDED(hr) ? TRUE : FALSE;
+}
+
+QString WorkCopyFailureText(HRESULT hr)
+{
+    if (hr == DB_E_FILEINUSE)
+        return LoadLangString(OwnStrings::kWorkCopyMainInUse);
+    const int code = SqliteCodeOf(hr);
+    if (code == SqliteCodeOf(DB_E_SQLITE_FULL))
+        return LoadLangString(OwnStrings::kWorkCopyDiskFull);
+    if (code == SqliteCodeOf(DB_E_SQLITE_CANTOPEN) || code == SqliteCodeOf(DB_E_SQLITE_NOTADB) ||
+        code == SqliteCodeOf(DB_E_SQLITE_CORRUPT))
+        return LoadLangString(OwnStrings::kWorkCopyUnreadable);
+    return LoadLangString(OwnStrings::kWorkCopyFailed).arg(static_cast<unsigned>(hr), 8, 16, QLatin1Char('0'));
 }

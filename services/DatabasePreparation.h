@@ -22,9 +22,13 @@ bool EnsureDvrLogDatabase(const QString& name);
 
 // Replaces KUVDVRDBK.MDB by a copy of KUVDVRDB.MDB.
 BOOL MakeWorkCopy();
-// Puts a complete copy of KUVDVRDBK.MDB in place of KUVDVRDB.MDB in one step;
-// on failure the main file stays as it was. The work copy stays.
-BOOL CommitWorkCopy();
+// Puts a complete copy of KUVDVRDBK.MDB in place of KUVDVRDB.MDB in one step,
+// waiting a bounded time for a task that holds the main file (the
+// compaction worker lets go between two steps). On failure the main file
+// stays as it was and result, when given, tells why. The work copy stays.
+BOOL CommitWorkCopy(HRESULT* result = nullptr);
+// What the operator is told of a commit that failed with hr.
+QString WorkCopyFailureText(HRESULT hr);
 
 // The path an unusable file is moved to: "<name>.<yyyyMMdd-HHmmss>.bad" in
 // the same folder (a number is added when that name is taken).

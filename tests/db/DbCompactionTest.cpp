@@ -353,4 +353,31 @@ TEST_F(DbCompactionTest, TheWorkerCompactsWhatGainsAndHandsOverWhatIsHeld)
     EXPECT_EQ(RowsOf(held), 600);
 }
 
+// A copy put in place of a file that may wait for it (the setup's commit of
+// its work copy) is not refused while the worker holds the file: here every
+// step of the worker waits for another writer, and the worker lets go at
+// its next step. A holder that never lets go is waited for only so long.
+TEST_F(DbCompactionTest, AReplacementThatWaitsMakesTheWorkerLetGoOfTheFile)
+{
+    const QString main = RowsFile(QStringLiteral("KUVDVRDB.MDB"), 2000, 200);
+    const QString work = RowsFile(QStringLiteral("KUVDVRDBK.MDB"), 300, 300);
+    RawDb writer(main);
+    ASSERT_EQ(writer.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    CDbCompactor compactor(nullptr);
+    ASSERT_TRUE(compactor.Start({main}, DatabasePassword()));
+    ASSERT_TRUE(WaitUntil([&] { return CDbSession::IsFileOpen(main); }));
+    EXPECT_EQ(CopyDatabaseFile(work, main, DatabasePassword(), 5000), S_OK);
+    EXPECT_EQ(writer.Exec("ROLLBACK"), SQLITE_OK);
+    ASSERT_TRUE(compactor.Wait(20000));
+    EXPECT_EQ(compactor.Compacted(), 0) << "the file is left for this run";
+    EXPECT_EQ(RowsOf(main), 300) << "every row of the copy";
+
+    CDbSession holder;
+    ASSERT_EQ(OpenDatabase(main, DatabasePassword(), holder), S_OK);
+    EXPECT_EQ(CopyDatabaseFile(Path(QStringLiteral("KUVDVRDBK.MDB")), main, DatabasePassword(), 100), DB_E_FILEINUSE);
+    EXPECT_FALSE(CDbSession::IsReplaceWaiting(main));
+    CloseDatabase(holder);
+    EXPECT_EQ(RowsOf(main), 300);
+}
+
 }  // namespace

@@ -7,20 +7,75 @@
 
 #include "dvrlib/CClipReader.h"
 #include "dvrlib/CPlaybackIndex.h"
+#include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrProtocol.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
 class ClipSession : public PlaybackSession {
 public:
     int PendingPlayback() const { return m_pendingPlayback; }
+
+    int UserDefine(int id, int group, int sub, int p1, int p2, LPARAM p3) override
+    {
+        if (group == SEV_PLAYBACK && sub == SES_INDEX_BLOCK_LOADED && onBlockLoaded)
+            onBlockLoaded();
+        return PlaybackSession::UserDefine(id, group, sub, p1, p2, p3);
+    }
+
+    std::function<void()> onBlockLoaded;
 };
+
+// Bytes the process holds on the heap and in mapped blocks.
+std::size_t HeldBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A sparse clip of full index blocks (n entries each, the end entry
+// included): a 4-byte picture first (a block cannot start where the data
+// does), then pictures without data. Only the header, the first entry, each
+// block's head and its end entry are written; the frame entries between
+// are holes, read as zero bytes: a picture of camera 1 without data.
+// Returns the clip offset of the first block, 0 on failure.
+DWORD WriteSparseClip(const std::string& path, DWORD blocks, DWORD n)
+{
+    const int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return 0;
+    const DWORD blockSize = 32 + 4 * n;
+    const DWORD first = 512 + 4;
+    BYTE header[512] = {};
+    const BYTE firstEntry[4] = {0x00, 0x00, 0x00, 0x01};
+    bool ok = pwrite(fd, header, sizeof(header), 0) == static_cast<ssize_t>(sizeof(header)) &&
+              pwrite(fd, firstEntry, sizeof(firstEntry), first + 32) == static_cast<ssize_t>(sizeof(firstEntry));
+    for (DWORD k = 0; k < blocks && ok; ++k) {
+        const off_t position = first + static_cast<off_t>(k) * blockSize;
+        BYTE head[32] = {};
+        WriteBE32(head, k == 0 ? 512 : static_cast<DWORD>(position - blockSize));
+        WriteBE32(head + 4, n);
+        WriteBE32(head + 8, (k + 1) * n);
+        const BYTE end[4] = {0xFF, 0xFF, static_cast<BYTE>((n + 8) >> 8), static_cast<BYTE>(n + 8)};
+        ok = pwrite(fd, head, sizeof(head), position) == static_cast<ssize_t>(sizeof(head)) &&
+             pwrite(fd, end, sizeof(end), position + blockSize - 4) == static_cast<ssize_t>(sizeof(end));
+    }
+    return close(fd) == 0 && ok ? first : 0;
+}
 
 // Three blocks of channels 0 and 1, camera 1 with audio track 0:
 // block 1: ch0 key t0 | ch1 key t0 | audio t0 | ch0 t1 | text ch1 t1
@@ -236,6 +291,69 @@ TEST_F(ClipReaderTest, AnOpenedClipServesItsEntriesToTheFrameThreadAndTheSaver)
     EXPECT_EQ(session.GetRecordedIndex(), nullptr);
     EXPECT_FALSE(session.GetStateFlags() & (DSF_INDEX_READY | DSF_CLIP_OPEN));
     EXPECT_FALSE(session.RequestPlaybackFrame(0));
+}
+
+// A clip of 16.8 million entries (257 index blocks of the largest size):
+// the index holds them in their own size plus a small fixed margin, at
+// every moment of the opening, and while it reads the blocks no more than
+// the blocks read so far need.
+TEST_F(ClipReaderTest, AClipOfManyEntriesTakesTheirOwnSizeInMemoryAndNoMore)
+{
+    constexpr DWORD kBlocks = 257;
+    constexpr DWORD kPerBlock = 0xFFFF - 8;  // a block's length in words is n + 8
+    constexpr std::size_t kEntries = std::size_t(kBlocks) * kPerBlock;
+    constexpr std::size_t kMargin = std::size_t(4) << 20;
+    static_assert(kEntries >= 16000000);
+    const std::string path = dir.filePath("large.zb3").toStdString();
+    const DWORD firstBlock = WriteSparseClip(path, kBlocks, kPerBlock);
+    ASSERT_NE(firstBlock, 0u);
+
+    const std::size_t before = HeldBytes();
+    // Sampled all along on a thread of its own, and after every block.
+    std::atomic<bool> opened{false};
+    std::atomic<std::size_t> peak{before};
+    std::thread sampler([&] {
+        while (!opened.load()) {
+            const std::size_t now = HeldBytes();
+            if (now > peak.load())
+                peak = now;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    std::size_t blocksLoaded = 0;
+    std::size_t beyondTheBlocks = 0;  // largest excess over the entries loaded so far
+    session.onBlockLoaded = [&] {
+        ++blocksLoaded;
+        const std::size_t loaded = (blocksLoaded * kPerBlock + 1) * sizeof(PlaybackIndexEntry);
+        const std::size_t now = HeldBytes() - std::min(before, HeldBytes());
+        beyondTheBlocks = std::max(beyondTheBlocks, now - std::min(now, loaded));
+    };
+    const bool ok = session.OpenClipFile(path.c_str());
+    opened = true;
+    sampler.join();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(blocksLoaded, kBlocks);
+    EXPECT_LE(beyondTheBlocks, kMargin);
+    EXPECT_LE(peak.load() - before, (kEntries + 1) * sizeof(PlaybackIndexEntry) + kMargin);
+
+    // And the index reads as the file says.
+    auto* index = static_cast<CPlaybackIndex*>(session.GetRecordedIndex());
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->EntryCount(), kEntries);
+    EXPECT_EQ(index->Entry(0).offset, 512u);
+    EXPECT_EQ(index->EntryLength(0), 4u);
+    for (const DWORD k : {DWORD(0), DWORD(kBlocks / 2), DWORD(kBlocks - 1)}) {
+        SCOPED_TRACE(k);
+        const DWORD blockOffset = firstBlock + k * (32 + 4 * kPerBlock);
+        const DWORD first = k * kPerBlock;
+        EXPECT_EQ(index->Entry(first + 1).kind, 0);
+        EXPECT_EQ(index->Entry(first + 1).offset, blockOffset) << "pictures without data lie where their block begins";
+        EXPECT_EQ(index->EntryLength(first + 1), 0u);
+        EXPECT_EQ(index->Entry(first + kPerBlock - 1).kind, PEK_BLOCK_END);
+        EXPECT_EQ(index->Entry(first + kPerBlock - 1).offset, blockOffset);
+    }
+    EXPECT_EQ(index->Entry(DWORD(kEntries)).offset, index->DataEnd());
+    session.StopPlayback();
 }
 
 }  // namespace

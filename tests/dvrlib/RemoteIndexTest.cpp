@@ -191,7 +191,7 @@ TEST_F(RemoteIndexTest, AnAnnouncedCountTakesMemoryOnlyForTheBlocksThatArrive)
     auto* index = static_cast<CPlaybackIndex*>(session.GetRecordedIndex());
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(index->EntryCount(), kAnnounced);
-    EXPECT_LE(index->HeldEntries(), 8u);
+    EXPECT_LE(index->HeldEntries(), CPlaybackIndex::kChunkEntries) << "one chunk of storage";
     EXPECT_LT(heldBytes() - std::min(before, heldBytes()), std::size_t(16) << 20);
     // The slots of the block read as it sent them, the others as empty.
     EXPECT_EQ(index->Entry(kAnnounced - 1).kind, PEK_BLOCK_END);

@@ -1,9 +1,11 @@
 // The view's login state machine, the session list and the setup entry, on
 // real database files, with scripted login and logout dialogs.
+#include "../db/DbTestSupport.h"
 #include "LoginTestSupport.h"
 #include "TestUtil.h"
 
 #include "app/CMainFrame.h"
+#include "db/CDbCompactor.h"
 #include "live/CKUVView.h"
 #include "services/SessionEntry.h"
 #include "services/ViewMessages.h"
@@ -46,6 +48,7 @@ protected:
     {
         CSetupDialog::SetScript(nullptr);
         StopView();
+        SetDatabaseBusyTimeout(2000);
         PromptedLoginDbTest::TearDown();
     }
 
@@ -375,6 +378,117 @@ TEST_F(LoginStateTest, TheConfigButtonRunsTheSetupOnTheWorkCopyAndCommitsItOnOk)
     ASSERT_EQ(SessionDvrs(), (QList<int>{10, 11}));
     EXPECT_EQ(view->m_sessions.front()->session->GetSafeHwnd(), before) << "a DVR whose connection did not change keeps its session";
     EXPECT_EQ(view->m_sessions.back()->session->m_name, "East renamed");
+}
+
+// Setup's OK while the compaction worker holds the main file (each of its
+// steps waits here for another writer, so it would hold the file for
+// seconds): the worker lets go at its next step and every change of the
+// setup reaches the main file, with nothing to tell the operator.
+TEST_F(LoginStateTest, SetupOkWhileTheCompactionWorkerHoldsTheMainFileSavesEveryChange)
+{
+    SetDatabaseBusyTimeout(200);  // each step of the worker waits this long
+    const QString main = MainDatabasePath(false);
+    {
+        // Free pages enough for the worker to take the file on.
+        CDbSession session;
+        ASSERT_EQ(OpenDatabase(main, DatabasePassword(), session), S_OK);
+        ASSERT_EQ(session.ExecuteNative(QStringLiteral("CREATE TABLE SCRATCH (PAYLOAD BLOB)")), S_OK);
+        ASSERT_EQ(session.ExecuteNative(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 999) "
+                                                       "INSERT INTO SCRATCH SELECT zeroblob(4000) FROM n")),
+                  S_OK);
+        ASSERT_EQ(session.ExecuteNative(QStringLiteral("DROP TABLE SCRATCH")), S_OK);
+    }
+    StartView();
+    AnswerLogin("alice", "a1");
+    view->OnLoginButton();
+    RawDb writer(main);
+    CSetupDialog::SetScript([&](CSetupDialog& dialog) {
+        {
+            CDvrTable dvrs;
+            EXPECT_EQ(dvrs.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 11"), true), S_OK);
+            SetFieldText(dvrs.m_DvrName, "East renamed");
+            EXPECT_EQ(dvrs.SetData(), S_OK);
+        }
+        {
+            CDvrTable dvrs;
+            EXPECT_EQ(dvrs.Open(QString(), true), S_OK);
+            dvrs.Rec() = DvrRecord{};
+            dvrs.m_Index = 13;
+            SetFieldText(dvrs.m_DvrName, "West");
+            SetFieldText(dvrs.m_DvrAddr, "10.0.0.13");
+            EXPECT_EQ(dvrs.Insert(), S_OK);
+        }
+        {
+            CUserTable users;
+            EXPECT_EQ(users.Open(QStringLiteral("SELECT * FROM USER_TABLE WHERE INDEX = 1"), true), S_OK);
+            users.m_Event = 2;
+            EXPECT_EQ(users.SetData(), S_OK);
+        }
+        const int viewHolds = CDbSession::OpenCount(main);
+        EXPECT_EQ(writer.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        view->StartDatabaseCompaction(0);
+        EXPECT_TRUE(WaitUntil([&] { return CDbSession::OpenCount(main) > viewHolds; })) << "the worker takes the file";
+        dialog.OkButton()->click();
+    });
+    view->SendMessage(3010, 3010, 1);
+    writer.Exec("ROLLBACK");
+    EXPECT_TRUE(prompt->Questions().isEmpty());
+    EXPECT_EQ(LoadDvrName(11), "East renamed");
+    EXPECT_EQ(LoadDvrName(13), "West");
+    EXPECT_EQ(view->m_eventMonitor, 2) << "read from the committed file";
+    ASSERT_TRUE(view->m_compactor->Wait(20000));
+}
+
+// A commit that cannot be made (a connection that never lets go of the main
+// file) says why and offers itself again; left, the work copy is kept and the
+// next setup offers to open it, and its OK then saves the changes.
+TEST_F(LoginStateTest, ASetupThatCannotBeSavedIsKeptAndOfferedAgain)
+{
+    SetDatabaseBusyTimeout(100);
+    StartView();
+    AnswerLogin("alice", "a1");
+    view->OnLoginButton();
+    auto holder = std::make_unique<CDbSession>();
+    ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), *holder), S_OK);
+    int runs = 0;
+    CSetupDialog::SetScript([&](CSetupDialog& dialog) {
+        ++runs;
+        CDvrTable dvrs;
+        EXPECT_EQ(dvrs.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 11"), true), S_OK);
+        if (runs == 1) {
+            SetFieldText(dvrs.m_DvrName, "East renamed");
+            EXPECT_EQ(dvrs.SetData(), S_OK);
+        } else {
+            EXPECT_EQ(FieldText(dvrs.m_DvrName), "East renamed") << "the kept changes are in the dialog";
+        }
+        dvrs.Close();
+        dialog.OkButton()->click();
+    });
+    prompt->AnswerMessageBox(IDRETRY);
+    prompt->AnswerMessageBox(IDCANCEL);
+    view->SendMessage(3010, 3010, 1);
+    const QList<PromptQuestion> failed = prompt->Questions();
+    ASSERT_EQ(failed.size(), 2) << "offered again after Retry";
+    for (const PromptQuestion& q : failed) {
+        EXPECT_EQ(q.flags, UINT(MB_RETRYCANCEL | MB_ICONERROR));
+        EXPECT_TRUE(q.text.contains("the main database is in use")) << q.text.toStdString();
+    }
+    EXPECT_EQ(LoadDvrName(11), "East") << "the main file stays as it was";
+    EXPECT_TRUE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB"));
+
+    holder.reset();
+    prompt->AnswerMessageBox(IDYES);
+    view->SendMessage(3010, 3010, 1);
+    EXPECT_EQ(runs, 2);
+    ASSERT_EQ(prompt->Questions().size(), 3);
+    EXPECT_EQ(prompt->Questions().back().flags, UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(LoadDvrName(11), "East renamed");
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
+
+    // Saved: the next setup starts from the main file without asking.
+    view->SendMessage(3010, 3010, 1);
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(prompt->Questions().size(), 3);
 }
 
 TEST_F(LoginStateTest, AManagersSetupRenewsTheSessionsOfDvrsWhoseConnectionChanged)
