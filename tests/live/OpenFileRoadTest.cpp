@@ -295,7 +295,7 @@ TEST_F(OpenFileRoadTest, ADoubleClickedRecordingPlaysAndADoubleClickedDayOnlyOpe
 {
     constexpr DWORD kThreeDays = 60;  // one file an hour: 24, 24 and 12
     ASSERT_NO_FATAL_FAILURE(StartDvrWithFiles(kThreeDays));
-    std::string chosen;
+    DWORD chosen = ~0u;
     COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
         ASSERT_TRUE(WaitUntil([&] { return dialog.m_entries.size() == kThreeDays; }, 30000));
         CRemoteFilePage* page = dialog.RemoteFilePage();
@@ -320,8 +320,8 @@ TEST_F(OpenFileRoadTest, ADoubleClickedRecordingPlaysAndADoubleClickedDayOnlyOpe
         // children of its own.
         const HTREEITEM recording = tree.GetNextSiblingItem(tree.GetChildItem(firstDay));
         ASSERT_NE(recording, nullptr);
-        chosen = SimRecordings::FileName(DWORD(tree.GetItemData(recording)));
-        EXPECT_EQ(chosen, SimRecordings::FileName(1));
+        chosen = DWORD(tree.GetItemData(recording));
+        EXPECT_EQ(chosen, 1u);
         ASSERT_NO_FATAL_FAILURE(DoubleClickItem(tree, recording));
         EXPECT_EQ(tree.GetChildItem(recording), nullptr);
         EXPECT_FALSE(tree.ItemHasChildren(recording));
