@@ -42,6 +42,7 @@ void CDbRowset::Close()
     m_columnNames.clear();
     m_widths.clear();
     m_keys.clear();
+    m_highestKey = std::numeric_limits<long long>::min();
     m_original.clear();
     m_match.clear();
     m_pos = -1;
@@ -106,8 +107,10 @@ HRESULT CDbRowset::OpenOn(const QString& path, const QString& statement, const D
     hr = keys.Prepare(m_session, QStringLiteral("SELECT rowid ") + fromClause);
     if (SUCCEEDED(hr))
         hr = keys.Bind(params);
-    while (SUCCEEDED(hr) && (hr = keys.Step()) == S_OK)
+    while (SUCCEEDED(hr) && (hr = keys.Step()) == S_OK) {
         m_keys.push_back(keys.Int(0));
+        m_highestKey = std::max(m_highestKey, m_keys.back());
+    }
     if (SUCCEEDED(hr))
         hr = m_fetch.Prepare(m_session, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(CJetSql::QuoteName(m_table)));
     if (FAILED(hr)) {
@@ -403,8 +406,9 @@ HRESULT CDbRowset::Insert(bool makeCurrent)
         return hr;
     const long long key = sqlite3_last_insert_rowid(m_session.Handle());
     // A row deleted elsewhere may have left its rowid to the new row: that
-    // stale entry goes.
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+    // stale entry goes. (A rowid above every one held cannot be stale, and
+    // that is what the table gives a new row unless its last row went.)
+    for (std::size_t i = 0; key <= m_highestKey && i < m_keys.size(); ++i) {
         if (m_keys[i] != key)
             continue;
         EraseKey(i);
@@ -416,6 +420,7 @@ HRESULT CDbRowset::Insert(bool makeCurrent)
         break;
     }
     m_keys.push_back(key);
+    m_highestKey = std::max(m_highestKey, key);
     ++m_changes.appended;
     if (makeCurrent) {
         m_pos = static_cast<long long>(m_keys.size()) - 1;

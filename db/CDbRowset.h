@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <vector>
 
 class CDbRowset {
@@ -131,6 +132,8 @@ private:
     QStringList m_columnNames;      // the table's names of the bound columns
     std::vector<int> m_widths;      // width of each bound text or binary column
     std::vector<long long> m_keys;  // rowids in the statement's order
+    // No key of m_keys is above this (the highest it ever held).
+    long long m_highestKey = std::numeric_limits<long long>::min();
     QVariantList m_original;        // the current row's bound columns as last read
     QString m_match;                // "rowid = ? AND <column> IS ? ..."
     long long m_pos = -1;

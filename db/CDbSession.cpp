@@ -31,6 +31,7 @@ struct Registry {
     QSet<QString> replacing;
     QHash<QString, int> waiting;  // replacements waiting for their file to be let go
     QHash<QString, quint64> writes;
+    QHash<QString, quint64> opened;
 };
 
 Registry& TheRegistry()
@@ -246,6 +247,13 @@ quint64 CDbSession::WriteCount(const QString& path)
     return r.writes.value(RegistryPath(path));
 }
 
+quint64 CDbSession::OpenCount(const QString& path)
+{
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    return r.opened.value(RegistryPath(path));
+}
+
 int CDbSession::OnCommit(void* session)
 {
     Registry& r = TheRegistry();
@@ -278,6 +286,7 @@ HRESULT CDbSession::Open(const QString& path, const QString& password, bool ownR
                 return Fail(DB_E_FILEINUSE, QStringLiteral("the database file is being replaced"));
         // Counted before the engine opens it, so a replacement cannot start meanwhile.
         ++r.open[key];
+        ++r.opened[key];
     }
     m_registryPath = key;
 

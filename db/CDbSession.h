@@ -71,6 +71,8 @@ public:
     // How many times connections of this program committed writes to the
     // file, or replaced it, since the program started.
     static quint64 WriteCount(const QString& path);
+    // How many connections this program opened on the file since it started.
+    static quint64 OpenCount(const QString& path);
 
 private:
     static int OnCommit(void* session);

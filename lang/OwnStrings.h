@@ -33,4 +33,6 @@ constexpr UINT kWorkCopyMainInUse = 40020;
 constexpr UINT kWorkCopyDiskFull = 40021;
 constexpr UINT kWorkCopyUnreadable = 40022;
 constexpr UINT kWorkCopyFailed = 40023;  // %1: the error code in hex
+constexpr UINT kPushesDropped = 40024;
+constexpr UINT kPushesDroppedRemark = 40025;  // %1: how many, %2: the limit a second
 }  // namespace OwnStrings

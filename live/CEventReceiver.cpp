@@ -15,12 +15,16 @@
 #include "db/DatabaseSchema.h"
 #include "dvrlib/CEventListener.h"
 #include "dvrlib/DvrLog.h"
+#include "lang/ClientLog.h"
+#include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "platform/CodePage.h"
 #include "platform/Tick.h"
 #include "services/AppGlobals.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -43,6 +47,7 @@ constexpr int kTypeSensor = 17;
 constexpr int kTypeSystem = 20;
 // DVR model code whose events name the sensor port.
 constexpr int kSensorPortModel = 8;
+// The operation-log texts of a burst of pushes over a DVR's limit.
 
 // The six hexadecimal digits of a MAC text as a number, -1 for any other text.
 int MacValue(const QString& text)
@@ -106,8 +111,10 @@ CEventReceiver::CEventReceiver(CEventListTable& table, HWND owner) : CAppDvrSess
 
 CEventReceiver::~CEventReceiver()
 {
-    if (!m_pending.empty())
-        FlushEventRecords(false);
+    ReportDropBursts(true);
+    // Everything that still waits is written, batch after batch.
+    while (!m_pending.empty() && StoreBatch()) {
+    }
 }
 
 WORD CEventReceiver::ListenerPort() const
@@ -125,6 +132,8 @@ LRESULT CEventReceiver::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     } else if (msg == WM_TIMER && (wParam == kRetryTimer || wParam == kFlushTimer)) {
         KillTimer(UINT(wParam));
         FlushEventRecords(false);
+    } else if (msg == WM_TIMER && wParam == kDropTimer) {
+        ReportDropBursts(false);
     } else if (msg == kResolvedMessage) {
         OnResolved(wParam);
     }
@@ -152,6 +161,7 @@ int CEventReceiver::LoadRegisteredMacs()
 {
     m_registeredMacs.clear();
     m_addresses.clear();
+    m_names.clear();
     std::vector<std::pair<int, QString>> names;
     CDvrTable dvrs;
     const QString statement = QString::asprintf("SELECT * FROM %s ORDER BY DVR_MAC ASC", DVR_TABLE);
@@ -165,6 +175,7 @@ int CEventReceiver::LoadRegisteredMacs()
                 continue;
             if (m_registeredMacs.empty() || m_registeredMacs.back() != mac)
                 m_registeredMacs.push_back(mac);
+            m_names.try_emplace(mac, FieldText(dvrs.m_DvrName).trimmed());
             const QString address = FieldText(dvrs.m_DvrAddr).trimmed();
             if (const DWORD dotted = DottedAddress(address))
                 m_addresses.emplace_back(mac, dotted);
@@ -280,10 +291,54 @@ bool CEventReceiver::TakeToken(DWORD peer, int mac)
         bucket.tokens = std::min(settings.pushBurst, bucket.tokens + refill);
     }
     bucket.tick = now;
-    if (bucket.tokens < 1.0)
+    if (bucket.tokens < 1.0) {
+        // Lost: counted in the sender's burst, which is told once it ends.
+        ++m_droppedPushes;
+        if (bucket.dropped++ == 0) {
+            bucket.dropStart = now;
+            qCInfo(lcLive, "pushed events from %u.%u.%u.%u (%06X) come faster than %g a second; those over it are dropped", peer >> 24,
+                   (peer >> 16) & 255, (peer >> 8) & 255, peer & 255, unsigned(mac), settings.pushesPerSecond);
+            SetTimer(kDropTimer, kDropCheckMs);
+        }
+        bucket.lastDrop = now;
         return false;
+    }
     bucket.tokens -= 1.0;
     return true;
+}
+
+void CEventReceiver::ReportDropBursts(bool force)
+{
+    const DWORD now = GetTickCount();
+    bool open = false;
+    for (auto& [sender, bucket] : m_buckets) {
+        if (bucket.dropped == 0)
+            continue;
+        if (force || DWORD(now - bucket.lastDrop) >= kDropQuietMs || DWORD(now - bucket.dropStart) >= kDropReportMs) {
+            WriteDropRow(sender.first, sender.second, bucket.dropped);
+            bucket.dropped = 0;
+        } else {
+            open = true;
+        }
+    }
+    if (!open)
+        KillTimer(kDropTimer);
+}
+
+void CEventReceiver::WriteDropRow(DWORD peer, int mac, int count)
+{
+    const QString address = QString::asprintf("%u.%u.%u.%u", peer >> 24, (peer >> 16) & 255, (peer >> 8) & 255, peer & 255);
+    const double limit = GetSettings().pushesPerSecond;
+    qCInfo(lcLive, "%d pushed events from %s (%06X) over its limit were dropped", count, qPrintable(address), unsigned(mac));
+    ClientLogEntry entry;
+    entry.m_Type = MakeClientLogType(1, 2, GlobalView ? GlobalView->m_functionMode : -1, 0, 0, 0, 0, 0, 0);
+    const auto name = m_names.find(mac);
+    entry.m_DvrName = name != m_names.end() ? name->second : QString();
+    entry.m_Address = address;
+    entry.m_Mac = QString::asprintf("%06X", unsigned(mac));
+    entry.m_Description = LoadLangString(OwnStrings::kPushesDropped);
+    entry.m_Remark = LoadLangString(OwnStrings::kPushesDroppedRemark).arg(count).arg(limit);
+    WriteClientLog(entry);
 }
 
 void CEventReceiver::DropPush(const char* why, DWORD peer)
@@ -406,15 +461,15 @@ bool CEventReceiver::StoreAlarmEvent(DWORD peer, int kind, const DvrStatusRecord
         DropPush("not the address of the DVR with its MAC", peer);
         return false;
     }
-    if (!TakeToken(peer, mac)) {
-        DropPush("more events than a DVR sends", peer);
+    if (!TakeToken(peer, mac))
         return false;
-    }
     EventListRecord row;
     BuildPushedRow(kind, record, QDateTime::currentDateTime(), &row);
     SetFieldText(row.m_EventDesc, ChannelTitles(record.mac, WORD(record.motionMask)));
     Enqueue(row);
-    if (GlobalView && GlobalView->m_panelMode != 2)
+    // (Started again it would wait its whole period anew and, under a
+    // steady stream of events, never blink.)
+    if (GlobalView && GlobalView->m_panelMode != 2 && !GlobalView->m_panelTabs[2].IsBlinking())
         GlobalView->m_panelTabs[2].StartBlink();
     return true;
 }
@@ -488,53 +543,80 @@ void CEventReceiver::FlushEventRecords(bool reopen)
         m_nextIndex = -1;
         EnsureTableOpen();
     }
-    if (!m_pending.empty() && EnsureTableOpen()) {
-        // A table opened again (by the page too) may hold rows written by
-        // another connection meanwhile.
-        if (m_nextIndex < 0 || m_table.RowChanges().layout != m_indexLayout) {
-            m_nextIndex = ReadNextIndex();
-            m_indexLayout = m_table.RowChanges().layout;
-        }
-        // Room for what waits: the oldest rows go, kDeleteRows at a time.
-        const LONG pending = static_cast<LONG>(std::min<std::size_t>(m_pending.size(), kMaxRows));
-        while (m_table.RowCount() > 0 && m_table.RowCount() + pending > kMaxRows) {
-            const HRESULT hr = m_table.DeleteFirstRows(kDeleteRows);
-            if (FAILED(hr)) {
-                qCWarning(lcLive, "the oldest events cannot be deleted (0x%08x)", unsigned(hr));
-                break;
-            }
-        }
-        // The rows go through the table's record, which the page shows: it
-        // gets back what it held.
-        const EventListRecord shown = m_table.Rec();
-        HRESULT hr = m_table.BeginTransaction();
-        std::int32_t index = m_nextIndex;
-        for (std::size_t n = 0; SUCCEEDED(hr) && n < m_pending.size(); ++n) {
-            m_table.Rec() = m_pending[n];
-            m_table.m_Index = index++;
-            hr = m_table.Insert();
-        }
-        m_table.Rec() = shown;
-        if (SUCCEEDED(hr))
-            hr = m_table.CommitTransaction();
-        if (SUCCEEDED(hr)) {
-            m_nextIndex = index;
-            m_storedRows += long(m_pending.size());
-            m_pending.clear();
+    const bool stored = (!m_pending.empty() || m_deleteLeft > 0) && StoreBatch();
+    if (!m_pending.empty() || (stored && m_deleteLeft > 0)) {
+        if (stored) {
+            // The rest on the next turn, after whatever else waits.
+            m_flushPosted = true;
+            PostMessage(UM_FLUSH_EVENTS, 0, 0);
         } else {
-            // Nothing of this batch is in the file; the rows wait for the
-            // next turn, and the table is read again to match the file.
-            qCWarning(lcLive, "%zu events cannot be stored now (0x%08x); they wait", m_pending.size(), unsigned(hr));
-            m_table.RollbackTransaction();
-            m_table.Close();
-            m_nextIndex = -1;
+            // Rows the table did not take (it would not open or write) are
+            // tried again in a while, even when no further event comes.
+            SetTimer(kRetryTimer, kRetryMs);
         }
     }
-    // Rows the table did not take (it would not open or write) are tried
-    // again in a while, even when no further event comes.
-    if (!m_pending.empty())
-        SetTimer(kRetryTimer, kRetryMs);
     m_lastFlushTick = GetTickCount();
     if (GlobalView && GlobalView->m_openPage && IsWindow(HwndOf(GlobalView->m_openPage)))
         ::PostMessage(HwndOf(GlobalView->m_openPage), UM_EVENTS_STORED, 0, 0);
+}
+
+bool CEventReceiver::StoreBatch()
+{
+    if (!EnsureTableOpen())
+        return false;
+    QElapsedTimer spent;
+    spent.start();
+    // A table opened again (by the page too) may hold rows written by
+    // another connection meanwhile.
+    if (m_nextIndex < 0 || m_table.RowChanges().layout != m_indexLayout) {
+        m_nextIndex = ReadNextIndex();
+        m_indexLayout = m_table.RowChanges().layout;
+    }
+    const std::size_t batch = std::min(m_pending.size(), kFlushBatchRows);
+    // Room for the batch: the oldest kDeleteRows rows go, a part of them
+    // each turn; the batch waits until it fits.
+    if (m_deleteLeft == 0 && m_table.RowCount() > 0 && m_table.RowCount() + static_cast<LONG>(batch) > kMaxRows)
+        m_deleteLeft = kDeleteRows;
+    if (m_deleteLeft > 0) {
+        const LONG chunk = std::min(m_deleteLeft, kDeleteChunkRows);
+        const HRESULT hr = m_table.DeleteFirstRows(chunk);
+        if (FAILED(hr)) {
+            qCWarning(lcLive, "the oldest events cannot be deleted (0x%08x)", unsigned(hr));
+            m_deleteLeft = 0;
+        } else {
+            m_deleteLeft = m_table.RowCount() > 0 ? m_deleteLeft - chunk : 0;
+            if (m_table.RowCount() + static_cast<LONG>(batch) > kMaxRows)
+                return true;  // the rows are written once there is room
+        }
+    }
+    if (batch == 0)
+        return true;
+    // The rows go through the table's record, which the page shows: it
+    // gets back what it held.
+    const EventListRecord shown = m_table.Rec();
+    HRESULT hr = m_table.BeginTransaction();
+    std::int32_t index = m_nextIndex;
+    std::size_t written = 0;
+    while (SUCCEEDED(hr) && written < batch && (written == 0 || spent.elapsed() < qint64(kFlushBudgetMs))) {
+        m_table.Rec() = m_pending[written++];
+        m_table.m_Index = index++;
+        hr = m_table.Insert();
+    }
+    m_table.Rec() = shown;
+    if (SUCCEEDED(hr))
+        hr = m_table.CommitTransaction();
+    if (FAILED(hr)) {
+        // Nothing of this batch is in the file; the rows wait for the
+        // next turn, and the table is read again to match the file.
+        qCWarning(lcLive, "%zu events cannot be stored now (0x%08x); they wait", m_pending.size(), unsigned(hr));
+        m_table.RollbackTransaction();
+        m_table.Close();
+        m_nextIndex = -1;
+        return false;
+    }
+    m_nextIndex = index;
+    m_storedRows += long(written);
+    m_largestBatch = std::max(m_largestBatch, written);
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(written));
+    return true;
 }

@@ -11,14 +11,24 @@
 // its name resolves to, or the address its session is connected to), and
 // only at a bounded rate per sender; anything else is dropped.
 //
-// Rows wait in a queue and are written in one transaction when the posted
-// UM_FLUSH_EVENTS arrives: an event after a quiet spell is written at
-// once, and while events keep coming they are written together at most
-// every kFlushIntervalMs, so a burst costs a few commits, not one each. INDEX
+// Rows wait in a queue and are written when the posted UM_FLUSH_EVENTS
+// arrives: an event after a quiet spell is written at once, and while events
+// keep coming they are written together at most every kFlushIntervalMs, so a
+// burst costs a few commits, not one each. One turn of the thread writes at
+// most kFlushBatchRows rows, in one transaction, and stops early once it has
+// taken kFlushBudgetMs; what is left waits for the next turn (posted at
+// once), so that a storm of events never keeps the window from answering.
+// INDEX
 // counts on from the highest INDEX in the table, whatever the clocks do
 // (read through the table's index on INDEX, not by reading the rows).
 // The table keeps at most kMaxRows rows: the oldest kDeleteRows go first
-// when it is full.
+// when it is full, kDeleteChunkRows of them a turn, and rows wait meanwhile
+// until there is room for them.
+//
+// A DVR that pushes faster than its limit loses the pushes over it; each
+// such burst is told once in the operation log with the number of pushes
+// lost, when the DVR has kept within its limit for kDropQuietMs (or every
+// kDropReportMs while the burst goes on).
 //
 // Everything runs on the user-interface thread.
 #pragma once
@@ -31,6 +41,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <utility>
@@ -40,10 +51,19 @@ class CEventReceiver : public CAppDvrSession {
 public:
     static constexpr LONG kMaxRows = 0x80000;
     static constexpr LONG kDeleteRows = 10000;
+    static constexpr LONG kDeleteChunkRows = 2000;
     // Rows waiting beyond this are dropped (the table cannot keep up).
     static constexpr std::size_t kMaxPending = 100000;
     // The pushed-event sub-code of the known kinds.
     static constexpr int kKnownPushSub = 25;
+    // Rows one turn of the thread writes at most, and the time after which
+    // it stops writing (it writes at least one row).
+    static constexpr std::size_t kFlushBatchRows = 500;
+    static constexpr DWORD kFlushBudgetMs = 20;
+    // A burst of pushes over a DVR's limit ends when none was lost for this
+    // long; a burst that goes on is told this often.
+    static constexpr DWORD kDropQuietMs = 1000;
+    static constexpr DWORD kDropReportMs = 60000;
 
     // Per sender address: pushes taken per second, and at once.
     struct Settings {
@@ -91,6 +111,8 @@ public:
     int DroppedPushes() const { return m_droppedPushes; }
     // Rows written since the start.
     long StoredRows() const { return m_storedRows; }
+    // The most rows one turn has written since the start.
+    std::size_t LargestBatch() const { return m_largestBatch; }
     WORD ListenerPort() const;
 
 protected:
@@ -101,6 +123,11 @@ private:
     struct Bucket {
         double tokens = 0;
         DWORD tick = 0;
+        // The burst of pushes lost over the limit: how many, since when,
+        // and the last one.
+        int dropped = 0;
+        DWORD dropStart = 0;
+        DWORD lastDrop = 0;
     };
     // Posted to itself when background name lookups are done.
     static constexpr UINT kResolvedMessage = WM_USER + 271;
@@ -110,10 +137,18 @@ private:
     // Rows that come soon after a write wait for the next one.
     static constexpr UINT kFlushTimer = 1301;
     static constexpr DWORD kFlushIntervalMs = 250;
+    // Looks for bursts of lost pushes that have ended while one is open.
+    static constexpr UINT kDropTimer = 1302;
+    static constexpr UINT kDropCheckMs = 250;
 
     bool IsKnownSender(int mac, DWORD peer) const;
     bool TakeToken(DWORD peer, int mac);
     void Enqueue(EventListRecord row);
+    // Writes one batch of the waiting rows; false when the table took none.
+    bool StoreBatch();
+    // Tells the bursts of lost pushes that have ended (all with force).
+    void ReportDropBursts(bool force);
+    void WriteDropRow(DWORD peer, int mac, int count);
     void OnResolved(WPARAM generation);
     void UpdateListenerPeers();
     bool EnsureTableOpen();
@@ -125,7 +160,9 @@ private:
     std::vector<int> m_registeredMacs;
     // (MAC value, address) pairs of the registered DVRs.
     std::vector<std::pair<int, DWORD>> m_addresses;
-    std::vector<EventListRecord> m_pending;
+    // The registered DVRs' names by MAC value (the first row's).
+    std::map<int, QString> m_names;
+    std::deque<EventListRecord> m_pending;
     bool m_flushPosted = false;  // a flush is posted or its timer runs
     DWORD m_lastFlushTick = 0;
     std::int32_t m_nextIndex = -1;  // -1: read from the table first
@@ -136,6 +173,8 @@ private:
     std::map<QString, DWORD> m_resolvedNames;
     int m_droppedPushes = 0;
     long m_storedRows = 0;
+    std::size_t m_largestBatch = 0;
+    LONG m_deleteLeft = 0;  // of the oldest rows being deleted
     unsigned m_resolveGeneration = 0;
     std::shared_ptr<ResolveJob> m_resolveJob;
 };

@@ -259,10 +259,8 @@ SessionEntry* CKUVView::AddSession(int dvrIndex, int id)
 void CKUVView::LoadSessionRow(CAppDvrSession& session)
 {
     const int dvrIndex = session.GetDvrIndex();
-    CDvrTable row;
-    const QString statement = QStringLiteral("SELECT * FROM %1 WHERE INDEX = ?").arg(QLatin1String(DVR_TABLE));
-    LONG rows = 0;
-    const bool found = SUCCEEDED(row.Open(statement, false, DbParams{dvrIndex})) && SUCCEEDED(row.CountSelected(rows)) && rows > 0;
+    DvrRecord row;
+    const bool found = m_dvrRows.Lookup(dvrIndex, &row);
     session.m_name = found ? FieldText(row.m_DvrName) : QString();
     session.m_group = found ? FieldText(row.m_DvrGroup) : QString();
     session.m_address = found ? FieldText(row.m_DvrAddr) : QString();

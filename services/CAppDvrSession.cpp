@@ -83,6 +83,19 @@ bool ReadDvrRow(CDvrTable& table, int dvrIndex)
     return SUCCEEDED(table.Open(statement, false, DbParams{dvrIndex})) && SUCCEEDED(table.CountSelected(rows)) && rows > 0;
 }
 
+// The DVR row of an INDEX as the view's snapshot of the rows has it (read
+// once for all sessions), or read alone without a view; false when there is none.
+bool LookupDvrRow(int dvrIndex, DvrRecord* row)
+{
+    if (GlobalViewState)
+        return GlobalViewState->m_dvrRows.Lookup(dvrIndex, row);
+    CDvrTable table;
+    if (!ReadDvrRow(table, dvrIndex))
+        return false;
+    *row = table.Rec();
+    return true;
+}
+
 // A text field of at most n characters, zero-filled.
 template <std::size_t N>
 void CopyCredential(char (&out)[N], const QString& text)
@@ -231,8 +244,8 @@ void CAppDvrSession::OnConnectMessage(WPARAM wParam, LPARAM lParam)
 
 bool CAppDvrSession::LoadConnectionRecord(LPARAM trigger)
 {
-    CDvrTable dvr;
-    if (!ReadDvrRow(dvr, m_dvrIndex))
+    DvrRecord dvr;
+    if (!LookupDvrRow(m_dvrIndex, &dvr))
         return false;
     m_connection = ConnectionRecord{};
     const QString address = FieldText(dvr.m_DvrAddr);
@@ -240,7 +253,6 @@ bool CAppDvrSession::LoadConnectionRecord(LPARAM trigger)
     const QString password = FieldText(dvr.m_LoginPwd);
     const int port = dvr.m_DvrPort;
     m_dvrConfig = dvr.m_DvrConfig;
-    dvr.Close();
 
     // Auto Login "No": the login sequence connects this DVR only when the
     // user's remembered node is this DVR, a favourite holding one of its

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "services/CVideoPane.h"
+#include "services/DvrRowSnapshot.h"
 #include "services/IViewNavigation.h"
 #include "services/IViewPageHost.h"
 #include "services/IViewSessionEvents.h"
@@ -108,4 +109,6 @@ public:
     QWidget* m_configLoadSaveWindow = nullptr;
     QWidget* m_fileInfoPanel = nullptr;
     QString m_recordedFilePath;
+    // The DVR rows, read once for all the sessions of a login.
+    DvrRowSnapshot m_dvrRows;
 };

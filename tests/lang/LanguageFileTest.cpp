@@ -172,6 +172,8 @@ TEST_F(LanguageFileTest, OwnTextsKeepTheirRangeAndALanguageFileReplacesThem)
         {OwnStrings::kWorkCopyDiskFull, "the disk is full"},
         {OwnStrings::kWorkCopyUnreadable, "the work copy cannot be read"},
         {OwnStrings::kWorkCopyFailed, "error 0x%1"},
+        {OwnStrings::kPushesDropped, "Pushed events dropped"},
+        {OwnStrings::kPushesDroppedRemark, "%1 events pushed over the DVR's limit of %2 a second were not stored"},
     };
     QList<UINT> listed;
     QByteArray language = "[StringTable]\n";

@@ -1,9 +1,11 @@
 // The event receiver: the rows it writes for pushed events and DVR texts,
 // which pushes it refuses, INDEX numbering when the clock goes back, the row
-// cap, and a registered DVR's push getting through a crowd of silent
-// connections.
+// cap, a registered DVR's push getting through a crowd of silent
+// connections, and a storm of pushes from many DVRs stored turn by turn
+// with a flood told once in the operation log.
 #include "EventListTestSupport.h"
 #include "AppSessionTestSupport.h"
+#include "UiGapMeter.h"
 
 #include "CSimEventPusher.h"
 #include "live/CEventReceiver.h"
@@ -18,8 +20,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <thread>
 
 namespace {
@@ -64,6 +69,21 @@ protected:
     }
 
     static std::vector<EventListRecord> Rows() { return ReadEventListRows(); }
+
+    // The operation-log rows that tell of pushes dropped over a DVR's limit:
+    // DVR name, address, MAC text and remark of each.
+    static std::vector<QStringList> DropLogRows()
+    {
+        std::vector<QStringList> out;
+        CClientLogTable log;
+        LONG rows = 0;
+        if (FAILED(log.Open()) || FAILED(log.CountSelected(rows)))
+            return out;
+        for (HRESULT hr = rows > 0 ? S_OK : DB_S_ENDOFROWSET; hr == S_OK; hr = log.MoveNext())
+            if (FieldText(log.m_LogDesc) == QLatin1String("Pushed events dropped"))
+                out.push_back({FieldText(log.m_LogDvr), FieldText(log.m_LogIp), FieldText(log.m_LogMac), FieldText(log.m_LogRemark)});
+        return out;
+    }
 
     static DvrStatusRecord Record(BYTE macLow)
     {
@@ -360,6 +380,10 @@ TEST_F(EventReceiverTest, AFullTableLosesItsOldestTenThousandRows)
     ASSERT_EQ(view->m_eventListTable.RowCount(), CEventReceiver::kMaxRows);
     ASSERT_TRUE(receiver->StoreAlarmEvent(kLoopback, 17, Record(0xC3)));
     receiver->FlushEventRecords(false);
+    // (The oldest rows go over several turns; the row waits for its room.)
+    ASSERT_TRUE(WaitUntil(
+        [&] { return receiver->PendingCount() == 0 && view->m_eventListTable.RowCount() == CEventReceiver::kMaxRows - CEventReceiver::kDeleteRows + 1; },
+        20000));
 
     CDbSession session;
     ASSERT_EQ(OpenDatabase(DatabasePath(QString::fromLatin1(EVENT_DB_FILE)), DatabasePassword(), session), S_OK);
@@ -417,6 +441,82 @@ TEST_F(EventReceiverTest, SilentConnectionsDoNotKeepARegisteredDvrOut)
     ASSERT_TRUE(stored);
     EXPECT_EQ(Rows()[0].m_EventType, 18);
     EXPECT_EQ(receiver->DroppedPushes(), 0);
+}
+
+TEST_F(EventReceiverTest, AStormOfPushesIsStoredTurnByTurnAndAFloodIsToldOnceWithItsCount)
+{
+    // 50 DVRs push 100 events each as fast as their connections take them,
+    // and one more DVR pushes 150: the limit lets 100 of each DVR through.
+    constexpr int kDvrs = 50;
+    constexpr int kPerDvr = 100;
+    constexpr int kFlood = 150;
+    CEventReceiver::Settings limits;
+    limits.pushesPerSecond = 0.01;
+    limits.pushBurst = kPerDvr;
+    CEventReceiver::SetSettings(limits);
+    for (int d = 0; d <= kDvrs; ++d)
+        AddRegisteredDvr(d, QString::asprintf("A1B2%02X", d), QStringLiteral("127.0.0.%1").arg(2 + d));
+    StartReceiver();
+    const WORD port = receiver->ListenerPort();
+
+    // The longest the window could not have answered during the storm.
+    UiGapMeter gaps;
+    gaps.Start();
+
+    std::atomic<int> sent{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> dvrs;
+    for (int d = 0; d <= kDvrs; ++d) {
+        dvrs.emplace_back([&, d] {
+            CSimEventPusher pusher;
+            if (pusher.Connect(port, kLoopback, 0x7F000002u + DWORD(d))) {
+                const int count = d == kDvrs ? kFlood : kPerDvr;
+                for (int n = 0; n < count && pusher.Push(18, 0, Record(BYTE(d))); ++n)
+                    ++sent;
+            }
+            // The connection stays while the rows are awaited.
+            while (!done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+    }
+    const long expected = long(kDvrs + 1) * kPerDvr;
+    const bool stored = WaitUntil([&] { return receiver->StoredRows() >= expected && receiver->DroppedPushes() >= kFlood - kPerDvr; }, 60000);
+    gaps.Stop();
+    done = true;
+    for (std::thread& dvr : dvrs)
+        dvr.join();
+    ASSERT_TRUE(stored) << receiver->StoredRows() << " rows stored, " << receiver->DroppedPushes() << " pushes dropped";
+    EXPECT_EQ(sent.load(), kDvrs * kPerDvr + kFlood);
+    EXPECT_EQ(receiver->DroppedPushes(), kFlood - kPerDvr);
+
+    // Every push the limit let through is a row of the event list in the file.
+    const std::vector<EventListRecord> rows = Rows();
+    ASSERT_EQ(long(rows.size()), expected);
+    std::map<int, int> perDvr;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        ASSERT_EQ(rows[n].m_Index, std::int32_t(n));
+        ++perDvr[rows[n].m_DvrMac[2]];
+    }
+    ASSERT_EQ(int(perDvr.size()), kDvrs + 1);
+    for (const auto& [mac, count] : perDvr)
+        EXPECT_EQ(count, kPerDvr) << "DVR " << mac;
+
+    // The window kept turning: no turn stored more than one batch, so the
+    // storm took several.
+    EXPECT_LE(receiver->LargestBatch(), CEventReceiver::kFlushBatchRows);
+    EXPECT_GT(receiver->StoredRows(), long(CEventReceiver::kFlushBatchRows));
+    RecordProperty("longest_ui_gap_ms", int(gaps.LongestMs()));
+    std::printf("longest gap of a 1 ms timer during the storm: %.1f ms\n", gaps.LongestMs());
+
+    // The flood is told once, when it is over, with the number lost.
+    ASSERT_TRUE(WaitUntil([&] { return !DropLogRows().empty(); }, 5000));
+    PumpFor(int(CEventReceiver::kDropQuietMs) + 500);
+    const std::vector<QStringList> told = DropLogRows();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0][0], QStringLiteral("DVR %1").arg(kDvrs));
+    EXPECT_EQ(told[0][1], QStringLiteral("127.0.0.%1").arg(2 + kDvrs));
+    EXPECT_EQ(told[0][2], QString::asprintf("A1B2%02X", kDvrs));
+    EXPECT_TRUE(told[0][3].startsWith(QStringLiteral("%1 events").arg(kFlood - kPerDvr))) << told[0][3].toStdString();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -262,6 +263,61 @@ TEST_F(LoginStateTest, SessionsFollowTheUsersOrder)
     EXPECT_EQ(view->m_panes[4].GetSession(), nullptr);
     EXPECT_EQ(SessionDvrs(), (QList<int>{3, 10, 9, 11}));
     EXPECT_EQ(view->FindSessionById(1)->dvrIndex, 10);
+}
+
+TEST_F(LoginStateTest, ALoginReadsTheDvrTableOnceForAllItsDvrs)
+{
+    // A user with many DVRs, each with a row of its own, on a loopback port
+    // where nothing listens (refused at once).
+    constexpr int kDvrs = 40;
+    std::vector<std::pair<int, int>> assigned;
+    {
+        CDvrTable dvrs;
+        ASSERT_EQ(dvrs.Open(), S_OK);
+        ASSERT_EQ(dvrs.BeginTransaction(), S_OK);
+        for (int d = 0; d < kDvrs; ++d) {
+            dvrs.Rec() = DvrRecord{};
+            dvrs.m_Index = 100 + d;
+            SetFieldText(dvrs.m_DvrName, QStringLiteral("DVR %1").arg(d));
+            SetFieldText(dvrs.m_DvrGroup, QStringLiteral("Group %1").arg(d % 3));
+            SetFieldText(dvrs.m_DvrAddr, QStringLiteral("127.0.0.1"));
+            SetFieldText(dvrs.m_LoginId, QStringLiteral("id%1").arg(d));
+            dvrs.m_DvrPort = 1;
+            dvrs.m_DvrConfig = d % 2 ? CAppDvrSession::kConfigManualLogBackup : 0;
+            ASSERT_EQ(dvrs.Insert(), S_OK);
+            assigned.emplace_back(100 + d, d);
+        }
+        ASSERT_EQ(dvrs.CommitTransaction(), S_OK);
+    }
+    AddUser(3, "carol", "c3");
+    AssignDvrs(3, assigned);
+    StartView();
+    AnswerLogin("carol", "c3");
+    const QString mainFile = MainDatabasePath(false);
+    const quint64 before = CDbSession::OpenCount(mainFile);
+    view->OnLoginButton();
+    ASSERT_EQ(int(view->m_sessions.size()), kDvrs);
+    // Every session has made its connect of the login sequence.
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::all_of(view->m_sessions.begin(), view->m_sessions.end(),
+                           [](SessionEntry* e) { return e->session->GetConnectionRecord().port == 1; });
+    }, 15000));
+    const quint64 opens = CDbSession::OpenCount(mainFile) - before;
+
+    // Each session has what its own row holds.
+    for (int d = 0; d < kDvrs; ++d) {
+        SCOPED_TRACE(d);
+        const CAppDvrSession& session = *view->m_sessions[d]->session;
+        EXPECT_EQ(session.GetDvrIndex(), 100 + d);
+        EXPECT_EQ(session.m_name, QStringLiteral("DVR %1").arg(d));
+        EXPECT_EQ(session.m_group, QStringLiteral("Group %1").arg(d % 3));
+        EXPECT_EQ(session.m_address, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(session.m_dvrConfig, d % 2 ? CAppDvrSession::kConfigManualLogBackup : 0);
+        EXPECT_EQ(QString::fromLatin1(session.GetConnectionRecord().userId, 8).remove(QChar(0)), QStringLiteral("id%1").arg(d));
+        EXPECT_EQ(session.GetConnectionRecord().address, 0x7F000001u);
+    }
+    // The main file is opened a few times for the login, not for every DVR.
+    EXPECT_LT(opens, quint64(kDvrs)) << opens << " connections to the main database";
 }
 
 TEST_F(LoginStateTest, TheConfigButtonKeepsOnlyThePicturesFavouritesUse)

@@ -1,25 +1,31 @@
 // Timing tool: whether the event receiver keeps up with DVRs pushing their
-// events, and how fast it can store them. A data folder of its own (a
-// temporary one) holds the program's databases; DVRS simulated DVRs, each
+// events, how fast it can store them, and how long it keeps the
+// user-interface thread from other work meanwhile. A data folder of its own
+// (a temporary one) holds the program's databases; DVRS simulated DVRs, each
 // registered by MAC with an address of its own on loopback (127.0.0.2,
 // 127.0.0.3, ...), push enciphered status records to the receiver's event
 // listener from threads of their own, together RATE pushes a second for
 // SECONDS seconds, each on one connection it keeps. The main thread runs
 // the event loop, as the program's user-interface thread does.
 //
-// Usage: kuv_event_push_bench [RATE] [SECONDS] [DVRS] [--prefill ROWS] [--unlimited]
-//   RATE        pushes a second of all DVRs together (default 1000)
+// Usage: kuv_event_push_bench [RATE] [SECONDS] [DVRS] [--events N] [--prefill ROWS] [--unlimited]
+//   RATE        pushes a second of all DVRS together (default 1000)
 //   SECONDS     how long they push (default 10)
 //   DVRS        how many DVRs share the rate (default 25)
+//   --events    with RATE 0: pushes of all DVRs together (default 20000)
 //   --prefill   rows already in the event list (up to 524288: a full table
 //               makes the receiver delete its oldest rows as it goes)
 //   --unlimited lifts the per-sender rate limit (for RATE above what the
 //               limit lets DVRS senders push)
-// RATE 0 pushes as fast as the connections take it.
+// RATE 0 pushes as fast as the connections take it: a burst.
 //
-// Reports the pushes sent, the rows stored, the pushes the receiver dropped
-// and the time from the first push to the last row stored.
+// Reports the pushes sent, the rows stored, the pushes the receiver dropped,
+// the time from the first push to the last row stored, the longest single
+// turn of the user-interface thread (one event handled, from the first push
+// to the last row) and the longest gap between two ticks of a 1 ms timer
+// on that thread (how long the window could not answer).
 #include "CSimEventPusher.h"
+#include "UiGapMeter.h"
 
 #include "db/CDbStatement.h"
 #include "db/DatabaseLayer.h"
@@ -42,6 +48,42 @@
 #include <vector>
 
 namespace {
+
+// Times each event the user-interface thread handles at the outermost level.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0 || !m_on) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        // Taken first: the receiver may be gone when the event is done.
+        const int type = int(event->type());
+        const char* receiverClass = receiver->metaObject()->className();
+        QElapsedTimer turn;
+        turn.start();
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        if (turn.nsecsElapsed() > m_longestNs) {
+            m_longestNs = turn.nsecsElapsed();
+            m_longestWhat = QStringLiteral("%1 to a %2").arg(type).arg(QString::fromLatin1(receiverClass));
+        }
+        return handled;
+    }
+    void Watch(bool on) { m_on = on; }
+    double LongestMs() const { return double(m_longestNs) / 1e6; }
+    // The event type and receiver class of the longest turn.
+    const QString& LongestWhat() const { return m_longestWhat; }
+
+private:
+    QString m_longestWhat;
+    int m_depth = 0;
+    bool m_on = false;
+    qint64 m_longestNs = 0;
+};
 
 LONG CountEventRows()
 {
@@ -68,13 +110,16 @@ bool Prefill(long rows)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     std::vector<std::string> positional;
     long prefill = 0;
+    long events = 20000;
     bool unlimited = false;
     for (int n = 1; n < argc; ++n) {
         const std::string arg = argv[n];
-        if (arg == "--prefill" && n + 1 < argc)
+        if (arg == "--events" && n + 1 < argc)
+            events = std::max(1L, std::atol(argv[++n]));
+        else if (arg == "--prefill" && n + 1 < argc)
             prefill = std::atol(argv[++n]);
         else if (arg == "--unlimited")
             unlimited = true;
@@ -131,7 +176,11 @@ int main(int argc, char** argv)
     }
     const WORD port = receiver.ListenerPort();
 
-    const long perDvr = rate > 0 ? long(rate * seconds / dvrs) : long(20000 / dvrs);
+    const long perDvr = rate > 0 ? long(rate * seconds / dvrs) : long(events / dvrs);
+
+    // The longest the window could not have answered.
+    UiGapMeter gaps;
+
     std::atomic<long> sent{0};
     std::atomic<int> running{dvrs};
     std::vector<std::thread> threads;
@@ -164,7 +213,14 @@ int main(int argc, char** argv)
     qint64 lastRow = 0;
     long stored = 0;
     std::size_t maxPending = 0;
+    bool started = false;
     while (running > 0 || stored < sent) {
+        if (!started && sent > 0) {
+            // From the first push on.
+            started = true;
+            gaps.Start();
+            app.Watch(true);
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         maxPending = std::max(maxPending, receiver.PendingCount());
         const long now = receiver.StoredRows();
@@ -175,6 +231,8 @@ int main(int argc, char** argv)
         if (running == 0 && clock.elapsed() > lastRow + 5000)
             break;
     }
+    gaps.Stop();
+    app.Watch(false);
     for (std::thread& thread : threads)
         thread.join();
 
@@ -185,5 +243,7 @@ int main(int argc, char** argv)
     std::printf("pushes dropped: %d\n", receiver.DroppedPushes());
     std::printf("most waiting:   %zu rows\n", maxPending);
     std::printf("first push to last row: %.2f s (%.0f rows a second)\n", elapsed, elapsed > 0 ? double(stored) / elapsed : 0.0);
+    std::printf("longest UI turn: %.1f ms (event %s); longest gap of a 1 ms UI timer: %.1f ms\n", app.LongestMs(), qPrintable(app.LongestWhat()),
+                gaps.LongestMs());
     return 0;
 }

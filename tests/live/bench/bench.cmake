@@ -7,6 +7,7 @@ target_link_libraries(kuv_live_cpu PRIVATE kuv_live kuv_app)
 # Timing tool of the event receiver: simulated DVRs pushing events at a
 # chosen rate, and the rows stored. Built, never run by ctest.
 add_executable(kuv_event_push_bench ${CMAKE_CURRENT_LIST_DIR}/EventPushTool.cpp)
+target_include_directories(kuv_event_push_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(kuv_event_push_bench PRIVATE kuv_live kuv_app kuv_dvrsim)
 
 # Speed of the snapshot JPEG writer next to libjpeg-turbo (Google

@@ -1,0 +1,48 @@
+#include "services/DvrRowSnapshot.h"
+
+#include "db/CDbSession.h"
+#include "db/DatabaseSchema.h"
+#include "db/DbTables.h"
+
+bool DvrRowSnapshot::Lookup(int dvrIndex, DvrRecord* row)
+{
+    const QString path = MainDatabasePath(false);
+    if (!m_valid || path != m_path || CDbSession::WriteCount(path) != m_writes) {
+        if (!Refresh())
+            return false;
+    }
+    const auto it = m_rows.find(dvrIndex);
+    if (it == m_rows.end())
+        return false;
+    *row = it->second;
+    return true;
+}
+
+void DvrRowSnapshot::Clear()
+{
+    m_rows.clear();
+    m_valid = false;
+}
+
+bool DvrRowSnapshot::Refresh()
+{
+    Clear();
+    m_path = MainDatabasePath(false);
+    // Counted before the read: a write meanwhile makes the next look-up read again.
+    m_writes = CDbSession::WriteCount(m_path);
+    ++m_reads;
+    CDvrTable table;
+    // The table's own order, as a look-up by INDEX meets its rows.
+    const QString statement = QString::asprintf("SELECT * FROM %s", DVR_TABLE);
+    if (FAILED(table.Open(statement)))
+        return false;
+    HRESULT hr = table.MoveFirst();
+    for (; hr == S_OK; hr = table.MoveNext())
+        m_rows.try_emplace(table.m_Index, table.Rec());
+    if (FAILED(hr)) {
+        Clear();
+        return false;
+    }
+    m_valid = true;
+    return true;
+}
