@@ -247,7 +247,7 @@ quint64 CDbSession::WriteCount(const QString& path)
     return r.writes.value(RegistryPath(path));
 }
 
-quint64 CDbSession::OpenCount(const QString& path)
+quint64 CDbSession::TimesOpened(const QString& path)
 {
     Registry& r = TheRegistry();
     QMutexLocker lock(&r.mutex);

@@ -72,7 +72,7 @@ public:
     // file, or replaced it, since the program started.
     static quint64 WriteCount(const QString& path);
     // How many connections this program opened on the file since it started.
-    static quint64 OpenCount(const QString& path);
+    static quint64 TimesOpened(const QString& path);
 
 private:
     static int OnCommit(void* session);

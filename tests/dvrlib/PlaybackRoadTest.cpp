@@ -113,6 +113,19 @@ TEST_F(DayOfFilesTest, TheCamerasTheFileListNamesAreTheCamerasThatPlay)
         session.SetPlaySpeed(8);
         ASSERT_TRUE(session.SetPlaybackChannels(0xFFFF, PM_PLAY));
         ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, SES_PLAYBACK_END_REACHED, 0) == 1; }, 60000));
+        // The end is told when the last record has been read: its picture
+        // may still be on its way to the screen.
+        const auto lastOf = [&](int channel) {
+            return SimRecordings::CounterText(channel < SimRecordings::kChannels ? last : lastScheduled);
+        };
+        WaitUntil(
+            [&] {
+                for (const auto& [channel, shown] : session.Counters())
+                    if (shown.empty() || shown.back() != lastOf(channel))
+                        return false;
+                return true;
+            },
+            5000);
         // The cameras whose pictures arrived, each from its first picture
         // to its last.
         WORD played = 0;
@@ -121,7 +134,7 @@ TEST_F(DayOfFilesTest, TheCamerasTheFileListNamesAreTheCamerasThatPlay)
             played |= static_cast<WORD>(1u << channel);
             ASSERT_FALSE(shown.empty());
             EXPECT_EQ(shown.front(), SimRecordings::CounterText(0));
-            EXPECT_EQ(shown.back(), SimRecordings::CounterText(channel < SimRecordings::kChannels ? last : lastScheduled));
+            EXPECT_EQ(shown.back(), lastOf(channel));
         }
         EXPECT_EQ(played, cameras);
     }

@@ -36,9 +36,9 @@ protected:
         PromptedLoginDbTest::SetUp();
         AddUser(1, "alice", "a1");
         AddUser(2, "bob", "b2");
-        AddDvr(10, "North", "10.0.0.10");
-        AddDvr(11, "East", "10.0.0.11");
-        AddDvr(12, "South", "10.0.0.12");
+        AddDvr(10, "North", "127.0.0.10");
+        AddDvr(11, "East", "127.0.0.11");
+        AddDvr(12, "South", "127.0.0.12");
         AssignDvrs(1, {{10, 0}, {11, 1}});
         AssignDvrs(2, {{12, 0}});
         CLogoutDialog::SetScript([this](CLogoutDialog&) { return logoutAnswer; });
@@ -226,7 +226,7 @@ TEST_F(LoginStateTest, ALockSurvivesACrashWhateverTheAutomaticLogin)
 
 TEST_F(LoginStateTest, SessionsFollowTheUsersOrder)
 {
-    AddDvr(3, "Gate", "gate.example");
+    AddDvr(3, "Gate", "localhost");
     AssignDvrs(1, {{12, 2}, {3, 0}, {9, 1}, {3, 3}});  // after 10 and 11; 9 has no DVR_TABLE row; 3 twice
     StartView();
     AnswerLogin("alice", "a1");
@@ -241,7 +241,7 @@ TEST_F(LoginStateTest, SessionsFollowTheUsersOrder)
         addresses << e->session->m_address;
     }
     EXPECT_EQ(names, (QStringList{"Gate", "North", "", "East", "South"}));
-    EXPECT_EQ(addresses, (QStringList{"gate.example", "10.0.0.10", "", "10.0.0.11", "10.0.0.12"}));
+    EXPECT_EQ(addresses, (QStringList{"localhost", "127.0.0.10", "", "127.0.0.11", "127.0.0.12"}));
 
     // Snapshots are named after the session's DVR, in the options' folder.
     const OptionRecord options = GlobalOptions;
@@ -294,7 +294,7 @@ TEST_F(LoginStateTest, ALoginReadsTheDvrTableOnceForAllItsDvrs)
     StartView();
     AnswerLogin("carol", "c3");
     const QString mainFile = MainDatabasePath(false);
-    const quint64 before = CDbSession::OpenCount(mainFile);
+    const quint64 before = CDbSession::TimesOpened(mainFile);
     view->OnLoginButton();
     ASSERT_EQ(int(view->m_sessions.size()), kDvrs);
     // Every session has made its connect of the login sequence.
@@ -302,7 +302,7 @@ TEST_F(LoginStateTest, ALoginReadsTheDvrTableOnceForAllItsDvrs)
         return std::all_of(view->m_sessions.begin(), view->m_sessions.end(),
                            [](SessionEntry* e) { return e->session->GetConnectionRecord().port == 1; });
     }, 15000));
-    const quint64 opens = CDbSession::OpenCount(mainFile) - before;
+    const quint64 opens = CDbSession::TimesOpened(mainFile) - before;
 
     // Each session has what its own row holds.
     for (int d = 0; d < kDvrs; ++d) {
@@ -471,7 +471,7 @@ TEST_F(LoginStateTest, SetupOkWhileTheCompactionWorkerHoldsTheMainFileSavesEvery
             dvrs.Rec() = DvrRecord{};
             dvrs.m_Index = 13;
             SetFieldText(dvrs.m_DvrName, "West");
-            SetFieldText(dvrs.m_DvrAddr, "10.0.0.13");
+            SetFieldText(dvrs.m_DvrAddr, "127.0.0.13");
             EXPECT_EQ(dvrs.Insert(), S_OK);
         }
         {
@@ -567,7 +567,7 @@ TEST_F(LoginStateTest, AManagersSetupRenewsTheSessionsOfDvrsWhoseConnectionChang
         {"group", [](DvrRecord& r) { SetFieldText(r.m_DvrGroup, "Site 2"); }, false},
         {"description", [](DvrRecord& r) { SetFieldText(r.m_DvrDesc, "by the gate"); }, false},
         {"properties", [](DvrRecord& r) { r.m_DvrConfig = CAppDvrSession::kConfigNoAutoLogin; }, false},
-        {"address", [](DvrRecord& r) { SetFieldText(r.m_DvrAddr, "10.0.0.20"); }, true},
+        {"address", [](DvrRecord& r) { SetFieldText(r.m_DvrAddr, "127.0.0.20"); }, true},
         {"MAC", [](DvrRecord& r) { SetFieldText(r.m_DvrMac, "00001B"); }, true},
         {"MAC in another case", [](DvrRecord& r) { SetFieldText(r.m_DvrMac, "00001b"); }, false},
         {"port", [](DvrRecord& r) { r.m_DvrPort = 2720; }, true},

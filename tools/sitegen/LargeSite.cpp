@@ -14,7 +14,14 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -105,9 +112,10 @@ bool FillDvrs(const LargeSiteOptions& o, QString* error)
                 SetFieldText(dvrs.m_DvrAddr, QStringLiteral("127.0.0.1"));
                 dvrs.m_DvrPort = 1;  // nothing listens there: refused at once
             } else {
-                // Documentation addresses: nothing ever answers.
-                SetFieldText(dvrs.m_DvrAddr, QString::asprintf("192.0.2.%d", 1 + i % 254));
-                dvrs.m_DvrPort = 2710;
+                // Nothing answers there (see HoldSilentDvrPort); every
+                // connection stays on this computer.
+                SetFieldText(dvrs.m_DvrAddr, QStringLiteral("127.0.0.1"));
+                dvrs.m_DvrPort = o.silentPort;
             }
             if (!w.Check(dvrs.Insert(), QStringLiteral("DVR row")))
                 return false;
@@ -266,6 +274,26 @@ bool BuildLargeSite(const QString& folder, const LargeSiteOptions& options, QStr
          LeaveFreeSpace(options, error);
     qputenv("KUV_HOME", savedHome);
     return ok;
+}
+
+int HoldSilentDvrPort(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    // A backlog of one that is never taken: later connections wait unanswered.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 0) != 0) {
+        std::fprintf(stderr, "port %d on 127.0.0.1 cannot be held (%s): its DVRs are refused at once\n", port, std::strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 QString LargeSiteForTiming(const QString& folder, const QString& scratch)

@@ -6,6 +6,12 @@
 
 #include <QString>
 
+// The loopback port of the DVRs of a large site that never answer. The
+// timing tools hold it with SilentDvrPort, a listener that takes no
+// connection, so their connections wait as they would for a DVR that is
+// switched off; without it they are refused at once.
+constexpr int kSilentDvrPort = 2799;
+
 struct LargeSiteOptions {
     int dvrs = 500;             // DVRs registered
     int groups = 20;            // groups they are spread over
@@ -16,8 +22,14 @@ struct LargeSiteOptions {
     int freeMegabytes = 0;      // free space left in the event and log files (rows written, then deleted)
     int simulatorPort = 0;      // > 0: the first assigned DVR is a simulator on 127.0.0.1 at this port
     int refusing = 50;          // assigned DVRs after it that refuse (a closed loopback port)
+    int silentPort = kSilentDvrPort;  // the other DVRs: 127.0.0.1 at this port, where nothing answers
     bool autoLogin = false;     // the administrator is logged in automatically at start
 };
+
+// Holds port on 127.0.0.1 with a listener that never takes a connection, for
+// the timing tools' runs. Returns the socket (close it at the end), or -1
+// with a note on stderr when the port cannot be had.
+int HoldSilentDvrPort(int port = kSilentDvrPort);
 
 // Writes the three databases into folder (created when missing; the files
 // must not exist yet). The database password is DatabasePassword(); the

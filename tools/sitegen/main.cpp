@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     const auto freeMb = number("free-mb", "megabytes left free in the event and log files", defaults.freeMegabytes);
     const auto simPort = number("sim-port", "port of a simulator that the first DVR names (0: none)", defaults.simulatorPort);
     const auto refusing = number("refusing", "assigned DVRs after the first that refuse", defaults.refusing);
+    const auto silentPort = number("silent-port", "loopback port of the other DVRs, where nothing answers", defaults.silentPort);
     const QCommandLineOption autoLogin(QStringLiteral("auto-login"), QStringLiteral("log the administrator in at start"));
     parser.addOption(autoLogin);
     parser.process(app);
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     o.freeMegabytes = parser.value(freeMb).toInt();
     o.simulatorPort = parser.value(simPort).toInt();
     o.refusing = parser.value(refusing).toInt();
+    o.silentPort = parser.value(silentPort).toInt();
     o.autoLogin = parser.isSet(autoLogin);
 
     QElapsedTimer timer;

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -62,6 +64,8 @@ int main(int argc, char** argv)
     const QString site = LargeSiteForTiming(parser.value(siteOption), built.path());
     if (site.isEmpty())
         return 1;
+    // The site's DVRs that never answer wait on this listener.
+    const int silent = HoldSilentDvrPort();
     // The event listener on a loopback port of its own.
     CEventListener::Settings listener;
     listener.address = INADDR_LOOPBACK_HOST;
@@ -116,5 +120,7 @@ int main(int argc, char** argv)
         frame.reset();
         PumpFor(100);
     }
+    if (silent >= 0)
+        ::close(silent);
     return 0;
 }

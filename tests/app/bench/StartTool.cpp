@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -118,6 +120,8 @@ int main(int argc, char** argv)
     const QString site = LargeSiteForTiming(parser.value(siteOption), built.path());
     if (site.isEmpty())
         return 1;
+    // The site's DVRs that never answer wait on this listener.
+    const int silent = HoldSilentDvrPort();
     const int runs = std::max(1, parser.value(runsOption).toInt());
     for (int i = 0; i < runs; ++i) {
         const Run r = Measure(parser.value(kuvOption), site, parser.value(watchOption).toInt(), parser.value(platformOption));
@@ -125,5 +129,7 @@ int main(int argc, char** argv)
                     r.answers, r.slowestAnswerMs, r.p99Ms);
         std::fflush(stdout);
     }
+    if (silent >= 0)
+        ::close(silent);
     return 0;
 }
