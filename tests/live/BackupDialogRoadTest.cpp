@@ -306,7 +306,8 @@ TEST_F(BackupDialogRoadTest, OnAFreshAccountTheDownloadFolderIsMadeAndTwoSavesRu
         EXPECT_GT(QFileInfo(path).size(), 1024);
     }
     EXPECT_EQ(CountLogRows("File saved"), 3);
-    EXPECT_TRUE(LogRows().last().endsWith("|" + blocked + "/clips: Not a directory")) << qPrintable(LogRows().last());
+    const QString row = LastLogRow("File saved");
+    EXPECT_TRUE(row.endsWith("|" + blocked + "/clips: Not a directory")) << qPrintable(row);
 }
 
 TEST_F(BackupDialogRoadTest, CancelDeletesThePartialFileAndAbortKeepsIt)

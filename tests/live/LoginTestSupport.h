@@ -157,6 +157,17 @@ public:
         return n;
     }
 
+    // The newest row with this description: other rows, such as those of a
+    // DVR log download running meanwhile, may come after it.
+    static QString LastLogRow(const QString& description)
+    {
+        const QStringList rows = LogRows();
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+            if (row->section(QLatin1Char('|'), 0, 0) == description)
+                return *row;
+        return QString();
+    }
+
 private:
     QTemporaryDir m_home;
     QByteArray m_savedHome;

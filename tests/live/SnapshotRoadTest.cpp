@@ -68,7 +68,8 @@ TEST_F(SnapshotRoadTest, TheSelectedPaneIsSavedAsAJpegInTheProgramsFolderWhenThe
     EXPECT_EQ(saved.size(), QSize(view->m_paneHeader.biWidth, view->m_paneHeader.biHeight));
     EXPECT_TRUE(IsTestPicture(saved)) << "the pane's live picture, not an empty one";
     EXPECT_EQ(CountLogRows("File saved"), 1);
-    EXPECT_TRUE(LogRows().last().contains("|NDV__M___|")) << qPrintable(LogRows().last());
+    const QString row = LastLogRow("File saved");
+    EXPECT_TRUE(row.contains("|NDV__M___|")) << qPrintable(row);
     EXPECT_EQ(prompt->Questions().size(), 0);
 }
 
@@ -172,7 +173,7 @@ TEST_F(SnapshotRoadTest, AFileThatCannotBeWrittenIsLoggedAsAFailureAndReported)
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[1].text, "Failure the file open!");
     EXPECT_EQ(asked[1].caption, "Error");
-    const QString row = LogRows().last();
+    const QString row = LastLogRow("File saved");
     EXPECT_TRUE(row.startsWith("File saved|EDV__M___|")) << qPrintable(row);
     EXPECT_TRUE(row.endsWith("no such folder/x.bmp"));
     EXPECT_EQ(CountLogRows("File saved"), 1);
