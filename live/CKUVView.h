@@ -261,6 +261,9 @@ public:
     // operator is told why and offered it again; a copy the operator leaves
     // is kept for the next setup (m_keptSetupUser).
     void CommitSetupWorkCopy();
+    // Remembers whose unsaved setup the work copy holds (-1: nobody's), in
+    // the profile too, so that a restart still offers it.
+    void SetKeptSetupUser(int user);
     // Keeps in EMapImg exactly the pictures some favourite names.
     void ReconcileEMapImages();
 

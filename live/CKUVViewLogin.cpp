@@ -20,6 +20,7 @@
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
 #include "lang/OwnStrings.h"
+#include "platform/CProfile.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 #include "services/AppGlobals.h"
@@ -423,9 +424,18 @@ bool CKUVView::PrepareSetupWorkCopy()
         if (m_keptSetupUser == m_userIndex && FileExists(DatabasePath(QString::fromLatin1(WORK_DB_FILE))) &&
             CPrompt::MessageBox(this, LoadLangString(OwnStrings::kSetupChangesKept), LoadLangString(IDS_CAPTION_QUESTION), MB_YESNO | MB_ICONQUESTION) == IDYES)
             return true;
-        m_keptSetupUser = -1;
+        SetKeptSetupUser(-1);
     }
     return MakeWorkCopy();
+}
+
+void CKUVView::SetKeptSetupUser(int user)
+{
+    m_keptSetupUser = user;
+    // The profile is the account's, the work copy the data folder's.
+    CProfile profile;
+    profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("KeptSetupUser"), user);
+    profile.WriteProfileString(QStringLiteral("Settings"), QStringLiteral("KeptSetupFolder"), user >= 0 ? GetAppFolder() : QString());
 }
 
 void CKUVView::CommitSetupWorkCopy()
@@ -433,14 +443,15 @@ void CKUVView::CommitSetupWorkCopy()
     for (;;) {
         HRESULT hr = S_OK;
         if (CommitWorkCopy(&hr)) {
-            m_keptSetupUser = -1;
+            if (m_keptSetupUser >= 0)
+                SetKeptSetupUser(-1);
             return;
         }
         qCWarning(lcLive, "the setup changes cannot be put in place (0x%08x); the main database stays as it was, the work copy is kept",
                   unsigned(hr));
         const QString text = LoadLangString(OwnStrings::kSetupNotSaved).arg(WorkCopyFailureText(hr));
         if (CPrompt::MessageBox(this, text, LoadLangString(IDS_CAPTION_ERROR), MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY) {
-            m_keptSetupUser = m_userIndex;
+            SetKeptSetupUser(m_userIndex);
             return;
         }
     }

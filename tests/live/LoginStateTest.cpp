@@ -533,6 +533,13 @@ TEST_F(LoginStateTest, ASetupThatCannotBeSavedIsKeptAndOfferedAgain)
     EXPECT_TRUE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB"));
 
     holder.reset();
+    // The program ends and starts again before the next setup: the kept
+    // changes are still offered.
+    StopView();
+    StartView();
+    if (view->m_userIndex != 1)
+        view->OnLoginButton();
+    ASSERT_EQ(view->m_userIndex, 1);
     prompt->AnswerMessageBox(IDYES);
     view->SendMessage(3010, 3010, 1);
     EXPECT_EQ(runs, 2);
