@@ -9,6 +9,7 @@
 #include "controls/ControlWindows.h"
 #include "db/DatabaseSchema.h"
 #include "lang/LanguageFile.h"
+#include "lang/OwnStrings.h"
 #include "platform/AppFolder.h"
 #include "platform/CPrompt.h"
 #include "platform/CWorkerThread.h"
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr UINT IDS_ALL = 61234;
+constexpr UINT IDS_CAPTION_ERROR = 30894;
 constexpr UINT IDS_LOG_COUNT = 61413;
 constexpr UINT IDS_TITLE = 57344;
 constexpr UINT IDS_LOG = 61233;
@@ -485,5 +487,5 @@ void CLogSearchPage::OnExportDone()
     delete m_progress;
     EnableForExport(true);
     if (m_exportFailed.exchange(false))
-        CPrompt::MessageBox(this, QStringLiteral("The log could not be written to %1.").arg(path), QString(), MB_OK | MB_ICONERROR);
+        CPrompt::MessageBox(this, LoadLangString(OwnStrings::kLogNotExported).arg(path), LoadLangString(IDS_CAPTION_ERROR), MB_OK | MB_ICONERROR);
 }

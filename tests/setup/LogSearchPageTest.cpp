@@ -349,6 +349,17 @@ TEST_F(LogHtmlExportTest, PageExportsOnItsThreadAndComesBack)
     EXPECT_TRUE(dialog.isEnabled());
     EXPECT_EQ(ParsedRows(path).size(), 10u);
     EXPECT_EQ(m_prompt->UnexpectedCount(), 0);
+
+    // A file that cannot be written: the operator is told which.
+    const QString blocked = Path(QStringLiteral("page.htm")) + QStringLiteral("/cannot.htm");
+    m_prompt->AnswerSaveFile(blocked);
+    m_prompt->AnswerMessageBox(IDOK);
+    ASSERT_TRUE(page.OnSaveHtml());
+    ASSERT_TRUE(WaitUntil([&] { return !page.IsExporting() && page.ProgressDialog() == nullptr; }, 10000));
+    const PromptQuestion told = m_prompt->Questions().last();
+    EXPECT_EQ(told.text, QStringLiteral("The log could not be written to %1.").arg(blocked));
+    EXPECT_EQ(told.caption, QStringLiteral("Error"));
+    EXPECT_EQ(told.flags, UINT(MB_OK | MB_ICONERROR));
 }
 
 }  // namespace
