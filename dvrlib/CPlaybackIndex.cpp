@@ -97,29 +97,25 @@ bool CPlaybackIndex::Init(DWORD dataEnd, DWORD entryCount, DWORD lastBlock, cons
     // The table of chunks is small (a pointer per chunk of the largest
     // count taken); the chunks themselves come with the blocks. Only the
     // closing slot's for now.
-    m_chunks.clear();
-    m_tableStore.clear();
-    m_table = nullptr;
-    m_tableSize = 0;
-    m_heldChunks = 0;
+    const auto release = [this] {
+        m_chunks.clear();
+        m_table.clear();
+        m_heldChunks = 0;
+    };
+    release();
     m_count = 0;
     const PlaybackIndexEntry* empty = EmptyChunk();
     if (!empty)
         return false;
     try {
         m_chunks.resize((entryCount >> kChunkShift) + 1);
-        m_tableStore.assign(m_chunks.size(), empty);
+        m_table.assign(m_chunks.size(), empty);
     } catch (const std::bad_alloc&) {
+        release();
         return false;
     }
-    m_table = m_tableStore.data();
-    m_tableSize = static_cast<DWORD>(m_tableStore.size());
     if (!Hold(entryCount, entryCount)) {
-        m_chunks.clear();
-        m_tableStore.clear();
-        m_table = nullptr;
-        m_tableSize = 0;
-        m_heldChunks = 0;
+        release();
         return false;
     }
     std::memcpy(m_header, header, kHeaderSize);
@@ -148,7 +144,7 @@ bool CPlaybackIndex::Hold(DWORD first, DWORD last)
         m_chunks[chunk].reset(new (std::nothrow) PlaybackIndexEntry[kChunkEntries]);
         if (!m_chunks[chunk])
             return false;
-        m_tableStore[chunk] = m_chunks[chunk].get();
+        m_table[chunk] = m_chunks[chunk].get();
         ++m_heldChunks;
     }
     return true;

@@ -113,7 +113,7 @@ public:
     const PlaybackIndexEntry& Entry(DWORD entry) const
     {
         const DWORD chunk = entry >> kChunkShift;
-        return chunk < m_tableSize ? m_table[chunk][entry & (kChunkEntries - 1)] : kEmptyEntry;
+        return chunk < m_table.size() ? m_table[chunk][entry & (kChunkEntries - 1)] : kEmptyEntry;
     }
     // Entries held in memory: the chunks the blocks loaded so far reach.
     std::size_t HeldEntries() const { return m_heldChunks * std::size_t(kChunkEntries); }
@@ -189,9 +189,7 @@ private:
     std::size_t m_heldChunks = 0;
     // What Entry reads: per chunk its entries, or a shared chunk of empty
     // entries where none is held yet.
-    std::vector<const PlaybackIndexEntry*> m_tableStore;
-    const PlaybackIndexEntry* const* m_table = nullptr;
-    DWORD m_tableSize = 0;
+    std::vector<const PlaybackIndexEntry*> m_table;
     PlaybackInfoRecord m_info;
     WORD m_videoMask = 0;
     WORD m_audioTrackMask = 0;
