@@ -47,7 +47,6 @@ constexpr int kTypeSensor = 17;
 constexpr int kTypeSystem = 20;
 // DVR model code whose events name the sensor port.
 constexpr int kSensorPortModel = 8;
-// The operation-log texts of a burst of pushes over a DVR's limit.
 
 // The six hexadecimal digits of a MAC text as a number, -1 for any other text.
 int MacValue(const QString& text)

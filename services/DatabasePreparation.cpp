@@ -25,7 +25,6 @@ constexpr UINT IDS_CREATE_DATABASE_FILE = 61385;
 // file may take.
 constexpr int kWorkCopyCommitSlackMs = 500;
 
-
 enum class FileState { Missing, Usable, Unusable, Inaccessible };
 
 // Opens path and reads mainTable. Usable leaves the session open.
