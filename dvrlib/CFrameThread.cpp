@@ -447,13 +447,27 @@ bool CFrameThread::OnSessionThread() const
 
 void CFrameThread::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (OnSessionThread())
-        OnMessage(msg, wParam, lParam);
-    else
-        PostMessage(msg, wParam, lParam);
+    // Requests reach the DVR in the order they were made: while one waits in
+    // the session thread's queue, later ones from that thread queue behind
+    // it too (the sound's records would otherwise arrive out of order).
+    if (OnSessionThread() && m_queuedRequests.load() == 0) {
+        Handle(msg, wParam, lParam);
+        return;
+    }
+    ++m_queuedRequests;
+    if (!PostMessage(msg, wParam, lParam))
+        --m_queuedRequests;
 }
 
 LRESULT CFrameThread::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = Handle(msg, wParam, lParam);
+    if (msg == UM_FRAME_REQUEST || msg == UM_FRAME_AUDIO_OFF)
+        --m_queuedRequests;
+    return result;
+}
+
+LRESULT CFrameThread::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == UM_FRAME_REQUEST) {
         CAutoLock lock(m_session->m_decoderLock);

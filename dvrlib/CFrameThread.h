@@ -120,9 +120,10 @@ private:
     long TakeAskedAudio(DWORD offset);
     // Playback audio off (pause, the ends).
     void SwitchAudioOff();
-    // Runs a request on the session's thread: directly when this is it,
-    // else posted.
+    // Runs a request on the session's thread: directly when this is it and
+    // none is queued there, else posted.
     void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
     bool OnSessionThread() const;
     CPlaybackIndex* Index() const;
 
@@ -131,6 +132,8 @@ private:
     CDataBlockQueue m_queue;
     // A picture or text request posted and not yet sent.
     bool m_requestPosted = false;
+    // Requests posted to the session's thread and not yet handled there.
+    std::atomic<int> m_queuedRequests{0};
     // Under the session's decoder lock: the audio entries asked for and not
     // yet received, in order, and where in the recording the sound queued
     // in the player ends. An entry's seconds say in which second its sound
