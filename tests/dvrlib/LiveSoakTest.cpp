@@ -115,7 +115,15 @@ void RunSoak(int seconds)
 
     live.autoStream = true;
     simulator.Live().SetConfig(live);
+    // The run lasts its seconds and carries at least its load: a busy
+    // machine (the simulator skips pictures when it falls behind) takes
+    // longer for the same load.
+    const std::uint64_t leastPictures = 16u * 5u * unsigned(seconds), leastSounds = 2u * unsigned(seconds);
     PumpFor(seconds * 1000);
+    ASSERT_TRUE(WaitUntil([&] {
+        const CSimLiveServer::Counts sending = simulator.Live().SentCounts();
+        return sending.video >= leastPictures && sending.audio >= leastSounds;
+    }, 60000));
     live.autoStream = false;
     simulator.Live().SetConfig(live);
     // Everything sent is written; then everything written is taken.
@@ -135,17 +143,14 @@ void RunSoak(int seconds)
 
     EXPECT_EQ(sent.dropped, 0u);
     EXPECT_EQ(sent.other, 0u);
-    // The load was real. The simulator skips pictures when it falls behind
-    // (a busy machine), so only a floor is checked; the count is recorded.
     ::testing::Test::RecordProperty("pictures", static_cast<int>(sent.video));
-    EXPECT_GE(sent.video, static_cast<std::uint64_t>(16 * 5 * seconds));
+    EXPECT_GE(sent.video, leastPictures);
     for (int c = 0; c < 16; ++c)
         EXPECT_EQ(got.video[c], sent.videoPerChannel[c]) << "camera " << c;
     EXPECT_EQ(videoTotal(), sent.video);
     EXPECT_EQ(got.badTrailers, 0u);
     EXPECT_EQ(got.audio, sent.audio);
-    // Sound records also fall behind on a busy machine: a floor only.
-    EXPECT_GE(got.audio, static_cast<std::uint64_t>(2 * seconds));
+    EXPECT_GE(got.audio, leastSounds);
     // A text for all cameras reaches 16 decoders; one for a camera reaches one.
     EXPECT_EQ(got.textForAll % 16, 0u);
     EXPECT_EQ(got.textForAll / 16 + got.textForOne, sent.text);

@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -157,6 +158,28 @@ TEST_F(SimCommandLogTest, AppliedNameAndTitlesStayTheDvrsAndTheStoreKeepsThem)
     DvrSimConfig config;
     config.storePath = dir.filePath(QStringLiteral("dvr.block")).toStdString();
     Start(config);
+    // What the DVR shows and keeps at the moment it tells of a write.
+    struct Moment {
+        std::string line, name, title, storedName, storedTitle;
+    };
+    const auto moments = std::make_shared<std::vector<Moment>>();
+    simulator->SetLogSink([this, moments, store = config.storePath](const std::string& line) {
+        Moment moment{line, {}, {}, {}, {}};
+        if (line.find("configuration written") != std::string::npos) {
+            const DvrSimConfig now = simulator->Config();
+            moment.name = now.name;
+            moment.title = now.Title(1);
+            DvrConfigBlock stored;
+            std::string error;
+            if (SimConfigBlock::Load(store, &stored, &error)) {
+                moment.storedName.assign(stored.DvrName(), strnlen(stored.DvrName(), 16));
+                moment.storedTitle.assign(stored.CameraTitle(1), strnlen(stored.CameraTitle(1), 16));
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+        moments->push_back(moment);
+    });
     DvrConfigBlock block = ReadBlock();
     EXPECT_EQ(block.Port(), simulator->Port());
     std::memset(block.DvrName(), 0, 16);
@@ -170,6 +193,19 @@ TEST_F(SimCommandLogTest, AppliedNameAndTitlesStayTheDvrsAndTheStoreKeepsThem)
     EXPECT_TRUE(Logged("client 0: configuration written, camera part (slot 0): title of camera 2 \"CAM 02\" -> \"Loading bay east\", "
                        "record settings of camera 5"))
         << AllLines();
+    {
+        // A DVR that tells of a write (and so answers it) already is what was written.
+        std::lock_guard<std::mutex> lock(mutex);
+        int told = 0;
+        for (const Moment& m : *moments)
+            if (m.line.find("configuration written") != std::string::npos) {
+                ++told;
+                const bool system = m.line.find("system part") != std::string::npos;
+                EXPECT_EQ(system ? m.name : m.title, system ? "Lobby" : "Loading bay east") << m.line;
+                EXPECT_EQ(system ? m.storedName : m.storedTitle, system ? "Lobby" : "Loading bay east") << m.line;
+            }
+        EXPECT_EQ(told, 2);
+    }
 
     // From now on the DVR is what was applied: its information record, the
     // next read, a restart with the same store file.

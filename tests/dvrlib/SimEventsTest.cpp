@@ -10,6 +10,7 @@
 #include "SimEvents.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -103,31 +104,6 @@ protected:
         EXPECT_LE(std::abs(std::difftime(std::mktime(&moment), std::time(nullptr))), 5.0);
     }
 };
-
-// A free TCP port of 127.0.0.1 whose neighbour (the live port) is free too.
-WORD FreePortPair()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        int fds[2] = {::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        WORD port = 0;
-        if (::bind(fds[0], reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
-            && ::getsockname(fds[0], reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            port = ntohs(address.sin_port);
-            address.sin_port = htons(static_cast<WORD>(port + 1));
-            if (port == 0xFFFF || ::bind(fds[1], reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-                port = 0;
-        }
-        ::close(fds[0]);
-        ::close(fds[1]);
-        if (port)
-            return port;
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -248,15 +224,24 @@ TEST_F(SimEventsTest, ProgramSendsEventsOnScheduleOnDemandAndPushesThem)
 {
     EventSession listener;
     ASSERT_TRUE(listener.StartEventListener());
-    const WORD port = FreePortPair();
-    ASSERT_NE(port, 0);
     QProcess program;
+    // The program takes a free pair of ports (command and live) itself.
     program.start(QStringLiteral(KUV_DVRSIM_PROGRAM),
-                  {QStringLiteral("--port"), QString::number(port), QStringLiteral("--events-every"), QStringLiteral("1"),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--events-every"), QStringLiteral("1"),
                    QStringLiteral("--events"), QStringLiteral("motion"), QStringLiteral("--event-cameras"), QStringLiteral("3"),
                    QStringLiteral("--push-to"), QStringLiteral("127.0.0.1:%1").arg(listener.Listener()->GetPort())});
     ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(WaitUntil([&] { return program.readAllStandardOutput().contains("listening on"); }, 10000));
+    QByteArray started;
+    const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+) \\(live video on (\\d+)\\)"));
+    QRegularExpressionMatch told;
+    ASSERT_TRUE(WaitUntil([&] {
+        started += program.readAllStandardOutput();
+        told = listening.match(QString::fromUtf8(started));
+        return told.hasMatch();
+    }, 10000)) << started.toStdString();
+    const WORD port = static_cast<WORD>(told.captured(1).toUInt());
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(told.captured(2).toUInt(), port + 1u);
     EventSession client;
     ASSERT_TRUE(client.LogIn(port));
 
@@ -281,7 +266,7 @@ TEST_F(SimEventsTest, ProgramSendsEventsOnScheduleOnDemandAndPushesThem)
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
-    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    const QString output = QString::fromUtf8(started + program.readAllStandardOutput());
     EXPECT_TRUE(output.contains(QStringLiteral("event: motion on camera 3, told to 1 client"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("event: motion on camera 3, pushed to 127.0.0.1:"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("event: sensor 4, told to 1 client"))) << output.toStdString();

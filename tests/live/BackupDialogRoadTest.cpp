@@ -444,8 +444,14 @@ TEST_F(BackupDialogRoadTest, AnUnfinishedSelfPlayingFileIsDeletedOrLoggedAsNotDe
         const QString target = folder.filePath(deletable ? "plain" : "append-only");
         ASSERT_TRUE(QDir().mkpath(target));
         if (!deletable) {
-            ASSERT_TRUE(SetAppendOnly(target, true))
-                << "a folder's append-only attribute needs root (CAP_LINUX_IMMUTABLE): " << std::strerror(errno);
+            // Not a fault of the program where it cannot be made: skipped
+            // with the reason, the deletable case above has run.
+            if (!SetAppendOnly(target, true)) {
+                const int error = errno;
+                GTEST_SKIP() << "the not-deletable case needs a folder with the append-only attribute, which needs root "
+                                "(CAP_LINUX_IMMUTABLE) and a file system that has it: "
+                             << std::strerror(error);
+            }
             appendOnly = target;
         }
         CSegmentSaveDialog::SetPlayerPath(QStringLiteral(KUV_PLAYER_BINARY));

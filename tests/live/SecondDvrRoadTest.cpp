@@ -73,7 +73,13 @@ TEST_F(SecondDvrRoadTest, TheOtherDvrLogsInBesideTheShownOneAndADoubleClickInThe
     const int first = ShownDvr();
     const int other = first == 10 ? 11 : 10;
     ASSERT_TRUE(WaitUntil([&] { return PanesShowDvr(first, cameras[first - 10]); }, 8000));
-    PumpFor(100);
+    // The other DVR's login has brought all it brings (its configuration,
+    // then its status, the last of it), and the view still shows the first.
+    ASSERT_TRUE(WaitUntil([&] {
+        SessionEntry* entry = view->FindSession(other);
+        return entry && entry->session->m_configPartsValid && entry->session->m_configValid;
+    }, 8000));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(ShownDvr(), first);
 
     // A double click on the other DVR's node shows its cameras.

@@ -10,6 +10,7 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,15 @@ struct ArrivalLog {
 class RecordingSession : public CAppDvrSession {
 public:
     RecordingSession(int id, int dvrIndex, HWND owner, ArrivalLog* log) : CAppDvrSession(id, dvrIndex, owner), m_log(log) {}
+
+    int UserDefine(int id, int group, int sub, int p1, int p2, LPARAM p3) override
+    {
+        if (group == SEV_SETUP && sub == 0 && (p3 == SR_NOT_AUTHORIZED || p3 == SR_NO_DATA))
+            ++configReadsFailed;
+        return CAppDvrSession::UserDefine(id, group, sub, p1, p2, p3);
+    }
+    // Configuration reads that ended without the block (refused or unreadable).
+    std::atomic<int> configReadsFailed{0};
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override

@@ -470,8 +470,7 @@ TEST_F(DvrTreePaneTest, TheCameraBalloonShowsSettingsOnlyFromAWholeConfiguration
         if (c.readFails) {
             // The login's read has failed; the status that follows alone
             // arrives whole.
-            ASSERT_TRUE(WaitUntil([&] { return simulators.back()->CountReceived(CMD_CONFIG_SYSTEM_READ) > 0; }));
-            PumpFor(50);
+            ASSERT_TRUE(WaitUntil([&] { return session->configReadsFailed > 0; }));
             ASSERT_TRUE(session->RequestStatusRecord());
             ASSERT_TRUE(WaitUntil([&] { return session->m_configValid != 0; }));
         } else {

@@ -201,14 +201,16 @@ void CSimCommandHandler::HandleConfig(int client, WORD command, const std::vecto
             ++m_systemWrites;
         const DvrConfigBlock after = m_store.Block();
         lock.unlock();
+        // The new settings are in force and stored before the DVR tells of
+        // the write: a client that has the answer reads what it wrote.
+        if (status == 0 && m_onApply)
+            m_onApply(after);
         if (status == 0)
             Log(client, "configuration written, system part: " + SimConfigChanges::System(before.system, after.system));
         else
             Log(client, status == DVR_STATUS_NOT_AUTHORIZED ? "configuration write refused: this login may not write the system part"
                                                             : "configuration write refused: the system part does not check out");
         reply(command, status, {});
-        if (status == 0 && m_onApply)
-            m_onApply(after);
         break;
     }
     case CMD_CONFIG_CAMERA_WRITE: {
@@ -228,6 +230,8 @@ void CSimCommandHandler::HandleConfig(int client, WORD command, const std::vecto
         }
         const DvrConfigBlock after = m_store.Block();
         lock.unlock();
+        if (status == 0 && m_onApply)
+            m_onApply(after);
         if (status == 0)
             Log(client, "configuration written, camera part (slot " + std::to_string(ReadBE32(payload.data())) +
                             "): " + SimConfigChanges::Camera(before.camera, after.camera));
@@ -235,8 +239,6 @@ void CSimCommandHandler::HandleConfig(int client, WORD command, const std::vecto
             Log(client, status == DVR_STATUS_NOT_AUTHORIZED ? "configuration write refused: this login may not write the camera part"
                                                             : "configuration write refused: the camera part does not check out");
         reply(command, status, {});
-        if (status == 0 && m_onApply)
-            m_onApply(after);
         break;
     }
     default:

@@ -72,7 +72,8 @@ void Usage(FILE* out)
                  "listener (an alarm server of the DVR).\n"
                  "\n"
                  "Options:\n"
-                 "  --port N                 the command port, 1-65534 (default 2710)\n"
+                 "  --port N                 the command port, 1-65534 (default 2710); 0: a free\n"
+                 "                           pair of ports the system picks (told at the start)\n"
                  "  --config FILE            name, model, version, MAC, camera titles, users,\n"
                  "                           the configuration block and its store file, a\n"
                  "                           silence (stop answering without closing), one\n"
@@ -207,7 +208,7 @@ int main(int argc, char** argv)
             }
             char* end = nullptr;
             port = std::strtoul(value.c_str(), &end, 10);
-            if (*end != 0 || port == 0 || port > 65534) {
+            if (*end != 0 || value.empty() || port > 65534) {
                 std::fprintf(stderr, "kuv-dvrsim: bad port %s\n", value.c_str());
                 return 2;
             }
