@@ -2,6 +2,7 @@
 
 #include "SimCommandNames.h"
 #include "SimConfigBlock.h"
+#include "SimPortHold.h"
 
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrRecords.h"
@@ -60,6 +61,7 @@ bool CDvrSimulator::Start(WORD port)
 {
     if (m_thread.joinable())
         return false;
+    SimPortHold::Release(&m_holdFd);
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0)
         return false;
@@ -99,10 +101,20 @@ bool CDvrSimulator::Start(WORD port)
     return true;
 }
 
+void CDvrSimulator::StopHoldingPorts()
+{
+    Stop();
+    m_holdFd = SimPortHold::Hold(m_port);
+    m_live->StopHoldingPort();
+}
+
 void CDvrSimulator::Stop()
 {
-    if (!m_thread.joinable())
+    SimPortHold::Release(&m_holdFd);
+    if (!m_thread.joinable()) {
+        m_live->Stop();  // lets go of a held live port
         return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;

@@ -47,6 +47,10 @@ public:
     // cannot be bound.
     bool Start(WORD port = 0);
     void Stop();
+    // Stops as a DVR that is switched off, and keeps both of its ports
+    // (SimPortHold.h) until Start or Stop: a client's connects are refused
+    // and reach no other server there. Start(Port()) brings it back.
+    void StopHoldingPorts();
     WORD Port() const { return m_port; }
 
     // ---- script: each setting applies to what happens after it
@@ -174,6 +178,7 @@ private:
     CSimCommandHandler m_commands;
     std::unique_ptr<CSimLiveServer> m_live = std::make_unique<CSimLiveServer>([this] { return Config(); });
     int m_startAttempts = 0;
+    int m_holdFd = -1;  // the control port kept while stopped
     std::chrono::steady_clock::time_point m_started;
     // The stall the silence schedule set last (0 none, 1 stalled, 2 ended).
     int m_scheduledStall = 0;

@@ -1,6 +1,7 @@
 #include "CSimLiveServer.h"
 
 #include "CSimVideoEncoder.h"
+#include "SimPortHold.h"
 #include "SimFrameRecords.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ bool CSimLiveServer::Listen(WORD port)
 {
     if (m_thread.joinable())
         return false;
+    SimPortHold::Release(&m_holdFd);
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0)
         return false;
@@ -71,8 +73,15 @@ bool CSimLiveServer::Listen(WORD port)
     return true;
 }
 
+void CSimLiveServer::StopHoldingPort()
+{
+    Stop();
+    m_holdFd = SimPortHold::Hold(m_port);
+}
+
 void CSimLiveServer::Stop()
 {
+    SimPortHold::Release(&m_holdFd);
     if (!m_thread.joinable())
         return;
     {

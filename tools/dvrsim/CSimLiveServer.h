@@ -65,6 +65,9 @@ public:
     // Listens on 127.0.0.1:port. False when the port cannot be bound.
     bool Listen(WORD port);
     void Stop();
+    // Stops, and keeps the port (SimPortHold.h) until Listen or Stop:
+    // connections to it are refused.
+    void StopHoldingPort();
     WORD Port() const { return m_port; }
 
     // ---- from the control side (any thread)
@@ -175,6 +178,7 @@ private:
     std::function<DvrSimConfig()> m_deviceConfig;
     WORD m_port = 0;
     int m_listenFd = -1;
+    int m_holdFd = -1;  // the port kept while stopped
     int m_wakeFd = -1;
     std::thread m_thread;
     std::unique_ptr<CSimVideoEncoder> m_encoders[16];
