@@ -5,7 +5,6 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 CPropertyEdit::CPropertyEdit(CPropertyListCtrl* list, int row, int column, const QString& text, DWORD flags)
     : QLineEdit(list->viewport()), m_list(list), m_row(row), m_column(column), m_initial(text),
@@ -111,7 +110,6 @@ void CPropertyEdit::keyPressEvent(QKeyEvent* event)
     if (m_digits && !c.isNull() && !enter && !c.isDigit() && c != QLatin1Char('\b') &&
         event->key() != Qt::Key_Backspace && event->key() != Qt::Key_Delete)
         return;  // dropped, Tab and Escape included
-    m_untouched = false;
     if (enter || event->key() == Qt::Key_Tab) {
         m_list->EditCell(m_row + 1, m_column, true);
         return;
@@ -149,42 +147,4 @@ void CPropertyEdit::focusOutEvent(QFocusEvent* event)
     // A context menu of the box keeps it open.
     if (event->reason() != Qt::PopupFocusReason)
         End();
-}
-
-void CPropertyEdit::mousePressEvent(QMouseEvent* event)
-{
-    if (m_untouched && event->button() == Qt::LeftButton) {
-        m_untouched = false;
-        m_keepingSelection = true;
-        selectAll();
-        event->accept();
-        return;
-    }
-    m_untouched = false;
-    QLineEdit::mousePressEvent(event);
-}
-
-void CPropertyEdit::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_keepingSelection) {
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseMoveEvent(event);
-}
-
-void CPropertyEdit::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_keepingSelection && event->button() == Qt::LeftButton) {
-        m_keepingSelection = false;
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(event);
-}
-
-void CPropertyEdit::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    m_keepingSelection = false;
-    QLineEdit::mouseDoubleClickEvent(event);
 }

@@ -5,10 +5,9 @@
 // Escape ends it without storing. When it loses the focus it hands its text
 // to the list (LVN_ENDLABELEDIT) and deletes itself.
 //
-// It opens with its whole text selected, so that what is typed replaces the
-// value. The first click into a box not yet typed in keeps it so (a box
-// opened with the keyboard looks like the cell the operator then clicks);
-// later clicks place the caret.
+// It opens with its whole text selected (the list selects it), so that what
+// is typed replaces the value; a click into the open box places the caret and
+// a drag selects, as in any edit box.
 //
 // A digits-only box (kPropertyDigits) drops every typed character but digits,
 // Backspace and Enter, Tab and Escape included: it is left with Enter, the
@@ -36,10 +35,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     // Handles the keys that move or end the box; true when used.
@@ -53,6 +48,4 @@ private:
     bool m_digits;
     bool m_escape = false;
     bool m_ended = false;
-    bool m_untouched = true;       // neither typed in nor clicked in since it opened
-    bool m_keepingSelection = false;  // the first click's press was taken: its release is too
 };

@@ -236,8 +236,9 @@ HRESULT CDbCompaction::Commit()
     if (hr == DB_E_FILEINUSE)
         return hr;
     if (SUCCEEDED(hr)) {
+        // The copy was made while nothing wrote to the file: the same rows.
         hr = RenameOver(CopyPath(), m_path, false);
-        CDbSession::EndReplace(m_path);
+        CDbSession::EndReplace(m_path, true);
     }
     if (FAILED(hr)) {
         Drop();

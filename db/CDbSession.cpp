@@ -32,6 +32,7 @@ struct Registry {
     QHash<QString, int> waiting;  // replacements waiting for their file to be let go
     QHash<QString, quint64> writes;
     QHash<QString, quint64> opened;
+    QHash<QString, quint64> newContents;  // replacements by another file's contents
 };
 
 Registry& TheRegistry()
@@ -229,13 +230,15 @@ HRESULT CDbSession::BeginReplaceIfUnchanged(const QString& path, quint64 writes)
     return S_OK;
 }
 
-void CDbSession::EndReplace(const QString& path)
+void CDbSession::EndReplace(const QString& path, bool sameContents)
 {
     const QString key = RegistryPath(path);
     Registry& r = TheRegistry();
     QMutexLocker lock(&r.mutex);
     r.replacing.remove(key);
     ++r.writes[key];
+    if (!sameContents)
+        ++r.newContents[key];
     r.replaced.wakeAll();
     r.released.wakeAll();
 }
@@ -245,6 +248,13 @@ quint64 CDbSession::WriteCount(const QString& path)
     Registry& r = TheRegistry();
     QMutexLocker lock(&r.mutex);
     return r.writes.value(RegistryPath(path));
+}
+
+quint64 CDbSession::ContentReplacements(const QString& path)
+{
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    return r.newContents.value(RegistryPath(path));
 }
 
 quint64 CDbSession::TimesOpened(const QString& path)

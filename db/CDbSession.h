@@ -66,11 +66,16 @@ public:
     // The same, and only while the file's write count is still writes
     // (DB_E_FILECHANGED otherwise).
     static HRESULT BeginReplaceIfUnchanged(const QString& path, quint64 writes);
-    // Ends a replacement; the file counts as written.
-    static void EndReplace(const QString& path);
+    // Ends a replacement; the file counts as written. sameContents: the file
+    // now holds the same rows as before (compacted or keyed anew), not
+    // another file's.
+    static void EndReplace(const QString& path, bool sameContents = false);
     // How many times connections of this program committed writes to the
     // file, or replaced it, since the program started.
     static quint64 WriteCount(const QString& path);
+    // How many times this program replaced the file with another file's
+    // contents (EndReplace without sameContents) since it started.
+    static quint64 ContentReplacements(const QString& path);
     // How many connections this program opened on the file since it started.
     static quint64 TimesOpened(const QString& path);
 

@@ -97,7 +97,7 @@ HRESULT ReplaceWithCopy(const QString& source, const QString& destination, const
         hr = RenameOver(temp, destination);
     if (FAILED(hr))
         QFile::remove(temp);
-    CDbSession::EndReplace(destination);
+    CDbSession::EndReplace(destination, inPlace || FAILED(hr));
     return hr;
 }
 
@@ -340,7 +340,7 @@ HRESULT ChangeDatabasePassword(const QString& path, const QString& oldPassword, 
         }
     }
     session.Close();
-    CDbSession::EndReplace(path);
+    CDbSession::EndReplace(path, true);
     return hr;
 }
 

@@ -85,6 +85,7 @@ bool ReadDvrRow(CDvrTable& table, int dvrIndex)
 
 // The DVR row of an INDEX as the view's snapshot of the rows has it (read
 // once for all sessions), or read alone without a view; false when there is none.
+// A session that writes its row stores what it wrote in the snapshot too.
 bool LookupDvrRow(int dvrIndex, DvrRecord* row)
 {
     if (GlobalViewState)
@@ -721,11 +722,10 @@ void CAppDvrSession::OnLoginAccepted(const DvrInfoRecord& info)
         m_configPartsValid = 0;
     }
 
-    CDvrTable dvr;
-    if (ReadDvrRow(dvr, m_dvrIndex) && !(dvr.m_DvrConfig & kConfigManualLogBackup) && GlobalViewState)
+    DvrRecord dvr;
+    if (LookupDvrRow(m_dvrIndex, &dvr) && !(dvr.m_DvrConfig & kConfigManualLogBackup) && GlobalViewState)
         if (ILogDownloadQueue* queue = GlobalViewState->SessionEvents().LogDownloadQueue())
             queue->AddSession(GetId());
-    dvr.Close();
 
     WriteSessionLog(0, 1, kStrDvrLogin, m_macText, QString());
 }
@@ -755,14 +755,18 @@ void CAppDvrSession::LoadEventActions()
 void CAppDvrSession::SyncCameraCount(const DvrInfoRecord& info)
 {
     const ModelCounts& model = ModelChannelCounts(info.modelWord);
-    CDvrTable dvr;
-    if (ReadDvrRow(dvr, m_dvrIndex) && FieldText(dvr.m_DvrMac).toUpper() != m_macText) {
-        SetFieldText(dvr.m_DvrMac, m_macText);
-        dvr.m_Sensor = std::int16_t(model.sensors);
-        if (FAILED(dvr.SetData()))
-            qCWarning(lcLive, "session %d: the new MAC %s cannot be written to the DVR row", GetId(), qPrintable(m_macText));
+    DvrRecord known;
+    if (LookupDvrRow(m_dvrIndex, &known) && FieldText(known.m_DvrMac).toUpper() != m_macText) {
+        CDvrTable dvr;
+        if (ReadDvrRow(dvr, m_dvrIndex)) {
+            SetFieldText(dvr.m_DvrMac, m_macText);
+            dvr.m_Sensor = std::int16_t(model.sensors);
+            if (FAILED(dvr.SetData()))
+                qCWarning(lcLive, "session %d: the new MAC %s cannot be written to the DVR row", GetId(), qPrintable(m_macText));
+            else if (GlobalViewState)
+                GlobalViewState->m_dvrRows.Store(dvr.Rec());
+        }
     }
-    dvr.Close();
 
     // The camera table of this MAC, created when missing. The wait for it is
     // bounded: a table that never shows leaves the rows unwritten.

@@ -6,16 +6,21 @@
 
 bool DvrRowSnapshot::Lookup(int dvrIndex, DvrRecord* row)
 {
-    const QString path = MainDatabasePath(false);
-    if (!m_valid || path != m_path || CDbSession::WriteCount(path) != m_writes) {
-        if (!Refresh())
-            return false;
-    }
+    if (!Current() && !Refresh())
+        return false;
     const auto it = m_rows.find(dvrIndex);
     if (it == m_rows.end())
         return false;
     *row = it->second;
     return true;
+}
+
+void DvrRowSnapshot::Store(const DvrRecord& row)
+{
+    // Rows not read yet, or read from a file since replaced: the next
+    // look-up reads them, this one with them.
+    if (Current())
+        m_rows.insert_or_assign(row.m_Index, row);
 }
 
 void DvrRowSnapshot::Clear()
@@ -24,12 +29,18 @@ void DvrRowSnapshot::Clear()
     m_valid = false;
 }
 
+bool DvrRowSnapshot::Current() const
+{
+    const QString path = MainDatabasePath(false);
+    return m_valid && path == m_path && CDbSession::ContentReplacements(path) == m_replacements;
+}
+
 bool DvrRowSnapshot::Refresh()
 {
     Clear();
     m_path = MainDatabasePath(false);
-    // Counted before the read: a write meanwhile makes the next look-up read again.
-    m_writes = CDbSession::WriteCount(m_path);
+    // Counted before the read: a replacement meanwhile makes the next look-up read again.
+    m_replacements = CDbSession::ContentReplacements(m_path);
     ++m_reads;
     CDvrTable table;
     // The table's own order, as a look-up by INDEX meets its rows.

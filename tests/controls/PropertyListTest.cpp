@@ -37,6 +37,7 @@ const Row kRows[] = {
     {"Snapshot Folder", kPropertyBrowse | kPropertyBrowseFolder, "/data/snap/"},         // 8
 };
 constexpr int kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+constexpr int kPort = 4;
 
 class PropertyListTest : public ::testing::Test {
 protected:
@@ -103,8 +104,30 @@ protected:
         PumpFor(5);
     }
 
+    // A click in the middle of the Port value cell.
+    void ClickPort() { m_mouse.Click(m_list.viewport()->mapTo(&m_owner, m_list.GetCellRect(kPort, 1).center())); }
+
+    // The point of the owner window, on the box's middle line, where a
+    // click puts the caret before the character at position.
+    QPoint PointInBox(QLineEdit& box, int position)
+    {
+        const int y = box.height() / 2;
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < box.width(); ++x) {
+            if (box.cursorPositionAt(QPoint(x, y)) == position) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        EXPECT_GE(first, 0) << "no point of the box puts the caret at " << position;
+        return box.mapTo(&m_owner, QPoint((first + last) / 2, y));
+    }
+
     std::shared_ptr<CScriptedPrompt> m_prompt;
     RecordingOwner m_owner;
+    TestMouse m_mouse{m_owner};
     CPropertyListCtrl m_list;
     int m_optionRequests = 0;
 };
@@ -334,15 +357,17 @@ TEST_F(PropertyListTest, AClickOpensTheEditorOfAValueCellOnly)
 
 // The operator opens the Port cell's box, types a port, and the port is
 // what was typed: the box opens with its whole text selected, whichever way
-// it was opened, and a click into a box just opened (by the keyboard or by a
-// first click) keeps it so.
+// it was opened.
 TEST_F(PropertyListTest, WhatIsTypedIntoAnOpenedBoxReplacesTheValue)
 {
-    constexpr int kPort = 4;
     m_list.SetItemData(kPort, MakePropertyFlags(kPropertyEdit | kPropertyDigits, 5));
     m_list.SetItemData(5, 0);  // read-only between the browse row and the port
-    TestMouse mouse(m_owner);
-    const auto clickPort = [&] { mouse.Click(m_list.viewport()->mapTo(&m_owner, m_list.GetCellRect(kPort, 1).center())); };
+    const QSize fullSize = m_list.size();
+    // A list three rows high: the page keys move by three rows.
+    const auto threeRowsAPage = [&] {
+        m_list.resize(fullSize.width(), m_list.height() - m_list.viewport()->height() + 3 * m_list.rowHeight(0));
+        ASSERT_EQ(m_list.GetCountPerPage(), 3);
+    };
     const auto keyOnList = [&](Qt::Key key) {
         m_list.SelectRow(kPort);
         m_list.setFocus();
@@ -353,37 +378,73 @@ TEST_F(PropertyListTest, WhatIsTypedIntoAnOpenedBoxReplacesTheValue)
         std::function<void()> open;
     };
     const Way ways[] = {
-        {"click", clickPort},
-        {"a second click", [&] { clickPort(); clickPort(); }},
-        {"Enter in the row above, then a click", [&] { m_list.EditCell(3, 1, true); Key(Qt::Key_Return); clickPort(); }},
+        {"click", [&] { ClickPort(); }},
         {"Enter on the list", [&] { keyOnList(Qt::Key_Return); }},
         {"Tab in the row above", [&] { m_list.EditCell(3, 1, true); Key(Qt::Key_Tab); }},
         {"Enter in the row above", [&] { m_list.EditCell(3, 1, true); Key(Qt::Key_Return); }},
         {"Down in the row above", [&] { m_list.EditCell(3, 1, true); Key(Qt::Key_Down); }},
         {"Up in a row below", [&] { m_list.EditCell(7, 1, true); Key(Qt::Key_Up); }},
+        {"Page Down three rows above", [&] { threeRowsAPage(); m_list.EditCell(1, 1, true); Key(Qt::Key_PageDown); }},
+        {"Page Up three rows below", [&] { threeRowsAPage(); m_list.EditCell(7, 1, true); Key(Qt::Key_PageUp); }},
         {"the page", [&] { m_list.EditCell(kPort, 1, true); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         m_list.SetItemText(kPort, 1, QStringLiteral("2710"));
         way.open();
-        PumpFor(5);
-        ASSERT_EQ(EditedRow(), kPort);
-        QWidget* typedInto = QApplication::focusWidget();
-        ASSERT_EQ(typedInto, m_list.Editor()) << "the box has the keyboard";
-        QTest::keyClicks(typedInto, QStringLiteral("2720"));
-        EXPECT_EQ(static_cast<QLineEdit*>(typedInto)->text().toStdString(), "2720");
+        ASSERT_TRUE(WaitUntil([&] { return EditedRow() == kPort && QApplication::focusWidget() == m_list.Editor(); }))
+            << "the Port box is open and has the keyboard";
+        auto* box = static_cast<QLineEdit*>(m_list.Editor());
+        EXPECT_EQ(box->selectedText().toStdString(), "2710");
+        QTest::keyClicks(box, QStringLiteral("2720"));
+        EXPECT_EQ(box->text().toStdString(), "2720");
         m_list.setFocus();
-        PumpFor(5);
+        ASSERT_TRUE(WaitUntil([&] { return m_list.Editor() == nullptr; })) << "the box ends when the list takes the focus";
         EXPECT_EQ(m_list.GetItemText(kPort, 1).toStdString(), "2720");
+        m_list.resize(fullSize);
     }
-    // Further clicks place the caret, as in any edit box.
-    clickPort();
-    clickPort();
-    clickPort();
-    auto* box = dynamic_cast<CPropertyEdit*>(m_list.Editor());
-    ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(box->hasSelectedText());
+}
+
+// In a box already open a click places the caret and a drag selects, as in
+// any edit box, however the box was opened.
+TEST_F(PropertyListTest, AClickIntoAnOpenBoxPlacesTheCaret)
+{
+    m_list.SetItemData(kPort, MakePropertyFlags(kPropertyEdit | kPropertyDigits, 5));
+    struct Way {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"opened by a click", [&] { ClickPort(); }},
+        {"opened by Enter in the row above", [&] { m_list.EditCell(3, 1, true); Key(Qt::Key_Return); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        m_list.SetItemText(kPort, 1, QStringLiteral("2710"));
+        way.open();
+        ASSERT_TRUE(WaitUntil([&] { return EditedRow() == kPort && QApplication::focusWidget() == m_list.Editor(); }));
+        auto* box = static_cast<QLineEdit*>(m_list.Editor());
+        ASSERT_EQ(box->selectedText().toStdString(), "2710");
+
+        // Between the 7 and the 1.
+        m_mouse.Click(PointInBox(*box, 2));
+        EXPECT_FALSE(box->hasSelectedText());
+        EXPECT_EQ(box->cursorPosition(), 2);
+        QTest::keyClicks(box, QStringLiteral("5"));
+        EXPECT_EQ(box->text().toStdString(), "27510");
+
+        // From before the 7 to after the 5.
+        m_mouse.Press(PointInBox(*box, 1));
+        m_mouse.Move(PointInBox(*box, 3));
+        m_mouse.Release(PointInBox(*box, 3));
+        EXPECT_EQ(box->selectedText().toStdString(), "75");
+        QTest::keyClicks(box, QStringLiteral("0"));
+        EXPECT_EQ(box->text().toStdString(), "2010");
+
+        m_list.setFocus();
+        ASSERT_TRUE(WaitUntil([&] { return m_list.Editor() == nullptr; }));
+        EXPECT_EQ(m_list.GetItemText(kPort, 1).toStdString(), "2010");
+    }
 }
 
 TEST_F(PropertyListTest, CellsShowMacAddressesAndMaskedPasswords)

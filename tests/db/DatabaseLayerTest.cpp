@@ -334,6 +334,38 @@ TEST_F(DatabaseLayerTest, WholeFileCopy)
     EXPECT_EQ(QDir(GetAppFolder()).entryList(QDir::Files), (QStringList{QStringLiteral("KUVDVRDB.MDB"), QStringLiteral("KUVDVRDBK.MDB")}));
 }
 
+// What reads a file once and keeps its rows reads it again only when another
+// file's contents took its place: a compaction, a new key or a copy that
+// failed leave the rows as they were.
+TEST_F(DatabaseLayerTest, OnlyACopyOfAnotherFileCountsAsNewContents)
+{
+    const QString main = DvrFile(QStringLiteral("KUVDVRDB.MDB"), 3);
+    const QString work = Path(QStringLiteral("KUVDVRDBK.MDB"));
+    ASSERT_EQ(CopyDatabaseFile(main, work, DatabasePassword()), S_OK);
+    const QString garbage = Path(QStringLiteral("GARBAGE.MDB"));
+    WriteFile(garbage, QByteArray(4096, 'x'));
+    struct Step {
+        const char* what;
+        std::function<HRESULT()> run;
+        HRESULT result;
+        quint64 newContents;
+    };
+    const Step steps[] = {
+        {"a compaction in place", [&] { return CompactDatabase(main, DatabasePassword()); }, S_OK, 0},
+        {"a new key", [&] { return ChangeDatabasePassword(main, DatabasePassword(), QStringLiteral("other")); }, S_OK, 0},
+        {"the old key again", [&] { return ChangeDatabasePassword(main, QStringLiteral("other"), DatabasePassword()); }, S_OK, 0},
+        {"a copy of a file that does not read", [&] { return CopyDatabaseFile(garbage, main, DatabasePassword()); }, DB_E_SQLITE_NOTADB, 0},
+        {"a copy of another file", [&] { return CopyDatabaseFile(work, main, DatabasePassword()); }, S_OK, 1},
+    };
+    for (const Step& step : steps) {
+        const quint64 before = CDbSession::ContentReplacements(main);
+        const quint64 writes = CDbSession::WriteCount(main);
+        EXPECT_EQ(step.run(), step.result) << step.what;
+        EXPECT_EQ(CDbSession::ContentReplacements(main) - before, step.newContents) << step.what;
+        EXPECT_GT(CDbSession::WriteCount(main), writes) << step.what << " counts as a write";
+    }
+}
+
 TEST_F(DatabaseLayerTest, ChangePassword)
 {
     const QString path = DvrFile(QStringLiteral("P.MDB"), 3);

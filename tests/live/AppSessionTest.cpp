@@ -237,6 +237,7 @@ TEST_F(AppSessionTest, ModelWithoutCameraCountKeepsCameraRowsPanesSensorsAndRota
         ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
         ASSERT_TRUE(CreateCameraTable(db, QStringLiteral("0A0B0C")));
     }
+    DvrRowsWritten();
     {
         CCameraTable cameras;
         ASSERT_EQ(cameras.Open(QStringLiteral("0A0B0C")), S_OK);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CDvrSimulator.h"
+#include "DvrRowsWritten.h"
 #include "TestUtil.h"
 
 #include "controls/TreeItemData.h"
@@ -158,6 +159,7 @@ public:
         dvrs.m_DvrPort = port;
         dvrs.m_DvrConfig = config;
         ASSERT_EQ(dvrs.Insert(), S_OK);
+        DvrRowsWritten();
     }
 
     // FAV_<favourite> with one pane row per (DVR index, CAM_ID).

@@ -526,6 +526,7 @@ TEST_F(EMapRoadTest, TheMapsPointsOfADvrBecomeAvailableWhenItLogsIn)
         ASSERT_EQ(db.Execute(QStringLiteral("UPDATE DVR_TABLE SET DVR_PORT = %1 WHERE INDEX = %2").arg(simulators.back()->Port()).arg(kDvr)),
                   S_OK);
     }
+    DvrRowsWritten();
     view->treePanel.messages.clear();
     session->PostMessage(UM_SESSION_CONNECT, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return session->GetDvrInfo() != nullptr; }));

@@ -54,6 +54,7 @@ TEST_F(FavoriteSetupRoadTest, AFavouriteBuiltOnTheSetupPageOpensInTheLiveView)
         ASSERT_EQ(::CountRows(s, QStringLiteral("SELECT * FROM %1").arg(CameraTableName(dvr->GetMacText())), cameras), S_OK);
         ASSERT_EQ(cameras, 4);
     }
+    DvrRowsWritten();
 
     // The setup page: a new favourite, the DVR dropped onto it.
     ASSERT_TRUE(MakeWorkCopy());

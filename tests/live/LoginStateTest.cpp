@@ -5,6 +5,7 @@
 #include "TestUtil.h"
 
 #include "app/CMainFrame.h"
+#include "CDvrSimulator.h"
 #include "db/CDbCompactor.h"
 #include "live/CKUVView.h"
 #include "services/SessionEntry.h"
@@ -318,6 +319,113 @@ TEST_F(LoginStateTest, ALoginReadsTheDvrTableOnceForAllItsDvrs)
     }
     // The main file is opened a few times for the login, not for every DVR.
     EXPECT_LT(opens, quint64(kDvrs)) << opens << " connections to the main database";
+}
+
+// A user of 40 DVRs (simulators on loopback) logs in, out and in again, and
+// each first login writes its DVR's MAC to the DVR row: the DVR rows are read
+// once for all of it. A setup's commit puts another file in place, and the
+// rows are read once more, and at no other time. Every session has what its
+// row holds, and so has the view's copy of the rows.
+TEST_F(LoginStateTest, TheDvrRowsAreReadOnceAndAgainOnlyAfterASetupCommit)
+{
+    constexpr int kDvrs = 40;
+    const auto macOf = [](int d) { return QString::asprintf("0040%02X", d); };
+    std::vector<std::unique_ptr<CDvrSimulator>> simulators;
+    std::vector<std::pair<int, int>> assigned;
+    {
+        CDvrTable dvrs;
+        ASSERT_EQ(dvrs.Open(), S_OK);
+        ASSERT_EQ(dvrs.BeginTransaction(), S_OK);
+        for (int d = 0; d < kDvrs; ++d) {
+            DvrSimConfig config;
+            config.mac[1] = 0x40;
+            config.mac[2] = BYTE(d);
+            simulators.push_back(std::make_unique<CDvrSimulator>(config));
+            ASSERT_TRUE(simulators.back()->Start());
+            dvrs.Rec() = DvrRecord{};
+            dvrs.m_Index = 100 + d;
+            SetFieldText(dvrs.m_DvrName, QStringLiteral("DVR %1").arg(d));
+            SetFieldText(dvrs.m_DvrGroup, QStringLiteral("Group %1").arg(d % 3));
+            SetFieldText(dvrs.m_DvrAddr, QStringLiteral("127.0.0.1"));
+            SetFieldText(dvrs.m_DvrMac, QStringLiteral("000000"));
+            SetFieldText(dvrs.m_LoginId, QStringLiteral("admin"));
+            SetFieldText(dvrs.m_LoginPwd, QStringLiteral("1234"));
+            dvrs.m_DvrPort = simulators.back()->Port();
+            dvrs.m_DvrConfig = d % 2 ? CAppDvrSession::kConfigManualLogBackup : 0;
+            ASSERT_EQ(dvrs.Insert(), S_OK);
+            assigned.emplace_back(100 + d, d);
+        }
+        ASSERT_EQ(dvrs.CommitTransaction(), S_OK);
+    }
+    AddUser(3, "carol", "c3", CKUVView::kUserLevelManager);
+    AssignDvrs(3, assigned);
+    StartView();
+    int logins = 0;
+    const auto logIn = [&] {
+        AnswerLogin("carol", "c3");
+        view->OnLoginButton();
+        ASSERT_EQ(int(view->m_sessions.size()), kDvrs);
+        logins += kDvrs;
+        ASSERT_TRUE(WaitUntil([&] { return CountLogRows("DVR login") == logins; }, 30000)) << CountLogRows("DVR login") << " logins";
+    };
+    const auto logOut = [&] {
+        logoutAnswer = IDYES;
+        view->OnLoginButton();
+        ASSERT_TRUE(view->m_sessions.empty());
+    };
+
+    logIn();
+    EXPECT_EQ(view->m_dvrRows.Reads(), 1) << "one read for the login, its MAC writes none";
+    logOut();
+    logIn();
+    EXPECT_EQ(view->m_dvrRows.Reads(), 1) << "logging in again reads nothing";
+
+    // The setup renames DVR 0; its commit puts the work copy in place.
+    CSetupDialog::SetScript([&](CSetupDialog& dialog) {
+        CDvrTable dvrs;
+        ASSERT_EQ(dvrs.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 100"), true), S_OK);
+        SetFieldText(dvrs.m_DvrName, "Gate");
+        ASSERT_EQ(dvrs.SetData(), S_OK);
+        dvrs.Close();
+        dialog.OkButton()->click();
+    });
+    view->OnSetupButton();
+    ASSERT_FALSE(view->m_btnConfig.GetCheck()) << "the setup ran and ended";
+    ASSERT_EQ(LoadDvrName(100, false), QStringLiteral("Gate")) << "the setup's changes were saved";
+    ASSERT_NE(view->FindSession(100), nullptr);
+    EXPECT_EQ(view->FindSession(100)->session->m_name, QStringLiteral("Gate"));
+    EXPECT_EQ(view->m_dvrRows.Reads(), 2) << "one read after the commit";
+    logOut();
+    logIn();
+    EXPECT_EQ(view->m_dvrRows.Reads(), 2) << "and none since";
+
+    CDvrTable table;
+    ASSERT_EQ(table.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX >= 100 ORDER BY INDEX")), S_OK);
+    for (int d = 0; d < kDvrs; ++d, table.MoveNext()) {
+        SCOPED_TRACE(d);
+        ASSERT_EQ(table.m_Index, 100 + d);
+        EXPECT_EQ(FieldText(table.m_DvrMac), macOf(d)) << "the login wrote the DVR's MAC";
+        DvrRecord kept;
+        ASSERT_TRUE(view->m_dvrRows.Lookup(100 + d, &kept));
+        EXPECT_EQ(FieldText(kept.m_DvrName), FieldText(table.m_DvrName));
+        EXPECT_EQ(FieldText(kept.m_DvrGroup), FieldText(table.m_DvrGroup));
+        EXPECT_EQ(FieldText(kept.m_DvrAddr), FieldText(table.m_DvrAddr));
+        EXPECT_EQ(FieldText(kept.m_DvrMac), FieldText(table.m_DvrMac));
+        EXPECT_EQ(FieldText(kept.m_LoginId), FieldText(table.m_LoginId));
+        EXPECT_EQ(kept.m_Sensor, table.m_Sensor);
+        EXPECT_EQ(kept.m_DvrPort, table.m_DvrPort);
+        EXPECT_EQ(kept.m_DvrConfig, table.m_DvrConfig);
+
+        SessionEntry* entry = view->FindSession(100 + d);
+        ASSERT_NE(entry, nullptr);
+        const CAppDvrSession& session = *entry->session;
+        EXPECT_EQ(session.m_name, FieldText(table.m_DvrName));
+        EXPECT_EQ(session.m_group, FieldText(table.m_DvrGroup));
+        EXPECT_EQ(session.m_address, FieldText(table.m_DvrAddr));
+        EXPECT_EQ(session.m_dvrConfig, table.m_DvrConfig);
+        EXPECT_EQ(session.GetMacText(), FieldText(table.m_DvrMac));
+        EXPECT_EQ(session.GetConnectionRecord().port, table.m_DvrPort);
+    }
 }
 
 TEST_F(LoginStateTest, TheConfigButtonKeepsOnlyThePicturesFavouritesUse)

@@ -3,6 +3,8 @@
 // assignments, and what the operation log and USER_TABLE hold.
 #pragma once
 
+#include "DvrRowsWritten.h"
+
 #include "app/AdministratorAccount.h"
 #include "services/AppGlobals.h"
 #include "services/DatabasePreparation.h"
@@ -79,6 +81,7 @@ public:
         SetFieldText(dvrs.m_DvrMac, QStringLiteral("000000"));
         dvrs.m_DvrPort = 2710;
         ASSERT_EQ(dvrs.Insert(), S_OK);
+        DvrRowsWritten();
     }
 
     // USERDVR_<user> with (DVR index, order) rows in the order given.

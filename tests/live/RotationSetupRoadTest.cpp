@@ -23,6 +23,7 @@ TEST_F(RotationSetupRoadTest, ARotationBuiltOnTheSetupPageRunsOnTheRotationScree
         ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), s), S_OK);
         ASSERT_EQ(s.Execute(QStringLiteral("UPDATE DVR_TABLE SET DVR_GROUP = 'Site' WHERE INDEX = 31")), S_OK);
     }
+    DvrRowsWritten();
     ASSERT_TRUE(MakeWorkCopy());
     int rotation = -1;
     {
