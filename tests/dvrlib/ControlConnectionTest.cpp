@@ -538,10 +538,7 @@ TEST_F(ControlConnectionTest, DvrIsKeptWhileThisThreadIsHeldBusyPastTheAnswerTim
 
 TEST(DvrSimulatorSilence, ScheduledSilenceDropsTheSessionAndEndsOnTime)
 {
-    DvrSimConfig config;
-    config.silenceAfterSeconds = 1;
-    config.silenceForSeconds = 1;
-    CDvrSimulator simulator(config);
+    CDvrSimulator simulator;
     ASSERT_TRUE(simulator.Start());
     QElapsedTimer clock;
     clock.start();
@@ -549,11 +546,20 @@ TEST(DvrSimulatorSilence, ScheduledSilenceDropsTheSessionAndEndsOnTime)
     session.SetKeepAlivePeriod(50);
     session.SetAnswerTimeout(300);
     ASSERT_TRUE(ConnectAndLogin(session, simulator));
-    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_CONNECTION, 0, SR_DISCONNECTED) == 1; }, 3000));
-    EXPECT_GE(clock.elapsed(), 1000);
+    // The DVR has answered keep-alives (only such a DVR is dropped when it
+    // falls silent); then its schedule makes it silent from the next whole
+    // second after its start, for a second.
+    ASSERT_TRUE(WaitUntil([&] { return simulator.CountReceived(CMD_KEEP_ALIVE) >= 2; }));
+    DvrSimConfig config = simulator.Config();
+    config.silenceAfterSeconds = unsigned(clock.elapsed() / 1000) + 1;
+    config.silenceForSeconds = 1;
+    simulator.SetConfig(config);
+    const qint64 silentFrom = 1000 * qint64(config.silenceAfterSeconds);
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_CONNECTION, 0, SR_DISCONNECTED) == 1; }, silentFrom + 2000));
+    EXPECT_GE(clock.elapsed(), silentFrom);
 
     // After the silence the DVR answers again.
-    while (clock.elapsed() < 2300)
+    while (clock.elapsed() < silentFrom + 1300)
         PumpFor(50);
     RecordingSession again;
     EXPECT_TRUE(ConnectAndLogin(again, simulator));
