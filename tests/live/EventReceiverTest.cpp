@@ -1,8 +1,9 @@
 // The event receiver: the rows it writes for pushed events and DVR texts,
 // which pushes it refuses, INDEX numbering when the clock goes back, the row
 // cap, a registered DVR's push getting through a crowd of silent
-// connections, and a storm of pushes from many DVRs stored turn by turn
-// with a flood told once in the operation log.
+// connections, a storm of pushes from many DVRs stored turn by turn
+// with a flood told once in the operation log, and the floods of many DVRs
+// told together in one opening of the log.
 #include "EventListTestSupport.h"
 #include "AppSessionTestSupport.h"
 #include "UiGapMeter.h"
