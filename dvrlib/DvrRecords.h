@@ -28,7 +28,7 @@ constexpr WORD DVR_RIGHT_REMOTE_KEYS = 0x0080;   // Control (DvrUserRights::kLog
 struct DvrInfoRecord {
     WORD modelWord;          // high byte model code, low nibble variant, bits 4-7 audio coding
     BYTE version;            // firmware version byte (two nibbles)
-    BYTE reserved3;
+    BYTE systemId;           // the system id of the configuration's system part
     BYTE mac[3];             // last three octets of the DVR's MAC address
     BYTE reserved7;
     char name[16];           // DVR name

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -27,13 +28,14 @@ QChar Letter(std::int32_t value, const char* letters, int count, int first = 1)
     return at >= 0 && at < count ? QChar(QLatin1Char(letters[at])) : QChar(u'_');
 }
 
-void ReportLoss(LossKind kind, HRESULT hr, const QString& detail)
+void ReportLoss(LossKind kind, HRESULT hr, const QString& detail, std::size_t rows)
 {
-    g_lostRows.fetch_add(1, std::memory_order_relaxed);
+    g_lostRows.fetch_add(rows, std::memory_order_relaxed);
     if (g_lossReported[kind].exchange(true))
         return;
-    std::fprintf(stderr, "KUV: operation log row lost: %s (0x%08X%s%s); further losses of this kind are not told until a row is written\n",
-                 kind == kLossOpen ? "cannot open the log table" : "cannot add the row", static_cast<unsigned>(hr),
+    const QString what = rows == 1 ? QStringLiteral("row") : QStringLiteral("rows (%1)").arg(rows);
+    std::fprintf(stderr, "KUV: operation log %s lost: %s (0x%08X%s%s); further losses of this kind are not told until a row is written\n",
+                 qPrintable(what), kind == kLossOpen ? "cannot open the log table" : "cannot add the row", static_cast<unsigned>(hr),
                  detail.isEmpty() ? "" : ", ", qPrintable(detail));
 }
 
@@ -60,6 +62,13 @@ ClientLogTypeCode MakeClientLogType(std::int32_t severity, std::int32_t origin, 
 
 void WriteClientLog(ClientLogEntry entry)
 {
+    WriteClientLogs({std::move(entry)});
+}
+
+void WriteClientLogs(const std::vector<ClientLogEntry>& entries)
+{
+    if (entries.empty())
+        return;
     QString userId;
     QString userName;
     {
@@ -71,23 +80,40 @@ void WriteClientLog(ClientLogEntry entry)
     CClientLogTable table;
     HRESULT hr = table.Open(QString::asprintf(kInsertStatement, KUV_LOG_TABLE));
     if (FAILED(hr)) {
-        ReportLoss(kLossOpen, hr, table.Session().LastError());
+        ReportLoss(kLossOpen, hr, table.Session().LastError(), entries.size());
         return;
     }
-    table.m_LogDate = GetTodayDate();
-    table.m_LogTime = GetTimeOfDay();
-    table.m_LogMsec = static_cast<std::int32_t>(GetTickCount());
-    SetFieldText(table.m_LogType, entry.m_Type);
-    SetFieldText(table.m_LogId, userId);
-    SetFieldText(table.m_LogName, userName);
-    SetFieldText(table.m_LogDvr, entry.m_DvrName);
-    SetFieldText(table.m_LogIp, entry.m_Address);
-    SetFieldText(table.m_LogMac, entry.m_Mac);
-    SetFieldText(table.m_LogDesc, entry.m_Description);
-    SetFieldText(table.m_LogRemark, entry.m_Remark);
-    hr = table.Insert();
+    // Several rows go in together or not at all: one commit, not one each.
+    const bool together = entries.size() > 1;
+    if (together) {
+        hr = table.BeginTransaction();
+        if (FAILED(hr)) {
+            ReportLoss(kLossInsert, hr, table.Session().LastError(), entries.size());
+            return;
+        }
+    }
+    for (const ClientLogEntry& entry : entries) {
+        table.m_LogDate = GetTodayDate();
+        table.m_LogTime = GetTimeOfDay();
+        table.m_LogMsec = static_cast<std::int32_t>(GetTickCount());
+        SetFieldText(table.m_LogType, entry.m_Type);
+        SetFieldText(table.m_LogId, userId);
+        SetFieldText(table.m_LogName, userName);
+        SetFieldText(table.m_LogDvr, entry.m_DvrName);
+        SetFieldText(table.m_LogIp, entry.m_Address);
+        SetFieldText(table.m_LogMac, entry.m_Mac);
+        SetFieldText(table.m_LogDesc, entry.m_Description);
+        SetFieldText(table.m_LogRemark, entry.m_Remark);
+        hr = table.Insert();
+        if (FAILED(hr))
+            break;
+    }
+    if (together && SUCCEEDED(hr))
+        hr = table.CommitTransaction();
     if (FAILED(hr)) {
-        ReportLoss(kLossInsert, hr, table.Session().LastError());
+        const QString error = table.Session().LastError();
+        table.RollbackTransaction();
+        ReportLoss(kLossInsert, hr, error, entries.size());
         return;
     }
     table.Close();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 // The nine-letter type of a row: one letter per position, "_" where the
 // position's value has no letter.
@@ -32,6 +33,9 @@ ClientLogTypeCode MakeClientLogType(std::int32_t severity, std::int32_t origin, 
 // lost; the first loss of each kind (the file cannot be opened, the row cannot
 // be added) is told on stderr, and again after a row was written meanwhile.
 void WriteClientLog(ClientLogEntry entry);
+// Appends the rows in the given order over one connection, in one
+// transaction: all of them are written or none (each lost row is counted).
+void WriteClientLogs(const std::vector<ClientLogEntry>& entries);
 
 // The user whose ID and name every row carries: set at login (and kept while
 // the user is locked), cleared at logout and before the exit row. Any thread.

@@ -310,21 +310,25 @@ void CEventReceiver::ReportDropBursts(bool force)
 {
     const DWORD now = GetTickCount();
     bool open = false;
+    // The bursts that ended together are told together: one opening of
+    // the enciphered log and one commit, however many DVRs flooded.
+    std::vector<ClientLogEntry> rows;
     for (auto& [sender, bucket] : m_buckets) {
         if (bucket.dropped == 0)
             continue;
         if (force || DWORD(now - bucket.lastDrop) >= kDropQuietMs || DWORD(now - bucket.dropStart) >= kDropReportMs) {
-            WriteDropRow(sender.first, sender.second, bucket.dropped);
+            rows.push_back(DropRow(sender.first, sender.second, bucket.dropped));
             bucket.dropped = 0;
         } else {
             open = true;
         }
     }
+    WriteClientLogs(rows);
     if (!open)
         KillTimer(kDropTimer);
 }
 
-void CEventReceiver::WriteDropRow(DWORD peer, int mac, int count)
+ClientLogEntry CEventReceiver::DropRow(DWORD peer, int mac, int count) const
 {
     const QString address = QString::asprintf("%u.%u.%u.%u", peer >> 24, (peer >> 16) & 255, (peer >> 8) & 255, peer & 255);
     const double limit = GetSettings().pushesPerSecond;
@@ -337,7 +341,7 @@ void CEventReceiver::WriteDropRow(DWORD peer, int mac, int count)
     entry.m_Mac = QString::asprintf("%06X", unsigned(mac));
     entry.m_Description = LoadLangString(OwnStrings::kPushesDropped);
     entry.m_Remark = LoadLangString(OwnStrings::kPushesDroppedRemark).arg(count).arg(limit);
-    WriteClientLog(entry);
+    return entry;
 }
 
 void CEventReceiver::DropPush(const char* why, DWORD peer)

@@ -37,6 +37,7 @@
 
 #include "db/DbTables.h"
 #include "dvrlib/DvrRecords.h"
+#include "lang/ClientLogEntry.h"
 
 #include <QByteArray>
 #include <QString>
@@ -148,7 +149,8 @@ private:
     bool StoreBatch();
     // Tells the bursts of lost pushes that have ended (all with force).
     void ReportDropBursts(bool force);
-    void WriteDropRow(DWORD peer, int mac, int count);
+    // The operation-log row of a burst of count pushes lost.
+    ClientLogEntry DropRow(DWORD peer, int mac, int count) const;
     void OnResolved(WPARAM generation);
     void UpdateListenerPeers();
     bool EnsureTableOpen();

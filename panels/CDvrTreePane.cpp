@@ -586,6 +586,17 @@ void CDvrTreePane::SaveTreeOrder()
     }
 }
 
+UINT CDvrTreePane::ModelBitmap(int model)
+{
+    switch (model) {
+    case 3: case 9: return 5647;
+    case 4: case 5: case 6: return 5646;
+    case 7: return 5645;
+    case 8: return 5648;
+    default: return kDvrBitmap;
+    }
+}
+
 QString CDvrTreePane::BalloonText(HTREEITEM item, UINT* bitmap) const
 {
     if (bitmap)
@@ -610,13 +621,7 @@ QString CDvrTreePane::BalloonText(HTREEITEM item, UINT* bitmap) const
             lines << QString::asprintf("02-7A-C1-%02X-%02X-%02X", bytes[4], bytes[5], bytes[6]);
             lines << QString::fromLatin1(bytes[281] ? "NTSC" : "PAL");
             lines << QStringLiteral("%1 : %2").arg(LoadLangString(kStrSystemId)).arg(bytes[3]);
-            switch (model) {
-            case 3: case 9: picture = 5647; break;
-            case 4: case 5: case 6: picture = 5646; break;
-            case 7: picture = 5645; break;
-            case 8: picture = 5648; break;
-            default: break;
-            }
+            picture = ModelBitmap(model);
         } else {
             lines << session->m_name << session->m_address << session->GetStatusText();
         }

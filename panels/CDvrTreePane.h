@@ -35,6 +35,9 @@ public:
     // Balloon bitmaps.
     static constexpr UINT kDvrBitmap = 5600;
     static constexpr UINT kCameraBitmap = kCameraBalloonBitmap;
+    // The balloon picture of a logged-in DVR of this model code (the high
+    // byte of its model word); kDvrBitmap for a model without its own.
+    static UINT ModelBitmap(int model);
 
     explicit CDvrTreePane(CTreePanel* owner, QWidget* parent);
     ~CDvrTreePane() override;

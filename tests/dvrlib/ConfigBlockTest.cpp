@@ -6,6 +6,7 @@
 #include "dvrlib/DvrConfigCodec.h"
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrProtocolKey.h"
+#include "dvrlib/DvrSystemConfig.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -273,6 +274,30 @@ TEST_F(ConfigBlockTest, WriteSendsCheckedPartsAndReadsTheResultBack)
     EXPECT_EQ(reread.PtzType(2), 7);
     EXPECT_EQ(reread.Port(), 2710);
     EXPECT_EQ(reread.CameraEntry(0)[3], 0);
+}
+
+// The information record's system id is the one the System setup shows:
+// the system part's (a DVR as installed), also after a write changed it.
+TEST_F(ConfigBlockTest, TheInformationRecordCarriesTheSystemPartsSystemId)
+{
+    config.patternBlock = false;
+    Start();
+    ASSERT_TRUE(ReadWhole(0));
+    DvrConfigBlock block = session.blocks[0];
+    const BYTE shown = SystemConfig(block).systemId;
+    ASSERT_NE(shown, 0);
+    ASSERT_NE(session.GetDvrInfo(), nullptr);
+    EXPECT_EQ(session.GetDvrInfo()->systemId, shown);
+
+    const BYTE written = BYTE(shown % 99 + 1);
+    block.setupId = 0;
+    SystemConfig(block).systemId = written;
+    ASSERT_TRUE(session.WriteConfig(&block));
+    ASSERT_TRUE(WaitUntil([&] { return session.blocks.size() == 2; }));
+    EXPECT_EQ(SystemConfig(session.blocks[1]).systemId, written);
+    ASSERT_TRUE(session.RequestDvrInfo());
+    EXPECT_TRUE(WaitUntil([&] { return session.GetDvrInfo() && session.GetDvrInfo()->systemId == written; }))
+        << int(session.GetDvrInfo() ? session.GetDvrInfo()->systemId : 0);
 }
 
 TEST_F(ConfigBlockTest, WritesWithoutTheRightOrWithALockedSystemPart)

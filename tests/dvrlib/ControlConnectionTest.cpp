@@ -242,7 +242,7 @@ TEST_F(ControlConnectionTest, HeaderAndPayloadInPiecesGiveOneDispatch)
 
     DvrSimConfig changed = TestConfig();
     changed.installedMask = 0x0077;
-    const std::vector<BYTE> packet = CDvrSimulator::MakePacket(CMD_DVR_INFO, 0, changed.BuildInfoRecord(changed.users[0]));
+    const std::vector<BYTE> packet = CDvrSimulator::MakePacket(CMD_DVR_INFO, 0, changed.BuildInfoRecord(changed.users[0], 0));
     simulator.SendRaw(Slice(packet, 0, 3));
     ASSERT_TRUE(WaitUntil([&] { return control->GetReceivedCount() == 3; }));
     simulator.SendRaw(Slice(packet, 3, 5));
@@ -305,7 +305,7 @@ TEST_F(ControlConnectionTest, InformationLongerThanTheRecordFillsOnlyTheRecord)
     session.events.clear();
     DvrSimConfig changed = TestConfig();
     changed.name = "Longer";
-    std::vector<BYTE> payload = changed.BuildInfoRecord(changed.users[0]);
+    std::vector<BYTE> payload = changed.BuildInfoRecord(changed.users[0], 0);
     payload.resize(700, 0xEE);
     simulator.SendPacket(CMD_DVR_INFO, 0, payload);
     // The stream stays in step: a keep-alive answer and a second reply follow.

@@ -24,8 +24,9 @@ TEST(DvrSimConfigTest, SampleFileGivesUsersTitlesAndMasks)
     ASSERT_EQ(config.users.size(), 2u);
     ASSERT_NE(config.FindUser("guest", "guest"), nullptr);
     EXPECT_EQ(config.FindUser("guest", "wrong"), nullptr);
-    const std::vector<BYTE> info = config.BuildInfoRecord(*config.FindUser("guest", "guest"));
+    const std::vector<BYTE> info = config.BuildInfoRecord(*config.FindUser("guest", "guest"), 7);
     ASSERT_EQ(info.size(), 512u);
+    EXPECT_EQ(info[3], 7);  // the system id it is given
     EXPECT_EQ(ReadBE16(&info[282]), 0x0020);
     EXPECT_EQ(ReadBE16(&info[286]), 0x000F);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[24])), "Entrance");

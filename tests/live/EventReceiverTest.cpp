@@ -1,8 +1,9 @@
 // The event receiver: the rows it writes for pushed events and DVR texts,
 // which pushes it refuses, INDEX numbering when the clock goes back, the row
 // cap, a registered DVR's push getting through a crowd of silent
-// connections, and a storm of pushes from many DVRs stored turn by turn
-// with a flood told once in the operation log.
+// connections, a storm of pushes from many DVRs stored turn by turn
+// with a flood told once in the operation log, and the floods of many DVRs
+// told together in one opening of the log.
 #include "EventListTestSupport.h"
 #include "AppSessionTestSupport.h"
 #include "UiGapMeter.h"
@@ -517,6 +518,56 @@ TEST_F(EventReceiverTest, AStormOfPushesIsStoredTurnByTurnAndAFloodIsToldOnceWit
     EXPECT_EQ(told[0][1], QStringLiteral("127.0.0.%1").arg(2 + kDvrs));
     EXPECT_EQ(told[0][2], QString::asprintf("A1B2%02X", kDvrs));
     EXPECT_TRUE(told[0][3].startsWith(QStringLiteral("%1 events").arg(kFlood - kPerDvr))) << told[0][3].toStdString();
+}
+
+TEST_F(EventReceiverTest, BurstsThatEndTogetherAreToldInOneOpeningOfTheLog)
+{
+    // 30 DVRs each lose one push over a limit of one; no push is lost
+    // afterwards, so every burst ends.
+    constexpr int kDvrs = 30;
+    CEventReceiver::Settings limits;
+    limits.pushesPerSecond = 0.001;
+    limits.pushBurst = 1;
+    CEventReceiver::SetSettings(limits);
+    for (int d = 0; d < kDvrs; ++d)
+        AddRegisteredDvr(d, QString::asprintf("A1B2%02X", d), QStringLiteral("127.0.0.%1").arg(2 + d));
+    StartReceiver();
+    const QString logFile = DatabasePath(QString::fromLatin1(LOG_DB_FILE));
+    int reads = 0;  // the openings of the log this test makes to read it
+    const auto told = [&](int round) {
+        ++reads;
+        const std::vector<QStringList> rows = DropLogRows();
+        return std::count_if(rows.begin(), rows.end(), [&](const QStringList& row) {
+            return row[3].startsWith(QStringLiteral("%1 events").arg(round));
+        });
+    };
+    const auto flood = [&](int pushes) {
+        for (int d = 0; d < kDvrs; ++d)
+            for (int n = 0; n < pushes; ++n)
+                receiver->StoreAlarmEvent(0x7F000002u + DWORD(d), 16, Record(BYTE(d)));
+    };
+
+    // Told by the drop check. The pushes take far less than one check
+    // period: the bursts end at the same check, or straddle one and end
+    // at two; one opening and one commit each, not one a DVR.
+    quint64 opened = CDbSession::TimesOpened(logFile);
+    quint64 written = CDbSession::WriteCount(logFile);
+    flood(2);
+    EXPECT_EQ(receiver->DroppedPushes(), kDvrs);
+    ASSERT_TRUE(WaitUntil([&] { return told(1) == kDvrs; }, 10000));
+    EXPECT_LE(CDbSession::WriteCount(logFile) - written, 2u);
+    EXPECT_LE(CDbSession::TimesOpened(logFile) - opened - quint64(reads), 2u);
+
+    // Told when the receiver stops: all in one opening and one commit.
+    flood(3);
+    EXPECT_EQ(receiver->DroppedPushes(), 4 * kDvrs);
+    opened = CDbSession::TimesOpened(logFile);
+    written = CDbSession::WriteCount(logFile);
+    view->StopEventReceiver();
+    receiver = nullptr;
+    EXPECT_EQ(CDbSession::TimesOpened(logFile) - opened, 1u);
+    EXPECT_EQ(CDbSession::WriteCount(logFile) - written, 1u);
+    EXPECT_EQ(told(3), kDvrs);
 }
 
 }  // namespace

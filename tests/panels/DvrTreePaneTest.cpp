@@ -1,8 +1,8 @@
 // The DVR tree pane and the tree panel: DVRs under their group names, the
 // stored order after moves, the state bits of DVR and camera nodes from a
 // logged-in simulator's information and status, the pane channels of the
-// shown DVR, the balloon texts, and the panel's handling of DVR event texts
-// by their first byte.
+// shown DVR, the balloon texts and the channel counts their model pictures
+// name, and the panel's handling of DVR event texts by their first byte.
 #include "TreeTestSupport.h"
 
 #include "panels/CDvrTreePane.h"
@@ -10,10 +10,17 @@
 #include "panels/CTreePanel.h"
 #include "dvrlib/DvrProtocol.h"
 #include "platform/CodePage.h"
+#include "services/DvrModelTable.h"
+#include "services/ModelChannelCounts.h"
+#include "tools/skingen/SkinDvrModelTags.h"
 
 #include <QCursor>
 #include <QScreen>
 #include <QLineEdit>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -514,6 +521,31 @@ TEST(TreePanelTest, MotionCameraStateFromTheMasks)
     for (const Case& c : cases)
         EXPECT_EQ(CTreePanel::MotionCameraState(c.channel, c.installed, c.permitted, c.cameraStatus, c.recording), c.state)
             << c.channel;
+}
+
+// A model's balloon picture names no channel count the model lacks: each
+// count its label names ("8/16CH" names two) is the camera count of one of
+// the model's variants, and every variant's count is named.
+TEST(DvrModelPictureTest, ThePictureOfEachModelNamesItsCameraCounts)
+{
+    for (int model = 0; model < kDvrModels; ++model) {
+        const UINT picture = CDvrTreePane::ModelBitmap(model);
+        if (picture == CDvrTreePane::kDvrBitmap)
+            continue;
+        const auto tag = std::find_if(std::begin(skin::kDvrModelTags), std::end(skin::kDvrModelTags),
+                                      [&](const skin::DvrModelTag& t) { return t.id == picture; });
+        ASSERT_NE(tag, std::end(skin::kDvrModelTags)) << "model " << model << ", picture " << picture;
+        const QString label = QString::fromLatin1(tag->tag);
+        if (!label.endsWith(QStringLiteral("CH")))
+            continue;  // names no count
+        std::set<DWORD> named;
+        for (const QString& count : label.chopped(2).split(u'/'))
+            named.insert(count.toUInt());
+        std::set<DWORD> cameras;
+        for (const WORD variant : {0x0000, 0x0001})
+            cameras.insert(ModelChannelCounts(WORD((model << 8) | variant)).cameras);
+        EXPECT_EQ(named, cameras) << "model " << model << ", picture " << picture << " says " << tag->tag;
+    }
 }
 
 TEST_F(DvrTreePaneTest, BalloonTextsReadTheChannelsBytesWithinTheirTables)

@@ -6,6 +6,7 @@
 
 #include "dvrlib/DvrProtocol.h"
 #include "dvrlib/DvrRecords.h"
+#include "dvrlib/DvrSystemConfig.h"
 #include "dvrlib/DvrUtilities.h"
 
 #include <arpa/inet.h>
@@ -637,7 +638,7 @@ void CDvrSimulator::HandleLogin(Client& client, const Packet& packet)
         client.loggedIn = true;
         client.user = *user;
     }
-    Reply(client, CMD_LOGIN, DVR_STATUS_OK, config.BuildInfoRecord(*user));
+    Reply(client, CMD_LOGIN, DVR_STATUS_OK, InfoRecord(config, *user));
 }
 
 std::vector<BYTE> CDvrSimulator::InfoFor(const Client& client) const
@@ -646,9 +647,16 @@ std::vector<BYTE> CDvrSimulator::InfoFor(const Client& client) const
     const DvrSimConfig config = Config();
     for (const DvrSimUser& user : config.users) {
         if (user.id == client.user.id)
-            return config.BuildInfoRecord(user);
+            return InfoRecord(config, user);
     }
-    return config.BuildInfoRecord(client.user);
+    return InfoRecord(config, client.user);
+}
+
+std::vector<BYTE> CDvrSimulator::InfoRecord(const DvrSimConfig& config, const DvrSimUser& user) const
+{
+    // The system id of the block stored now, which a configuration write
+    // may have changed since the start.
+    return config.BuildInfoRecord(user, SystemConfig(m_commands.StoredConfig()).systemId);
 }
 
 void CDvrSimulator::Reply(Client& client, WORD command, WORD status, const std::vector<BYTE>& payload)

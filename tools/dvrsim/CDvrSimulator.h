@@ -137,6 +137,8 @@ private:
     // (0x0F01).
     void HandleLiveCommand(Client& client, const Packet& packet);
     std::vector<BYTE> InfoFor(const Client& client) const;
+    // The information record for this user of the configuration.
+    std::vector<BYTE> InfoRecord(const DvrSimConfig& config, const DvrSimUser& user) const;
     // A configuration a client wrote: its name and titles become the DVR's
     // (information record, live and recorded texts), and the store file
     // keeps it when the configuration names one.

@@ -188,11 +188,12 @@ const DvrSimUser* DvrSimConfig::FindUser(const std::string& id, const std::strin
     return nullptr;
 }
 
-std::vector<BYTE> DvrSimConfig::BuildInfoRecord(const DvrSimUser& user) const
+std::vector<BYTE> DvrSimConfig::BuildInfoRecord(const DvrSimUser& user, BYTE systemId) const
 {
     std::vector<BYTE> record(512, 0);
     WriteBE16(&record[0], static_cast<WORD>((modelCode << 8) | ((audioCoding & 0xF) << 4) | (modelVariant & 0xF)));
     record[2] = version;
+    record[3] = systemId;
     std::memcpy(&record[4], mac, 3);
     std::memcpy(&record[8], name.data(), std::min<std::size_t>(name.size(), 16));
     for (int channel = 0; channel < 16; ++channel) {

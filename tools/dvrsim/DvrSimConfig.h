@@ -80,7 +80,9 @@ struct DvrSimConfig {
     // The title of camera 0-15: its own, or "CAM 01" and so on.
     std::string Title(int camera) const;
     const DvrSimUser* FindUser(const std::string& id, const std::string& password) const;
-    // The 512-byte information record for a login, in wire order.
-    std::vector<BYTE> BuildInfoRecord(const DvrSimUser& user) const;
+    // The 512-byte information record for a login, in wire order. Its byte
+    // 3 is systemId: the system id of the configuration block in force, as
+    // the DVR's System setup shows it.
+    std::vector<BYTE> BuildInfoRecord(const DvrSimUser& user, BYTE systemId) const;
     std::vector<BYTE> Key() const;
 };

@@ -7,7 +7,7 @@
 #include <QString>
 
 // The loopback port of the DVRs of a large site that never answer. The
-// timing tools hold it with SilentDvrPort, a listener that takes no
+// timing tools hold it with HoldSilentDvrPort, a listener that takes no
 // connection, so their connections wait as they would for a DVR that is
 // switched off; without it they are refused at once.
 constexpr int kSilentDvrPort = 2799;

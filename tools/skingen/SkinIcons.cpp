@@ -1,6 +1,7 @@
 #include "SkinIcons.h"
 
 #include "CSkinWriter.h"
+#include "SkinDvrModelTags.h"
 #include "SkinGlyphs.h"
 #include "SkinPaint.h"
 
@@ -9,6 +10,7 @@
 #include <QRadialGradient>
 
 #include <functional>
+#include <iterator>
 
 namespace skin {
 
@@ -348,10 +350,11 @@ void DrawIcons(CSkinWriter& writer)
     writer.AddBitmap(5644, BalloonPicture([](QPainter& p, const QRectF& f) {
         DrawGlyph(p, Glyph::CameraSmall, QRectF(f.left() + 6, f.top() + 1, 34, 34), kAccent);
     }));
-    writer.AddBitmap(5645, DvrModelPicture(QColor(80, 150, 240), QStringLiteral("16CH")));
-    writer.AddBitmap(5646, DvrModelPicture(kGreen, QStringLiteral("8CH")));
-    writer.AddBitmap(5647, DvrModelPicture(kAmber, QStringLiteral("4CH")));
-    writer.AddBitmap(5648, DvrModelPicture(QColor(190, 120, 240), QStringLiteral("HD")));
+    // Each picture in its own colour, with its label.
+    const QColor modelStripes[] = {QColor(80, 150, 240), kGreen, kAmber, QColor(190, 120, 240)};
+    static_assert(std::size(kDvrModelTags) == std::size(modelStripes));
+    for (std::size_t n = 0; n < std::size(kDvrModelTags); ++n)
+        writer.AddBitmap(kDvrModelTags[n].id, DvrModelPicture(modelStripes[n], QString::fromLatin1(kDvrModelTags[n].tag)));
 
     QImage about = NewPicture(64, 64, QColor(240, 240, 240));
     {

@@ -85,12 +85,12 @@ private:
     qint64 m_longestNs = 0;
 };
 
-LONG CountEventRows()
+LONG CountRowsOf(const char* file, const char* table)
 {
     CDbSession session;
     LONG rows = -1;
-    if (SUCCEEDED(OpenDatabase(DatabasePath(QString::fromLatin1(EVENT_DB_FILE)), DatabasePassword(), session)))
-        CountRows(session, QStringLiteral("SELECT * FROM EVENT_LIST_TABLE"), rows);
+    if (SUCCEEDED(OpenDatabase(DatabasePath(QString::fromLatin1(file)), DatabasePassword(), session)))
+        CountRows(session, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)), rows);
     return rows;
 }
 
@@ -239,8 +239,9 @@ int main(int argc, char** argv)
     const double elapsed = double(lastRow) / 1000.0;
     std::printf("pushes sent:    %ld (%d DVRs, %s)\n", sent.load(), dvrs,
                 rate > 0 ? qPrintable(QStringLiteral("%1 a second for %2 s").arg(rate).arg(seconds)) : "as fast as they go");
-    std::printf("rows written:   %ld (the table now holds %ld rows)\n", stored, long(CountEventRows()));
-    std::printf("pushes dropped: %d\n", receiver.DroppedPushes());
+    std::printf("rows written:   %ld (the table now holds %ld rows)\n", stored, long(CountRowsOf(EVENT_DB_FILE, EVENT_LIST_TABLE)));
+    std::printf("pushes dropped: %d (rows in the operation log: %ld)\n", receiver.DroppedPushes(),
+                long(CountRowsOf(LOG_DB_FILE, KUV_LOG_TABLE)));
     std::printf("most waiting:   %zu rows\n", maxPending);
     std::printf("first push to last row: %.2f s (%.0f rows a second)\n", elapsed, elapsed > 0 ? double(stored) / elapsed : 0.0);
     std::printf("longest UI turn: %.1f ms (event %s); longest gap of a 1 ms UI timer: %.1f ms\n", app.LongestMs(), qPrintable(app.LongestWhat()),
