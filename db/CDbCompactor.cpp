@@ -76,6 +76,7 @@ void CDbCompactor::CompactFile(const QString& path, const QString& password)
 {
     if (!QFileInfo::exists(path))
         return;
+    const quint64 replacements = CDbSession::ReplaceCount(path);
     CDbCompaction::Space space;
     if (FAILED(CDbCompaction::ReadSpace(path, password, &space)) || !CDbCompaction::IsWorthwhile(space)) {
         ++m_skipped;
@@ -83,8 +84,11 @@ void CDbCompactor::CompactFile(const QString& path, const QString& password)
     }
     // A replacement of the file waiting for it (the setup's commit of its
     // work copy) goes first: the compaction lets go of the file between two
-    // steps and leaves it for this run.
-    const auto keepGoing = [this, &path] { return !m_stop.load() && !CDbSession::IsReplaceWaiting(path); };
+    // steps and leaves it for this run; so it does when a replacement ran
+    // meanwhile (its next connection waited for it).
+    const auto keepGoing = [this, &path, replacements] {
+        return !m_stop.load() && !CDbSession::IsReplaceWaiting(path) && CDbSession::ReplaceCount(path) == replacements;
+    };
     if (space.inPlace) {
         if (SUCCEEDED(CDbCompaction::ReleaseFreePages(path, password, keepGoing)))
             ++m_compacted;

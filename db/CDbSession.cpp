@@ -15,8 +15,10 @@
 #include <QSet>
 #include <QStringList>
 #include <QDeadlineTimer>
+#include <QThread>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -28,9 +30,12 @@ struct Registry {
     QWaitCondition replaced;  // woken when a replacement ends
     QWaitCondition released;  // woken when a file's last connection closes or a replacement ends
     QHash<QString, int> open;
+    QHash<QString, QHash<Qt::HANDLE, int>> openBy;  // the connections of each file by the thread that opened them
     QSet<QString> replacing;
     QHash<QString, int> waiting;  // replacements waiting for their file to be let go
+    QHash<QString, qint64> waitEnds;  // when the last of them gives up (QDeadlineTimer::deadline)
     QHash<QString, quint64> writes;
+    QHash<QString, quint64> replacements;  // replacements ended
     QHash<QString, quint64> opened;
     QHash<QString, quint64> newContents;  // replacements by another file's contents
 };
@@ -195,13 +200,19 @@ HRESULT CDbSession::BeginReplace(const QString& path, int waitMs)
     QMutexLocker lock(&r.mutex);
     if (waitMs > 0 && (r.open.value(key) > 0 || r.replacing.contains(key))) {
         // Holders that look (IsReplaceWaiting) let go between two steps of
-        // their work.
+        // their work; new connections wait meanwhile (Open).
         const QDeadlineTimer deadline(waitMs);
         ++r.waiting[key];
+        r.waitEnds[key] = std::max(r.waitEnds.value(key), deadline.deadline());
         while ((r.open.value(key) > 0 || r.replacing.contains(key)) && r.released.wait(&r.mutex, deadline)) {
         }
-        if (--r.waiting[key] <= 0)
+        if (--r.waiting[key] <= 0) {
             r.waiting.remove(key);
+            r.waitEnds.remove(key);
+        }
+        // Opens held back by the wait go on, or wait for the replacement
+        // that now runs.
+        r.replaced.wakeAll();
     }
     if (r.open.value(key) > 0 || r.replacing.contains(key))
         return DB_E_FILEINUSE;
@@ -239,29 +250,41 @@ void CDbSession::EndReplace(const QString& path, bool sameContents)
     ++r.writes[key];
     if (!sameContents)
         ++r.newContents[key];
+    ++r.replacements[key];
     r.replaced.wakeAll();
     r.released.wakeAll();
 }
 
-quint64 CDbSession::WriteCount(const QString& path)
+namespace {
+
+// One of the registry's counts of a file.
+quint64 Counted(QHash<QString, quint64> Registry::*counts, const QString& path)
 {
     Registry& r = TheRegistry();
     QMutexLocker lock(&r.mutex);
-    return r.writes.value(RegistryPath(path));
+    return (r.*counts).value(CDbSession::RegistryPath(path));
+}
+
+}  // namespace
+
+quint64 CDbSession::WriteCount(const QString& path)
+{
+    return Counted(&Registry::writes, path);
 }
 
 quint64 CDbSession::ContentReplacements(const QString& path)
 {
-    Registry& r = TheRegistry();
-    QMutexLocker lock(&r.mutex);
-    return r.newContents.value(RegistryPath(path));
+    return Counted(&Registry::newContents, path);
+}
+
+quint64 CDbSession::ReplaceCount(const QString& path)
+{
+    return Counted(&Registry::replacements, path);
 }
 
 quint64 CDbSession::TimesOpened(const QString& path)
 {
-    Registry& r = TheRegistry();
-    QMutexLocker lock(&r.mutex);
-    return r.opened.value(RegistryPath(path));
+    return Counted(&Registry::opened, path);
 }
 
 int CDbSession::OnCommit(void* session)
@@ -289,14 +312,27 @@ HRESULT CDbSession::Open(const QString& path, const QString& password, bool ownR
     {
         QMutexLocker lock(&r.mutex);
         // A replacement puts its file in place in one short step: wait for
-        // it as for another connection's lock.
-        const QDeadlineTimer deadline(DatabaseBusyTimeout());
-        while (r.replacing.contains(key) && !ownReplace)
+        // it as for another connection's lock. One that waits for the file's
+        // holders to let go is waited for too, up to the end of its own
+        // wait, so that no new connection makes it wait longer; except by a
+        // thread that holds the file already: the replacement cannot start
+        // before that thread lets go, so waiting would only delay both.
+        const Qt::HANDLE thread = QThread::currentThreadId();
+        QDeadlineTimer deadline(DatabaseBusyTimeout());
+        while (!ownReplace) {
+            const bool waiting = r.waiting.value(key) > 0 && r.openBy.value(key).value(thread) == 0;
+            if (!waiting && !r.replacing.contains(key))
+                break;
+            if (waiting)
+                deadline.setDeadline(std::max(deadline.deadline(), r.waitEnds.value(key) + DatabaseBusyTimeout()));
             if (!r.replaced.wait(&r.mutex, deadline))
                 return Fail(DB_E_FILEINUSE, QStringLiteral("the database file is being replaced"));
+        }
         // Counted before the engine opens it, so a replacement cannot start meanwhile.
         ++r.open[key];
+        ++r.openBy[key][thread];
         ++r.opened[key];
+        m_openThread = thread;
     }
     m_registryPath = key;
 
@@ -345,6 +381,14 @@ void CDbSession::Close()
         if (it != r.open.end() && --it.value() <= 0) {
             r.open.erase(it);
             r.released.wakeAll();
+        }
+        auto by = r.openBy.find(m_registryPath);
+        if (by != r.openBy.end()) {
+            auto count = by->find(m_openThread);
+            if (count != by->end() && --count.value() <= 0)
+                by->erase(count);
+            if (by->isEmpty())
+                r.openBy.erase(by);
         }
     }
     m_registryPath.clear();

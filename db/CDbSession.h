@@ -39,7 +39,9 @@ public:
     HRESULT FailFromEngine(int rc);
 
     // Used by OpenDatabase / CloseDatabase. ownReplace: the caller holds
-    // BeginReplace on this file and opens it for that replacement.
+    // BeginReplace on this file and opens it for that replacement. Waits,
+    // a bounded time, while the file is being replaced, and while a
+    // replacement waits for it (unless this thread holds the file already).
     HRESULT Open(const QString& path, const QString& password, bool ownReplace = false);
     void Close();
 
@@ -57,8 +59,9 @@ public:
     // Keeps new connections away from a file while it is being replaced;
     // fails with DB_E_FILEINUSE when a connection holds it or another
     // replacement runs. With waitMs it first waits that long for them to let
-    // go, and meanwhile IsReplaceWaiting tells the holders so. EndReplace
-    // must follow a successful BeginReplace.
+    // go, and meanwhile IsReplaceWaiting tells the holders so and new
+    // connections of other threads wait in Open. EndReplace must follow a
+    // successful BeginReplace.
     static HRESULT BeginReplace(const QString& path, int waitMs = 0);
     // True while a replacement waits for the file's connections to close: a
     // long task that holds the file lets go between two steps.
@@ -76,6 +79,8 @@ public:
     // How many times this program replaced the file with another file's
     // contents (EndReplace without sameContents) since it started.
     static quint64 ContentReplacements(const QString& path);
+    // How many replacements of the file (EndReplace) ended since the program started.
+    static quint64 ReplaceCount(const QString& path);
     // How many connections this program opened on the file since it started.
     static quint64 TimesOpened(const QString& path);
 
@@ -85,5 +90,6 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_registryPath;
+    Qt::HANDLE m_openThread = nullptr;  // the thread that opened it
     QString m_lastError;
 };

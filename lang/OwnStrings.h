@@ -28,7 +28,7 @@ constexpr UINT kNotAClip = 40015;
 constexpr UINT kPictureNotCopied = 40016;   // %1: why
 constexpr UINT kPictureNotReadable = 40017; // %1: the path
 constexpr UINT kFileNotDeleted = 40018;
-constexpr UINT kSetupChangesKept = 40019;
+// 40019 was a question no longer asked; the id stays unused.
 constexpr UINT kWorkCopyMainInUse = 40020;
 constexpr UINT kWorkCopyDiskFull = 40021;
 constexpr UINT kWorkCopyUnreadable = 40022;

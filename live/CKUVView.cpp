@@ -111,9 +111,7 @@ void CKUVView::OnInitialUpdate()
         m_treeTabs[k].SetCaption(LoadLangString(tab.captionId));
     }
     m_volume = CProfile().GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Volume"), 50);
-    // An unsaved setup of an earlier run, kept in this data folder's work copy.
-    if (CProfile().GetProfileString(QStringLiteral("Settings"), QStringLiteral("KeptSetupFolder")) == GetAppFolder())
-        m_keptSetupUser = CProfile().GetProfileInt(QStringLiteral("Settings"), QStringLiteral("KeptSetupUser"), -1);
+    ForgetKeptSetup();
     CreateSliders(false);
     LoadLogo();
 

@@ -253,17 +253,13 @@ public:
     void OnSessionResult(WPARAM wParam, LPARAM lParam);
     // What the Config button does after the setup dialog ended.
     void FinishSetup(bool accepted, bool manager, int savedEventMonitor);
-    // The work copy the setup dialog edits: a new copy of the main file, or
-    // the kept copy of this user's last accepted setup whose changes could
-    // not be saved, when the user takes it up again. False: no work copy.
-    bool PrepareSetupWorkCopy();
     // Puts an accepted setup's work copy in place. While it cannot, the
-    // operator is told why and offered it again; a copy the operator leaves
-    // is kept for the next setup (m_keptSetupUser).
-    void CommitSetupWorkCopy();
-    // Remembers whose unsaved setup the work copy holds (-1: nobody's), in
-    // the profile too, so that a restart still offers it.
-    void SetKeptSetupUser(int user);
+    // operator is told why and may retry; false when the operator discards
+    // the changes (the main file then stays as it was).
+    bool CommitSetupWorkCopy();
+    // Drops what earlier versions left of a setup they could not save: its
+    // names in the profile and, in this data folder, its copy.
+    void ForgetKeptSetup();
     // Keeps in EMapImg exactly the pictures some favourite names.
     void ReconcileEMapImages();
 
@@ -385,8 +381,8 @@ public:
     QDateTime m_clockDate;
     // The worker that compacts the database files at start and at midnight.
     std::unique_ptr<CDbCompactor> m_compactor;
-    // The user whose accepted setup is kept in the work copy, unsaved; -1 none.
-    int m_keptSetupUser = -1;
+    // True from the Config button's press until its setup has ended.
+    bool m_setupRunning = false;
     int m_eventViewSecondsLeft = 0;
     bool m_eventViewActive = false;
     QString m_userId;

@@ -22,6 +22,7 @@
 #include "lang/OwnStrings.h"
 #include "platform/CProfile.h"
 #include "platform/AppFolder.h"
+#include "platform/CBusyWait.h"
 #include "platform/CPrompt.h"
 #include "services/AppGlobals.h"
 #include "services/DatabasePreparation.h"
@@ -403,6 +404,11 @@ void CKUVView::OnActiveSessionConnected(int sessionId)
 
 void CKUVView::OnSetupButton()
 {
+    // Once at a time: nothing started while one runs (its commit lets the
+    // window paint) opens another.
+    if (m_setupRunning)
+        return;
+    m_setupRunning = true;
     m_btnConfig.SetCheck(true);
     DestroyMonitorWindows();
     const bool manager = (m_userRights & kUserLevelManager) != 0;
@@ -410,49 +416,48 @@ void CKUVView::OnSetupButton()
     const int savedEventMonitor = m_eventMonitor;
     m_eventMonitor = -1;
     int result = IDCANCEL;
-    if (PrepareSetupWorkCopy())
+    if (MakeWorkCopy())
         result = RunSetupDialog();
     else
         qCWarning(lcLive, "the work copy of the main database cannot be made: no setup");
     FinishSetup(result == IDOK, manager, savedEventMonitor);
+    // No copy of the main file outlives its setup, saved or not.
+    if (!RemoveWorkCopy())
+        qCWarning(lcLive, "the work copy of the main database cannot be removed");
+    m_setupRunning = false;
 }
 
-bool CKUVView::PrepareSetupWorkCopy()
+void CKUVView::ForgetKeptSetup()
 {
-    if (m_keptSetupUser >= 0) {
-        // Only the user who made them is offered changes that were not saved.
-        if (m_keptSetupUser == m_userIndex && FileExists(DatabasePath(QString::fromLatin1(WORK_DB_FILE))) &&
-            CPrompt::MessageBox(this, LoadLangString(OwnStrings::kSetupChangesKept), LoadLangString(IDS_CAPTION_QUESTION), MB_YESNO | MB_ICONQUESTION) == IDYES)
-            return true;
-        SetKeptSetupUser(-1);
-    }
-    return MakeWorkCopy();
-}
-
-void CKUVView::SetKeptSetupUser(int user)
-{
-    m_keptSetupUser = user;
-    // The profile is the account's, the work copy the data folder's.
+    // Earlier versions kept a setup that could not be saved, as a copy of
+    // the main file, and named it in the profile. Such a copy is not taken
+    // up: it goes, and so do the names.
     CProfile profile;
-    profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("KeptSetupUser"), user);
-    profile.WriteProfileString(QStringLiteral("Settings"), QStringLiteral("KeptSetupFolder"), user >= 0 ? GetAppFolder() : QString());
+    const QString section = QStringLiteral("Settings");
+    const QString folderKey = QStringLiteral("KeptSetupFolder");
+    const QString userKey = QStringLiteral("KeptSetupUser");
+    if (!profile.HasProfileValue(section, folderKey) && !profile.HasProfileValue(section, userKey))
+        return;
+    if (profile.GetProfileString(section, folderKey) == GetAppFolder() && !RemoveWorkCopy())
+        qCWarning(lcLive, "the work copy an earlier version kept cannot be removed");
+    if (!profile.RemoveProfileValue(section, folderKey) || !profile.RemoveProfileValue(section, userKey))
+        qCWarning(lcLive, "the names of a kept setup cannot be removed from the profile");
 }
 
-void CKUVView::CommitSetupWorkCopy()
+bool CKUVView::CommitSetupWorkCopy()
 {
     for (;;) {
         HRESULT hr = S_OK;
-        if (CommitWorkCopy(&hr)) {
-            if (m_keptSetupUser >= 0)
-                SetKeptSetupUser(-1);
-            return;
-        }
-        qCWarning(lcLive, "the setup changes cannot be put in place (0x%08x); the main database stays as it was, the work copy is kept",
-                  unsigned(hr));
+        // The commit may wait for a task that holds the main file: the
+        // window stays painted meanwhile and ignores the operator.
+        CBusyWait::Run([&hr] { CommitWorkCopy(&hr); });
+        if (SUCCEEDED(hr))
+            return true;
+        qCWarning(lcLive, "the setup changes cannot be put in place (0x%08x); the main database stays as it was", unsigned(hr));
         const QString text = LoadLangString(OwnStrings::kSetupNotSaved).arg(WorkCopyFailureText(hr));
         if (CPrompt::MessageBox(this, text, LoadLangString(IDS_CAPTION_ERROR), MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY) {
-            SetKeptSetupUser(m_userIndex);
-            return;
+            qCWarning(lcLive, "the setup changes are discarded");
+            return false;
         }
     }
 }
@@ -482,6 +487,8 @@ void CKUVView::FinishSetup(bool accepted, bool manager, int savedEventMonitor)
     }
     // The live file is replaced only while no connection of ours holds it.
     OnSaveUserMode(0);
+    // The pictures the setup copied in are swept only now: saved, the main
+    // file names them; discarded, it does not.
     CommitSetupWorkCopy();
     ReconcileEMapImages();
 

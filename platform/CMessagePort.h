@@ -20,6 +20,7 @@ public:
     LRESULT Deliver(UINT msg, WPARAM wParam, LPARAM lParam);
     void StartTimer(UINT id, UINT elapseMs);
     bool StopTimer(UINT id);
+    bool HasTimer(UINT id) const { return m_timers.count(id) != 0; }
 
 protected:
     bool event(QEvent* e) override;

@@ -1,5 +1,6 @@
 #include "platform/CMessageTarget.h"
 
+#include "platform/CMessageHold.h"
 #include "platform/CMessagePort.h"
 
 #include <QCoreApplication>
@@ -86,7 +87,12 @@ void CMessagePort::StartTimer(UINT id, UINT elapseMs)
     QTimer*& timer = m_timers[id];
     if (!timer) {
         timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this, id] { Deliver(WM_TIMER, id, 0); });
+        connect(timer, &QTimer::timeout, this, [this, id] {
+            if (CMessageHold::MustKeep())
+                CMessageHold::Keep(this, WM_TIMER, id, 0, true);
+            else
+                Deliver(WM_TIMER, id, 0);
+        });
     }
     timer->start(static_cast<int>(elapseMs));
 }
@@ -105,7 +111,10 @@ bool CMessagePort::event(QEvent* e)
 {
     if (e->type() == kPostedMessage) {
         auto* m = static_cast<PostedMessage*>(e);
-        Deliver(m->msg, m->wParam, m->lParam);
+        if (CMessageHold::MustKeep())
+            CMessageHold::Keep(this, m->msg, m->wParam, m->lParam, false);
+        else
+            Deliver(m->msg, m->wParam, m->lParam);
         return true;
     }
     if (e->type() == kSentMessage) {

@@ -91,6 +91,19 @@ bool CProfile::WriteProfileBinary(const QString& section, const QString& key, co
     return Write(section, key, data);
 }
 
+bool CProfile::HasProfileValue(const QString& section, const QString& key) const
+{
+    return m_settings.contains(Path(section, key));
+}
+
+bool CProfile::RemoveProfileValue(const QString& section, const QString& key)
+{
+    if (!m_readable)
+        return false;
+    m_settings.remove(Path(section, key));
+    return Commit();
+}
+
 bool CProfile::Write(const QString& section, const QString& key, const QVariant& value)
 {
     if (!m_readable)

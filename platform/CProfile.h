@@ -36,6 +36,10 @@ public:
     bool WriteProfileInt(const QString& section, const QString& key, int value);
     bool WriteProfileString(const QString& section, const QString& key, const QString& value);
     bool WriteProfileBinary(const QString& section, const QString& key, const QByteArray& data);
+    // Whether the value exists at all (it may be empty).
+    bool HasProfileValue(const QString& section, const QString& key) const;
+    // Removes the value; true also when there was none. False as for a write.
+    bool RemoveProfileValue(const QString& section, const QString& key);
 
     // Recent-file list, most recent first, at most kRecentFileCount entries.
     QStringList RecentFiles() const;

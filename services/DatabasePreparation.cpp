@@ -2,6 +2,7 @@
 
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
+#include "db/DbFileOps.h"
 #include "db/DbRecords.h"
 #include "lang/ClientLog.h"
 #include "lang/SchemaUpgrades.h"
@@ -275,6 +276,13 @@ BOOL CommitWorkCopy(HRESULT* result)
     if (result)
         *result = hr;
     return SUCCEEDED(hr) ? TRUE : FALSE;
+}
+
+bool RemoveWorkCopy()
+{
+    const QString work = DatabasePath(QString::fromLatin1(WORK_DB_FILE));
+    RemoveDatabaseFiles(work, true);
+    return !QFileInfo::exists(work);
 }
 
 QString WorkCopyFailureText(HRESULT hr)

@@ -24,9 +24,13 @@ bool EnsureDvrLogDatabase(const QString& name);
 BOOL MakeWorkCopy();
 // Puts a complete copy of KUVDVRDBK.MDB in place of KUVDVRDB.MDB in one step,
 // waiting a bounded time for a task that holds the main file (the
-// compaction worker lets go between two steps). On failure the main file
-// stays as it was and result, when given, tells why. The work copy stays.
+// compaction worker lets go between two steps; new connections wait). On
+// failure the main file stays as it was and result, when given, tells why.
+// The work copy stays.
 BOOL CommitWorkCopy(HRESULT* result = nullptr);
+// Deletes KUVDVRDBK.MDB and the engine's side files of it; true when none
+// is left.
+bool RemoveWorkCopy();
 // What the operator is told of a commit that failed with hr.
 QString WorkCopyFailureText(HRESULT hr);
 

@@ -8,11 +8,14 @@
 #include "db/CDbCompaction.h"
 #include "db/CDbCompactor.h"
 #include "db/DatabaseLayer.h"
+#include "db/CDbStatement.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -378,6 +381,65 @@ TEST_F(DbCompactionTest, AReplacementThatWaitsMakesTheWorkerLetGoOfTheFile)
     EXPECT_FALSE(CDbSession::IsReplaceWaiting(main));
     CloseDatabase(holder);
     EXPECT_EQ(RowsOf(main), 300);
+}
+
+// While a replacement waits for the file's holder, a new connection of
+// another thread does not open the file before the replacement is done or
+// has given up; a thread that holds the file already opens another
+// connection at once, since waiting would only delay both.
+TEST_F(DbCompactionTest, NewConnectionsWaitForAReplacementThatWaitsForTheFile)
+{
+    SetDatabaseBusyTimeout(2000);  // an open that comes once the copy runs waits for it
+    const QString main = RowsFile(QStringLiteral("KUVDVRDB.MDB"), 200, 200);
+    const QString work = RowsFile(QStringLiteral("KUVDVRDBK.MDB"), 30, 30);
+    const struct {
+        const char* what;
+        bool holderLetsGo;
+        HRESULT replaced;
+        qint64 rowsSeen;
+    } cases[] = {
+        {"the holder stays: the replacement gives up first", false, DB_E_FILEINUSE, 200},
+        {"the holder lets go: the replacement is done first", true, S_OK, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto holder = std::make_unique<CDbSession>();
+        ASSERT_EQ(OpenDatabase(main, DatabasePassword(), *holder), S_OK);
+        auto replacement = std::async(std::launch::async, [&] { return CopyDatabaseFile(work, main, DatabasePassword(), 1500); });
+        ASSERT_TRUE(WaitUntil([&] { return CDbSession::IsReplaceWaiting(main); }));
+        {
+            CDbSession second;
+            EXPECT_EQ(OpenDatabase(main, DatabasePassword(), second), S_OK);
+            EXPECT_TRUE(CDbSession::IsReplaceWaiting(main)) << "the holder's thread is not held back";
+        }
+        struct Seen {
+            HRESULT opened = E_FAIL;
+            bool whileWaiting = true;
+            qint64 rows = -1;
+        };
+        auto other = std::async(std::launch::async, [&] {
+            Seen seen;
+            CDbSession session;
+            seen.opened = OpenDatabase(main, DatabasePassword(), session);
+            seen.whileWaiting = CDbSession::IsReplaceWaiting(main);
+            if (SUCCEEDED(seen.opened)) {
+                CDbStatement count;
+                if (SUCCEEDED(count.Prepare(session, QStringLiteral("SELECT count(*) FROM T"))) && count.Step() == S_OK)
+                    seen.rows = count.Int(0);
+            }
+            return seen;
+        });
+        if (c.holderLetsGo)
+            holder.reset();
+        ASSERT_EQ(other.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the open ends in a bounded time";
+        const Seen seen = other.get();
+        EXPECT_EQ(seen.opened, S_OK);
+        EXPECT_FALSE(seen.whileWaiting) << "opened while the replacement still waited for the file";
+        EXPECT_EQ(seen.rows, c.rowsSeen);
+        ASSERT_EQ(replacement.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_EQ(replacement.get(), c.replaced);
+        EXPECT_EQ(RowsOf(main), c.rowsSeen);
+    }
 }
 
 }  // namespace

@@ -145,8 +145,8 @@ TEST_F(LanguageFileTest, OwnTextsKeepTheirRangeAndALanguageFileReplacesThem)
         {OwnStrings::kDvrInOtherSession, "This DVR is already connected in another session"},
         {OwnStrings::kLoginFailed, "Login failed"},
         {OwnStrings::kSetupNotSaved,
-         "The setup changes could not be saved: %1. The previous settings stay in use.\nRetry saves them again; Cancel keeps "
-         "them for your next setup."},
+         "The setup changes could not be saved: %1. The previous settings stay in use.\nRetry tries to save them again (free "
+         "disk space first if the disk is full); Cancel discards the changes made in this setup."},
         {OwnStrings::kWrongLogin, "Wrong user ID or password."},
         {OwnStrings::kIdNotUnique, "This user ID belongs to more than one user; ask a Manager."},
         {OwnStrings::kLoginHeldOff, "Too many failed logins: wait %1 s."},
@@ -167,7 +167,6 @@ TEST_F(LanguageFileTest, OwnTextsKeepTheirRangeAndALanguageFileReplacesThem)
         {OwnStrings::kPictureNotCopied, "The picture cannot be copied into the E-Map folder:\n%1"},
         {OwnStrings::kPictureNotReadable, "%1 is not a file that can be read"},
         {OwnStrings::kFileNotDeleted, "File could not be deleted"},
-        {OwnStrings::kSetupChangesKept, "The changes of your last setup were not saved. Open the setup with them?"},
         {OwnStrings::kWorkCopyMainInUse, "the main database is in use by another task of the program"},
         {OwnStrings::kWorkCopyDiskFull, "the disk is full"},
         {OwnStrings::kWorkCopyUnreadable, "the work copy cannot be read"},

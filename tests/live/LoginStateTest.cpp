@@ -18,11 +18,18 @@
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
 #include "setup/CSetupDialog.h"
+#include "panels/CEMapEditorDialog.h"
+#include "platform/CProfile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -50,6 +57,7 @@ protected:
     {
         CSetupDialog::SetScript(nullptr);
         StopView();
+        holder.reset();
         SetDatabaseBusyTimeout(2000);
         PromptedLoginDbTest::TearDown();
     }
@@ -92,10 +100,111 @@ protected:
         return dvrs;
     }
 
+    // A favourite of the main file whose picture (a file in EMapImg) it names; the picture's path.
+    static QString AddFavouriteWithPicture(int index, const char* name)
+    {
+        const QString folder = GetAppFolder() + "EMapImg/";
+        EXPECT_TRUE(QDir().mkpath(folder));
+        QFile picture(folder + name);
+        EXPECT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write("picture");
+        CFavoriteTable favorites;
+        EXPECT_EQ(favorites.Open(), S_OK);
+        favorites.Rec() = FavoriteRecord{};
+        favorites.m_Index = index;
+        SetFieldText(favorites.m_FavName, QStringLiteral("F%1").arg(index));
+        SetFieldText(favorites.m_FavImg, picture.fileName());
+        EXPECT_EQ(favorites.Insert(), S_OK);
+        return picture.fileName();
+    }
+
+    static QString FavouritePicture(int index)
+    {
+        CFavoriteTable favorites;
+        LONG rows = 0;
+        if (FAILED(favorites.Open(QStringLiteral("SELECT * FROM FAVORITE_TABLE WHERE INDEX = %1").arg(index))) ||
+            FAILED(favorites.CountSelected(rows)) || rows == 0)
+            return QString();
+        return FieldText(favorites.m_FavImg);
+    }
+
+    // The setup renames DVR 11 and adds favourite 1 "Plan" with a picture the
+    // E-Map editor copies into EMapImg (newPicture); then a connection of the
+    // test (holder) takes the main file and keeps it past the commit's wait,
+    // and the setup is accepted. Box answers go to hookedPrompt.
+    void ScriptUnsavableSetup()
+    {
+        SetDatabaseBusyTimeout(100);
+        hookedPrompt = std::make_shared<HookedPrompt>();
+        prompt = hookedPrompt;
+        CPrompt::SetHandler(prompt);
+        ASSERT_TRUE(QDir().mkpath(GetAppFolder() + "EMapImg"));
+        source = std::make_unique<QTemporaryDir>();
+        QFile picture(source->filePath("plan.png"));
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write("plan");
+        picture.close();
+        CSetupDialog::SetScript([this](CSetupDialog& dialog) {
+            {
+                CDvrTable dvrs;
+                EXPECT_EQ(dvrs.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 11"), true), S_OK);
+                SetFieldText(dvrs.m_DvrName, "East renamed");
+                EXPECT_EQ(dvrs.SetData(), S_OK);
+            }
+            QString error;
+            newPicture = CEMapEditorDialog::CopyPictureToMapFolder(source->filePath("plan.png"), &error);
+            EXPECT_FALSE(newPicture.isEmpty()) << error.toStdString();
+            {
+                CFavoriteTable favorites;
+                EXPECT_EQ(favorites.Open(QString(), true), S_OK);
+                favorites.Rec() = FavoriteRecord{};
+                favorites.m_Index = 1;
+                SetFieldText(favorites.m_FavName, "Plan");
+                SetFieldText(favorites.m_FavImg, newPicture);
+                EXPECT_EQ(favorites.Insert(), S_OK);
+            }
+            holder = std::make_unique<CDbSession>();
+            EXPECT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), *holder), S_OK);
+            dialog.OkButton()->click();
+        });
+    }
+
+    // A scripted prompt that runs onBox (with the box's flags) first.
+    class HookedPrompt : public CScriptedPrompt {
+    public:
+        std::function<void(UINT)> onBox;
+        int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT flags) override
+        {
+            if (onBox)
+                onBox(flags);
+            return CScriptedPrompt::MessageBox(parent, text, caption, flags);
+        }
+    };
+
+    // A clickable widget that counts its paints.
+    class PaintProbe : public QPushButton {
+    public:
+        int paints = 0;
+        std::function<void()> paintedWhileWaiting;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override
+        {
+            ++paints;
+            if (paintedWhileWaiting)
+                paintedWhileWaiting();
+            QPushButton::paintEvent(event);
+        }
+    };
+
     std::unique_ptr<CMainFrame> frame;
     CKUVView* view = nullptr;
     int logoutAnswer = IDCANCEL;
     int loginDialogs = 0;
+    std::shared_ptr<HookedPrompt> hookedPrompt;
+    std::unique_ptr<QTemporaryDir> source;
+    std::unique_ptr<CDbSession> holder;
+    QString newPicture;
 };
 
 }  // namespace
@@ -456,7 +565,7 @@ TEST_F(LoginStateTest, TheConfigButtonKeepsOnlyThePicturesFavouritesUse)
 
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"map1.png", "map2.bmp"}));
     EXPECT_TRUE(QFile::exists(GetAppFolder() + "KUVDVRDB.MDB")) << "nothing outside the folder is touched";
-    EXPECT_TRUE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB")) << "a cancelled setup leaves the work copy behind";
+    EXPECT_FALSE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB")) << "a cancelled setup leaves no copy of the main file";
     EXPECT_FALSE(view->m_btnConfig.GetCheck());
     EXPECT_TRUE(prompt->Questions().isEmpty());
     CFavoriteTable favorites;
@@ -603,63 +712,150 @@ TEST_F(LoginStateTest, SetupOkWhileTheCompactionWorkerHoldsTheMainFileSavesEvery
     ASSERT_TRUE(view->m_compactor->Wait(20000));
 }
 
-// A commit that cannot be made (a connection that never lets go of the main
-// file) says why and offers itself again; left, the work copy is kept and the
-// next setup offers to open it, and its OK then saves the changes.
-TEST_F(LoginStateTest, ASetupThatCannotBeSavedIsKeptAndOfferedAgain)
+// A commit that cannot be made (a connection of the test holds the main file
+// past the commit's wait) says why and offers Retry; once the holder has let
+// go, Retry saves every change of the setup, the picture it copied in too,
+// and no copy of the main file is left.
+TEST_F(LoginStateTest, ASetupThatCannotBeSavedYetIsSavedWholeByRetry)
 {
-    SetDatabaseBusyTimeout(100);
+    const QString oldPicture = AddFavouriteWithPicture(0, "old.png");
     StartView();
     AnswerLogin("alice", "a1");
     view->OnLoginButton();
-    auto holder = std::make_unique<CDbSession>();
-    ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), *holder), S_OK);
-    int runs = 0;
-    CSetupDialog::SetScript([&](CSetupDialog& dialog) {
-        ++runs;
-        CDvrTable dvrs;
-        EXPECT_EQ(dvrs.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 11"), true), S_OK);
-        if (runs == 1) {
-            SetFieldText(dvrs.m_DvrName, "East renamed");
-            EXPECT_EQ(dvrs.SetData(), S_OK);
-        } else {
-            EXPECT_EQ(FieldText(dvrs.m_DvrName), "East renamed") << "the kept changes are in the dialog";
-        }
-        dvrs.Close();
-        dialog.OkButton()->click();
-    });
+    ScriptUnsavableSetup();
+    UINT retryFlags = 0;
+    bool heldWhenAsked = false;
+    hookedPrompt->onBox = [&](UINT flags) {
+        retryFlags = flags;
+        heldWhenAsked = holder && holder->IsOpen();
+        holder.reset();  // the cause goes
+    };
     prompt->AnswerMessageBox(IDRETRY);
+    view->SendMessage(3010, 3010, 1);
+
+    ASSERT_EQ(prompt->Questions().size(), 1);
+    EXPECT_EQ(retryFlags, UINT(MB_RETRYCANCEL | MB_ICONERROR));
+    EXPECT_TRUE(heldWhenAsked);
+    const QString text = prompt->Questions().front().text;
+    EXPECT_TRUE(text.contains("the main database is in use")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Cancel discards the changes made in this setup")) << text.toStdString();
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
+    EXPECT_EQ(LoadDvrName(11), "East renamed");
+    EXPECT_EQ(LoadFavoriteName(1), "Plan");
+    EXPECT_EQ(FavouritePicture(1), newPicture);
+    EXPECT_TRUE(QFileInfo(newPicture).isFile()) << "the saved favourite keeps its picture";
+    EXPECT_TRUE(QFileInfo(oldPicture).isFile());
+    EXPECT_FALSE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB")) << "no copy of the main file outlives its setup";
+}
+
+// Cancel on that box lets the setup go: the main file and the pictures stay
+// as they were before it (the picture it copied in goes, older ones stay),
+// and nothing is offered afterwards, neither by the next setup nor after a
+// restart; names of a kept setup that an earlier version left in the profile
+// are taken for nothing and removed.
+TEST_F(LoginStateTest, CancellingASetupThatCannotBeSavedLeavesEverythingAsBefore)
+{
+    const QString oldPicture = AddFavouriteWithPicture(0, "old.png");
+    StartView();
+    AnswerLogin("alice", "a1");
+    view->OnLoginButton();
+    ScriptUnsavableSetup();
+    hookedPrompt->onBox = [&](UINT) {
+        EXPECT_TRUE(QFileInfo(newPicture).isFile()) << "no picture goes while the changes may still be saved";
+    };
     prompt->AnswerMessageBox(IDCANCEL);
     view->SendMessage(3010, 3010, 1);
-    const QList<PromptQuestion> failed = prompt->Questions();
-    ASSERT_EQ(failed.size(), 2) << "offered again after Retry";
-    for (const PromptQuestion& q : failed) {
-        EXPECT_EQ(q.flags, UINT(MB_RETRYCANCEL | MB_ICONERROR));
-        EXPECT_TRUE(q.text.contains("the main database is in use")) << q.text.toStdString();
-    }
-    EXPECT_EQ(LoadDvrName(11), "East") << "the main file stays as it was";
-    EXPECT_TRUE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB"));
-
     holder.reset();
-    // The program ends and starts again before the next setup: the kept
-    // changes are still offered.
+
+    ASSERT_EQ(prompt->Questions().size(), 1);
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
+    EXPECT_EQ(LoadDvrName(11), "East");
+    EXPECT_EQ(LoadFavoriteName(1), "");
+    EXPECT_EQ(FavouritePicture(0), oldPicture);
+    EXPECT_FALSE(QFile::exists(newPicture)) << "the picture the setup copied in goes";
+    EXPECT_TRUE(QFileInfo(oldPicture).isFile());
+    EXPECT_FALSE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB"));
+
+    // The next setup starts from the main file and asks nothing.
+    int runs = 0;
+    QString seen;
+    CSetupDialog::SetScript([&](CSetupDialog& dialog) {
+        ++runs;
+        seen = LoadDvrName(11, true);
+        dialog.OkButton()->click();
+    });
+    view->SendMessage(3010, 3010, 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seen, "East");
+    EXPECT_EQ(prompt->Questions().size(), 1);
+
+    // A restart, with the names an earlier version kept of such a setup
+    // still in the profile and its copy still in the data folder.
     StopView();
+    ASSERT_TRUE(MakeWorkCopy());
+    {
+        CProfile profile;
+        ASSERT_TRUE(profile.WriteProfileInt("Settings", "KeptSetupUser", 1));
+        ASSERT_TRUE(profile.WriteProfileString("Settings", "KeptSetupFolder", GetAppFolder()));
+    }
     StartView();
+    EXPECT_FALSE(CProfile().HasProfileValue("Settings", "KeptSetupUser"));
+    EXPECT_FALSE(CProfile().HasProfileValue("Settings", "KeptSetupFolder"));
+    EXPECT_FALSE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB")) << "the copy an earlier version kept goes";
     if (view->m_userIndex != 1)
         view->OnLoginButton();
     ASSERT_EQ(view->m_userIndex, 1);
-    prompt->AnswerMessageBox(IDYES);
     view->SendMessage(3010, 3010, 1);
     EXPECT_EQ(runs, 2);
-    ASSERT_EQ(prompt->Questions().size(), 3);
-    EXPECT_EQ(prompt->Questions().back().flags, UINT(MB_YESNO | MB_ICONQUESTION));
-    EXPECT_EQ(LoadDvrName(11), "East renamed");
+    EXPECT_EQ(seen, "East");
+    EXPECT_EQ(prompt->Questions().size(), 1) << "nothing is offered after a restart";
     EXPECT_EQ(prompt->UnexpectedCount(), 0);
+}
 
-    // Saved: the next setup starts from the main file without asking.
+// While the commit waits for the main file, the UI thread keeps handling
+// paint requests and posted events, and ignores the operator's input.
+TEST_F(LoginStateTest, WhileTheSetupsCommitWaitsTheWindowPaintsAndIgnoresInput)
+{
+    StartView();
+    AnswerLogin("alice", "a1");
+    view->OnLoginButton();
+    ScriptUnsavableSetup();
+
+    PaintProbe probe;
+    probe.resize(60, 40);
+    probe.show();
+    ASSERT_TRUE(WaitUntil([&] { return probe.paints > 0; }));
+    int clicks = 0;
+    QObject::connect(&probe, &PaintProbe::clicked, [&] { ++clicks; });
+    const QString main = MainDatabasePath(false);
+    bool painted = false, posted = false, clicked = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!CDbSession::IsReplaceWaiting(main))
+            return;
+        if (!clicked) {
+            clicked = true;
+            probe.paintedWhileWaiting = [&] { painted = CDbSession::IsReplaceWaiting(main); };
+            probe.update();
+            QMetaObject::invokeMethod(qApp, [&] { posted = CDbSession::IsReplaceWaiting(main); }, Qt::QueuedConnection);
+            QTest::mouseClick(&probe, Qt::LeftButton);
+        } else if (painted && posted) {
+            holder.reset();  // the commit may go on now
+            watcher.stop();
+        }
+    });
+    watcher.start(5);
     view->SendMessage(3010, 3010, 1);
-    EXPECT_EQ(runs, 3);
-    EXPECT_EQ(prompt->Questions().size(), 3);
+    watcher.stop();
+
+    EXPECT_TRUE(painted) << "a repaint was handled while the commit waited";
+    EXPECT_TRUE(posted) << "a posted event was handled while the commit waited";
+    EXPECT_EQ(clicks, 0) << "the click while the commit waited was ignored";
+    EXPECT_TRUE(prompt->Questions().isEmpty());
+    EXPECT_EQ(LoadDvrName(11), "East renamed");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor goes with the wait";
+    QTest::mouseClick(&probe, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1) << "input counts again afterwards";
 }
 
 TEST_F(LoginStateTest, AManagersSetupRenewsTheSessionsOfDvrsWhoseConnectionChanged)

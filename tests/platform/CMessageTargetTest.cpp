@@ -1,4 +1,5 @@
 #include "platform/CMessageTarget.h"
+#include "platform/CMessageHold.h"
 
 #include "TestUtil.h"
 
@@ -27,11 +28,16 @@ public:
         return m_entries.size();
     }
 
+    // Where several targets note, in one list, which of them got which wParam.
+    std::vector<std::pair<const Recorder*, WPARAM>>* shared = nullptr;
+
 protected:
     LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_entries.push_back({msg, w, l, QThread::currentThreadId()});
+        if (shared)
+            shared->emplace_back(this, w);
         return static_cast<LRESULT>(w + 1000);
     }
 
@@ -133,4 +139,29 @@ TEST(CMessageTarget, TargetOnWorkerThreadRunsThere)
     EXPECT_NE(target.Entries()[0].thread, QThread::currentThreadId());
     thread.quit();
     thread.wait();
+}
+
+// While a hold lives, what is posted to the thread's targets waits and what
+// another thread sends gets through; afterwards the kept messages come in
+// the order they were posted, before what is posted after the hold.
+TEST(CMessageTarget, AHoldKeepsPostedMessagesAndDeliversThemInOrderAfterIt)
+{
+    std::vector<std::pair<const Recorder*, WPARAM>> got;
+    Recorder a, b;
+    a.shared = b.shared = &got;
+    {
+        CMessageHold hold;
+        a.PostMessage(WM_USER, 1);
+        b.PostMessage(WM_USER, 2);
+        a.PostMessage(WM_USER, 3);
+        std::thread worker([&] { SendMessage(b.GetSafeHwnd(), WM_USER, 4, 0); });
+        // Posted before the sent one, so the three reached their targets first.
+        ASSERT_TRUE(WaitUntil([&] { return b.Count() > 0; }));
+        worker.join();
+        EXPECT_EQ(got, (std::vector<std::pair<const Recorder*, WPARAM>>{{&b, 4}}));
+        a.PostMessage(WM_USER, 5);
+    }
+    b.PostMessage(WM_USER, 6);
+    ASSERT_TRUE(WaitUntil([&] { return got.size() == 6; }));
+    EXPECT_EQ(got, (std::vector<std::pair<const Recorder*, WPARAM>>{{&b, 4}, {&a, 1}, {&b, 2}, {&a, 3}, {&a, 5}, {&b, 6}}));
 }

@@ -1,0 +1,70 @@
+#include "platform/CBusyWait.h"
+
+#include "platform/CMessageHold.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <atomic>
+#include <thread>
+
+void CBusyWait::Run(const std::function<void()>& task)
+{
+    CBusyWait filter;
+    QCoreApplication::instance()->installEventFilter(&filter);
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    {
+        CMessageHold hold;
+        QEventLoop loop;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            task();
+            done = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        // A loop that ends early (the program is asked to quit) is run again:
+        // the task is bounded and must not be left behind.
+        while (!done)
+            loop.exec();
+        worker.join();
+    }
+    QGuiApplication::restoreOverrideCursor();
+    QCoreApplication::instance()->removeEventFilter(&filter);
+}
+
+bool CBusyWait::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+        return true;
+    case QEvent::Close:
+        // A window the operator closes stays; one the program closes goes.
+        if (event->spontaneous()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
