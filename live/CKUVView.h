@@ -529,8 +529,11 @@ public:
     // UM_RESTORE_SPLIT: 0/100 playback, 1 the remembered layout after
     // login, 2 and 3 the current split level again, 1000 Control, 10000 Event.
     void OnRestoreSplit(int action);
-    // Keeps the Live View layout of the current target (m_liveLayout).
-    void KeepLiveLayout();
+    // Keeps the Live View layout of the current target (m_liveLayout) while
+    // Live View shows it.
+    void KeepLiveLayout() override;
+    // The kept layout is this DVR's.
+    bool KeptLayoutIsFor(const TreeItemData* node) const;
     // Lays the kept Live View layout out again when it belongs to the
     // current target; false when none does.
     bool RestoreLiveLayout();

@@ -240,6 +240,10 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
                 if (m_functionMode == -1) {
                     const int remembered = m_remembered.functionMode;
                     PostMessage(UM_RESTORE_SPLIT, remembered == 1 ? 100 : remembered == 2 ? 1000 : remembered == 3 ? 10000 : 1, 0);
+                } else if (code == kSelectDvr && KeptLayoutIsFor(node)) {
+                    // The DVR lost from Live View is back: laid out as the
+                    // operator left it, with its live video.
+                    PostMessage(UM_RESTORE_SPLIT, kRestoreLiveLayout, 0);
                 } else {
                     PostMessage(UM_RESTORE_SPLIT, 2, 0);
                 }
@@ -483,7 +487,7 @@ void CKUVView::KeepLiveLayout()
 {
     const TreeItemData* node = m_currentNode;
     m_liveLayout = LiveLayout{};
-    if (!node || !(node->IsDvr() || node->IsFavorite()))
+    if (m_functionMode != 0 || !node || !(node->IsDvr() || node->IsFavorite()))
         return;
     m_liveLayout.kept = true;
     m_liveLayout.favorite = !node->IsDvr();
@@ -492,6 +496,11 @@ void CKUVView::KeepLiveLayout()
     m_liveLayout.selectedMask = m_selectedMask;
     std::copy(std::begin(m_paneOrder), std::end(m_paneOrder), std::begin(m_liveLayout.order));
     m_liveLayout.count = m_paneOrderCount;
+}
+
+bool CKUVView::KeptLayoutIsFor(const TreeItemData* node) const
+{
+    return m_liveLayout.kept && node && node->IsDvr() && !m_liveLayout.favorite && m_liveLayout.index == int(node->index);
 }
 
 bool CKUVView::RestoreLiveLayout()

@@ -307,6 +307,12 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
         if (session && dropped && (!(session->GetStateFlags() & DSF_LOGGED_IN) || session->m_manualDisconnect))
             session->OnDisconnected();
         if (m_owner && m_owner->SelectedNode() == record && view) {
+            // The DVR on screen went: when it logs in again and nothing else
+            // was chosen meanwhile, it is shown again, however it came to be
+            // shown (a stored view, an accepted setup, a double click).
+            if (session)
+                session->m_rememberedTarget = true;
+            view->Navigation().KeepLiveLayout();
             ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(record), kDeselectDvr);
             m_owner->SetSelectedNode(nullptr);
             view->Navigation().OpenLiveTarget(nullptr, kTargetLost, true);

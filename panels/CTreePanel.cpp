@@ -66,6 +66,12 @@ void CTreePanel::ShowPane(Pane pane)
 void CTreePanel::SetSelectedNode(TreeItemData* node, FavoriteLayout* layout)
 {
     m_selected = node;
+    // What is shown now was chosen: no other DVR takes the screen when it
+    // logs in again.
+    if (node && GlobalViewState)
+        for (SessionEntry* entry : GlobalViewState->m_sessions)
+            if (entry && entry->session && entry->session.get() != node->object)
+                entry->session->m_rememberedTarget = false;
     if (GlobalViewState)
         GlobalViewState->Navigation().SetCurrentNode(node, layout);
 }

@@ -161,8 +161,9 @@ public:
     QString m_name;
     QString m_address;
     QString m_group;
-    // The DVR is the user's remembered target: connected even when its
-    // Auto Login property is No.
+    // The DVR is shown when it logs in while nothing is shown: the user's
+    // remembered target (connected even when its Auto Login property is
+    // No), or the DVR that was on screen when it was lost.
     bool m_rememberedTarget = false;
     // Set by the DVR tree's disconnect command: no reconnect timer.
     BYTE m_manualDisconnect = 0;

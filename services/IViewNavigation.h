@@ -25,6 +25,9 @@ public:
     // for a fresh live layout.
     virtual void OpenLiveTarget(TreeItemData* node, int code, bool fresh) = 0;
     virtual void SetCurrentNode(TreeItemData* node, FavoriteLayout* layout) = 0;
+    // Keeps the layout of the current target while Live View shows it, to
+    // lay it out again when the target comes back.
+    virtual void KeepLiveLayout() = 0;
     virtual void UpdateRemoteRights() = 0;
     virtual void ShowSingleCamera(int camera) = 0;
     virtual void SetAudioSource(CDvrSession* session, int channel) = 0;

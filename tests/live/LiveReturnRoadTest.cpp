@@ -1,0 +1,238 @@
+// Live video that comes back by itself when the DVR on screen is lost and
+// logs in again, however the view came to show it: an accepted Setup, a
+// start whose stored view names the DVR, or the operator's double click in
+// the DVR tree. On the real main window with simulators of 16 cameras on
+// loopback, switched off and on again on the same ports: the operator's
+// cameras 5-8 on the 4-pane level come back with the DVR's pictures and
+// Play on, twice in a row. A choice the operator made while the DVR was
+// away stays on screen.
+#include "MainWindowTestSupport.h"
+#include "PaneGridSupport.h"
+#include "PaneTestSupport.h"
+#include "TreeClickSupport.h"
+
+#include "panels/CDvrTreePane.h"
+#include "panels/CTreePanel.h"
+#include "setup/CSetupDialog.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+const std::vector<int> kOperatorsPanes = {4, 5, 6, 7};
+
+enum class ShownBy { AcceptedSetup, StoredView, DoubleClick };
+
+class LiveReturnRoadTest : public MainWindowRoadTest {
+protected:
+    void TearDown() override
+    {
+        CSetupDialog::SetScript(nullptr);
+        MainWindowRoadTest::TearDown();
+    }
+
+    // Two DVRs of the automatic-login manager alice: 10 and 11, each a
+    // simulator of its own.
+    void StartDvrs(int storedNode)
+    {
+        for (BYTE mac : {BYTE(0x2B), BYTE(0x2C)})
+            StartSimulator(mac);
+        AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin | CKUVView::kUserLevelManager);
+        AppSessionDbTest::AddDvr(10, simulators[0]->Port());
+        AppSessionDbTest::AddDvr(11, simulators[1]->Port());
+        AssignDvrs(1, {{10, 0}, {11, 1}});
+        SetAutoLogon(kAutoLogonLoginBit);
+        if (storedNode >= 0)
+            StoreUserView(1, 0, 2, storedNode, 0, 0xF0);
+        OpenMainWindow();
+        ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 2; }));
+        for (SessionEntry* entry : view->m_sessions)
+            entry->session->SetReconnectPeriod(300);
+    }
+
+    CAppDvrSession* Session(int dvrIndex) { return view->FindSession(dvrIndex)->session.get(); }
+    CDvrSimulator& Simulator(int dvrIndex) { return *simulators[std::size_t(dvrIndex - 10)]; }
+
+    bool Shows(int dvrIndex)
+    {
+        const TreeItemData* node = view->m_treePanel->SelectedNode();
+        CDvrTreePane* tree = view->m_treePanel->DvrPane();
+        return node && node->IsDvr() && int(node->index) == dvrIndex && tree->FindDvrNode(dvrIndex) &&
+               tree->Tree().GetSelectedItem() == tree->FindDvrNode(dvrIndex);
+    }
+
+    // Live View of that DVR's cameras 5-8 on the 4-pane level, with its
+    // pictures and Play on.
+    bool ShowsOperatorsCameras(int dvrIndex, int waitMs = 10000)
+    {
+        CAppDvrSession* session = Session(dvrIndex);
+        return WaitUntil(
+            [&] {
+                if (!Shows(dvrIndex) || view->m_functionMode != 0 || !view->m_btnPlayPause.GetCheck() ||
+                    PlacedPanes(*view) != kOperatorsPanes)
+                    return false;
+                for (int p : kOperatorsPanes)
+                    if (view->m_panes[p].GetSession() != session || view->m_panes[p].GetChannel() != p ||
+                        !IsTestPicture(ShownPicture(view->m_panes[p])))
+                        return false;
+                return true;
+            },
+            waitMs);
+    }
+
+    bool PlacedPanesShowPicturesOf(int dvrIndex)
+    {
+        const std::vector<int> placed = PlacedPanes(*view);
+        return !placed.empty() && std::all_of(placed.begin(), placed.end(), [&](int p) {
+            return view->m_panes[p].GetSession() == Session(dvrIndex) && IsTestPicture(ShownPicture(view->m_panes[p]));
+        });
+    }
+
+    // The operator pages the 4-pane level to the DVR's cameras 5-8.
+    void PageToOperatorsCameras(int dvrIndex)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return Shows(dvrIndex) && PlacedPanesShowPicturesOf(dvrIndex); }, 10000));
+        for (int click = 0; click < 5 && PlacedPanes(*view) != kOperatorsPanes; ++click)
+            ClickSkinButton(view->m_splitButtons[2]);
+        ASSERT_TRUE(ShowsOperatorsCameras(dvrIndex)) << Described();
+    }
+
+    // What the view shows, for a failure's message.
+    std::string Described()
+    {
+        const TreeItemData* node = view->m_treePanel->SelectedNode();
+        std::string text = "selected " + (node ? std::to_string(node->index) : std::string("none")) + ", mode " +
+                           std::to_string(view->m_functionMode) + ", play " + std::to_string(view->m_btnPlayPause.GetCheck()) +
+                           ", panes";
+        for (int p : PlacedPanes(*view)) {
+            const CAppDvrSession* session = static_cast<const CAppDvrSession*>(view->m_panes[p].GetSession());
+            text += " " + std::to_string(p) + ":" + (session ? std::to_string(session->GetDvrIndex()) : std::string("-")) + "/" +
+                    std::to_string(view->m_panes[p].GetChannel()) +
+                    (IsTestPicture(ShownPicture(view->m_panes[p])) ? "+" : "");
+        }
+        return text;
+    }
+
+    // The cameras of the DVR that the client asks it to stream.
+    WORD AskedCameras(int dvrIndex)
+    {
+        CDvrSimulator& dvr = Simulator(dvrIndex);
+        return dvr.Live().StreamMask(dvr.NewestClient());
+    }
+
+    // The DVR is switched off, the client sees it gone, and it is switched
+    // on again on the same ports.
+    void SwitchOffAndOn(int dvrIndex)
+    {
+        CDvrSimulator& dvr = Simulator(dvrIndex);
+        const WORD port = dvr.Port();
+        dvr.StopHoldingPorts();
+        ASSERT_TRUE(WaitUntil([&] { return !(Session(dvrIndex)->GetStateFlags() & DSF_LOGGED_IN); }, 8000));
+        ASSERT_TRUE(dvr.Start(port));
+    }
+
+    // The DVR's node in the tree says it is logged in: what a login does to
+    // the view has been done.
+    bool NodeLoggedIn(int dvrIndex)
+    {
+        CDvrTreePane* tree = view->m_treePanel->DvrPane();
+        HTREEITEM item = tree->FindDvrNode(dvrIndex);
+        const auto* record = item ? reinterpret_cast<const TreeItemData*>(tree->Tree().GetItemData(item)) : nullptr;
+        return record && (record->State() & DVR_STATE_LOGGED_IN);
+    }
+
+    void DoubleClickDvr(int dvrIndex)
+    {
+        CDvrTreePane* tree = view->m_treePanel->DvrPane();
+        ASSERT_NE(tree->FindDvrNode(dvrIndex), nullptr);
+        ClickTreeItem(tree->Tree(), tree->FindDvrNode(dvrIndex), Qt::LeftButton, true);
+    }
+
+    void AcceptSetup()
+    {
+        int runs = 0;
+        CSetupDialog::SetScript([&](CSetupDialog& dialog) {
+            ++runs;
+            dialog.OkButton()->click();
+        });
+        view->OnSetupButton();
+        ASSERT_EQ(runs, 1);
+    }
+};
+
+class LiveReturnAfterLossTest : public LiveReturnRoadTest, public ::testing::WithParamInterface<ShownBy> {};
+
+TEST_P(LiveReturnAfterLossTest, TheShownDvrComesBackWithItsCamerasAfterEachLoss)
+{
+    switch (GetParam()) {
+    case ShownBy::AcceptedSetup:
+        // Nothing stored: the first DVR to log in is shown, then the
+        // operator chooses this one.
+        ASSERT_NO_FATAL_FAILURE(StartDvrs(-1));
+        ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(10) && NodeLoggedIn(11) && view->m_treePanel->SelectedNode(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(10));
+        ASSERT_NO_FATAL_FAILURE(PageToOperatorsCameras(10));
+        ASSERT_NO_FATAL_FAILURE(AcceptSetup());
+        break;
+    case ShownBy::StoredView:
+        ASSERT_NO_FATAL_FAILURE(StartDvrs(10));
+        break;
+    case ShownBy::DoubleClick: {
+        // The stored view names the other DVR; the operator chooses this one.
+        ASSERT_NO_FATAL_FAILURE(StartDvrs(11));
+        ASSERT_TRUE(WaitUntil([&] { return Shows(11) && NodeLoggedIn(10); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(10));
+        ASSERT_NO_FATAL_FAILURE(PageToOperatorsCameras(10));
+        break;
+    }
+    }
+    ASSERT_TRUE(ShowsOperatorsCameras(10)) << Described();
+
+    for (int loss = 1; loss <= 2; ++loss) {
+        ASSERT_NO_FATAL_FAILURE(SwitchOffAndOn(10));
+        EXPECT_TRUE(ShowsOperatorsCameras(10)) << "after loss " << loss << ": " << Described();
+        EXPECT_EQ(AskedCameras(10), 0x00F0) << "after loss " << loss;
+        EXPECT_EQ(AskedCameras(11), 0) << "the other DVR streams nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LiveReturnAfterLossTest,
+                         ::testing::Values(ShownBy::AcceptedSetup, ShownBy::StoredView, ShownBy::DoubleClick),
+                         [](const ::testing::TestParamInfo<ShownBy>& info) {
+                             switch (info.param) {
+                             case ShownBy::AcceptedSetup:
+                                 return std::string("AcceptedSetup");
+                             case ShownBy::StoredView:
+                                 return std::string("StoredView");
+                             case ShownBy::DoubleClick:
+                                 return std::string("DoubleClick");
+                             }
+                             return std::string();
+                         });
+
+TEST_F(LiveReturnRoadTest, TheOperatorsChoiceWhileTheDvrWasAwayStays)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(10));
+    ASSERT_TRUE(ShowsOperatorsCameras(10));
+    ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(11); }, 10000));
+
+    CDvrSimulator& dvr = Simulator(10);
+    const WORD port = dvr.Port();
+    dvr.StopHoldingPorts();
+    ASSERT_TRUE(WaitUntil([&] { return !(Session(10)->GetStateFlags() & DSF_LOGGED_IN); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(11));
+    ASSERT_TRUE(WaitUntil([&] { return Shows(11) && PlacedPanesShowPicturesOf(11); }, 10000));
+
+    // Back: its login, as the tree shows it, is where it would take the
+    // screen again.
+    ASSERT_TRUE(dvr.Start(port));
+    ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(10); }, 8000));
+    EXPECT_TRUE(Shows(11));
+    EXPECT_TRUE(PlacedPanesShowPicturesOf(11)) << Described();
+    EXPECT_EQ(AskedCameras(10), 0);
+}
+
+}  // namespace
