@@ -1114,7 +1114,7 @@ void CTreeCtrl::changeEvent(QEvent* event)
 
 // ---- Label editing ----------------------------------------------------------
 
-QLineEdit* CTreeCtrl::EditLabel(HTREEITEM item)
+QLineEdit* CTreeCtrl::EditLabel(HTREEITEM item, int maxLength)
 {
     if (!IsItem(item))
         return nullptr;
@@ -1136,6 +1136,10 @@ QLineEdit* CTreeCtrl::EditLabel(HTREEITEM item)
     GetItemRect(item, &rect, TRUE);
     auto* edit = new QLineEdit(viewport());
     edit->setFont(font());
+    // The limit goes first: setting it afterwards sets the text again and
+    // drops the selection.
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
     edit->setText(text);
     edit->selectAll();
     const int width = std::max(rect.width() + 2 * kTextPadding + 8, kMinEditWidth);

@@ -140,8 +140,10 @@ public:
     // Opens the label editor on the item (selecting it) after
     // TVN_BEGINLABELEDIT allowed it; Enter or losing the focus ends it with
     // the new text, Escape cancels it; TVN_ENDLABELEDIT decides whether the
-    // item takes the text. Null when refused.
-    QLineEdit* EditLabel(HTREEITEM item);
+    // item takes the text. The editor opens with the whole label selected, so
+    // what is typed replaces it; maxLength (when positive) limits its length.
+    // Null when refused.
+    QLineEdit* EditLabel(HTREEITEM item, int maxLength = 0);
     QLineEdit* GetEditControl() const { return m_edit; }
     BOOL EndEditLabelNow(BOOL cancel);
 

@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -426,10 +425,7 @@ void CDvrRegistrationPage::OnEditGroup()
 void CDvrRegistrationPage::EditGroup(HTREEITEM node)
 {
     CTreeCtrl& tree = m_pane->Tree();
-    tree.setFocus();
-    m_pane->EnableLabelEdit(true);
-    if (QLineEdit* edit = tree.EditLabel(node))
-        edit->setMaxLength(kGroupNameChars);
+    m_pane->BeginLabelEdit(node, kGroupNameChars);
     if (CountGroupDvrs(tree.GetItemText(node)) > 0) {
         m_list->DeleteAllItems();
         FillGroupRows(node, true);

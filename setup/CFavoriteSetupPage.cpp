@@ -15,7 +15,6 @@
 #include "platform/CPrompt.h"
 #include "services/AppGlobals.h"
 
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QThread>
@@ -342,10 +341,7 @@ HTREEITEM CFavoriteSetupPage::AddFavorite()
     tree.SetItemHasChildren(node, true);
     tree.Expand(root, TVE_EXPAND);
     tree.SelectItem(node);
-    tree.setFocus();
-    m_assign->EnableLabelEdit(true);
-    if (QLineEdit* edit = tree.EditLabel(node))
-        edit->setMaxLength(kNameChars);
+    m_assign->BeginLabelEdit(node, kNameChars);
     return node;
 }
 
@@ -591,11 +587,8 @@ void CFavoriteSetupPage::RunCommand(UINT command)
     switch (command) {
     case kCmdAdd: AddFavorite(); break;
     case kCmdEdit:
-        if (const TreeItemData* d = m_assign->Data(current); d && d->kind == NODE_FAVORITE) {
-            m_assign->EnableLabelEdit(true);
-            if (QLineEdit* edit = tree.EditLabel(current))
-                edit->setMaxLength(kNameChars);
-        }
+        if (const TreeItemData* d = m_assign->Data(current); d && d->kind == NODE_FAVORITE)
+            m_assign->BeginLabelEdit(current, kNameChars);
         break;
     case kCmdDelete: DeleteFavoriteNode(current); break;
     case kCmdDeleteCamera: DeleteCamera(tree.GetSelectedItem()); break;

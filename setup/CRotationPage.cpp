@@ -10,7 +10,6 @@
 #include "lang/LanguageFile.h"
 #include "platform/CPrompt.h"
 
-#include <QLineEdit>
 #include <QMenu>
 
 namespace {
@@ -238,11 +237,7 @@ QString CRotationPage::DefaultRotationName() const
 
 void CRotationPage::BeginRename(HTREEITEM node)
 {
-    CTreeCtrl& tree = m_assign->Tree();
-    m_assign->EnableLabelEdit(true);
-    tree.setFocus();
-    if (QLineEdit* edit = tree.EditLabel(node))
-        edit->setMaxLength(kNameChars);
+    m_assign->BeginLabelEdit(node, kNameChars);
 }
 
 HTREEITEM CRotationPage::AddRotation()

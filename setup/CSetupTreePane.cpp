@@ -389,6 +389,13 @@ void CSetupTreePane::EnableLabelEdit(bool on)
     m_tree.ModifyStyle(on ? 0 : TVS_EDITLABELS, on ? TVS_EDITLABELS : 0);
 }
 
+void CSetupTreePane::BeginLabelEdit(HTREEITEM node, int maxLength)
+{
+    m_tree.setFocus();
+    EnableLabelEdit(true);
+    m_tree.EditLabel(node, maxLength);
+}
+
 // ---- Multi-selection ----------------------------------------------------------
 
 void CSetupTreePane::AddToSelection(HTREEITEM node)

@@ -93,6 +93,10 @@ public:
     static bool NamesMatch(const QString& a, const QString& b);
 
     void EnableLabelEdit(bool on);
+    // Turns label editing on and opens the editor on node, its label selected
+    // and its length limited to maxLength; the page turns editing off again
+    // when the edit ends.
+    void BeginLabelEdit(HTREEITEM node, int maxLength);
 
     void AddToSelection(HTREEITEM node);
     // 0 clears the whole multi-selection.
