@@ -485,9 +485,12 @@ void CKUVView::OnRestoreSplit(int action)
 
 void CKUVView::KeepLiveLayout()
 {
+    // Outside Live View the layout kept when it was left stays.
+    if (m_functionMode != 0)
+        return;
     const TreeItemData* node = m_currentNode;
     m_liveLayout = LiveLayout{};
-    if (m_functionMode != 0 || !node || !(node->IsDvr() || node->IsFavorite()))
+    if (!node || !(node->IsDvr() || node->IsFavorite()))
         return;
     m_liveLayout.kept = true;
     m_liveLayout.favorite = !node->IsDvr();
