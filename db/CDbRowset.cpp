@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QHash>
+#include <QMutex>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +22,31 @@ T& FieldAt(void* record, const DbColumnDesc& c)
     return *reinterpret_cast<T*>(static_cast<char*>(record) + c.offset);
 }
 
+// The rowsets opened, by file and table (OpenKey).
+struct OpenCounts {
+    QMutex mutex;
+    QHash<QString, quint64> counts;
+};
+
+OpenCounts& TheOpenCounts()
+{
+    static OpenCounts counts;
+    return counts;
+}
+
+QString OpenKey(const QString& path, const QString& table)
+{
+    return CDbSession::RegistryPath(path) + QLatin1Char('\n') + table.toUpper();
+}
+
 }  // namespace
+
+quint64 CDbRowset::TimesOpenedOn(const QString& path, const QString& table)
+{
+    OpenCounts& c = TheOpenCounts();
+    QMutexLocker lock(&c.mutex);
+    return c.counts.value(OpenKey(path, table));
+}
 
 CDbRowset::CDbRowset(void* record, const DbLayout& layout) : m_record(record), m_layout(layout) {}
 
@@ -77,6 +103,11 @@ HRESULT CDbRowset::OpenOn(const QString& path, const QString& statement, const D
         hr = m_session.Fail(DB_E_ERRORSINCOMMAND, QStringLiteral("a rowset needs SELECT * FROM one table"));
         Close();
         return hr;
+    }
+    {
+        OpenCounts& c = TheOpenCounts();
+        QMutexLocker lock(&c.mutex);
+        ++c.counts[OpenKey(path, m_table)];
     }
     DbColumnList columns;
     hr = GetTableColumnInfo(m_session, m_table, columns);

@@ -98,6 +98,10 @@ public:
     const DbParams& Params() const { return m_params; }
     const QString& TableName() const { return m_table; }
 
+    // How many rowsets this program opened on the table of the file since it
+    // started (each a read of the rows its statement names).
+    static quint64 TimesOpenedOn(const QString& path, const QString& table);
+
 protected:
     CDbRowset(void* record, const DbLayout& layout);
 

@@ -36,4 +36,5 @@ constexpr UINT kWorkCopyFailed = 40023;  // %1: the error code in hex
 constexpr UINT kPushesDropped = 40024;
 constexpr UINT kPushesDroppedRemark = 40025;  // %1: how many, %2: the limit a second
 constexpr UINT kLogNotExported = 40026;       // %1: the file
+constexpr UINT kSetupChangesDiscarded = 40027;
 }  // namespace OwnStrings

@@ -162,20 +162,22 @@ int CEventReceiver::LoadRegisteredMacs()
     m_addresses.clear();
     m_names.clear();
     std::vector<std::pair<int, QString>> names;
-    CDvrTable dvrs;
-    const QString statement = QString::asprintf("SELECT * FROM %s ORDER BY DVR_MAC ASC", DVR_TABLE);
-    if (SUCCEEDED(dvrs.Open(statement))) {
-        LONG rows = 0;
-        dvrs.CountSelected(rows);
-        for (HRESULT hr = rows > 0 ? S_OK : DB_S_ENDOFROWSET; hr == S_OK; hr = dvrs.MoveNext()) {
+    std::vector<DvrRecord> rows;
+    if (LoadDvrRows(&rows)) {
+        // In the text order of the MACs (a MAC's first row names it), rows
+        // of one MAC in the table's order.
+        std::stable_sort(rows.begin(), rows.end(), [](const DvrRecord& a, const DvrRecord& b) {
+            return FieldText(a.m_DvrMac) < FieldText(b.m_DvrMac);
+        });
+        for (const DvrRecord& dvr : rows) {
             // A DVR that never logged in has no MAC yet: nothing can match it.
-            const int mac = MacValue(FieldText(dvrs.m_DvrMac).trimmed());
+            const int mac = MacValue(FieldText(dvr.m_DvrMac).trimmed());
             if (mac < 0)
                 continue;
             if (m_registeredMacs.empty() || m_registeredMacs.back() != mac)
                 m_registeredMacs.push_back(mac);
-            m_names.try_emplace(mac, FieldText(dvrs.m_DvrName).trimmed());
-            const QString address = FieldText(dvrs.m_DvrAddr).trimmed();
+            m_names.try_emplace(mac, FieldText(dvr.m_DvrName).trimmed());
+            const QString address = FieldText(dvr.m_DvrAddr).trimmed();
             if (const DWORD dotted = DottedAddress(address))
                 m_addresses.emplace_back(mac, dotted);
             else if (!address.isEmpty())

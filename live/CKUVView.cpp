@@ -111,7 +111,7 @@ void CKUVView::OnInitialUpdate()
         m_treeTabs[k].SetCaption(LoadLangString(tab.captionId));
     }
     m_volume = CProfile().GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Volume"), 50);
-    ForgetKeptSetup();
+    ForgetEarlierSetup();
     CreateSliders(false);
     LoadLogo();
 

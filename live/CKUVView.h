@@ -257,9 +257,10 @@ public:
     // operator is told why and may retry; false when the operator discards
     // the changes (the main file then stays as it was).
     bool CommitSetupWorkCopy();
-    // Drops what earlier versions left of a setup they could not save: its
-    // names in the profile and, in this data folder, its copy.
-    void ForgetKeptSetup();
+    // Drops what an earlier run left of a setup: the work copy of this data
+    // folder, and the names earlier versions kept in the profile of a setup
+    // they could not save.
+    void ForgetEarlierSetup();
     // Keeps in EMapImg exactly the pictures some favourite names.
     void ReconcileEMapImages();
 

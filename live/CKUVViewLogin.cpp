@@ -427,19 +427,19 @@ void CKUVView::OnSetupButton()
     m_setupRunning = false;
 }
 
-void CKUVView::ForgetKeptSetup()
+void CKUVView::ForgetEarlierSetup()
 {
-    // Earlier versions kept a setup that could not be saved, as a copy of
-    // the main file, and named it in the profile. Such a copy is not taken
-    // up: it goes, and so do the names.
+    // A work copy is left only by a run that ended during its setup (a
+    // crash, the power): its changes were never saved and are not taken up.
+    if (!RemoveWorkCopy())
+        qCWarning(lcLive, "the work copy an earlier run left cannot be removed");
+    // Earlier versions also named a setup they could not save in the profile.
     CProfile profile;
     const QString section = QStringLiteral("Settings");
     const QString folderKey = QStringLiteral("KeptSetupFolder");
     const QString userKey = QStringLiteral("KeptSetupUser");
     if (!profile.HasProfileValue(section, folderKey) && !profile.HasProfileValue(section, userKey))
         return;
-    if (profile.GetProfileString(section, folderKey) == GetAppFolder() && !RemoveWorkCopy())
-        qCWarning(lcLive, "the work copy an earlier version kept cannot be removed");
     if (!profile.RemoveProfileValue(section, folderKey) || !profile.RemoveProfileValue(section, userKey))
         qCWarning(lcLive, "the names of a kept setup cannot be removed from the profile");
 }
@@ -457,6 +457,11 @@ bool CKUVView::CommitSetupWorkCopy()
         const QString text = LoadLangString(OwnStrings::kSetupNotSaved).arg(WorkCopyFailureText(hr));
         if (CPrompt::MessageBox(this, text, LoadLangString(IDS_CAPTION_ERROR), MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY) {
             qCWarning(lcLive, "the setup changes are discarded");
+            // The setup's "Update" rows are in the operation log already.
+            ClientLogEntry row;
+            row.m_Type = MakeClientLogType(1, 3, 4, 0, 0, 0, 0, 1, 0);
+            row.m_Description = LoadLangString(OwnStrings::kSetupChangesDiscarded);
+            WriteClientLog(row);
             return false;
         }
     }
@@ -522,8 +527,9 @@ std::vector<int> CKUVView::DvrsKeptBySetup(int user)
         LONG rows = 0;
         if (FAILED(assigned.Open(user, statement, true, DbParams{entry->dvrIndex})) || FAILED(assigned.CountSelected(rows)) || rows == 0)
             continue;
-        const std::optional<DvrConnectionFields> before = DvrConnectionFields::Read(entry->dvrIndex, false);
-        if (before && before == DvrConnectionFields::Read(entry->dvrIndex, true))
+        // The main file's row as the view keeps it (the commit comes later).
+        DvrRecord before;
+        if (m_dvrRows.Lookup(entry->dvrIndex, &before) && DvrConnectionFields::Of(before) == DvrConnectionFields::Read(entry->dvrIndex, true))
             kept.push_back(entry->dvrIndex);
     }
     return kept;

@@ -9,6 +9,11 @@ std::optional<DvrConnectionFields> DvrConnectionFields::Read(int dvrIndex, bool 
     LONG rows = 0;
     if (FAILED(row.Open(statement, workCopy, DbParams{dvrIndex})) || FAILED(row.CountSelected(rows)) || rows == 0)
         return std::nullopt;
+    return Of(row.Rec());
+}
+
+DvrConnectionFields DvrConnectionFields::Of(const DvrRecord& row)
+{
     DvrConnectionFields fields;
     fields.address = FieldText(row.m_DvrAddr);
     // Six hexadecimal digits, whichever case they were typed in.

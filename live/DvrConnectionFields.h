@@ -5,6 +5,8 @@
 // description, properties) change nothing on the wire.
 #pragma once
 
+#include "db/DbRecords.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,4 +23,6 @@ struct DvrConnectionFields {
     // The fields of the DVR's row in the main database or in the setup's
     // work copy; nothing when the row is missing or cannot be read.
     static std::optional<DvrConnectionFields> Read(int dvrIndex, bool workCopy);
+    // The fields of a row already read.
+    static DvrConnectionFields Of(const DvrRecord& row);
 };

@@ -20,6 +20,9 @@
 #include <QPainter>
 #include <QToolBar>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 constexpr UINT kStrOpenImageFile = 61249;
@@ -201,9 +204,10 @@ QString CEMapEditorDialog::CopyPictureToMapFolder(const QString& source, QString
             *error = LoadLangString(OwnStrings::kPictureNotReadable).arg(source);
         return QString();
     }
-    // A new file only: one that exists is never replaced.
+    // A new file only: one that exists is never replaced. Unbuffered, so
+    // that a write the disk cannot take fails here with the system's reason.
     QFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = copy.errorString();
         return QString();
@@ -212,12 +216,24 @@ QString CEMapEditorDialog::CopyPictureToMapFolder(const QString& source, QString
     bool copied = true;
     while (copied && !file.atEnd()) {
         const QByteArray chunk = file.read(kChunk);
-        copied = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+        copied = !chunk.isEmpty();
+        // A short write (the disk filled up) is followed by one for the rest,
+        // which then says why it cannot go on.
+        for (qint64 done = 0, written = 0; copied && done < chunk.size(); done += written) {
+            written = copy.write(chunk.constData() + done, chunk.size() - done);
+            copied = written > 0;
+        }
     }
     if (copied && copy.flush())
         return target;
-    if (error)
-        *error = copy.error() != QFileDevice::NoError ? copy.errorString() : file.errorString();
+    if (error) {
+        if (copy.error() != QFileDevice::NoError)
+            *error = copy.errorString();
+        else if (file.error() != QFileDevice::NoError)
+            *error = file.errorString();
+        else
+            *error = QString::fromLocal8Bit(std::strerror(EIO));
+    }
     copy.close();
     QFile::remove(target);
     return QString();

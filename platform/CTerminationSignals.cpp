@@ -1,5 +1,7 @@
 #include "platform/CTerminationSignals.h"
 
+#include "platform/CBusyWait.h"
+
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -48,7 +50,18 @@ void CTerminationSignals::OnSignal()
 {
     unsigned char byte = 0;
     while (::read(g_pipe[0], &byte, 1) == 1) {
-        if (m_handler)
-            m_handler(byte);
+        if (m_deferred)
+            continue;  // one stop is on its way already
+        const int signal = byte;
+        const auto handle = [this, signal] {
+            m_deferred = false;
+            if (m_handler)
+                m_handler(signal);
+        };
+        // Not in the middle of the task a busy wait waits for.
+        if (CBusyWait::Defer(this, handle))
+            m_deferred = true;
+        else
+            handle();
     }
 }

@@ -1,10 +1,13 @@
 // Turns SIGTERM, SIGINT and SIGHUP into a call on the UI thread, so the
 // program ends through its normal shut-down (exit row, released files)
-// when the session ends or the operator stops it from a terminal.
+// when the session ends or the operator stops it from a terminal. A stop
+// that comes while a busy wait runs (CBusyWait) is carried out once that
+// wait's caller has returned, once however often it came meanwhile.
 #pragma once
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 
 class QSocketNotifier;
@@ -17,10 +20,14 @@ public:
     ~CTerminationSignals() override;
 
     bool IsInstalled() const { return m_notifier != nullptr; }
+    // True while a stop that came during a busy wait waits for its end (any
+    // thread may ask).
+    bool IsStopDeferred() const { return m_deferred; }
 
 private:
     void OnSignal();
 
     std::function<void(int)> m_handler;
     QSocketNotifier* m_notifier = nullptr;
+    std::atomic<bool> m_deferred{false};
 };

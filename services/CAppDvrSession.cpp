@@ -123,6 +123,20 @@ void StartLinkedProgram(const QString& program, const QString& parameters)
 
 }  // namespace
 
+bool CAppDvrSession::LoadDvrRows(std::vector<DvrRecord>* rows)
+{
+    if (GlobalViewState)
+        return GlobalViewState->m_dvrRows.All(rows);
+    rows->clear();
+    CDvrTable table;
+    if (FAILED(table.Open(QString::asprintf("SELECT * FROM %s", DVR_TABLE))))
+        return false;
+    HRESULT hr = table.MoveFirst();
+    for (; hr == S_OK; hr = table.MoveNext())
+        rows->push_back(table.Rec());
+    return SUCCEEDED(hr);
+}
+
 CAppDvrSession::CAppDvrSession(int id, int dvrIndex, HWND owner) : CDvrSession(id), m_dvrIndex(dvrIndex), m_owner(owner)
 {
     Init();

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 struct FavoriteLayout;
 struct TreeItemData;
@@ -185,6 +186,10 @@ public:
 
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Every DVR row as the view's snapshot of the rows has them (read once
+    // for all), or read from the table without a view, in the table's order;
+    // false when they cannot be read.
+    static bool LoadDvrRows(std::vector<DvrRecord>* rows);
 
 private:
     // wParam of UM_LOG_DOWNLOAD_PAGE for a page copied into the downloader.

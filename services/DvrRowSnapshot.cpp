@@ -8,10 +8,18 @@ bool DvrRowSnapshot::Lookup(int dvrIndex, DvrRecord* row)
 {
     if (!Current() && !Refresh())
         return false;
-    const auto it = m_rows.find(dvrIndex);
-    if (it == m_rows.end())
+    const auto it = m_places.find(dvrIndex);
+    if (it == m_places.end())
         return false;
-    *row = it->second;
+    *row = m_rows[it->second];
+    return true;
+}
+
+bool DvrRowSnapshot::All(std::vector<DvrRecord>* rows)
+{
+    if (!Current() && !Refresh())
+        return false;
+    *rows = m_rows;
     return true;
 }
 
@@ -19,13 +27,18 @@ void DvrRowSnapshot::Store(const DvrRecord& row)
 {
     // Rows not read yet, or read from a file since replaced: the next
     // look-up reads them, this one with them.
-    if (Current())
-        m_rows.insert_or_assign(row.m_Index, row);
+    if (!Current())
+        return;
+    if (const auto [it, added] = m_places.try_emplace(row.m_Index, m_rows.size()); added)
+        m_rows.push_back(row);
+    else
+        m_rows[it->second] = row;
 }
 
 void DvrRowSnapshot::Clear()
 {
     m_rows.clear();
+    m_places.clear();
     m_valid = false;
 }
 
@@ -49,7 +62,8 @@ bool DvrRowSnapshot::Refresh()
         return false;
     HRESULT hr = table.MoveFirst();
     for (; hr == S_OK; hr = table.MoveNext())
-        m_rows.try_emplace(table.m_Index, table.Rec());
+        if (m_places.try_emplace(table.m_Index, m_rows.size()).second)
+            m_rows.push_back(table.Rec());
     if (FAILED(hr)) {
         Clear();
         return false;

@@ -15,12 +15,16 @@
 #include <QString>
 
 #include <unordered_map>
+#include <vector>
 
 class DvrRowSnapshot {
 public:
     // The row with this INDEX (the first in the table's order when several
     // have it) into row; false when there is none or the table cannot be read.
     bool Lookup(int dvrIndex, DvrRecord* row);
+    // Every row Lookup finds, in the table's order, into rows; false when the
+    // table cannot be read.
+    bool All(std::vector<DvrRecord>* rows);
     // The row as this program just wrote it to the main file, in place of
     // the row with its INDEX (a row of a new INDEX is added).
     void Store(const DvrRecord& row);
@@ -33,7 +37,8 @@ private:
     bool Current() const;
     bool Refresh();
 
-    std::unordered_map<int, DvrRecord> m_rows;
+    std::vector<DvrRecord> m_rows;                 // the table's order
+    std::unordered_map<int, std::size_t> m_places;  // INDEX -> its row in m_rows
     QString m_path;                  // the file the rows were read from
     unsigned long long m_replacements = 0;  // its replacements by other contents then
     bool m_valid = false;

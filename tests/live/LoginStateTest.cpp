@@ -20,6 +20,8 @@
 #include "setup/CSetupDialog.h"
 #include "panels/CEMapEditorDialog.h"
 #include "platform/CProfile.h"
+#include "platform/CTerminationSignals.h"
+#include "db/CDbRowset.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +34,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -167,6 +170,15 @@ protected:
             EXPECT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), *holder), S_OK);
             dialog.OkButton()->click();
         });
+    }
+
+    // The view started with alice logged in, and the setup scripted as above.
+    void LogInAliceForAnUnsavableSetup()
+    {
+        StartView();
+        AnswerLogin("alice", "a1");
+        view->OnLoginButton();
+        ScriptUnsavableSetup();
     }
 
     // A scripted prompt that runs onBox (with the box's flags) first.
@@ -432,9 +444,11 @@ TEST_F(LoginStateTest, ALoginReadsTheDvrTableOnceForAllItsDvrs)
 
 // A user of 40 DVRs (simulators on loopback) logs in, out and in again, and
 // each first login writes its DVR's MAC to the DVR row: the DVR rows are read
-// once for all of it. A setup's commit puts another file in place, and the
-// rows are read once more, and at no other time. Every session has what its
-// row holds, and so has the view's copy of the rows.
+// once for all of it (the event receiver's list of MACs too), and a MAC
+// write reads only the row it writes. A setup's commit puts another file in
+// place, and the rows are read once more, and at no other time. Every read
+// of the main file's DVR table counts. Every session has what its row holds,
+// and so has the view's copy of the rows.
 TEST_F(LoginStateTest, TheDvrRowsAreReadOnceAndAgainOnlyAfterASetupCommit)
 {
     constexpr int kDvrs = 40;
@@ -468,6 +482,10 @@ TEST_F(LoginStateTest, TheDvrRowsAreReadOnceAndAgainOnlyAfterASetupCommit)
     }
     AddUser(3, "carol", "c3", CKUVView::kUserLevelManager);
     AssignDvrs(3, assigned);
+    // Every read of the main file's DVR table, by anyone.
+    const QString mainFile = MainDatabasePath(false);
+    const quint64 readsBefore = CDbRowset::TimesOpenedOn(mainFile, "DVR_TABLE");
+    const auto tableReads = [&] { return int(CDbRowset::TimesOpenedOn(mainFile, "DVR_TABLE") - readsBefore); };
     StartView();
     int logins = 0;
     const auto logIn = [&] {
@@ -485,9 +503,11 @@ TEST_F(LoginStateTest, TheDvrRowsAreReadOnceAndAgainOnlyAfterASetupCommit)
 
     logIn();
     EXPECT_EQ(view->m_dvrRows.Reads(), 1) << "one read for the login, its MAC writes none";
+    EXPECT_EQ(tableReads(), 1 + kDvrs) << "the rows once, and each row a MAC is written to";
     logOut();
     logIn();
     EXPECT_EQ(view->m_dvrRows.Reads(), 1) << "logging in again reads nothing";
+    EXPECT_EQ(tableReads(), 1 + kDvrs) << "logging in again reads nothing";
 
     // The setup renames DVR 0; its commit puts the work copy in place.
     CSetupDialog::SetScript([&](CSetupDialog& dialog) {
@@ -499,14 +519,18 @@ TEST_F(LoginStateTest, TheDvrRowsAreReadOnceAndAgainOnlyAfterASetupCommit)
         dialog.OkButton()->click();
     });
     view->OnSetupButton();
+    const int readsBySetup = tableReads();
     ASSERT_FALSE(view->m_btnConfig.GetCheck()) << "the setup ran and ended";
     ASSERT_EQ(LoadDvrName(100, false), QStringLiteral("Gate")) << "the setup's changes were saved";
     ASSERT_NE(view->FindSession(100), nullptr);
     EXPECT_EQ(view->FindSession(100)->session->m_name, QStringLiteral("Gate"));
     EXPECT_EQ(view->m_dvrRows.Reads(), 2) << "one read after the commit";
+    EXPECT_EQ(readsBySetup, 1 + kDvrs + 1) << "one read after the commit";
+    const int readsAfterSetup = tableReads();
     logOut();
     logIn();
     EXPECT_EQ(view->m_dvrRows.Reads(), 2) << "and none since";
+    EXPECT_EQ(tableReads(), readsAfterSetup) << "and none since";
 
     CDvrTable table;
     ASSERT_EQ(table.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX >= 100 ORDER BY INDEX")), S_OK);
@@ -719,10 +743,7 @@ TEST_F(LoginStateTest, SetupOkWhileTheCompactionWorkerHoldsTheMainFileSavesEvery
 TEST_F(LoginStateTest, ASetupThatCannotBeSavedYetIsSavedWholeByRetry)
 {
     const QString oldPicture = AddFavouriteWithPicture(0, "old.png");
-    StartView();
-    AnswerLogin("alice", "a1");
-    view->OnLoginButton();
-    ScriptUnsavableSetup();
+    LogInAliceForAnUnsavableSetup();
     UINT retryFlags = 0;
     bool heldWhenAsked = false;
     hookedPrompt->onBox = [&](UINT flags) {
@@ -746,6 +767,7 @@ TEST_F(LoginStateTest, ASetupThatCannotBeSavedYetIsSavedWholeByRetry)
     EXPECT_TRUE(QFileInfo(newPicture).isFile()) << "the saved favourite keeps its picture";
     EXPECT_TRUE(QFileInfo(oldPicture).isFile());
     EXPECT_FALSE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB")) << "no copy of the main file outlives its setup";
+    EXPECT_EQ(CountLogRows("Setup changes discarded"), 0);
 }
 
 // Cancel on that box lets the setup go: the main file and the pictures stay
@@ -756,10 +778,7 @@ TEST_F(LoginStateTest, ASetupThatCannotBeSavedYetIsSavedWholeByRetry)
 TEST_F(LoginStateTest, CancellingASetupThatCannotBeSavedLeavesEverythingAsBefore)
 {
     const QString oldPicture = AddFavouriteWithPicture(0, "old.png");
-    StartView();
-    AnswerLogin("alice", "a1");
-    view->OnLoginButton();
-    ScriptUnsavableSetup();
+    LogInAliceForAnUnsavableSetup();
     hookedPrompt->onBox = [&](UINT) {
         EXPECT_TRUE(QFileInfo(newPicture).isFile()) << "no picture goes while the changes may still be saved";
     };
@@ -775,6 +794,9 @@ TEST_F(LoginStateTest, CancellingASetupThatCannotBeSavedLeavesEverythingAsBefore
     EXPECT_FALSE(QFile::exists(newPicture)) << "the picture the setup copied in goes";
     EXPECT_TRUE(QFileInfo(oldPicture).isFile());
     EXPECT_FALSE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB"));
+    const QString discarded = LastLogRow("Setup changes discarded");
+    EXPECT_EQ(CountLogRows("Setup changes discarded"), 1) << "the operation log says the changes were discarded";
+    EXPECT_EQ(discarded.section('|', 2, 2), "alice") << discarded.toStdString();
 
     // The next setup starts from the main file and asks nothing.
     int runs = 0;
@@ -810,16 +832,30 @@ TEST_F(LoginStateTest, CancellingASetupThatCannotBeSavedLeavesEverythingAsBefore
     EXPECT_EQ(seen, "East");
     EXPECT_EQ(prompt->Questions().size(), 1) << "nothing is offered after a restart";
     EXPECT_EQ(prompt->UnexpectedCount(), 0);
+    EXPECT_EQ(CountLogRows("Setup changes discarded"), 1);
+}
+
+// A work copy that a run left when it ended during its setup (a crash) goes
+// at the next start, and its changes with it.
+TEST_F(LoginStateTest, AWorkCopyAnEarlierRunLeftGoesAtStart)
+{
+    ASSERT_TRUE(MakeWorkCopy());
+    {
+        CDvrTable dvrs;
+        ASSERT_EQ(dvrs.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 11"), true), S_OK);
+        SetFieldText(dvrs.m_DvrName, "East renamed");
+        ASSERT_EQ(dvrs.SetData(), S_OK);
+    }
+    StartView();
+    EXPECT_FALSE(QFile::exists(GetAppFolder() + "KUVDVRDBK.MDB"));
+    EXPECT_EQ(LoadDvrName(11), "East");
 }
 
 // While the commit waits for the main file, the UI thread keeps handling
 // paint requests and posted events, and ignores the operator's input.
 TEST_F(LoginStateTest, WhileTheSetupsCommitWaitsTheWindowPaintsAndIgnoresInput)
 {
-    StartView();
-    AnswerLogin("alice", "a1");
-    view->OnLoginButton();
-    ScriptUnsavableSetup();
+    LogInAliceForAnUnsavableSetup();
 
     PaintProbe probe;
     probe.resize(60, 40);
@@ -856,6 +892,53 @@ TEST_F(LoginStateTest, WhileTheSetupsCommitWaitsTheWindowPaintsAndIgnoresInput)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor goes with the wait";
     QTest::mouseClick(&probe, Qt::LeftButton);
     EXPECT_EQ(clicks, 1) << "input counts again afterwards";
+}
+
+// A stop request (the session ends, twice here) while a Manager's setup
+// commit waits for the main file is carried out once the setup has ended,
+// once: the changes are saved, the user's sessions are made again before the
+// exit's logout and not after it, and the user is left logged out.
+TEST_F(LoginStateTest, AStopRequestWhileTheSetupsCommitWaitsIsCarriedOutOnceAfterTheSetup)
+{
+    SetUserLevel(1, CKUVView::kUserLevelManager);
+    LogInAliceForAnUnsavableSetup();
+    int stops = 0;
+    bool stoppedInSetup = false;
+    // What the program does on a stop request, less the end of its event loop.
+    CTerminationSignals stopSignals([&](int) {
+        ++stops;
+        stoppedInSetup = stoppedInSetup || view->m_setupRunning;
+        frame->CloseForStop();
+    });
+    ASSERT_TRUE(stopSignals.IsInstalled());
+    const QString main = MainDatabasePath(false);
+    bool raised = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!raised && CDbSession::IsReplaceWaiting(main)) {
+            raised = true;
+            std::raise(SIGTERM);
+            std::raise(SIGTERM);
+        } else if (raised && (stopSignals.IsStopDeferred() || stops > 0)) {
+            holder.reset();  // the commit may go on now
+            watcher.stop();
+        }
+    });
+    watcher.start(5);
+    view->SendMessage(3010, 3010, 1);
+    watcher.stop();
+    ASSERT_TRUE(raised);
+    const int sessionsAfterSetup = int(view->m_sessions.size());
+    ASSERT_TRUE(WaitUntil([&] { return stops > 0; }));
+    PumpFor(20);
+
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(stoppedInSetup) << "the stop was carried out in the middle of the setup";
+    EXPECT_TRUE(prompt->Questions().isEmpty());
+    EXPECT_EQ(LoadDvrName(11), "East renamed");
+    EXPECT_EQ(sessionsAfterSetup, 2) << "the setup made the user's sessions again";
+    EXPECT_EQ(CountLogRows("ZELMO logout"), 1);
+    EXPECT_EQ(UserLevel(1) & CKUVView::kUserLevelLoggedIn, 0) << "the user is left logged out";
 }
 
 TEST_F(LoginStateTest, AManagersSetupRenewsTheSessionsOfDvrsWhoseConnectionChanged)

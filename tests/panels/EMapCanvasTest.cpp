@@ -15,9 +15,14 @@
 #include "services/DatabasePreparation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QStyle>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -209,6 +214,47 @@ TEST_F(EMapCanvasTest, APictureThatIsNoFileIsRefusedWithoutWaiting)
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), original.readAll());
     QFile::remove(copy);
+}
+
+// A picture the disk cannot take whole is not copied, nothing of it stays,
+// and the reason given is the system's. The map folder is a small file
+// system of its own here (a tmpfs in a mount namespace of a helper process,
+// reached through that process's root), which fills up in the middle of a
+// write.
+TEST_F(EMapCanvasTest, APictureTheDiskCannotTakeIsNotCopiedAndTheSystemSaysWhy)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("plan.png"));
+    {
+        QFile picture(path);
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        ASSERT_EQ(picture.write(QByteArray(300 * 1024, 'p')), 300 * 1024);
+    }
+    QTemporaryDir mountPoint;
+    QProcess small;
+    small.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                            QStringLiteral("mount -t tmpfs -o size=40k kuv \"$0\" && echo ready && exec cat"),
+                                            mountPoint.path()});
+    if (!small.waitForStarted(5000) || !small.waitForReadyRead(5000) || !small.readAll().startsWith("ready")) {
+        small.kill();
+        small.waitForFinished();
+        GTEST_SKIP() << "no small file system can be mounted here (unshare -rm)";
+    }
+    const QString mapFolder = GetAppFolder() + QStringLiteral("EMapImg");
+    QDir(mapFolder).removeRecursively();
+    const QString smallDisk = QStringLiteral("/proc/%1/root%2").arg(small.processId()).arg(mountPoint.path());
+    ASSERT_TRUE(QFile::link(smallDisk, mapFolder));
+
+    QString error;
+    const QString copy = CEMapEditorDialog::CopyPictureToMapFolder(path, &error);
+    const QStringList left = QDir(mapFolder).entryList(QDir::Files);
+    QFile::remove(mapFolder);
+    small.closeWriteChannel();
+    EXPECT_TRUE(small.waitForFinished(5000));
+
+    EXPECT_TRUE(copy.isEmpty());
+    EXPECT_EQ(error.toStdString(), std::string(std::strerror(ENOSPC)));
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
 TEST_F(EMapCanvasTest, BlinkingAlternatesEachPaintingAndEndsOnTheEventImage)
