@@ -34,7 +34,7 @@ struct DvrInfoRecord {
     char name[16];           // DVR name
     char titles[16][16];     // camera titles, channel 0 first
     BYTE reserved280;
-    BYTE cameraChecksumLow;  // low half of the camera part checksum start value
+    BYTE cameraChecksumLow;  // low half of the camera part checksum start value; non-zero on an NTSC DVR, 0 on PAL
     WORD rights;             // DVR_RIGHT_... bits of this login
     WORD installedMask;      // cameras installed
     WORD permittedMask;      // cameras this login may see
