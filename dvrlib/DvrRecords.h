@@ -34,7 +34,7 @@ struct DvrInfoRecord {
     char name[16];           // DVR name
     char titles[16][16];     // camera titles, channel 0 first
     BYTE reserved280;
-    BYTE cameraChecksumLow;  // low half of the camera part checksum start value
+    BYTE cameraChecksumLow;  // low half of the camera part checksum start value; non-zero on an NTSC DVR, 0 on PAL
     WORD rights;             // DVR_RIGHT_... bits of this login
     WORD installedMask;      // cameras installed
     WORD permittedMask;      // cameras this login may see
@@ -266,6 +266,17 @@ static_assert(sizeof(DvrConfigBlock) == kDvrConfigBlockSize);
 static_assert(offsetof(DvrConfigBlock, system) == 8);
 static_assert(offsetof(DvrConfigBlock, camera) == 8 + 1024);
 static_assert(offsetof(DvrConfigBlock, status) == 8 + 1024 + 4096);
+
+// The code of an event-log record is its event type (a system-log record's
+// code is a level in the top four bits and a type below).
+constexpr WORD DVR_LOG_EVENT_FORMAT = 5120;
+constexpr WORD DVR_LOG_EVENT_MOTION = 5121;
+constexpr WORD DVR_LOG_EVENT_SENSOR = 5122;
+constexpr WORD DVR_LOG_EVENT_FREEZE = 5123;
+constexpr WORD DVR_LOG_EVENT_VIDEO_LOSS = 5124;
+constexpr WORD DVR_LOG_EVENT_HX7720 = 5136;
+constexpr WORD DVR_LOG_EVENT_ATM = 5152;
+constexpr WORD DVR_LOG_EVENT_POS = 5184;
 
 // One DVR log record (64 bytes). Code, value, year and milliseconds are
 // turned on receipt; month to second stay big-endian and are read from

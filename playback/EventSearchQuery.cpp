@@ -10,7 +10,15 @@ namespace event_search {
 namespace {
 
 // Event types of items 1-8, in the filter's order.
-constexpr int kItemTypes[kTypeItems] = {0, 5120, 5121, 5122, 5123, 5124, 5136, 5152, 5184};
+constexpr int kItemTypes[kTypeItems] = {0,
+                                         DVR_LOG_EVENT_FORMAT,
+                                         DVR_LOG_EVENT_MOTION,
+                                         DVR_LOG_EVENT_SENSOR,
+                                         DVR_LOG_EVENT_FREEZE,
+                                         DVR_LOG_EVENT_VIDEO_LOSS,
+                                         DVR_LOG_EVENT_HX7720,
+                                         DVR_LOG_EVENT_ATM,
+                                         DVR_LOG_EVENT_POS};
 constexpr char kOrder[] = "ORDER BY LOG_DATE ASC, LOG_TIME ASC, MSEC ASC";
 
 QString TableName()

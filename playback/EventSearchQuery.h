@@ -8,6 +8,7 @@
 #include "playback/FileEntry.h"
 
 #include "db/DbDefs.h"
+#include "dvrlib/DvrRecords.h"
 #include "platform/WinTypes.h"
 
 #include <QDate>
@@ -22,7 +23,7 @@ namespace event_search {
 // item n is 32 << n; the mask is "all" when bits 5-31 are all set.
 constexpr int kTypeItems = 9;
 constexpr DWORD kMaskAll = 0xFFFFFFE0u;
-constexpr int kMotionType = 5121;
+constexpr int kMotionType = DVR_LOG_EVENT_MOTION;
 
 DWORD ItemBit(int item);
 // The event type (TYPE of EVENT_LOG) of items 1-8, 0 for any other item.

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr BYTE kVersion = 0x21;
+// An NTSC DVR whose video standard byte, the camera checksum's low start
+// value, is not 1.
 constexpr BYTE kCameraLow = 0x37;
 
 // Keeps a copy of the configuration or status each event points at.
@@ -50,7 +52,7 @@ protected:
         config.name = "Warehouse";
         config.titles = {"Dock", "Yard"};
         config.version = kVersion;
-        config.cameraChecksumLow = kCameraLow;
+        config.videoStandard = kCameraLow;
         // Counting bytes: a field turned or moved wrongly shows.
         config.patternBlock = true;
         config.users = {DvrSimUser{"admin", "1234", 0x00E5, 0xFFFF}, DvrSimUser{"setup", "pw", DVR_RIGHT_REMOTE_SETUP, 0xFFFF},

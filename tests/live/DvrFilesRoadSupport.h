@@ -21,14 +21,15 @@ protected:
         COpenFileDialog::SetClock(nullptr);
         MainWindowRoadTest::TearDown();
     }
-    void StartDvrWithFiles(DWORD files)
+    // dvrConfig: the DVR's CONFIG bits (CAppDvrSession::kConfig...).
+    void StartDvrWithFiles(DWORD files, int dvrConfig = 0)
     {
         DvrSimConfig config;
         config.fileCount = files;
         simulator = std::make_unique<CDvrSimulator>(config);
         ASSERT_TRUE(simulator->Start());
         AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
-        AppSessionDbTest::AddDvr(10, simulator->Port());
+        AppSessionDbTest::AddDvr(10, simulator->Port(), dvrConfig);
         AssignDvrs(1, {{10, 0}});
         SetAutoLogon(kAutoLogonLoginBit);
         OpenMainWindow();

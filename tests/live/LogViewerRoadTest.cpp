@@ -1,17 +1,21 @@
 // Road test of the DVR logs in the real view against a simulator on
 // loopback: the Log Viewer shows the DVR's system and event logs page by
 // page (its rows read and its pixels grabbed), Save writes the whole log to
-// a text file while Open File waits, and an event of the downloaded event
-// log found on the Event Search tab plays its linked file from the event.
+// a text file while Open File waits, an event of the downloaded event log
+// found on the Event Search tab plays its linked file from the event, and
+// a search for one kind of event lists exactly the DVR's records of it.
 #include "ControlModeTestSupport.h"
 #include "DvrFilesRoadSupport.h"
 #include "PaneGridSupport.h"
 #include "PlaybackViewSupport.h"
+#include "SimDvrLog.h"
 
 #include "services/DatabasePreparation.h"
+#include "controls/CCheckComboBox.h"
 #include "controls/ControlDefs.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
+#include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrProtocol.h"
 #include "services/OpenDialogGuard.h"
 #include "services/WindowHelpers.h"
@@ -26,6 +30,7 @@
 #include "playback/COpenFileDialog.h"
 #include "remotesetup/CDvrLogList.h"
 #include "remotesetup/CDvrLogPage.h"
+#include "remotesetup/CLogDownloadScheduler.h"
 #include "remotesetup/CLogSaveDialog.h"
 #include "remotesetup/RemoteSetupMessages.h"
 
@@ -104,13 +109,14 @@ TEST_F(LogViewerRoadTest, TheLogViewerPagesThroughTheDvrsLogsAndSavesOneAsText)
     EXPECT_FALSE(page->Button(CDvrLogPage::kFirstId).isEnabled());
     EXPECT_TRUE(page->Button(CDvrLogPage::kLastId).isEnabled());
 
-    // The event log: 100 entries, its newest page of 4 in dark red (critical).
+    // The event log: 100 entries, its newest page of 4 in black (event
+    // types 5120-5184 read as the level Normal).
     page->SelectTab(1);
     ASSERT_TRUE(WaitForPage(page, QStringLiteral("7 / 7")));
     ASSERT_EQ(list->ItemCount(), 4);
     EXPECT_EQ(list->ItemText(3, 1), QStringLiteral("Alarm output 4 on"));
-    EXPECT_EQ(list->ItemColour(0), QColor(128, 0, 0));
-    EXPECT_GT(PixelsOf(list, QColor(128, 0, 0)), 20);
+    EXPECT_EQ(list->ItemColour(0), QColor(0, 0, 0));
+    EXPECT_GT(PixelsOf(list, QColor(0, 0, 0)), 20);
 
     // Save the system log: Open File waits while the Log Save dialog is up.
     page->SelectTab(0);
@@ -220,6 +226,11 @@ constexpr DWORD kFiles = 50;
 
 class EventSearchRoadTest : public DvrFilesRoadTest {
 protected:
+    void TearDown() override
+    {
+        DvrFilesRoadTest::TearDown();
+        CLogDownloadScheduler::SetPassPeriod(0);
+    }
     // An event of the DVR's downloaded event log.
     void StoreEvent(int type, const QDateTime& when, int value, const char* text)
     {
@@ -237,13 +248,89 @@ protected:
             table.m_Data[i] = char16_t(text[i]);
         ASSERT_EQ(table.Insert(), S_OK);
     }
+    int StoredEvents() const
+    {
+        CDvrLogTable table;
+        return FAILED(table.Open(DvrLogDatabaseName(session->GetMacText()), DvrLogTableName(1))) ? -1 : int(table.RowCount());
+    }
+    // The rows as the list shows them: date, time and text.
+    static QStringList ListedRows(const CHeaderPaintListCtrl& list)
+    {
+        QStringList rows;
+        for (int row = 0; row < list.ItemCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < 3; ++column)
+                cells << list.model()->index(row, column).data().toString();
+            rows << cells.join(QLatin1Char(' '));
+        }
+        return rows;
+    }
+    // The simulator's event records whose text begins with prefix, as the
+    // list shows them, oldest first.
+    static QStringList SimulatorRows(DWORD count, const char* prefix)
+    {
+        QStringList rows;
+        for (DWORD n = 0; n < count; ++n) {
+            const DvrLogEntry e = SimDvrLog::Record(true, n, false);
+            const QString text = QString::fromLatin1(e.text);
+            if (text.startsWith(QLatin1String(prefix)))
+                rows << QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d ", ReadBE16(&e.year), e.Month(), e.Day(), e.Hour(),
+                                          e.Minute(), e.Second()) +
+                            text;
+        }
+        return rows;
+    }
 };
 
 }  // namespace
 
+TEST_F(EventSearchRoadTest, OnlyMotionTickedListsTheDvrsMotionRecordsAndNoOthers)
+{
+    // The DVR's event log is downloaded and imported soon after the login.
+    CLogDownloadScheduler::SetPassPeriod(100);
+    ASSERT_NO_FATAL_FAILURE(StartDvrWithFiles(kFiles));
+    const DWORD events = simulator->Config().eventLogCount;
+    ASSERT_TRUE(WaitUntil([&] {
+        return StoredEvents() == int(events) && !session->IsLogDownloadActive() && !session->IsLogImportActive(kEventLog);
+    }, 20000));
+    const QStringList motion = SimulatorRows(events, "Motion detected");
+    ASSERT_FALSE(motion.isEmpty());
+    ASSERT_LT(motion.size(), int(events));
+
+    view->m_openFileTab = COpenFileDialog::kEventSearchTab;
+    bool ran = false;
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ran = true;
+        CEventSearchPage* page = dialog.EventSearchPage();
+        ASSERT_NE(page, nullptr);
+        // The first load lists the whole log.
+        ASSERT_TRUE(WaitUntil([&] { return !page->IsQueryRunning() && page->List()->ItemCount() == int(events); }, 10000));
+
+        // From the keyboard: "All" off, then down to "Motion" and on.
+        CCheckComboBox& types = *page->TypeCombo();
+        ASSERT_EQ(types.currentIndex(), 0);
+        QTest::keyClick(&types, Qt::Key_Space);
+        QTest::keyClick(&types, Qt::Key_Down);
+        QTest::keyClick(&types, Qt::Key_Down);
+        ASSERT_EQ(types.currentIndex(), 2);
+        QTest::keyClick(&types, Qt::Key_Space);
+        for (int item = 0; item < types.count(); ++item)
+            EXPECT_EQ(types.GetCheck(item), item == 2 ? 1 : 0) << item;
+
+        QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return !page->IsQueryRunning(); }, 10000));
+        EXPECT_EQ(ListedRows(*page->List()).join(QLatin1Char('\n')).toStdString(), motion.join(QLatin1Char('\n')).toStdString());
+        dialog.OnCancel();
+    });
+    view->OpenFileDialog();
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(EventSearchRoadTest, AMotionEventFoundInTheEventLogPlaysItsFileFromTheEvent)
 {
-    ASSERT_NO_FATAL_FAILURE(StartDvrWithFiles(kFiles));
+    // The DVR's own log is not downloaded by itself: the two events stored
+    // here are the whole log.
+    ASSERT_NO_FATAL_FAILURE(StartDvrWithFiles(kFiles, CAppDvrSession::kConfigManualLogBackup));
     ASSERT_FALSE(session->GetMacText().isEmpty());
     const FileEntry file = MakeFileEntry(SimRecordings::Entry(40));
     // Within the recording's own seconds, so that the seek finds pictures.

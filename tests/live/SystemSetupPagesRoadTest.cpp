@@ -90,6 +90,7 @@ TEST_F(SystemSetupPagesRoadTest, SystemInformationShowsPollsAndControlsTheDvr)
     EXPECT_TRUE(page->ShownText(4011).startsWith(QStringLiteral("02-7A-C1-")));
     EXPECT_TRUE(page->ShownText(4011).endsWith(QStringLiteral("  (100Mbps)")));
     EXPECT_EQ(page->ShownText(4013), QString::fromUtf8("-5\u00B0C"));
+    EXPECT_EQ(page->ShownText(4021), QStringLiteral("NTSC"));  // as the DVR's balloon in the tree
     EXPECT_EQ(page->ShownText(4017), QStringLiteral("Fail"));
     EXPECT_EQ(page->ShownText(4018), QStringLiteral("OK"));
     EXPECT_EQ(page->ShownText(4019), QStringLiteral("N/A"));

@@ -565,6 +565,8 @@ TEST_F(DvrTreePaneTest, BalloonTextsReadTheChannelsBytesWithinTheirTables)
     EXPECT_EQ(dvrLines[1], QString::asprintf("DVR  %d.%d.%d ", info->version >> 4, info->version & 0x0F, info->version2));
     EXPECT_EQ(dvrLines[2], QStringLiteral("127.0.0.1"));
     EXPECT_EQ(dvrLines[3], QStringLiteral("02-7A-C1-00-1A-32"));
+    // The simulator is an NTSC DVR, as its status record tells System Information.
+    EXPECT_EQ(dvrLines[4], QStringLiteral("NTSC"));
     EXPECT_EQ(bitmap, 5645u);  // model 7
 
     HTREEITEM camera = pane->FindCameraNode(50, 2, false);

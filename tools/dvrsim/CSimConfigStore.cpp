@@ -23,7 +23,7 @@ DvrInfoRecord InfoOf(const DvrSimConfig& config)
 {
     DvrInfoRecord info{};
     info.version = config.version;
-    info.cameraChecksumLow = config.cameraChecksumLow;
+    info.cameraChecksumLow = config.videoStandard;
     return info;
 }
 

@@ -200,7 +200,7 @@ std::vector<BYTE> DvrSimConfig::BuildInfoRecord(const DvrSimUser& user, BYTE sys
         const std::string title = Title(channel);
         std::memcpy(&record[24 + 16 * channel], title.data(), std::min<std::size_t>(title.size(), 16));
     }
-    record[281] = cameraChecksumLow;
+    record[281] = videoStandard;
     WriteBE16(&record[282], user.rights);
     WriteBE16(&record[284], installedMask);
     WriteBE16(&record[286], user.permittedMask);

@@ -51,7 +51,10 @@ struct DvrSimConfig {
     BYTE audioCoding = 0;
     BYTE version = 0x20;
     BYTE version2 = 0x05;
-    BYTE cameraChecksumLow = 0;
+    // Information record byte 281 and status byte 10: non-zero NTSC, 0 PAL.
+    // Byte 281 is also the low half of the camera part's checksum start
+    // value, so the checksums follow it too.
+    BYTE videoStandard = 1;
     BYTE mac[3] = {0x00, 0x1A, 0x2B};
     std::string name = "KUV-SIM";
     std::vector<std::string> titles;  // missing titles read "CAM 01" and so on

@@ -280,7 +280,7 @@ DvrStatusRecord Status(const DvrSimConfig& config)
     std::memcpy(status.mac, config.mac, 3);
     status.deviceStatus = 0x80 | 0x1000 | 0x4000;  // temperature sensors, audio and USB modules
     status.systemRevision = 0x12;                  // revision 2.2
-    status.videoStandard = 1;                      // NTSC: the pictures are 352 x 240
+    status.videoStandard = config.videoStandard;   // NTSC by default: the pictures are 352 x 240
     status.softwareVersion = config.version;
     status.softwarePatch = config.version2;
     // Four internal disks of 160 GB (kilobytes), the recorded files spread

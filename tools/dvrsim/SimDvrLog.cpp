@@ -1,6 +1,7 @@
 #include "SimDvrLog.h"
 
 #include "dvrlib/DvrByteOrder.h"
+#include "dvrlib/DvrLogPages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,10 +19,27 @@ constexpr DWORD kMaxUnits = 32;
 
 DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped, DWORD oldRecord)
 {
+    // What a DVR writes: the kind of record by its number, a camera or
+    // sensor that moves on every five records. An event record's code is
+    // the type of its event: a restored picture is logged as the end of a
+    // video loss, an alarm output as what a sensor alarm switched on.
+    struct Kind {
+        WORD code;
+        const char* text;
+    };
+    static const Kind kSystem[] = {{0x1000, "System started"},
+                                   {0x1001, "Recording started, CH 1-16"},
+                                   {0x1002, "Setup changed: camera %u"},
+                                   {0x1003, "Time set by the NTP server"},
+                                   {kLogCodeEscapedText, "Remote login: admi%c?n"}};
+    static const Kind kEvent[] = {{DVR_LOG_EVENT_MOTION, "Motion detected on CH %02u"},
+                                  {DVR_LOG_EVENT_SENSOR, "Sensor %02u triggered"},
+                                  {DVR_LOG_EVENT_VIDEO_LOSS, "Video loss on CH %02u"},
+                                  {DVR_LOG_EVENT_VIDEO_LOSS, "Video restored on CH %02u"},
+                                  {DVR_LOG_EVENT_SENSOR, "Alarm output %u on"}};
+    const Kind& kind = (eventLog ? kEvent : kSystem)[number % 5];
     DvrLogEntry entry{};
-    const bool escaped = !eventLog && number % 5 == 4;
-    const WORD code = escaped ? 0x2113 : static_cast<WORD>((eventLog ? 0x3000 : 0x1000) + number % 5);
-    WriteBE16(&entry.code, code);
+    WriteBE16(&entry.code, kind.code);
     WriteBE16(&entry.value, static_cast<WORD>(number));
     // One record a minute from 2024-01-01 00:00.
     const DWORD minutes = number;
@@ -35,19 +53,11 @@ DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped, DWORD oldRecord)
     WriteBE16(&entry.milliseconds, static_cast<WORD>(number % 1000));
     if (wrapped)
         reinterpret_cast<BYTE*>(&entry)[16] |= 0x80;
-    // What a DVR writes: the kind of record by its number, a camera or
-    // sensor that moves on every five records.
     const unsigned channel = number / 5 % 16 + 1;
-    static const char* const kSystem[] = {"System started", "Recording started, CH 1-16", "Setup changed: camera %u",
-                                          "Time set by the NTP server"};
-    static const char* const kEvent[] = {"Motion detected on CH %02u", "Sensor %02u triggered", "Video loss on CH %02u",
-                                         "Video restored on CH %02u", "Alarm output %u on"};
-    if (escaped)  // the client turns the escape into the "n" of "admin"
-        std::snprintf(entry.text, sizeof(entry.text), "Remote login: admi%c?n", 0x10);
-    else if (eventLog)
-        std::snprintf(entry.text, sizeof(entry.text), kEvent[number % 5], number % 5 == 4 ? number / 5 % 8 + 1 : channel);
+    if (kind.code == kLogCodeEscapedText)  // the client turns the escape into the "n" of "admin"
+        std::snprintf(entry.text, sizeof(entry.text), kind.text, 0x10);
     else
-        std::snprintf(entry.text, sizeof(entry.text), kSystem[number % 5], channel);
+        std::snprintf(entry.text, sizeof(entry.text), kind.text, eventLog && number % 5 == 4 ? number / 5 % 8 + 1 : channel);
     return entry;
 }
 

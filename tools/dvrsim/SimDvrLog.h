@@ -2,7 +2,8 @@
 // so a log of any length costs nothing. Every fifth record of the system
 // log is a login record (code 0x2113) whose text carries a 0x10 escape; the
 // others tell of starts, recording, setup changes and clock settings, those
-// of the event log of motion, sensors, video loss and alarm outputs.
+// of the event log of motion, sensors, video loss and alarm outputs, each
+// with the event type its text tells of as its code.
 #pragma once
 
 #include "dvrlib/DvrRecords.h"
