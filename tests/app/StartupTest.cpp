@@ -167,6 +167,52 @@ TEST(Startup, AStopRequestEndsTheProgramWhileAUserIsLoggedIn)
     EXPECT_EQ(Query(main, "SELECT USER_LEVEL FROM USER_TABLE"), "5");
 }
 
+namespace {
+
+// The process has the file open.
+bool HoldsOpen(qint64 pid, const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// A stop request that comes while the program starts (here: while it waits
+// for its operation log, which another program holds) ends it through its
+// normal shut-down once it is up: its start row has its exit row.
+TEST(Startup, AStopRequestWhileTheProgramStartsEndsItThroughItsShutDown)
+{
+    if (QStandardPaths::findExecutable("sqlcipher").isEmpty())
+        GTEST_SKIP() << "sqlcipher command-line client not installed";
+    Env e;
+    const QString log = e.root.path() + "/home/KUVLOG.MDB";
+    FirstStartAndStop(e, log);
+    QProcess holder;
+    holder.start(QStringLiteral("sqlcipher"), {log});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    holder.write("PRAGMA key = 'RUF8163';\nBEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    QByteArray said;
+    ASSERT_TRUE(WaitUntil([&] { return (said += holder.readAllStandardOutput()).contains("held"); }, 20000));
+
+    QProcess second;
+    e.Start(second);
+    ASSERT_TRUE(WaitUntil([&] { return HoldsOpen(second.processId(), log); }, 20000));
+    second.terminate();
+    holder.write("COMMIT;\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(20000)) << "still running after the stop request";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(Query(log, "SELECT LOG_DESC FROM KUV_LOG_TABLE WHERE LOG_TYPE LIKE 'NDV%' ORDER BY rowid"),
+              "Create database file\nCreate database file\nZELMO start\nZELMO exit\nZELMO start\nZELMO exit");
+}
+
 // The start shows the window first and compacts behind it: a file of an
 // older version with much free space is still as it was when the window
 // first answers, and is compacted (owner-only, no copy left) a little later.

@@ -432,7 +432,7 @@ TEST_F(LiveDataTest, RefusedPortOrFailedConnectEndsLiveWithAFailure)
         if (c.refuse)
             simulator.SetReply(CMD_LIVE_PORT, DVR_STATUS_NOT_AUTHORIZED, {});
         else
-            simulator.Live().StopHoldingPort();
+            ASSERT_TRUE(simulator.Live().StopHoldingPort());
         const ConnectionRecord record = MakeConnectionRecord(simulator.Port());
         failing.Connect(&record);
         ASSERT_TRUE(WaitUntil([&] { return failing.Count(SEV_CONNECTION, 4, SR_LOGGED_IN) == 1; }));

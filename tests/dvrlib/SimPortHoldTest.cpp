@@ -1,7 +1,8 @@
-// A simulator switched off keeps its command and live ports: a client's
-// connect is refused, no other server can take either port meanwhile, and
-// the simulator comes back on the same ports.
-#include "DvrTestSupport.h"
+// A simulator switched off keeps its command and live ports, whether or not
+// a client was connected and streaming: a client's connect is refused, no
+// other server can take either port meanwhile, and the simulator comes back
+// on the same ports and streams again.
+#include "LiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +37,38 @@ int Try(WORD port, bool connectTo)
 
 TEST(SimPortHoldTest, ASwitchedOffSimulatorKeepsItsPortsAndComesBackOnThem)
 {
-    CDvrSimulator simulator;
-    ASSERT_TRUE(simulator.Start());
-    const WORD port = simulator.Port();
-    ASSERT_EQ(simulator.Live().Port(), port + 1);
+    struct Case {
+        const char* what;
+        bool streaming;
+    };
+    const Case cases[] = {{"no client", false}, {"a client connected and streaming", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDvrSimulator simulator;
+        ASSERT_TRUE(simulator.Start());
+        const WORD port = simulator.Port();
+        ASSERT_EQ(simulator.Live().Port(), port + 1);
+        auto viewer = std::make_unique<LiveSession>();
+        if (c.streaming) {
+            ASSERT_TRUE(LoginAndStartLive(*viewer, simulator));
+            viewer->OpenLiveChannels(0x0001, 0x0001);
+            ASSERT_TRUE(WaitUntil([&] { return viewer->log.Size() > 0; }));
+        }
 
-    simulator.StopHoldingPorts();
-    for (const WORD p : {port, WORD(port + 1)}) {
-        SCOPED_TRACE(p);
-        EXPECT_EQ(Try(p, true), ECONNREFUSED);
-        EXPECT_EQ(Try(p, false), EADDRINUSE);
+        ASSERT_TRUE(simulator.StopHoldingPorts());
+        for (const WORD p : {port, WORD(port + 1)}) {
+            SCOPED_TRACE(p);
+            EXPECT_EQ(Try(p, true), ECONNREFUSED);
+            EXPECT_EQ(Try(p, false), EADDRINUSE);
+        }
+        viewer.reset();
+
+        // Switched on again: a client logs in and live pictures come.
+        ASSERT_TRUE(simulator.Start(port));
+        EXPECT_EQ(simulator.Live().Port(), port + 1);
+        LiveSession again;
+        ASSERT_TRUE(LoginAndStartLive(again, simulator));
+        again.OpenLiveChannels(0x0001, 0x0001);
+        EXPECT_TRUE(WaitUntil([&] { return again.log.Size() > 0; }));
     }
-
-    ASSERT_TRUE(simulator.Start(port));
-    EXPECT_EQ(simulator.Live().Port(), port + 1);
-    RecordingSession session;
-    EXPECT_TRUE(ConnectAndLogin(session, simulator));
-    session.Disconnect();
 }

@@ -200,7 +200,7 @@ TEST_F(HandOverRoadTest, ADvrLostDuringPlaybackShowsThePlaybackEndedThenLiveResu
     const int logouts = CountLogRows(QStringLiteral("DVR logout"));
 
     const WORD port = WORD(simulator->Port());
-    simulator->StopHoldingPorts();
+    ASSERT_TRUE(simulator->StopHoldingPorts());
     // Playback ended because the DVR went: the operator still sees Playback,
     // its panes without video and the bar stopped, and the log row.
     ASSERT_TRUE(WaitUntil([&] { return !(session->GetStateFlags() & DSF_LOGGED_IN); }, 5000));

@@ -139,7 +139,7 @@ TEST_F(LiveFavoriteRoadTest, ADoubleClickOnAFavouriteShowsItsCamerasOfBothDvrsIn
     // with A's cameras alone.
     view->m_treePanelTarget = view->m_treePanel->GetSafeHwnd();
     const WORD port = simulators[1]->Port();
-    simulators[1]->StopHoldingPorts();
+    ASSERT_TRUE(simulators[1]->StopHoldingPorts());
     ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0x5u; }, 5000));
     auto state = [&](int order) { return pane->Tree().GetNodeRecord(pane->FindNode(90, order, 0))->State(); };
     for (int order = 0; order < 4; ++order)

@@ -102,20 +102,27 @@ bool CDvrSimulator::Start(WORD port)
     return true;
 }
 
-void CDvrSimulator::StopHoldingPorts()
+bool CDvrSimulator::StopHoldingPorts()
 {
-    Stop();
+    // The live side first: its connections end with the power, not after
+    // the control connections' end.
+    const bool live = m_live->StopHoldingPort();
+    Halt(true);
     m_holdFd = SimPortHold::Hold(m_port);
-    m_live->StopHoldingPort();
+    return live && m_holdFd >= 0;
 }
 
 void CDvrSimulator::Stop()
 {
+    Halt(false);
+    m_live->Stop();  // lets go of a held live port too
+}
+
+void CDvrSimulator::Halt(bool reset)
+{
     SimPortHold::Release(&m_holdFd);
-    if (!m_thread.joinable()) {
-        m_live->Stop();  // lets go of a held live port
+    if (!m_thread.joinable())
         return;
-    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
@@ -123,9 +130,11 @@ void CDvrSimulator::Stop()
     const std::uint64_t one = 1;
     (void)!::write(m_wakeFd, &one, sizeof(one));
     m_thread.join();
-    for (auto& client : m_clients)
+    for (auto& client : m_clients) {
+        if (reset && client->fd >= 0)
+            SimPortHold::ResetOnClose(client->fd);
         CloseClient(*client);
-    m_live->Stop();
+    }
     ::close(m_listenFd);
     ::close(m_wakeFd);
     m_listenFd = -1;

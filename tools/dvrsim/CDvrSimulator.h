@@ -47,10 +47,12 @@ public:
     // cannot be bound.
     bool Start(WORD port = 0);
     void Stop();
-    // Stops as a DVR that is switched off, and keeps both of its ports
-    // (SimPortHold.h) until Start or Stop: a client's connects are refused
-    // and reach no other server there. Start(Port()) brings it back.
-    void StopHoldingPorts();
+    // Stops as a DVR that is switched off: its connections end with a
+    // reset, with no goodbye, and both of its ports are kept (SimPortHold.h)
+    // until Start or Stop, so a client's connects are refused and reach no
+    // other server there. Start(Port()) brings it back. False (and said on
+    // stderr) when a port cannot be kept.
+    [[nodiscard]] bool StopHoldingPorts();
     WORD Port() const { return m_port; }
 
     // ---- script: each setting applies to what happens after it
@@ -120,6 +122,8 @@ private:
         std::vector<BYTE> raw;
     };
 
+    // Stops serving; reset: the connections end with a reset.
+    void Halt(bool reset);
     void Run();
     // The configuration's silence period: stalls and ends the stall when
     // its times come.

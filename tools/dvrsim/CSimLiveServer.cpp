@@ -73,13 +73,19 @@ bool CSimLiveServer::Listen(WORD port)
     return true;
 }
 
-void CSimLiveServer::StopHoldingPort()
+bool CSimLiveServer::StopHoldingPort()
 {
-    Stop();
+    Halt(true);
     m_holdFd = SimPortHold::Hold(m_port);
+    return m_holdFd >= 0;
 }
 
 void CSimLiveServer::Stop()
+{
+    Halt(false);
+}
+
+void CSimLiveServer::Halt(bool reset)
 {
     SimPortHold::Release(&m_holdFd);
     if (!m_thread.joinable())
@@ -93,8 +99,11 @@ void CSimLiveServer::Stop()
     m_thread.join();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto& client : m_clients)
+        for (auto& client : m_clients) {
+            if (reset && client->fd >= 0)
+                SimPortHold::ResetOnClose(client->fd);
             CloseClient(*client);
+        }
         ::close(m_wakeFd);
         m_wakeFd = -1;
     }

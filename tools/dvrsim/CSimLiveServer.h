@@ -65,9 +65,11 @@ public:
     // Listens on 127.0.0.1:port. False when the port cannot be bound.
     bool Listen(WORD port);
     void Stop();
-    // Stops, and keeps the port (SimPortHold.h) until Listen or Stop:
-    // connections to it are refused.
-    void StopHoldingPort();
+    // Stops as a DVR that is switched off: its connections end with a
+    // reset, and the port is kept (SimPortHold.h) until Listen or Stop, so
+    // connections to it are refused. False (and said on stderr) when the
+    // port cannot be kept.
+    [[nodiscard]] bool StopHoldingPort();
     WORD Port() const { return m_port; }
 
     // ---- from the control side (any thread)
@@ -151,6 +153,8 @@ private:
         int audioChannel = -1;
     };
 
+    // Stops serving; reset: the connections end with a reset.
+    void Halt(bool reset);
     void Run();
     void Post(std::function<void()> task);
     void RunTasks();
