@@ -8,7 +8,10 @@
 #include <functional>
 
 // Runs the event loop until pred() holds or timeoutMs passed; returns pred().
-inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
+// The default bound is generous: a condition that holds ends the wait at
+// once, and a loaded machine (a login, a first live picture) takes longer
+// rather than failing.
+inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 15000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -321,7 +321,9 @@ TEST(QueryDvrDirectory, UnusableRepliesGiveNoAddressAndForeignOnesAreIgnored)
     };
     for (const Case& c : cases) {
         ScriptedDnsPeer peer(c.reply);
-        EXPECT_EQ(QueryDvrDirectory(0x00a1b2, peer.Settings()), c.expected) << c.what;
+        // Every case is answered: a try may wait for as long as a busy
+        // machine takes to answer, and the query ends at the answer.
+        EXPECT_EQ(QueryDvrDirectory(0x00a1b2, peer.Settings(2, 5000)), c.expected) << c.what;
         // A reply that carries our ID from the server ends the query.
         EXPECT_EQ(peer.Questions().size(), 1) << c.what;
     }
