@@ -157,6 +157,16 @@ DWORD CFrameThread::Pace(int channel, DWORD interval, long frameSeconds, long au
         due += interval;
         return std::min<DWORD>(static_cast<DWORD>(remaining), interval);
     }
+    // Late. The sound plays on at its own rate however late this thread
+    // runs, so while it plays the pictures keep their beat and make up the
+    // time lost instead of falling behind it for good; after a longer stall
+    // the sound itself starts again with the pictures (NextAudio).
+    if (due && audioEndMs >= 0 && -remaining < kCatchUpMs) {
+        due += interval;
+        if (!due)
+            due = 1;
+        return 0;
+    }
     due = now + interval;
     if (!due)
         due = 1;

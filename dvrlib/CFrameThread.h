@@ -50,6 +50,8 @@ public:
     static constexpr unsigned kArrivalWaitMs = 100;
     // Pictures and sound further apart than this are brought together.
     static constexpr long kAudioSlackMs = 400;
+    // While sound plays, pictures late by less than this make up the time.
+    static constexpr int kCatchUpMs = 2000;
     // Decoded sound of 8,000 Hz 16-bit mono: bytes a millisecond.
     static constexpr DWORD kAudioBytesPerMs = 16;
     // Audio entries asked for whose answers are still awaited, at most.
