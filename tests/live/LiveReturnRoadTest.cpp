@@ -129,7 +129,7 @@ protected:
     {
         CDvrSimulator& dvr = Simulator(dvrIndex);
         const WORD port = dvr.Port();
-        dvr.StopHoldingPorts();
+        ASSERT_TRUE(dvr.StopHoldingPorts());
         ASSERT_TRUE(WaitUntil([&] { return !(Session(dvrIndex)->GetStateFlags() & DSF_LOGGED_IN); }, 8000));
         ASSERT_TRUE(dvr.Start(port));
     }
@@ -221,7 +221,7 @@ TEST_F(LiveReturnRoadTest, TheOperatorsChoiceWhileTheDvrWasAwayStays)
 
     CDvrSimulator& dvr = Simulator(10);
     const WORD port = dvr.Port();
-    dvr.StopHoldingPorts();
+    ASSERT_TRUE(dvr.StopHoldingPorts());
     ASSERT_TRUE(WaitUntil([&] { return !(Session(10)->GetStateFlags() & DSF_LOGGED_IN); }, 8000));
     ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(11));
     ASSERT_TRUE(WaitUntil([&] { return Shows(11) && PlacedPanesShowPicturesOf(11); }, 10000));
