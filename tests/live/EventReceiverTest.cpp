@@ -206,7 +206,7 @@ TEST_F(EventReceiverTest, PushesOfStrangersSpoofersAndFloodsAreDropped)
         SCOPED_TRACE(c.what);
         const DvrStatusRecord r = Record(c.macLow);
         receiver->UserDefine(int(c.peer), SEV_PUSHED_EVENT, c.sub, 16, 0, reinterpret_cast<LPARAM>(&r));
-        receiver->FlushEventRecords(false);
+        ASSERT_TRUE(StoreWaitingEvents(*receiver));
         stored += c.stored;
         EXPECT_EQ(Rows().size(), stored);
     }
@@ -215,7 +215,7 @@ TEST_F(EventReceiverTest, PushesOfStrangersSpoofersAndFloodsAreDropped)
     GlobalOptions.m_SaveAac = 0;
     const DvrStatusRecord good = Record(0xC3);
     receiver->UserDefine(int(kLoopback), SEV_PUSHED_EVENT, 25, 16, 0, reinterpret_cast<LPARAM>(&good));
-    receiver->FlushEventRecords(false);
+    ASSERT_TRUE(StoreWaitingEvents(*receiver));
     EXPECT_EQ(Rows().size(), stored);
 
     // A flood: the burst is taken, the rest dropped, the other DVR unhurt.
@@ -231,7 +231,7 @@ TEST_F(EventReceiverTest, PushesOfStrangersSpoofersAndFloodsAreDropped)
     EXPECT_LE(taken, 5);
     EXPECT_GE(taken, 3);  // what the first pushes left of its burst
     EXPECT_TRUE(receiver->StoreAlarmEvent(kLoopback, 16, good));
-    receiver->FlushEventRecords(false);
+    ASSERT_TRUE(StoreWaitingEvents(*receiver));
     EXPECT_EQ(Rows().size(), before + std::size_t(taken) + 1);
 }
 
@@ -324,13 +324,13 @@ TEST_F(EventReceiverTest, IndexCountsOnWhenTheClockWentBack)
     StartReceiver();
     for (int n = 0; n < 3; ++n) {
         ASSERT_TRUE(receiver->StoreAlarmEvent(kLoopback, 16, Record(0xC3)));
-        receiver->FlushEventRecords(false);
+        ASSERT_TRUE(StoreWaitingEvents(*receiver));
     }
     // And after the daily reopen.
     receiver->FlushEventRecords(true);
     ASSERT_TRUE(view->m_eventListTable.IsOpen());
     ASSERT_TRUE(receiver->StoreAlarmEvent(kLoopback, 16, Record(0xC3)));
-    receiver->FlushEventRecords(false);
+    ASSERT_TRUE(StoreWaitingEvents(*receiver));
 
     std::vector<int> indexes;
     for (const EventListRecord& row : Rows())

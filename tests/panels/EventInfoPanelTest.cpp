@@ -4,6 +4,7 @@
 // receiver's notice, revised DVRs' rows are marked and offer no menu, and
 // a right click beside the rows changes nothing.
 #include "AppSessionTestSupport.h"
+#include "EventListTestSupport.h"
 
 #include "controls/CSkinToggleButton.h"
 #include "controls/ControlWindows.h"
@@ -219,14 +220,7 @@ protected:
             record.motionMask = WORD(1u << (n % 16));
             ASSERT_TRUE(receiver->StoreAlarmEvent(0x7F000001u, 18, record));
         }
-        // A turn writes what fits in its time budget, the rest on the next
-        // turns (a busy machine may take a turn per row).
-        long stored;
-        do {
-            stored = receiver->StoredRows();
-            receiver->FlushEventRecords(false);
-        } while (receiver->PendingCount() > 0 && receiver->StoredRows() > stored);
-        ASSERT_EQ(receiver->PendingCount(), 0u);
+        ASSERT_TRUE(StoreWaitingEvents(*receiver));
         if (page)
             ::SendMessage(HwndOf(page), UM_EVENTS_STORED, 0, 0);
     }
