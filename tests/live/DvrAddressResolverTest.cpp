@@ -340,6 +340,8 @@ TEST(QueryDvrDirectory, TriesAgainAndGivesUpAfterTheLastTry)
             return out;
         });
         EXPECT_EQ(QueryDvrDirectory(0x123456, peer.Settings(4, 60)), kDirectoryQueryFailed);
+        // The last question may still be on its way to the peer.
+        EXPECT_TRUE(WaitUntil([&] { return peer.Questions().size() >= 4; }));
         EXPECT_EQ(peer.Questions().size(), 4);
     }
 

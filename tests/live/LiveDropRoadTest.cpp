@@ -87,24 +87,28 @@ TEST_F(LiveDropRoadTest, ALiveConnectionThatKeepsClosingIsTriedAfterGrowingPause
     const int before = simulator->Live().LiveClientCount();
     simulator->Live().CloseLiveClients();
 
-    // Tries after 1 s and 2 s more; the next would come 4 s after that.
+    // Tries after 1 s and 2 s more; the next comes 4 s after that. A
+    // loaded machine may be late with a try, never early; but a late
+    // sighting of one try shortens the measured gap to the next, and timers
+    // may fire a few per cent early: each gap must still be clearly longer
+    // than the pause before it.
     std::vector<qint64> tries;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 5500) {
-        PumpFor(20);
-        while (simulator->Live().LiveClientCount() - before > int(tries.size()))
-            tries.push_back(clock.elapsed());
-    }
+    const auto watchUntil = [&](std::size_t count, qint64 untilMs) {
+        while (tries.size() < count && clock.elapsed() < untilMs) {
+            PumpFor(20);
+            while (simulator->Live().LiveClientCount() - before > int(tries.size()))
+                tries.push_back(clock.elapsed());
+        }
+    };
+    watchUntil(2, 20000);
     ASSERT_EQ(tries.size(), 2u);
-    // A loaded machine may be late with a try, never early; but a late
-    // sighting of the first try shortens the measured gap to the second,
-    // and timers may fire a few per cent early: the gap must still be
-    // clearly longer than the first pause.
     EXPECT_GE(tries[0], 900);
-    EXPECT_LE(tries[0], 2000);
     EXPECT_GE(tries[1] - tries[0], 1800);
-    EXPECT_LE(tries[1] - tries[0], 3500);
+    // The third pause grew past the second: no try for 3 s after it.
+    watchUntil(3, tries[1] + 3000);
+    EXPECT_EQ(tries.size(), 2u) << "a third try " << tries.back() - tries[1] << " ms after the second";
     EXPECT_TRUE(PanesShowNoVideo());
     EXPECT_TRUE(session->GetStateFlags() & DSF_LOGGED_IN);
 }

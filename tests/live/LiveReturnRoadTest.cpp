@@ -194,7 +194,9 @@ TEST_P(LiveReturnAfterLossTest, TheShownDvrComesBackWithItsCamerasAfterEachLoss)
     for (int loss = 1; loss <= 2; ++loss) {
         ASSERT_NO_FATAL_FAILURE(SwitchOffAndOn(10));
         EXPECT_TRUE(ShowsOperatorsCameras(10)) << "after loss " << loss << ": " << Described();
-        EXPECT_EQ(AskedCameras(10), 0x00F0) << "after loss " << loss;
+        // The view may ask again while it lays the panes out: what it asks
+        // for in the end.
+        EXPECT_TRUE(WaitUntil([&] { return AskedCameras(10) == 0x00F0; })) << "after loss " << loss << ": " << AskedCameras(10);
         EXPECT_EQ(AskedCameras(11), 0) << "the other DVR streams nothing";
     }
 }

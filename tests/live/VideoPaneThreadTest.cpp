@@ -138,7 +138,8 @@ TEST(VideoPaneThreads, PicturesFasterThanTheDisplayAreRepaintedOncePerRefresh)
     counter.paints.clear();
     counter.windowUpdates = 0;
 
-    // A decoding thread gives every pane a new picture each millisecond.
+    // A decoding thread gives every pane new pictures as fast as it can (a
+    // sleep of a millisecond may last far longer on a busy machine).
     std::atomic<bool> stop{false};
     std::atomic<int> frames{0};
     std::thread decoder([&] {
@@ -146,7 +147,7 @@ TEST(VideoPaneThreads, PicturesFasterThanTheDisplayAreRepaintedOncePerRefresh)
             for (const auto& pane : panes)
                 pane->DrawFrame();
             frames.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::yield();
         }
     });
     QElapsedTimer timer;
