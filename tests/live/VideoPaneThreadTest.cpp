@@ -138,15 +138,19 @@ TEST(VideoPaneThreads, PicturesFasterThanTheDisplayAreRepaintedOncePerRefresh)
     counter.paints.clear();
     counter.windowUpdates = 0;
 
-    // A decoding thread gives every pane new pictures as fast as it can (a
-    // sleep of a millisecond may last far longer on a busy machine).
+    // A decoding thread gives every pane bursts of new pictures, ten at a
+    // time, as fast as it can: a busy machine may run the thread seldom,
+    // but each turn still brings more pictures than one refresh shows.
+    constexpr int kBurst = 10;
     std::atomic<bool> stop{false};
     std::atomic<int> frames{0};
     std::thread decoder([&] {
         while (!stop) {
-            for (const auto& pane : panes)
-                pane->DrawFrame();
-            frames.fetch_add(1);
+            for (int i = 0; i < kBurst; ++i) {
+                for (const auto& pane : panes)
+                    pane->DrawFrame();
+                frames.fetch_add(1);
+            }
             std::this_thread::yield();
         }
     });
