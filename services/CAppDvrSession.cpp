@@ -127,14 +127,9 @@ bool CAppDvrSession::LoadDvrRows(std::vector<DvrRecord>* rows)
 {
     if (GlobalViewState)
         return GlobalViewState->m_dvrRows.All(rows);
-    rows->clear();
-    CDvrTable table;
-    if (FAILED(table.Open(QString::asprintf("SELECT * FROM %s", DVR_TABLE))))
-        return false;
-    HRESULT hr = table.MoveFirst();
-    for (; hr == S_OK; hr = table.MoveNext())
-        rows->push_back(table.Rec());
-    return SUCCEEDED(hr);
+    // Without a view: a snapshot of its own, read once for this call.
+    DvrRowSnapshot snapshot;
+    return snapshot.All(rows);
 }
 
 CAppDvrSession::CAppDvrSession(int id, int dvrIndex, HWND owner) : CDvrSession(id), m_dvrIndex(dvrIndex), m_owner(owner)
