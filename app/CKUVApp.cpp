@@ -16,6 +16,7 @@
 #include "platform/CProfile.h"
 #include "platform/CScreenSaverInhibitor.h"
 #include "platform/CSingleInstance.h"
+#include "platform/CTerminationSignals.h"
 #include "services/AppGlobals.h"
 #include "services/DatabasePreparation.h"
 #include "services/MonitorTable.h"
@@ -72,6 +73,40 @@ bool CKUVApp::Fail(const QString& message)
     std::fprintf(stderr, "KUV: %s\n", qPrintable(message));
     m_exitCode = 1;
     return false;
+}
+
+int CKUVApp::Run()
+{
+    // A stop from the session or a terminal ends through the normal shut-down
+    // (logout and exit rows), also one that comes while the program starts:
+    // that one is kept until the start is done.
+    bool starting = true;
+    bool stopRequested = false;
+    const auto stop = [this] {
+        if (m_frame)
+            m_frame->CloseForStop();
+        // The event loop ends whether every window agrees or not.
+        exit(0);
+    };
+    CTerminationSignals stopSignals([&](int) {
+        stopRequested = true;
+        if (!starting)
+            stop();
+    });
+    if (!InitInstance()) {
+        ExitInstance();
+        return ExitCode();
+    }
+    starting = false;
+    // The main window's close ends the program, whatever else is open.
+    connect(m_frame.get(), &CMainFrame::Closed, this, [] { exit(0); }, Qt::QueuedConnection);
+    int result = 0;
+    if (stopRequested)
+        stop();  // no event loop runs yet: the shut-down follows at once
+    else
+        result = exec();
+    ExitInstance();
+    return result;
 }
 
 bool CKUVApp::InitInstance()

@@ -17,6 +17,11 @@ public:
     CKUVApp(int& argc, char** argv);
     ~CKUVApp() override;
 
+    // The whole run of the program: start, event loop, shut-down; the
+    // process's exit code. A stop request (SIGTERM, SIGINT, SIGHUP) ends it
+    // through the normal shut-down, as the main window's close does, whatever
+    // other window is open.
+    int Run();
     // Prepares everything and shows the main window. False ends the process
     // with ExitCode(): 0 when another instance runs, non-zero on an error
     // (told on stderr).

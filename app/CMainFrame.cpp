@@ -17,17 +17,25 @@ CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::OnClose()
 {
+    // Closed once: the user is logged out once, however often it is asked.
+    if (m_closed)
+        return true;
     if (m_view) {
         const bool autoExit = (GlobalOptions.m_AutoLogon & kAutoLogonExitBit) != 0;
         if (!autoExit && !m_stopping && m_view->IsLoggedInOrLocked()) {
-            if (!m_view->ConfirmExitWithPassword(this)) {
+            // A stop request that comes while the password is asked ends the
+            // program all the same.
+            if (!m_view->ConfirmExitWithPassword(this) && !m_stopping) {
                 m_view->RepaintExitButton();
                 return false;
             }
         }
         m_view->LogoutForExit();
         m_view->CloseUserModeTable();
+        // The rotation screens and the event window go before the frame.
+        m_view->CloseMonitorWindows();
     }
+    m_closed = true;
     return true;
 }
 
@@ -39,10 +47,12 @@ void CMainFrame::CloseForStop()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (OnClose())
+    if (OnClose()) {
         event->accept();
-    else
+        emit Closed();
+    } else {
         event->ignore();
+    }
 }
 
 LRESULT CMainFrame::OnMessage(UINT msg, WPARAM, LPARAM)

@@ -28,6 +28,12 @@ public:
     // Closes for a stop request of the session or a terminal: the user is
     // logged out as at an automatic exit, without the password question.
     void CloseForStop();
+    // True once the frame has closed (the user logged out).
+    bool IsClosed() const { return m_closed; }
+
+signals:
+    // The frame has closed: the program ends.
+    void Closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -37,4 +43,5 @@ private:
     CKUVDoc* m_document;
     IMainFrameView* m_view = nullptr;
     bool m_stopping = false;
+    bool m_closed = false;
 };

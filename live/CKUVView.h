@@ -160,6 +160,7 @@ public:
     bool ConfirmExitWithPassword(QWidget* frame) override;
     void LogoutForExit() override;
     void CloseUserModeTable() override;
+    void CloseMonitorWindows() override { DestroyMonitorWindows(); }
     void RepaintExitButton() override;
 
     // ---- Options, login user rows and daily work (CKUVViewOptions.cpp)

@@ -23,6 +23,7 @@
 #include "platform/CProfile.h"
 #include "platform/AppFolder.h"
 #include "platform/CBusyWait.h"
+#include "platform/CUninterruptible.h"
 #include "platform/CPrompt.h"
 #include "services/AppGlobals.h"
 #include "services/DatabasePreparation.h"
@@ -420,11 +421,16 @@ void CKUVView::OnSetupButton()
         result = RunSetupDialog();
     else
         qCWarning(lcLive, "the work copy of the main database cannot be made: no setup");
-    FinishSetup(result == IDOK, manager, savedEventMonitor);
-    // No copy of the main file outlives its setup, saved or not.
-    if (!RemoveWorkCopy())
-        qCWarning(lcLive, "the work copy of the main database cannot be removed");
-    m_setupRunning = false;
+    {
+        // Setup's end is carried out whole: a stop request that comes while
+        // it waits or asks follows it.
+        CUninterruptible end;
+        FinishSetup(result == IDOK, manager, savedEventMonitor);
+        // No copy of the main file outlives its setup, saved or not.
+        if (!RemoveWorkCopy())
+            qCWarning(lcLive, "the work copy of the main database cannot be removed");
+        m_setupRunning = false;
+    }
 }
 
 void CKUVView::ForgetEarlierSetup()
@@ -454,8 +460,18 @@ bool CKUVView::CommitSetupWorkCopy()
         if (SUCCEEDED(hr))
             return true;
         qCWarning(lcLive, "the setup changes cannot be put in place (0x%08x); the main database stays as it was", unsigned(hr));
-        const QString text = LoadLangString(OwnStrings::kSetupNotSaved).arg(WorkCopyFailureText(hr));
-        if (CPrompt::MessageBox(this, text, LoadLangString(IDS_CAPTION_ERROR), MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY) {
+        // A stop request answers for the operator, as Cancel: one that came
+        // while the commit waited, or one that comes while the box is open
+        // (which ends the box).
+        bool retry = false;
+        if (!CUninterruptible::HasDeferred()) {
+            const QString text = LoadLangString(OwnStrings::kSetupNotSaved).arg(WorkCopyFailureText(hr));
+            const QString caption = LoadLangString(IDS_CAPTION_ERROR);
+            CUninterruptible box;
+            box.SetOnDeferred([this, caption] { CPrompt::CloseMessageBox(this, caption, IDCANCEL); });
+            retry = CPrompt::MessageBox(this, text, caption, MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY;
+        }
+        if (!retry || CUninterruptible::HasDeferred()) {
             qCWarning(lcLive, "the setup changes are discarded");
             // The setup's "Update" rows are in the operation log already.
             ClientLogEntry row;

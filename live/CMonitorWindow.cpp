@@ -423,8 +423,13 @@ void CMonitorWindow::paintEvent(QPaintEvent*)
 
 void CMonitorWindow::closeEvent(QCloseEvent* event)
 {
-    // The window closes only through the view.
-    event->ignore();
+    // The operator closes the window only through the view (its bar). A
+    // close the program asks for (it is ending) hides it, so that no screen
+    // keeps the program running; the view still owns it.
+    if (event->spontaneous())
+        event->ignore();
+    else
+        event->accept();
 }
 
 void CMonitorWindow::showEvent(QShowEvent* event)

@@ -14,6 +14,9 @@ public:
     // Logs the current user out (clears the logged-in mark, writes the log row).
     virtual void LogoutForExit() = 0;
     virtual void CloseUserModeTable() = 0;
+    // Closes the windows of the view's own that stand beside the frame (the
+    // rotation screens and the event window): they go with the frame.
+    virtual void CloseMonitorWindows() = 0;
     // Repaints the Exit skin button after a cancelled exit.
     virtual void RepaintExitButton() = 0;
 };

@@ -1,50 +1,21 @@
 #include "platform/CBusyWait.h"
 
 #include "platform/CMessageHold.h"
+#include "platform/CUninterruptible.h"
 
 #include <QEvent>
 #include <QEventLoop>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QPointer>
 
 #include <atomic>
 #include <thread>
-#include <utility>
-#include <vector>
-
-namespace {
-
-struct Deferred {
-    QPointer<QObject> context;
-    std::function<void()> call;
-};
-
-struct WaitState {
-    int depth = 0;
-    std::vector<Deferred> deferred;
-};
-
-WaitState& State()
-{
-    thread_local WaitState state;
-    return state;
-}
-
-}  // namespace
-
-bool CBusyWait::Defer(QObject* context, std::function<void()> call)
-{
-    WaitState& state = State();
-    if (state.depth == 0)
-        return false;
-    state.deferred.push_back(Deferred{context, std::move(call)});
-    return true;
-}
 
 void CBusyWait::Run(const std::function<void()>& task)
 {
-    ++State().depth;
+    // What must not run in the middle of the task's caller waits for the
+    // end of the outermost wait (or other stretch of that kind).
+    CUninterruptible wait;
     CBusyWait filter;
     QCoreApplication::instance()->installEventFilter(&filter);
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -65,15 +36,6 @@ void CBusyWait::Run(const std::function<void()>& task)
     }
     QGuiApplication::restoreOverrideCursor();
     QCoreApplication::instance()->removeEventFilter(&filter);
-    WaitState& state = State();
-    if (--state.depth > 0)
-        return;
-    // Posted: they run after whatever called Run has returned.
-    std::vector<Deferred> deferred;
-    deferred.swap(state.deferred);
-    for (Deferred& d : deferred)
-        if (d.context)
-            QMetaObject::invokeMethod(d.context.data(), std::move(d.call), Qt::QueuedConnection);
 }
 
 bool CBusyWait::eventFilter(QObject* watched, QEvent* event)

@@ -6,7 +6,7 @@
 // held back until the task is done (CMessageHold), so that no handler starts
 // other work or opens a box in between. What must not happen in the middle
 // of the task's caller but cannot be dropped either (a stop request) is
-// deferred until the wait has ended (Defer).
+// deferred until the wait has ended: the wait is a CUninterruptible stretch.
 #pragma once
 
 #include <QObject>
@@ -17,11 +17,6 @@ class CBusyWait : public QObject {
 public:
     // Returns once task has ended.
     static void Run(const std::function<void()>& task);
-    // While a wait runs on this thread: keeps call, to be made once the
-    // outermost wait has ended and its caller is back in its event loop
-    // (not when context is gone by then); true. Without a wait: false, and
-    // nothing is kept.
-    static bool Defer(QObject* context, std::function<void()> call);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

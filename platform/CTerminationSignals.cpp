@@ -1,6 +1,6 @@
 #include "platform/CTerminationSignals.h"
 
-#include "platform/CBusyWait.h"
+#include "platform/CUninterruptible.h"
 
 #include <QSocketNotifier>
 
@@ -58,8 +58,9 @@ void CTerminationSignals::OnSignal()
             if (m_handler)
                 m_handler(signal);
         };
-        // Not in the middle of the task a busy wait waits for.
-        if (CBusyWait::Defer(this, handle))
+        // Not in the middle of a busy wait's task or other work that must
+        // not be interrupted.
+        if (CUninterruptible::Defer(this, handle))
             m_deferred = true;
         else
             handle();

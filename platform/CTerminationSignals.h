@@ -1,8 +1,9 @@
 // Turns SIGTERM, SIGINT and SIGHUP into a call on the UI thread, so the
 // program ends through its normal shut-down (exit row, released files)
 // when the session ends or the operator stops it from a terminal. A stop
-// that comes while a busy wait runs (CBusyWait) is carried out once that
-// wait's caller has returned, once however often it came meanwhile.
+// that comes while a busy wait or other work that must not be interrupted
+// runs (CUninterruptible) is carried out once that work's caller has
+// returned, once however often it came meanwhile.
 #pragma once
 
 #include <QObject>
@@ -20,8 +21,8 @@ public:
     ~CTerminationSignals() override;
 
     bool IsInstalled() const { return m_notifier != nullptr; }
-    // True while a stop that came during a busy wait waits for its end (any
-    // thread may ask).
+    // True while a stop that came during uninterruptible work waits for its
+    // end (any thread may ask).
     bool IsStopDeferred() const { return m_deferred; }
 
 private:

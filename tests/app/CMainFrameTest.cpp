@@ -8,12 +8,21 @@ namespace {
 struct FakeView : IMainFrameView {
     bool loggedIn = false;
     bool answer = false;
-    int asked = 0, loggedOut = 0, modeClosed = 0, repainted = 0;
+    // A stop request comes while the password is asked.
+    bool stopWhileAsked = false;
+    int asked = 0, loggedOut = 0, modeClosed = 0, monitorsClosed = 0, repainted = 0;
 
     bool IsLoggedInOrLocked() const override { return loggedIn; }
-    bool ConfirmExitWithPassword(QWidget*) override { ++asked; return answer; }
+    bool ConfirmExitWithPassword(QWidget* frame) override
+    {
+        ++asked;
+        if (stopWhileAsked)
+            static_cast<CMainFrame*>(frame)->CloseForStop();
+        return answer;
+    }
     void LogoutForExit() override { ++loggedOut; }
     void CloseUserModeTable() override { ++modeClosed; }
+    void CloseMonitorWindows() override { ++monitorsClosed; }
     void RepaintExitButton() override { ++repainted; }
 };
 
@@ -36,6 +45,7 @@ TEST(CMainFrame, CloseRules)
         bool answer;
         bool closes;
         int asked;
+        bool stopWhileAsked = false;
     };
     const Case cases[] = {
         {0, false, false, true, 0},                  // nobody logged in: no question
@@ -43,6 +53,7 @@ TEST(CMainFrame, CloseRules)
         {0, true, false, false, 1},                  // cancelled: keeps running
         {kAutoLogonExitBit, true, false, true, 0},   // automatic exit: never asks
         {kAutoLogonLoginBit | kAutoLogonAbnormalBit, true, false, false, 1},
+        {0, true, false, true, 1, true},             // a stop request while asked ends it all the same
     };
     const OptionRecord saved = GlobalOptions;
     for (const Case& c : cases) {
@@ -50,6 +61,7 @@ TEST(CMainFrame, CloseRules)
         FakeView view;
         view.loggedIn = c.loggedIn;
         view.answer = c.answer;
+        view.stopWhileAsked = c.stopWhileAsked;
         CMainFrame frame;
         frame.SetView(&view);
         frame.show();
@@ -58,7 +70,13 @@ TEST(CMainFrame, CloseRules)
         EXPECT_EQ(view.asked, c.asked);
         EXPECT_EQ(view.loggedOut, c.closes ? 1 : 0);
         EXPECT_EQ(view.modeClosed, c.closes ? 1 : 0);
+        // The rotation screens and the event window go with the frame.
+        EXPECT_EQ(view.monitorsClosed, c.closes ? 1 : 0);
         EXPECT_EQ(view.repainted, c.closes ? 0 : 1);
+        EXPECT_EQ(frame.IsClosed(), c.closes);
+        // Closed once: a later stop request logs nobody out again.
+        frame.CloseForStop();
+        EXPECT_EQ(view.loggedOut, 1);
     }
     GlobalOptions = saved;
 }

@@ -83,3 +83,10 @@ target_link_libraries(kuv_test_live PRIVATE JPEG::JPEG)
 # The self-playing files carry the real clip player.
 target_compile_definitions(kuv_test_live PRIVATE KUV_PLAYER_BINARY="$<TARGET_FILE:kuv-player>")
 add_dependencies(kuv_test_live kuv-player)
+
+# The real program with an operator's steps played inside it, run by the
+# exit road test as a process of its own.
+add_executable(kuv_exit_driver ${CMAKE_CURRENT_LIST_DIR}/exitdriver/ExitDriver.cpp)
+target_link_libraries(kuv_exit_driver PRIVATE kuv_app Qt6::Test)
+target_compile_definitions(kuv_test_live PRIVATE KUV_EXIT_DRIVER="$<TARGET_FILE:kuv_exit_driver>")
+add_dependencies(kuv_test_live kuv_exit_driver)

@@ -1,0 +1,145 @@
+// The real program's process ends cleanly whatever is open, with one logout
+// and one exit row: with the main monitor's rotation screen cycling the two
+// DVRs of simulators on loopback, Exit with the password (after a cancelled
+// one that keeps everything open) or a stop request without Exit ends it at
+// once; a stop request while Setup's end asks whether to retry a commit the
+// disk refused ends that question as Cancel and the program after it.
+#include "MainWindowTestSupport.h"
+#include "MonitorScreenSupport.h"
+
+#include "db/RecordLoaders.h"
+#include "platform/AppFolder.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+enum class Ending { ExitWithPassword, StopRequest };
+
+void PrintTo(Ending ending, std::ostream* os)
+{
+    *os << (ending == Ending::ExitWithPassword ? "Exit with the password" : "a stop request");
+}
+
+class ProgramEndRoadTest : public MainWindowRoadTest {
+protected:
+    void TearDown() override
+    {
+        // A program that did not end is not left behind.
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        MainWindowRoadTest::TearDown();
+    }
+
+    // alice (password a1, with the user level given) logs in by herself to
+    // DVRs 10 and 11, each a simulator; Exit asks for her password.
+    void StartDvrs(int level)
+    {
+        for (BYTE mac : {BYTE(0x2B), BYTE(0x2C)})
+            StartSimulator(mac);
+        AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin | level);
+        AppSessionDbTest::AddDvr(10, simulators[0]->Port());
+        AppSessionDbTest::AddDvr(11, simulators[1]->Port());
+        AssignDvrs(1, {{10, 0}, {11, 1}});
+        SetAutoLogon(kAutoLogonLoginBit);
+    }
+
+    // The program on this data folder, with the driver's steps of mode.
+    void Launch(const char* mode)
+    {
+        ASSERT_TRUE(own.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("KUV_HOME", GetAppFolder());
+        // A profile and an instance of its own: no other test's program is taken for this one.
+        env.insert("XDG_CONFIG_HOME", own.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", own.path());
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(KUV_EXIT_DRIVER), {mode});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    // Waits for a line of the driver's on stdout.
+    bool Said(const char* line, int timeoutMs)
+    {
+        return WaitUntil([&] { return (said += program.readAllStandardOutput()).contains(line); }, timeoutMs);
+    }
+
+    // The program ends, within a few seconds on an idle machine (a loaded
+    // one gets more), cleanly.
+    void ExpectEnds(const char* after)
+    {
+        QElapsedTimer ending;
+        ending.start();
+        ASSERT_TRUE(program.waitForFinished(20000)) << "still running " << ending.elapsed() << " ms after " << after;
+        said += program.readAllStandardOutput();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(CountLogRows("ZELMO start"), 1);
+        EXPECT_EQ(CountLogRows("ZELMO logout"), 1);
+        EXPECT_EQ(CountLogRows("ZELMO exit"), 1);
+        EXPECT_EQ(UserLevel(1) & CKUVView::kUserLevelLoggedIn, 0) << "the user is left logged out";
+    }
+
+    QTemporaryDir own;
+    QProcess program;
+    QByteArray said;
+};
+
+class ExitRoadTest : public ProgramEndRoadTest, public ::testing::WithParamInterface<Ending> {};
+
+}  // namespace
+
+TEST_P(ExitRoadTest, TheProgramEndsWithARotationScreenOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(0));
+    // The main monitor's rotation: each DVR for 2 s.
+    ASSERT_NO_FATAL_FAILURE(StoreRotationPoints(0, {{1, 10, 0, 2}, {1, 11, 0, 2}}));
+    ASSERT_NO_FATAL_FAILURE(StoreUserScreensOf(1, 0, -1, -1, 0, -1, -1));
+    const bool byExit = GetParam() == Ending::ExitWithPassword;
+    ASSERT_NO_FATAL_FAILURE(Launch(byExit ? "exit" : "stop"));
+    ASSERT_TRUE(Said("rotation screen open", 60000)) << said.toStdString();
+    if (byExit) {
+        ASSERT_TRUE(Said("after Cancel", 20000)) << said.toStdString();
+        EXPECT_TRUE(said.contains("kept after Cancel")) << "Cancel keeps the main window and the rotation screen";
+    } else {
+        program.terminate();
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds(byExit ? "the Exit" : "the stop request"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ExitRoadTest, ::testing::Values(Ending::ExitWithPassword, Ending::StopRequest),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                             return std::string(info.param == Ending::ExitWithPassword ? "ExitWithThePassword" : "StopRequest");
+                         });
+
+// The disk refuses the commit of a Manager's accepted Setup (the copy that
+// is to take the main file's place does not fit: a file-size limit, which
+// SQLite reports as a write error where a full disk gives "disk full"); a stop
+// request comes while the Retry/Cancel box is open: the box ends as Cancel,
+// the discard is logged, and only then, once Setup's end is complete, does
+// the program log the user out and end.
+TEST_F(ProgramEndRoadTest, AStopRequestWhileSetupsEndAsksEndsTheBoxAsCancelAndThenTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(CKUVView::kUserLevelManager));
+    ASSERT_NO_FATAL_FAILURE(Launch("setup"));
+    ASSERT_TRUE(Said("box open", 60000)) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds("the stop request"));
+    EXPECT_TRUE(said.contains("box open: The setup changes could not be saved")) << said.toStdString();
+    EXPECT_TRUE(said.contains("closed after Setup")) << said.toStdString();
+    EXPECT_FALSE(said.contains("closed inside Setup")) << "the stop ran in the middle of Setup's end";
+    QStringList order;
+    for (const QString& row : LogRows())
+        if (const QString what = row.section(QLatin1Char('|'), 0, 0);
+            what == "Setup changes discarded" || what == "ZELMO logout" || what == "ZELMO exit")
+            order << what;
+    EXPECT_EQ(order.join(", ").toStdString(), "Setup changes discarded, ZELMO logout, ZELMO exit");
+    EXPECT_EQ(LoadDvrName(11).toStdString(), "DVR 11") << "the changes were discarded";
+}

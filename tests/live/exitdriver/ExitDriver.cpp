@@ -1,0 +1,161 @@
+// The real program, run as its main() runs it, with an operator's steps
+// played from a timer, for the exit road test (ExitRoadTest): once the
+// automatic login has both DVRs live, Rotation View opens the main
+// monitor's rotation screen; then, with "exit", Exit is pressed, its password
+// question cancelled (everything must stay open), and Exit pressed again
+// with the password; with "stop", the test sends the stop request itself.
+// With "setup", the Manager's Setup is accepted while the disk takes no
+// more (a file-size limit) when its changes are put in place, and a stop request comes while the
+// Retry/Cancel box that follows is open. Each step is told on stdout.
+#include "app/CKUVApp.h"
+#include "app/CMainFrame.h"
+#include "live/CKUVView.h"
+#include "live/CMonitorWindow.h"
+#include "db/DbTables.h"
+#include "platform/AppFolder.h"
+#include "platform/CPrompt.h"
+#include "platform/CScriptedPrompt.h"
+#include "services/SessionEntry.h"
+#include "setup/CLoginDialog.h"
+#include "setup/CSetupDialog.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+void Say(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+void Click(QWidget& button)
+{
+    QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+}
+
+// Files of this process cannot grow past bytes, as on a full disk (writes
+// past it fail, with EFBIG, instead of raising SIGXFSZ); RLIM_INFINITY
+// lifts it.
+void LimitFileSize(rlim_t bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes == RLIM_INFINITY ? limit.rlim_max : bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Message boxes answered by a script; while the Retry/Cancel box of a setup
+// that cannot be saved is open, the disk has room again and a stop request
+// comes (the box stays open until the program has taken it in).
+class StopInTheBox : public CScriptedPrompt {
+public:
+    CMainFrame* frame = nullptr;
+    int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT flags) override
+    {
+        if ((flags & 0xF) == MB_RETRYCANCEL) {
+            LimitFileSize(RLIM_INFINITY);
+            Say(qPrintable(QStringLiteral("box open: ") + text.section(QLatin1Char('\n'), 0, 0)));
+            std::raise(SIGTERM);
+            QElapsedTimer open;
+            open.start();
+            while (CloseRequests().isEmpty() && !(frame && frame->IsClosed()) && open.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return CScriptedPrompt::MessageBox(parent, text, caption, flags);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CKUVApp app(argc, argv);
+    const bool exitByButton = argc > 1 && std::strcmp(argv[1], "exit") == 0;
+    const bool setup = argc > 1 && std::strcmp(argv[1], "setup") == 0;
+    auto prompt = std::make_shared<StopInTheBox>();
+    // The operator would press Retry; the stop request answers first.
+    prompt->AnswerMessageBox(IDRETRY);
+    CPrompt::SetHandler(prompt);
+    CSetupDialog::SetScript([](CSetupDialog& dialog) {
+        CDvrTable dvrs;
+        if (FAILED(dvrs.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 11"), true)))
+            Say("the work copy cannot be read");
+        SetFieldText(dvrs.m_DvrName, "East renamed");
+        if (FAILED(dvrs.SetData()))
+            Say("the work copy cannot be written");
+        dialog.OkButton()->click();
+        // The copy that is to take the main file's place does not fit.
+        LimitFileSize(rlim_t(QFileInfo(GetAppFolder() + "KUVDVRDBK.MDB").size() - 1000));
+    });
+    int asked = 0;
+    CLoginDialog::SetScript([&](CLoginDialog& dialog) {
+        // The first Exit is cancelled, the second confirmed.
+        if (++asked == 1)
+            return IDCANCEL;
+        dialog.SetFields("alice", "a1");
+        dialog.OnOK();
+        return dialog.result();
+    });
+    enum { kLive, kRotation, kCancelled, kDone } step = kLive;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        CMainFrame* frame = app.MainFrame();
+        auto* view = frame ? dynamic_cast<CKUVView*>(frame->GetView()) : nullptr;
+        if (!view)
+            return;
+        CMonitorWindow* screen = view->RotationScreen(0);
+        switch (step) {
+        case kLive:
+            if (view->m_loginState != 1 || view->m_sessions.size() != 2 ||
+                !std::all_of(view->m_sessions.begin(), view->m_sessions.end(),
+                             [](SessionEntry* e) { return e->session->IsLiveRunning(); }))
+                return;
+            prompt->frame = frame;
+            QObject::connect(frame, &CMainFrame::Closed, [view] { Say(view->m_setupRunning ? "closed inside Setup" : "closed after Setup"); });
+            step = kRotation;
+            if (setup) {
+                step = kDone;
+                Click(view->m_btnConfig);
+                return;
+            }
+            Click(view->m_btnRotationView);
+            return;
+        case kRotation:
+            if (!screen || !screen->isVisible())
+                return;
+            Say("rotation screen open");
+            step = kDone;
+            if (exitByButton) {
+                Click(view->m_btnExit);
+                step = kCancelled;
+            }
+            return;
+        case kCancelled:
+            if (asked < 1)
+                return;
+            Say(frame->isVisible() && screen && screen->isVisible() && !frame->IsClosed() ? "kept after Cancel"
+                                                                                            : "closed by Cancel");
+            Click(view->m_btnExit);
+            step = kDone;
+            return;
+        case kDone:
+            return;
+        }
+    });
+    timer.start(50);
+    return app.Run();
+}
