@@ -105,7 +105,7 @@ TEST_P(ExitRoadTest, TheProgramEndsWithARotationScreenOpen)
     ASSERT_NO_FATAL_FAILURE(StoreUserScreensOf(1, 0, -1, -1, 0, -1, -1));
     const bool byExit = GetParam() == Ending::ExitWithPassword;
     ASSERT_NO_FATAL_FAILURE(Launch(byExit ? "exit" : "stop"));
-    ASSERT_TRUE(Said("rotation screen open", 60000)) << said.toStdString();
+    ASSERT_TRUE(Said("rotation screen open", 45000)) << said.toStdString();
     if (byExit) {
         ASSERT_TRUE(Said("after Cancel", 20000)) << said.toStdString();
         EXPECT_TRUE(said.contains("kept after Cancel")) << "Cancel keeps the main window and the rotation screen";
@@ -130,7 +130,7 @@ TEST_F(ProgramEndRoadTest, AStopRequestWhileSetupsEndAsksEndsTheBoxAsCancelAndTh
 {
     ASSERT_NO_FATAL_FAILURE(StartDvrs(CKUVView::kUserLevelManager));
     ASSERT_NO_FATAL_FAILURE(Launch("setup"));
-    ASSERT_TRUE(Said("box open", 60000)) << said.toStdString();
+    ASSERT_TRUE(Said("box open", 45000)) << said.toStdString();
     ASSERT_NO_FATAL_FAILURE(ExpectEnds("the stop request"));
     EXPECT_TRUE(said.contains("box open: The setup changes could not be saved")) << said.toStdString();
     EXPECT_TRUE(said.contains("closed after Setup")) << said.toStdString();
