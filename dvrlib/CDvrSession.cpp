@@ -794,6 +794,8 @@ BOOL CDvrSession::SeekPlayback(long seconds)
         m_audio->Reset();
     }
     index->SeekToTime(seconds, m_streamMask[1]);
+    // The pictures there are due from when they come, not on the old beat.
+    m_frameThread->ResetAudioTiming();
     m_playMode |= PM_REPEAT;
     m_frameThread->Advance();
     index->m_audioEntry = index->m_current;

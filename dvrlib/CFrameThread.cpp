@@ -139,17 +139,30 @@ DWORD CFrameThread::Pace(int channel, DWORD interval, long frameSeconds, long au
             queued = m_session->m_audio->QueuedBytes();
     }
     CAutoLock lock(m_session->m_pacingLock);
-    if (audioEndMs >= 0 && interval < 100) {
-        // The sound being heard: where the queued sound ends, less what is
-        // still queued.
-        const long long audioPosition = static_cast<long long>(audioEndMs) - queued / kAudioBytesPerMs;
-        const long long difference = frameSeconds * 1000ll - audioPosition;
+    // The sound being heard: where the queued sound ends, less what is still
+    // queued. Once all of it has played it stands at its end.
+    const bool sound = audioEndMs >= 0;
+    const long long heardMs = static_cast<long long>(audioEndMs) - queued / kAudioBytesPerMs;
+    if (sound && interval < 100) {
+        const long long difference = frameSeconds * 1000ll - heardMs;
         if (difference < -kAudioSlackMs)
             interval /= 3;  // the pictures catch up
         else if (difference > kAudioSlackMs)
             interval += 10;
     }
     const DWORD now = DvrTickCount();
+    // How long the sound stood still since the channel's last step, or -1
+    // when that is not known: no sound then or now, or a sound that jumped
+    // further than it could have played (it started again elsewhere).
+    long long stoodMs = -1;
+    PaceStep& last = m_lastStep[channel];
+    if (sound && last.sound) {
+        const long long elapsed = static_cast<DWORD>(now - last.tick);
+        const long long played = heardMs - last.heardMs;
+        if (played <= elapsed + kAudioSlackMs)
+            stoodMs = std::max(0ll, elapsed - played);
+    }
+    last = PaceStep{now, heardMs, sound};
     DWORD& due = m_due[channel];
     // 0: not due yet (pacing starts again).
     const int remaining = due ? static_cast<int>(due - now) : 0;
@@ -157,15 +170,19 @@ DWORD CFrameThread::Pace(int channel, DWORD interval, long frameSeconds, long au
         due += interval;
         return std::min<DWORD>(static_cast<DWORD>(remaining), interval);
     }
-    // Late. The sound plays on at its own rate however late this thread
-    // runs, so while it plays the pictures keep their beat and make up the
-    // time lost instead of falling behind it for good; after a longer stall
-    // the sound itself starts again with the pictures (NextAudio).
-    if (due && audioEndMs >= 0 && -remaining < kCatchUpMs) {
-        due += interval;
-        if (!due)
-            due = 1;
-        return 0;
+    // Late. While the sound plays on, the pictures keep their beat and make
+    // up the time they lost against it; the time the sound stood still
+    // (it ran dry in a stall) is not made up, or the pictures would run
+    // ahead of it. Pictures late against the sound by kCatchUpMs or more,
+    // or without a sound to follow, start their beat again from now.
+    if (due && stoodMs >= 0) {
+        const long long late = -static_cast<long long>(remaining) - stoodMs;
+        if (late > 0 && late < kCatchUpMs) {
+            due += interval + static_cast<DWORD>(stoodMs);
+            if (!due)
+                due = 1;
+            return 0;
+        }
     }
     due = now + interval;
     if (!due)

@@ -50,7 +50,8 @@ public:
     static constexpr unsigned kArrivalWaitMs = 100;
     // Pictures and sound further apart than this are brought together.
     static constexpr long kAudioSlackMs = 400;
-    // While sound plays, pictures late by less than this make up the time.
+    // While sound plays, pictures late against it by less than this make
+    // up the time.
     static constexpr int kCatchUpMs = 2000;
     // Decoded sound of 8,000 Hz 16-bit mono: bytes a millisecond.
     static constexpr DWORD kAudioBytesPerMs = 16;
@@ -96,14 +97,16 @@ public:
     // asked for (or when the sound is far enough ahead to wait for the
     // pictures). Takes the session's decoder lock.
     bool NextAudio();
-    // Pictures are due again from now on (the audio selection changed).
+    // Pictures are due again from now on (the audio selection changed, or
+    // a seek).
     void ResetAudioTiming();
 
     // One pacing step after a picture of the channel: the audio/video
     // correction and the next due time. audioEndMs is the recording time
     // (milliseconds within the hour) at which the queued sound ends, < 0
-    // when no sound is chosen or none has come yet. Returns how long to
-    // sleep. Takes the session's pacing lock.
+    // when no sound is chosen or none has come yet. A late picture makes
+    // up only as much time as the sound played on meanwhile. Returns how
+    // long to sleep. Takes the session's pacing lock.
     DWORD Pace(int channel, DWORD interval, long frameSeconds, long audioEndMs);
     // The recording time (milliseconds) at which the sound queued in the
     // player ends, -1 while unknown. Takes the session's decoder lock.
@@ -144,8 +147,15 @@ private:
     long m_audioEndMs = -1;
     bool m_started = false;
     std::atomic<std::thread::id> m_threadId{};
-    // Under the session's pacing lock.
+    // Under the session's pacing lock: the intervals, each channel's next
+    // due tick, and its last pacing step with the sound heard then.
+    struct PaceStep {
+        DWORD tick = 0;
+        long long heardMs = 0;
+        bool sound = false;
+    };
     Intervals m_intervals{};
     DWORD m_due[kChannels] = {};
+    PaceStep m_lastStep[kChannels] = {};
     CWorkerThread m_thread{"playback frames"};
 };

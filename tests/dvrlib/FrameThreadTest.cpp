@@ -1,5 +1,6 @@
 // The frame thread without a DVR: its pacing intervals, the pacing step
-// with the audio/video correction on an injected clock, the choice of the
+// with the audio/video correction on an injected clock, late pictures
+// against a sound played on that clock, the choice of the
 // next audio entry, the text rule, and a stop during a long pace.
 #include "PlaybackTestSupport.h"
 
@@ -7,6 +8,8 @@
 #include "platform/CEvent.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -167,6 +170,96 @@ TEST_F(FrameThreadTest, PaceKeepsEachChannelOnItsIntervalAndNudgesTowardsTheSoun
     // A new speed starts every channel's pacing again.
     thread->SetSpeed(8);
     EXPECT_EQ(thread->Pace(0, 100, 0, -1), 0u);
+}
+
+namespace {
+
+// The sound of a playback as its player plays it, on the test clock: what
+// is queued plays at its real rate, and once all of it has played the sound
+// heard stands at its end until more comes.
+struct PlayedSound {
+    long long heardMs = 0;  // recording time being heard
+    long long endMs = 0;    // where the queued sound ends
+    DWORD tick = 0;
+
+    void PlayUntil(DWORD now)
+    {
+        heardMs = std::min(endMs, heardMs + static_cast<DWORD>(now - tick));
+        tick = now;
+    }
+    // Records keep coming: this much stays queued.
+    void Refill(long queuedMs) { endMs = std::max(endMs, heardMs + queuedMs); }
+};
+
+struct LateCase {
+    const char* what;
+    bool sound;          // a sound track chosen
+    long queuedMs;       // sound queued while the records come
+    DWORD stallMs;       // no picture and no sound record comes this long
+    bool seek;           // the stall is a seek's: afterwards pictures and sound start together further on
+    long behindMs;       // how far the pictures end up behind the sound (the clock without one)
+};
+
+}  // namespace
+
+TEST_F(FrameThreadTest, LatePicturesMakeUpOnlyTheTimeTheSoundPlayedOn)
+{
+    CFrameThread* thread = Start();
+    ASSERT_NE(thread, nullptr);
+    FakeAudioPlayer* player = session.InstallFakePlayer();
+    ASSERT_TRUE(session.SetPlaybackChannels(0x1, PM_PLAY));
+    session.SetAudioKind(PEK_AUDIO);
+    // Ten pictures a second: the correction of faster channels does not act.
+    constexpr DWORD kInterval = 100;
+    const LateCase cases[] = {
+        {"late by less than 2 s while the sound plays on", true, 1500, 1000, false, 0},
+        {"late by 2 s or more while the sound plays on", true, 3000, 2500, false, 2400},
+        {"a seek in normal play, which keeps the sound", true, 1000, 600, true, 0},
+        {"a stall longer than the queued sound", true, 500, 1500, false, 0},
+        {"no sound: the beat starts again", false, 1000, 800, false, 700},
+    };
+    int channel = 0;
+    for (const LateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayedSound sound{0, 0, g_tick};
+        long long shownMs = 0;  // the recording time of the picture shown
+        long long steadyBehind = 0;
+        bool reported = false;
+        // One picture: its pacing step, then the thread sleeps what it was
+        // told. Returns how far it is behind the sound heard.
+        const auto show = [&] {
+            sound.PlayUntil(g_tick);
+            sound.Refill(c.queuedMs);
+            player->queued = static_cast<DWORD>(sound.endMs - sound.heardMs) * CFrameThread::kAudioBytesPerMs;
+            const long long behind = sound.heardMs - shownMs;
+            g_tick += thread->Pace(channel, kInterval, static_cast<long>(shownMs / 1000), c.sound ? long(sound.endMs) : -1);
+            shownMs += kInterval;
+            return behind;
+        };
+        // Steady play first: each picture as far from the sound as the last.
+        for (int n = 0; n < 20; ++n)
+            steadyBehind = show();
+        if (c.seek) {
+            ASSERT_TRUE(session.SeekPlayback(5));
+            ASSERT_EQ(session.AudioKind(), PEK_AUDIO) << "normal play keeps its sound";
+            shownMs = 5000;
+        }
+        g_tick += c.stallMs;
+        if (c.seek)
+            sound = PlayedSound{shownMs, shownMs, g_tick};
+        for (int n = 0; n < 40; ++n) {
+            const long long behind = show() - steadyBehind;
+            // Never ahead of the sound (by more than one picture).
+            if (behind < -long(kInterval) && !reported) {
+                ADD_FAILURE() << "picture " << n << " after the stall: " << -behind << " ms ahead of the sound";
+                reported = true;
+            }
+            if (n == 39) {
+                EXPECT_NEAR(behind, c.behindMs, kInterval / 2) << "at the end";
+            }
+        }
+        ++channel;
+    }
 }
 
 TEST_F(FrameThreadTest, NextAudioFollowsThePicturesOfTheChosenTrack)

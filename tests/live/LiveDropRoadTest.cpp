@@ -87,28 +87,29 @@ TEST_F(LiveDropRoadTest, ALiveConnectionThatKeepsClosingIsTriedAfterGrowingPause
     const int before = simulator->Live().LiveClientCount();
     simulator->Live().CloseLiveClients();
 
-    // Tries after 1 s and 2 s more; the next comes 4 s after that. A
-    // loaded machine may be late with a try, never early; but a late
-    // sighting of one try shortens the measured gap to the next, and timers
-    // may fire a few per cent early: each gap must still be clearly longer
-    // than the pause before it.
+    // The first try comes 1 s after the loss and each failed try doubles
+    // the pause: 2, 4, then 8 s. A loaded machine may be late with a try,
+    // never early, and a late sighting of one try shortens the gap to the
+    // next; so the first try must come within a few seconds, and each later
+    // gap be at least half as long again as the one before it: fixed
+    // pauses, or pauses that hardly grow, fail.
     std::vector<qint64> tries;
     QElapsedTimer clock;
     clock.start();
-    const auto watchUntil = [&](std::size_t count, qint64 untilMs) {
-        while (tries.size() < count && clock.elapsed() < untilMs) {
-            PumpFor(20);
-            while (simulator->Live().LiveClientCount() - before > int(tries.size()))
-                tries.push_back(clock.elapsed());
-        }
-    };
-    watchUntil(2, 20000);
-    ASSERT_EQ(tries.size(), 2u);
+    while (tries.size() < 4 && clock.elapsed() < 40000) {
+        PumpFor(20);
+        while (simulator->Live().LiveClientCount() - before > int(tries.size()))
+            tries.push_back(clock.elapsed());
+    }
+    ASSERT_EQ(tries.size(), 4u) << "tries within 40 s";
     EXPECT_GE(tries[0], 900);
+    EXPECT_LE(tries[0], 4000) << "the first try is prompt";
     EXPECT_GE(tries[1] - tries[0], 1800);
-    // The third pause grew past the second: no try for 3 s after it.
-    watchUntil(3, tries[1] + 3000);
-    EXPECT_EQ(tries.size(), 2u) << "a third try " << tries.back() - tries[1] << " ms after the second";
+    for (std::size_t n = 2; n < tries.size(); ++n) {
+        const qint64 gap = tries[n] - tries[n - 1];
+        const qint64 previous = tries[n - 1] - tries[n - 2];
+        EXPECT_GE(gap, previous * 3 / 2) << "try " << n + 1 << " came " << gap << " ms after a pause of " << previous << " ms";
+    }
     EXPECT_TRUE(PanesShowNoVideo());
     EXPECT_TRUE(session->GetStateFlags() & DSF_LOGGED_IN);
 }
