@@ -536,6 +536,7 @@ void CDvrRegistrationPage::OnDeleteDvr()
     if (CPrompt::MessageBox(this, text, LoadLangString(kDeleteDvr), MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     DeleteDvrNode(m_currentNode);
+    ShowSelectedNode();
 }
 
 void CDvrRegistrationPage::DeleteDvrNode(HTREEITEM node)
@@ -567,6 +568,14 @@ void CDvrRegistrationPage::OnDeleteGroup()
         m_currentNode = nullptr;
     m_pane->m_current = nullptr;
     tree.DeleteItem(group);
+    ShowSelectedNode();
+}
+
+void CDvrRegistrationPage::ShowSelectedNode()
+{
+    // A deleted node takes the tree's selection with it and the pane reports
+    // no new node: the list would go on showing the node that is gone.
+    OnTreeSelChanged(m_pane->Tree().GetSelectedItem());
 }
 
 void CDvrRegistrationPage::DeleteGroupNodes(HTREEITEM group)

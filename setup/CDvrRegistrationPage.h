@@ -173,6 +173,8 @@ private:
     static LONG CountGroupDvrs(const QString& group);
     void DeleteGroupNodes(HTREEITEM group);
     void DeleteDvrNode(HTREEITEM node);
+    // Shows the rows of the tree's selected node, none when nothing is selected.
+    void ShowSelectedNode();
     void SetEditing(bool on);
     void ReselectNode(HTREEITEM node);
     TreeItemData* NodeData(HTREEITEM node) const;

@@ -370,6 +370,8 @@ void CFavoriteSetupPage::DeleteFavoriteNode(HTREEITEM node)
         return;
     DeleteFavorite(data->favIndex);
     m_assign->Tree().DeleteItem(node);
+    // The selection goes with the node and no new node is reported.
+    UpdateButtons(m_assign->Tree().GetSelectedItem());
 }
 
 // ---- Slots ------------------------------------------------------------------------

@@ -560,4 +560,8 @@ void CUserPage::DeleteUser()
     if (m_item == node)
         m_item = nullptr;
     m_pane->Tree().DeleteItem(node);
+    // The selection goes with the node and no new node is reported: the list
+    // would go on showing the deleted user.
+    if (!m_pane->Tree().GetSelectedItem())
+        m_list.DeleteAllItems();
 }

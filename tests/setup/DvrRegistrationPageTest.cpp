@@ -1,7 +1,7 @@
 // The DVR page's tree and rows: what a DVR, group and camera show, the rows
 // and defaults of a new DVR, the context menu per node, port normalisation,
 // Cancel, renaming and dropping, and the deletion of DVRs and groups with
-// what refers to them.
+// what refers to them, and what the page shows once they are gone.
 #include "DvrRegistrationTestSupport.h"
 
 #include "setup/SetupMessages.h"
@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <ostream>
 
 namespace {
 
@@ -270,5 +272,93 @@ TEST_F(DvrRegistrationPageTest, SharedMacKeepsCameraTableAndGroupDeleteTakesAllI
     EXPECT_FALSE(Tree().IsItem(empty));
     EXPECT_EQ(m_prompt->Questions().size(), 1);
 }
+
+// Whatever the way a DVR or a group goes, the information list no longer
+// shows it, nothing is left to save, and a Save afterwards writes nothing.
+enum class DeleteWay { Menu, DeleteKey, EditThenKey };
+struct DeleteCase {
+    const char* name;
+    const char* group;
+    const char* dvr;          // nullptr: the group itself is deleted
+    const char* shownBefore;  // a DVR of the group chosen first, or nullptr
+    DeleteWay way;
+    int answer;
+    int rowsLeft;  // DVR_TABLE rows afterwards, of three
+};
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+
+class DvrRegistrationDeleteTest : public DvrRegistrationPageTest, public ::testing::WithParamInterface<DeleteCase> {
+protected:
+    void Command(const char* text)
+    {
+        QMenu* menu = m_page->findChild<QMenu*>();
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions())
+            if (action->text() == QString::fromLatin1(text))
+                action->trigger();
+        delete menu;
+    }
+    void RightClick(HTREEITEM node) { m_page->SendMessage(UM_SETUPTREE_RCLICK, reinterpret_cast<WPARAM>(node), 0); }
+};
+
+TEST_P(DvrRegistrationDeleteTest, LeavesNothingShownOrToSave)
+{
+    const DeleteCase& c = GetParam();
+    const QString group = QString::fromLatin1(c.group);
+    if (c.shownBefore)
+        Tree().SelectItem(Dvr(group, QString::fromLatin1(c.shownBefore)));
+    HTREEITEM node = c.dvr ? Dvr(group, QString::fromLatin1(c.dvr)) : Group(group);
+    ASSERT_TRUE(node);
+    m_prompt->AnswerMessageBox(c.answer);
+    switch (c.way) {
+    case DeleteWay::Menu:
+        RightClick(node);
+        ASSERT_GT(m_page->List()->GetItemCount(), 0);
+        Command(c.dvr ? "Delete DVR" : "Delete Group");
+        break;
+    case DeleteWay::EditThenKey:
+        RightClick(node);
+        Command("Edit Group");
+        m_page->OnTreeEndLabelEdit(node, QString());
+        ASSERT_TRUE(m_page->SaveButton()->isEnabled());
+        [[fallthrough]];
+    case DeleteWay::DeleteKey:
+        Tree().SelectItem(node);
+        ASSERT_GT(m_page->List()->GetItemCount(), 0);
+        m_page->SendMessage(UM_SETUPTREE_KEYDOWN, VK_DELETE, LPARAM(m_page->Pane()->GetSafeHwnd()));
+        break;
+    }
+    ASSERT_EQ(m_prompt->Questions().size(), 1);
+    EXPECT_EQ(CountWorkRows(QStringLiteral("SELECT * FROM DVR_TABLE")), c.rowsLeft);
+    const int changes = int(m_dialog->Changes().size());
+    EXPECT_EQ(changes, 3 - c.rowsLeft);
+    if (c.answer == IDNO) {
+        EXPECT_TRUE(Tree().IsItem(node));
+        EXPECT_EQ(m_page->CurrentNode(), node);
+        EXPECT_EQ(Values().value(CDvrRegistrationPage::ROW_NAME), QString::fromLatin1(c.dvr));
+    } else {
+        EXPECT_FALSE(Tree().IsItem(node));
+        EXPECT_EQ(Tree().GetSelectedItem(), nullptr);
+        EXPECT_EQ(m_page->CurrentNode(), nullptr);
+        EXPECT_EQ(Values(), QStringList());
+        EXPECT_FALSE(m_page->SaveButton()->isEnabled());
+        EXPECT_FALSE(m_page->CancelButton()->isEnabled());
+        EXPECT_TRUE(m_page->Pane()->isEnabled());
+    }
+    // A Save now stores nothing, least of all what was deleted.
+    m_page->OnSave();
+    EXPECT_EQ(CountWorkRows(QStringLiteral("SELECT * FROM DVR_TABLE")), c.rowsLeft);
+    EXPECT_EQ(int(m_dialog->Changes().size()), changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DvrRegistrationDeleteTest,
+    ::testing::Values(DeleteCase{"DvrWhileAnotherWasShown", "Building A", "Lobby", "Gate", DeleteWay::Menu, IDYES, 2},
+                      DeleteCase{"LastDvrOfItsGroup", "Outdoor", "Yard", nullptr, DeleteWay::Menu, IDYES, 2},
+                      DeleteCase{"DvrByDeleteKey", "Building A", "Gate", nullptr, DeleteWay::DeleteKey, IDYES, 2},
+                      DeleteCase{"Group", "Building A", nullptr, "Lobby", DeleteWay::Menu, IDYES, 1},
+                      DeleteCase{"GroupBeingEdited", "Building A", nullptr, nullptr, DeleteWay::EditThenKey, IDYES, 1},
+                      DeleteCase{"DvrAnsweredNo", "Building A", "Lobby", nullptr, DeleteWay::Menu, IDNO, 3}),
+    [](const ::testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

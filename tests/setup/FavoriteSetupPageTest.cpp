@@ -136,9 +136,14 @@ TEST_F(FavoriteSetupPageTest, DeleteCascadesThroughUsersRotationsAndLinks)
               S_OK);
     CloseDatabase(s);
 
+    m_tree->SelectItem(m_page->FindFavoriteNode(0));
+    ASSERT_TRUE(m_page->DesignButton()->isEnabled());
     m_prompt->AnswerMessageBox(IDYES);
     m_page->DeleteFavoriteNode(m_page->FindFavoriteNode(0));
     EXPECT_FALSE(m_page->FindFavoriteNode(0));
+    // Nothing is left chosen for the map buttons to act on.
+    EXPECT_FALSE(m_page->DesignButton()->isEnabled());
+    EXPECT_FALSE(m_page->DeleteMapButton()->isEnabled());
     EXPECT_EQ(WorkCopyRows(QStringLiteral("SELECT INDEX FROM FAVORITE_TABLE ORDER BY INDEX")), (QStringList{"1", "2"}));
     EXPECT_EQ(WorkCopyRows(QStringLiteral("SELECT INDEX FROM FAV_0")), QStringList{QStringLiteral("<no table>")});
     EXPECT_TRUE(WorkCopyRows(QStringLiteral("SELECT FAV_INDEX FROM USERFAV_1 WHERE FAV_INDEX = 0")).isEmpty());

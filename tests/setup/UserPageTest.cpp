@@ -229,8 +229,10 @@ TEST_F(UserPageTest, NewUserGetsTheSmallestFreeIndexAndAFreshDvrTable)
 
     // Delete user 2: its row and its three tables go, the change is kept.
     Select(UserNode(QStringLiteral("two")));
+    ASSERT_GT(m_page->List().GetItemCount(), 0);
     m_prompt->AnswerMessageBox(IDYES);
     m_page->DeleteUser();
+    EXPECT_EQ(m_page->List().GetItemCount(), 0) << "the deleted user's properties are still listed";
     EXPECT_EQ(m_prompt->Questions().back().text, LoadLangString(61209) + QStringLiteral("\r\ntwo"));
     EXPECT_FALSE(ReadUser(2).found);
     for (const char* table : {"USERDVR_2", "USERFAV_2", "USERROT_2"})
