@@ -31,17 +31,17 @@ DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped, DWORD oldRecord)
     if (eventLog) {
         // Four events an hour from 2024-01-01 00:00, each while the hour's
         // recording runs, so that its pictures show what the event tells
-        // of: a motion, a sensor alarm, a video loss and its end. Motion
+        // of: a sensor alarm, a motion, a video loss and its end. Motion
         // and video loss name a camera the hour records; the value is the
         // bit of the camera or sensor the text names.
-        static const Kind kEvent[] = {{DVR_LOG_EVENT_MOTION, "Motion detected on CH %02u"},
-                                      {DVR_LOG_EVENT_SENSOR, "Sensor %02u triggered"},
+        static const Kind kEvent[] = {{DVR_LOG_EVENT_SENSOR, "Sensor %02u triggered"},
+                                      {DVR_LOG_EVENT_MOTION, "Motion detected on CH %02u"},
                                       {DVR_LOG_EVENT_VIDEO_LOSS, "Video loss on CH %02u"},
                                       {DVR_LOG_EVENT_VIDEO_LOSS, "Video restored on CH %02u"}};
         const DWORD hour = number / kEventsPerHour;
         const int kind = static_cast<int>(number % kEventsPerHour);
         const int camera = EventCamera(number);
-        const unsigned named = kind == 1 ? hour % 16 : static_cast<unsigned>(camera);
+        const unsigned named = kind == 0 ? hour % 16 : static_cast<unsigned>(camera);
         WriteBE16(&entry.code, kEvent[kind].code);
         WriteBE16(&entry.value, static_cast<WORD>(1u << named));
         std::snprintf(entry.text, sizeof(entry.text), kEvent[kind].text, named + 1);

@@ -49,7 +49,7 @@ void Usage(FILE* out)
                  "        says. The file list names each file's cameras.\n"
                  "Logs:   a system log of a record a minute from 2024-01-01 (starts, logins,\n"
                  "        setup changes, alarm outputs) and an event log of four events an\n"
-                 "        hour (motion, a sensor, a video loss and its end), each inside its\n"
+                 "        hour (a sensor, a motion, a video loss and its end), each inside its\n"
                  "        hour's 8 recorded seconds and naming a camera that hour records, so\n"
                  "        that Event Search plays the event's camera at its time.\n"
                  "\n"
