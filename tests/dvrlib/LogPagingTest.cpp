@@ -296,7 +296,7 @@ TEST_F(LogPagingLoopTest, FortyRecordsGiveThreePagesAndTheLastHoldsEight)
     EXPECT_EQ(session.pages[2].number, 7);
     EXPECT_EQ(session.pages[2].count, 7);
     ASSERT_EQ(session.pages[2].records.size(), 4u);
-    EXPECT_STREQ(session.pages[2].records[3].text, "Alarm output 4 on");
+    EXPECT_STREQ(session.pages[2].records[3].text, "Video restored on CH 02");
 }
 
 TEST_F(LogPagingLoopTest, WrappedLogCountsTheWholeRing)

@@ -62,15 +62,16 @@ protected:
         OpenMainWindow();
     }
 
-    // The values of the DVR's stored event-log entries in storing order.
-    static std::vector<int> StoredValues(const QString& mac)
+    // The DVR's stored event-log entries in storing order, each as its
+    // milliseconds (the simulator's record number, below 1,000).
+    static std::vector<int> StoredRecordNumbers(const QString& mac)
     {
         std::vector<int> values;
         CDvrLogTable table;
         if (FAILED(table.Open(DvrLogDatabaseName(mac), QStringLiteral("EVENT_LOG"), QStringLiteral("SELECT * FROM EVENT_LOG ORDER BY rowid"))))
             return values;
         for (HRESULT hr = table.MoveFirst(); hr == S_OK; hr = table.MoveNext())
-            values.push_back(table.m_Value);
+            values.push_back(table.m_Msec);
         return values;
     }
 };
@@ -94,12 +95,12 @@ TEST_F(DvrLogDownloadRoadTest, LoginDownloadsTheEventLogIntoTheDvrsLogDatabase)
     const QImage busy = NodeIcon(10);
 
     const QString mac = QStringLiteral("001A2B");
-    ASSERT_TRUE(WaitUntil([&] { return StoredValues(mac).size() == 100; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return StoredRecordNumbers(mac).size() == 100; }, 20000));
     ASSERT_TRUE(WaitUntil([&] { return !session->IsLogDownloadActive() && !session->IsLogImportActive(kEventLog); }));
     std::vector<int> expected(100);
     for (int v = 0; v < 100; ++v)
         expected[std::size_t(v)] = v;
-    EXPECT_EQ(StoredValues(mac), expected);
+    EXPECT_EQ(StoredRecordNumbers(mac), expected);
     EXPECT_FALSE(QFile::exists(DvrLogTempFileName(mac, kEventLog)));
 
     // Done: the node shows the DVR as before and the queue is empty.
@@ -113,7 +114,7 @@ TEST_F(DvrLogDownloadRoadTest, LoginDownloadsTheEventLogIntoTheDvrsLogDatabase)
     EXPECT_EQ(view->QueueLogDownloads(), 1);
     ASSERT_TRUE(WaitUntil([&] { return simulator->CountReceived(0x0B01) == 2 && view->m_logScheduler->Queue().empty(); }, 15000));
     PumpFor(300);
-    EXPECT_EQ(StoredValues(mac).size(), 100u);
+    EXPECT_EQ(StoredRecordNumbers(mac).size(), 100u);
 }
 
 TEST_F(DvrLogDownloadRoadTest, DvrWithoutTheLogRightLeavesTheQueueAndTheOtherIsDownloaded)
@@ -128,13 +129,13 @@ TEST_F(DvrLogDownloadRoadTest, DvrWithoutTheLogRightLeavesTheQueueAndTheOtherIsD
     ASSERT_NO_FATAL_FAILURE(OpenWithTwoDvrs(refused, allowed, 11, 0));
     ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 2; }));
 
-    ASSERT_TRUE(WaitUntil([&] { return StoredValues(QStringLiteral("001A52")).size() == 40; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return StoredRecordNumbers(QStringLiteral("001A52")).size() == 40; }, 20000));
     ASSERT_TRUE(WaitUntil([&] { return view->m_logScheduler->Queue().empty(); }));
     // Several passes later the refused DVR has not come back.
     PumpFor(500);
     EXPECT_TRUE(view->m_logScheduler->Queue().empty());
     EXPECT_EQ(simulators[0]->CountReceived(0x0B01), 0);
-    EXPECT_TRUE(StoredValues(QStringLiteral("001A51")).empty());
+    EXPECT_TRUE(StoredRecordNumbers(QStringLiteral("001A51")).empty());
     EXPECT_FALSE(NodeState(11) & DVR_STATE_LOG_DOWNLOAD);
 }
 
@@ -160,11 +161,11 @@ TEST_F(DvrLogDownloadRoadTest, ADvrThatNeverAnswersLogPagesDoesNotHoldUpTheDvrsB
     // The first DVR's download runs out of waits and goes to the back; the
     // second one's log arrives long before the first would be dropped for
     // its silence.
-    const bool stored = WaitUntil([&] { return StoredValues(QStringLiteral("001A62")).size() == 40; }, 8000);
+    const bool stored = WaitUntil([&] { return StoredRecordNumbers(QStringLiteral("001A62")).size() == 40; }, 8000);
     CDvrLogDownloader::SetPageWait(0);
     EXPECT_TRUE(stored);
     EXPECT_GE(simulators[0]->CountReceived(0x0B01), 1);
-    EXPECT_TRUE(StoredValues(QStringLiteral("001A61")).empty());
+    EXPECT_TRUE(StoredRecordNumbers(QStringLiteral("001A61")).empty());
     simulators[0]->SetStall(false);
 }
 

@@ -2,8 +2,9 @@
 // loopback: the Log Viewer shows the DVR's system and event logs page by
 // page (its rows read and its pixels grabbed), Save writes the whole log to
 // a text file while Open File waits, an event of the downloaded event log
-// found on the Event Search tab plays its linked file from the event, and
-// a search for one kind of event lists exactly the DVR's records of it.
+// found on the Event Search tab plays its linked file from the event, a
+// search for one kind of event lists exactly the DVR's records of it, and
+// a motion record of the DVR, double-clicked, shows its camera at its time.
 #include "ControlModeTestSupport.h"
 #include "DvrFilesRoadSupport.h"
 #include "PaneGridSupport.h"
@@ -40,7 +41,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -114,7 +118,7 @@ TEST_F(LogViewerRoadTest, TheLogViewerPagesThroughTheDvrsLogsAndSavesOneAsText)
     page->SelectTab(1);
     ASSERT_TRUE(WaitForPage(page, QStringLiteral("7 / 7")));
     ASSERT_EQ(list->ItemCount(), 4);
-    EXPECT_EQ(list->ItemText(3, 1), QStringLiteral("Alarm output 4 on"));
+    EXPECT_EQ(list->ItemText(3, 1), QStringLiteral("Video restored on CH 02"));
     EXPECT_EQ(list->ItemColour(0), QColor(0, 0, 0));
     EXPECT_GT(PixelsOf(list, QColor(0, 0, 0)), 20);
 
@@ -265,6 +269,54 @@ protected:
         }
         return rows;
     }
+    // Open File on the Event Search tab, the page loaded with the DVR's
+    // file list, then body; false when the dialog did not run once.
+    bool OnEventSearchPage(const std::function<void(COpenFileDialog&, CEventSearchPage&)>& body)
+    {
+        view->m_openFileTab = COpenFileDialog::kEventSearchTab;
+        int runs = 0;
+        COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+            ++runs;
+            CEventSearchPage* page = dialog.EventSearchPage();
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(WaitUntil([&] { return !page->IsQueryRunning() && dialog.m_entries.size() == kFiles; }, 30000));
+            body(dialog, *page);
+        });
+        view->OpenFileDialog();
+        return runs == 1;
+    }
+    // The DVR's event log downloaded and imported after the login.
+    void StartDvrWithImportedLog()
+    {
+        CLogDownloadScheduler::SetPassPeriod(100);
+        ASSERT_NO_FATAL_FAILURE(StartDvrWithFiles(kFiles));
+        const DWORD events = simulator->Config().eventLogCount;
+        ASSERT_TRUE(WaitUntil([&] {
+            return StoredEvents() == int(events) && !session->IsLogDownloadActive() && !session->IsLogImportActive(kEventLog);
+        }, 20000));
+    }
+    // From the keyboard: "All" off, then down to "Motion" and on; Search.
+    static void SearchMotionOnly(CEventSearchPage& page)
+    {
+        CCheckComboBox& types = *page.TypeCombo();
+        ASSERT_EQ(types.currentIndex(), 0);
+        QTest::keyClick(&types, Qt::Key_Space);
+        QTest::keyClick(&types, Qt::Key_Down);
+        QTest::keyClick(&types, Qt::Key_Down);
+        ASSERT_EQ(types.currentIndex(), 2);
+        QTest::keyClick(&types, Qt::Key_Space);
+        for (int item = 0; item < types.count(); ++item)
+            EXPECT_EQ(types.GetCheck(item), item == 2 ? 1 : 0) << item;
+        QTest::mouseClick(page.SearchButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return !page.IsQueryRunning(); }, 10000));
+    }
+    // A record as the list shows it.
+    static QString ListedRow(const DvrLogEntry& e)
+    {
+        return QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d ", ReadBE16(&e.year), e.Month(), e.Day(), e.Hour(), e.Minute(),
+                                 e.Second()) +
+               QString::fromLatin1(e.text);
+    }
     // The simulator's event records whose text begins with prefix, as the
     // list shows them, oldest first.
     static QStringList SimulatorRows(DWORD count, const char* prefix)
@@ -274,9 +326,7 @@ protected:
             const DvrLogEntry e = SimDvrLog::Record(true, n, false);
             const QString text = QString::fromLatin1(e.text);
             if (text.startsWith(QLatin1String(prefix)))
-                rows << QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d ", ReadBE16(&e.year), e.Month(), e.Day(), e.Hour(),
-                                          e.Minute(), e.Second()) +
-                            text;
+                rows << ListedRow(e);
         }
         return rows;
     }
@@ -286,13 +336,8 @@ protected:
 
 TEST_F(EventSearchRoadTest, OnlyMotionTickedListsTheDvrsMotionRecordsAndNoOthers)
 {
-    // The DVR's event log is downloaded and imported soon after the login.
-    CLogDownloadScheduler::SetPassPeriod(100);
-    ASSERT_NO_FATAL_FAILURE(StartDvrWithFiles(kFiles));
+    ASSERT_NO_FATAL_FAILURE(StartDvrWithImportedLog());
     const DWORD events = simulator->Config().eventLogCount;
-    ASSERT_TRUE(WaitUntil([&] {
-        return StoredEvents() == int(events) && !session->IsLogDownloadActive() && !session->IsLogImportActive(kEventLog);
-    }, 20000));
     const QStringList motion = SimulatorRows(events, "Motion detected");
     ASSERT_FALSE(motion.isEmpty());
     ASSERT_LT(motion.size(), int(events));
@@ -305,25 +350,66 @@ TEST_F(EventSearchRoadTest, OnlyMotionTickedListsTheDvrsMotionRecordsAndNoOthers
         ASSERT_NE(page, nullptr);
         // The first load lists the whole log.
         ASSERT_TRUE(WaitUntil([&] { return !page->IsQueryRunning() && page->List()->ItemCount() == int(events); }, 10000));
-
-        // From the keyboard: "All" off, then down to "Motion" and on.
-        CCheckComboBox& types = *page->TypeCombo();
-        ASSERT_EQ(types.currentIndex(), 0);
-        QTest::keyClick(&types, Qt::Key_Space);
-        QTest::keyClick(&types, Qt::Key_Down);
-        QTest::keyClick(&types, Qt::Key_Down);
-        ASSERT_EQ(types.currentIndex(), 2);
-        QTest::keyClick(&types, Qt::Key_Space);
-        for (int item = 0; item < types.count(); ++item)
-            EXPECT_EQ(types.GetCheck(item), item == 2 ? 1 : 0) << item;
-
-        QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return !page->IsQueryRunning(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(SearchMotionOnly(*page));
         EXPECT_EQ(ListedRows(*page->List()).join(QLatin1Char('\n')).toStdString(), motion.join(QLatin1Char('\n')).toStdString());
         dialog.OnCancel();
     });
     view->OpenFileDialog();
     EXPECT_TRUE(ran);
+}
+
+TEST_F(EventSearchRoadTest, AMotionRecordOfTheDvrPlaysItsCameraAtItsTime)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrWithImportedLog());
+    // The first motion record of a camera other than the first.
+    const DWORD events = simulator->Config().eventLogCount;
+    DWORD number = 0;
+    DvrLogEntry record{};
+    int camera = -1;
+    for (DWORD n = 0; n < events && camera < 0; ++n) {
+        const DvrLogEntry e = SimDvrLog::Record(true, n, false);
+        int named = 0;
+        if (std::sscanf(e.text, "Motion detected on CH %d", &named) == 1 && named > 1) {
+            number = n;
+            record = e;
+            camera = named - 1;
+        }
+    }
+    ASSERT_GE(camera, 0) << "the log has such a record";
+    const QString row = ListedRow(record);
+
+    EXPECT_TRUE(OnEventSearchPage([&](COpenFileDialog& dialog, CEventSearchPage& page) {
+        ASSERT_NO_FATAL_FAILURE(SearchMotionOnly(page));
+        const int at = int(ListedRows(*page.List()).indexOf(row));
+        ASSERT_GE(at, 0) << row.toStdString();
+        // Chosen and double-clicked, as an operator plays it.
+        CHeaderPaintListCtrl* list = page.List();
+        list->SelectRow(at);
+        emit list->doubleClicked(list->model()->index(at, 0));
+        EXPECT_FALSE(page.LinkedFileEdit()->text().isEmpty());
+        EXPECT_TRUE(WaitUntil([&] { return dialog.result() == QDialog::Accepted; }));
+    }));
+    ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask != 0 && view->m_playState == kBarStop; }, 30000));
+    EXPECT_EQ(view->m_shownMask, 1u << camera) << "record " << number << ": " << record.text;
+    // The record's camera in its pane, a picture from within a second of the
+    // record (the picture's own counter: its number within the recording).
+    const int perSecond = SimRecordings::PicturesPerSecond(camera);
+    int shownCamera = -1;
+    std::string counter;
+    const auto nearTheRecord = [&] { return std::abs(std::atoi(counter.c_str()) / perSecond - record.Second()) <= 1; };
+    const bool shown = WaitUntil(
+        [&] {
+            const std::vector<int> placed = PlacedPanes(*view);
+            if (placed.size() != 1)
+                return false;
+            shownCamera = TestPictureCamera(ShownPicture(view->m_panes[placed[0]]));
+            counter = PlaybackCounterNow(*session, camera);
+            return shownCamera == camera && counter != "????" && nearTheRecord();
+        },
+        30000);
+    EXPECT_TRUE(shown) << "record " << number << " \"" << record.text << "\" at " << ListedRow(record).toStdString()
+                       << ": the pane shows camera " << shownCamera + 1 << ", picture " << counter << " (" << perSecond
+                       << " a second)";
 }
 
 TEST_F(EventSearchRoadTest, AMotionEventFoundInTheEventLogPlaysItsFileFromTheEvent)
@@ -340,28 +426,20 @@ TEST_F(EventSearchRoadTest, AMotionEventFoundInTheEventLogPlaysItsFileFromTheEve
     ASSERT_NO_FATAL_FAILURE(StoreEvent(5122, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), 0, "Sensor 1"));
     const int seek = when.time().minute() * 60 + when.time().second();
 
-    view->m_openFileTab = COpenFileDialog::kEventSearchTab;
-    int runs = 0;
-    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
-        ++runs;
-        CEventSearchPage* page = dialog.EventSearchPage();
-        ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return !page->IsQueryRunning() && dialog.m_entries.size() == kFiles; }, 30000));
-        ASSERT_EQ(page->List()->ItemCount(), 2);
-        EXPECT_EQ(page->FromPicker()->date(), QDate(2001, 2, 3));
-        EXPECT_EQ(page->ToPicker()->date(), when.date());
+    EXPECT_TRUE(OnEventSearchPage([&](COpenFileDialog& dialog, CEventSearchPage& page) {
+        ASSERT_EQ(page.List()->ItemCount(), 2);
+        EXPECT_EQ(page.FromPicker()->date(), QDate(2001, 2, 3));
+        EXPECT_EQ(page.ToPicker()->date(), when.date());
         // The old sensor event lies in no file: nothing to open, OK keeps the dialog.
-        page->List()->SelectRow(0);
-        EXPECT_TRUE(page->LinkedFileEdit()->text().isEmpty());
+        page.List()->SelectRow(0);
+        EXPECT_TRUE(page.LinkedFileEdit()->text().isEmpty());
         dialog.OnOK();
         EXPECT_TRUE(dialog.isVisible());
         // The motion event links its file.
-        page->List()->SelectRow(1);
-        EXPECT_EQ(page->LinkedFileEdit()->text().toStdString(), SimRecordings::FileName(40));
+        page.List()->SelectRow(1);
+        EXPECT_EQ(page.LinkedFileEdit()->text().toStdString(), SimRecordings::FileName(40));
         dialog.OnOK();
-    });
-    view->OpenFileDialog();
-    EXPECT_EQ(runs, 1);
+    }));
     ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask != 0 && view->m_playState == kBarStop; }, 30000));
     EXPECT_EQ(OpenedNames(), std::vector<std::string>{SimRecordings::FileName(40)});
     EXPECT_EQ(view->m_eventSeekPosition, seek);

@@ -81,8 +81,10 @@ protected:
         return session->results.empty() ? std::pair<WPARAM, LPARAM>{99, 99} : session->results.front();
     }
 
-    // The values of the entries in the temporary file, in file order.
-    std::vector<int> FileValues() const
+    // The entries in the temporary file, in file order, each as its
+    // milliseconds (the simulator's record number, below 1,000; the top bit
+    // marks a wrapped log).
+    std::vector<int> FileRecordNumbers() const
     {
         QFile file(DvrLogTempFileName(mac, kEventLog));
         std::vector<int> values;
@@ -92,7 +94,7 @@ protected:
         EXPECT_EQ((bytes.size() - 2) % 64, 0);
         EXPECT_EQ(bytes.left(2), QByteArray(2, '\0'));
         for (qsizetype at = 2; at + 64 <= bytes.size(); at += 64)
-            values.push_back(UnpackLogEntry(reinterpret_cast<const BYTE*>(bytes.constData() + at)).value);
+            values.push_back(UnpackLogEntry(reinterpret_cast<const BYTE*>(bytes.constData() + at)).milliseconds & 0x7FFF);
         return values;
     }
 
@@ -134,7 +136,7 @@ TEST_F(DvrLogDownloadTest, FirstDownloadTakesEveryPageNewestFirstThenOnlyWhatIsN
     Login(100);
     // No database yet: the download makes it and fetches down to page 1.
     EXPECT_EQ(Download(), (std::pair<WPARAM, LPARAM>{1, kEventLog}));
-    EXPECT_EQ(FileValues(), Descending(99, 0));
+    EXPECT_EQ(FileRecordNumbers(), Descending(99, 0));
     // Seven pages of 16: the size, then every page from the last.
     EXPECT_EQ(simulator->CountReceived(0x0B01), 8);
     Import();
@@ -145,7 +147,7 @@ TEST_F(DvrLogDownloadTest, FirstDownloadTakesEveryPageNewestFirstThenOnlyWhatIsN
     // Nothing new: the newest page's last entry is the stored one.
     simulator->ClearReceived();
     EXPECT_EQ(Download(), (std::pair<WPARAM, LPARAM>{1, kEventLog}));
-    EXPECT_TRUE(FileValues().empty());
+    EXPECT_TRUE(FileRecordNumbers().empty());
     EXPECT_EQ(simulator->CountReceived(0x0B01), 2);
     Import();
     EXPECT_EQ(session->imports, std::vector<WPARAM>{CDvrLogImporter::kImportEmpty});
@@ -156,7 +158,7 @@ TEST_F(DvrLogDownloadTest, FirstDownloadTakesEveryPageNewestFirstThenOnlyWhatIsN
     config.eventLogCount = 130;
     simulator->SetConfig(config);
     EXPECT_EQ(Download(), (std::pair<WPARAM, LPARAM>{1, kEventLog}));
-    EXPECT_EQ(FileValues(), Descending(129, 100));
+    EXPECT_EQ(FileRecordNumbers(), Descending(129, 100));
     Import();
     EXPECT_EQ(StoredRows(), 130);
     EXPECT_FALSE(session->IsLogDownloadActive());
@@ -173,7 +175,7 @@ TEST_F(DvrLogDownloadTest, EntryDatedBefore2000IsLeftOutAndTheRestIsTaken)
     EXPECT_EQ(session->GetLogDownloader()->SkippedOld(), 1);
     std::vector<int> expected = Descending(59, 0);
     expected.erase(expected.begin() + (59 - 40));
-    EXPECT_EQ(FileValues(), expected);
+    EXPECT_EQ(FileRecordNumbers(), expected);
     // Also with a stored entry to stop at.
     Import();
     EXPECT_EQ(StoredRows(), 59);
@@ -184,7 +186,7 @@ TEST_F(DvrLogDownloadTest, EntryDatedBefore2000IsLeftOutAndTheRestIsTaken)
     EXPECT_EQ(Download(), (std::pair<WPARAM, LPARAM>{1, kEventLog}));
     expected = Descending(89, 60);
     expected.erase(expected.begin() + (89 - 70));
-    EXPECT_EQ(FileValues(), expected);
+    EXPECT_EQ(FileRecordNumbers(), expected);
 }
 
 TEST_F(DvrLogDownloadTest, StopInTheMiddleReportsNothingAndTheNextDownloadStartsAfresh)
@@ -200,13 +202,13 @@ TEST_F(DvrLogDownloadTest, StopInTheMiddleReportsNothingAndTheNextDownloadStarts
     PumpFor(600);
     EXPECT_TRUE(session->results.empty());
     EXPECT_EQ(session->endNotices, 0);
-    const std::vector<int> partial = FileValues();
+    const std::vector<int> partial = FileRecordNumbers();
     ASSERT_GE(partial.size(), 16u);
     EXPECT_EQ(partial, Descending(199, 200 - int(partial.size())));
 
     simulator->SetSplit({});
     EXPECT_EQ(Download(), (std::pair<WPARAM, LPARAM>{1, kEventLog}));
-    EXPECT_EQ(FileValues(), Descending(199, 0));
+    EXPECT_EQ(FileRecordNumbers(), Descending(199, 0));
 }
 
 TEST_F(DvrLogDownloadTest, WriteErrorFailsTheDownload)
@@ -228,7 +230,7 @@ TEST_F(DvrLogDownloadTest, WriteErrorFailsTheDownload)
     ASSERT_TRUE(ended);
     EXPECT_EQ(session->results.front(), (std::pair<WPARAM, LPARAM>{0, kEventLog}));
     EXPECT_EQ(session->GetLogDownloader()->Written(), 10);
-    EXPECT_EQ(FileValues(), Descending(99, 90));
+    EXPECT_EQ(FileRecordNumbers(), Descending(99, 90));
 }
 
 TEST_F(DvrLogDownloadTest, DvrThatStopsAnsweringEndsTheDownloadWithoutAResult)
@@ -255,7 +257,7 @@ TEST_F(DvrLogDownloadTest, ADvrThatRepeatsItsPageFailsTheDownload)
     // The newest page (records 96-99) whatever is asked.
     simulator->SetReply(0x0B01, 0, SimDvrLog::PageReply(true, 12, 2, 100, false));
     EXPECT_EQ(Download(), (std::pair<WPARAM, LPARAM>{0, kEventLog}));
-    EXPECT_EQ(FileValues(), Descending(99, 96));
+    EXPECT_EQ(FileRecordNumbers(), Descending(99, 96));
     PumpFor(50);
     EXPECT_EQ(simulator->CountReceived(0x0B01), 2);
     // A failed download leaves the queue: the session downloads no more.
@@ -322,7 +324,7 @@ TEST_F(DvrLogDownloadTest, OnlyThePageAskedForIsTakenAndNeverMoreThanTheLogHolds
         using Results = std::vector<std::pair<WPARAM, LPARAM>>;
         const Results expected = c.failed ? Results{{0, kEventLog}} : Results{};
         EXPECT_EQ(session->results, expected);
-        EXPECT_EQ(qint64(FileValues().size()), c.written);
+        EXPECT_EQ(qint64(FileRecordNumbers().size()), c.written);
         session->StopLogDownload(false, true);
     }
 }

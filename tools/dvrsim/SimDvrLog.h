@@ -1,9 +1,11 @@
 // The logs of the simulated DVR: records made on demand from their number,
 // so a log of any length costs nothing. Every fifth record of the system
 // log is a login record (code 0x2113) whose text carries a 0x10 escape; the
-// others tell of starts, recording, setup changes and clock settings, those
-// of the event log of motion, sensors, video loss and alarm outputs, each
-// with the event type its text tells of as its code.
+// others tell of starts, recording, alarm outputs, setup changes and clock
+// settings. The event log tells of motion, sensors and video loss, four
+// events an hour inside the hour's recording, each with the event type its
+// text tells of as its code and the bit of the camera (sensor) it names as
+// its value.
 #pragma once
 
 #include "dvrlib/DvrRecords.h"
@@ -17,11 +19,18 @@ namespace SimDvrLog {
 constexpr DWORD kRingRecords = 1024 * 16;
 constexpr DWORD kRingRecordsExt = 32768 * 16;
 constexpr DWORD kNoOldRecord = 0xFFFFFFFF;
+constexpr DWORD kEventsPerHour = 4;
 
 // Record number (counted from the log's start) of a log, in wire order.
 // wrapped sets bit 7 of byte 16, as a DVR marks a wrapped log. The record
 // numbered oldRecord is dated 1999-12-31, as by a DVR whose clock was not set.
 DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped, DWORD oldRecord = kNoOldRecord);
+
+// The camera (from 0) an event record names (a sensor record: the camera
+// the hour's motion record names), and its second within its hour: inside
+// the recording of its hour, which records that camera.
+int EventCamera(DWORD number);
+int EventSecond(DWORD number);
 
 // The reply to a page request {first unit, unit count} for a log of total
 // records: the size answer for {0, 0}, else the asked records (records past
