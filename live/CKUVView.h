@@ -532,8 +532,14 @@ public:
     // login, 2 and 3 the current split level again, 1000 Control, 10000 Event.
     void OnRestoreSplit(int action);
     // Keeps the Live View layout of the current target (m_liveLayout) while
-    // Live View shows it.
-    void KeepLiveLayout() override;
+    // Live View shows it; while a lost DVR is awaited its layout stays.
+    void KeepLiveLayout();
+    void AwaitReturnOf(const TreeItemData* lost) override;
+    bool MayShowReturningDvr(int dvrIndex) const override;
+    // The DVR the view awaits since its loss or since the login that
+    // remembers it (its session is marked and the remembered mode names
+    // it), -1 for none.
+    int AwaitedDvr() const;
     // The kept layout is this DVR's.
     bool KeptLayoutIsFor(const TreeItemData* node) const;
     // Lays the kept Live View layout out again when it belongs to the

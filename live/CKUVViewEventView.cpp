@@ -95,7 +95,8 @@ bool CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int sec
                 OpenLiveTarget(current, kDeselectDvr, false);
             else if (current && current->IsFavorite())
                 OpenLiveTarget(current, kDeselectFavorite, false);
-            m_treePanel->SetSelectedNode(record);
+            // Shown by the program: a lost DVR still awaited stays awaited.
+            m_treePanel->SetSelectedNode(record, nullptr, false);
             pane->Tree().viewport()->update();
         }
         m_eventViewActive = true;

@@ -147,6 +147,10 @@ void CKUVView::OnFunctionTab(int mode)
         }
         SwitchFunctionMode(0);
         if (m_functionMode == 0) {
+            // A lost DVR that came back meanwhile is shown now; its selection
+            // lays out the layout the operator left.
+            if (m_treePanel && m_treePanel->DvrPane()->ShowAwaitedDvr())
+                return;
             AssignLiveChannels(kConsumerView);
             SetTargetSessions();
             // Back from another mode: the operator's layout, playing.

@@ -485,12 +485,13 @@ void CKUVView::OnRestoreSplit(int action)
 
 void CKUVView::KeepLiveLayout()
 {
-    // Outside Live View the layout kept when it was left stays.
-    if (m_functionMode != 0)
-        return;
+    // Outside Live View the layout kept when it was left stays; so does the
+    // layout of a lost DVR while Live View shows nothing the operator chose.
     const TreeItemData* node = m_currentNode;
+    if (m_functionMode != 0 || !node || AwaitedDvr() >= 0)
+        return;
     m_liveLayout = LiveLayout{};
-    if (!node || !(node->IsDvr() || node->IsFavorite()))
+    if (!(node->IsDvr() || node->IsFavorite()))
         return;
     m_liveLayout.kept = true;
     m_liveLayout.favorite = !node->IsDvr();
@@ -499,6 +500,55 @@ void CKUVView::KeepLiveLayout()
     m_liveLayout.selectedMask = m_selectedMask;
     std::copy(std::begin(m_paneOrder), std::end(m_paneOrder), std::begin(m_liveLayout.order));
     m_liveLayout.count = m_paneOrderCount;
+}
+
+void CKUVView::AwaitReturnOf(const TreeItemData* lost)
+{
+    if (!lost || !lost->IsDvr() || !lost->object || AwaitedDvr() >= 0)
+        return;
+    KeepLiveLayout();
+    lost->object->m_rememberedTarget = true;
+    // What the user's stored view names from now on, until the DVR is shown
+    // again or the operator chooses: the DVR in Live View, as left.
+    RememberedMode mode;
+    mode.functionMode = 0;
+    mode.nodeKind = 0;
+    mode.nodeIndex = int(lost->index);
+    if (KeptLayoutIsFor(lost)) {
+        DWORD shown = 0;
+        for (int k = 0; k < m_liveLayout.count && k < kPaneCount; ++k)
+            if (m_liveLayout.order[k] < kPaneCount)
+                shown |= 1u << m_liveLayout.order[k];
+        mode.splitMode = m_liveLayout.splitLevel;
+        mode.selectScreen = int(shown);
+        mode.splitScreen = int(m_liveLayout.selectedMask);
+    }
+    m_remembered = mode;
+}
+
+bool CKUVView::MayShowReturningDvr(int dvrIndex) const
+{
+    switch (m_functionMode) {
+    case -1:
+        return true;
+    case 0:
+        return m_panelMode == 0;
+    case 1:
+        // The playback its loss ended: Live View comes back with the DVR.
+        return m_playbackLostDvr == dvrIndex && !m_playbackSession;
+    default:
+        return false;
+    }
+}
+
+int CKUVView::AwaitedDvr() const
+{
+    if (m_remembered.nodeKind != 0 || m_remembered.nodeIndex < 0)
+        return -1;
+    for (const SessionEntry* entry : m_sessions)
+        if (entry && entry->dvrIndex == m_remembered.nodeIndex)
+            return entry->session && entry->session->m_rememberedTarget ? entry->dvrIndex : -1;
+    return -1;
 }
 
 bool CKUVView::KeptLayoutIsFor(const TreeItemData* node) const

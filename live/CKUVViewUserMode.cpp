@@ -161,6 +161,20 @@ void CKUVView::SaveUserMode()
         record.m_DvrFavType = 2;
         record.m_DvrFavIdx = -1;
     }
+    const int awaited = AwaitedDvr();
+    if (awaited >= 0) {
+        // A lost DVR is awaited: nothing the operator chose is shown, and
+        // the view stored keeps naming that DVR in the layout left, so that
+        // it comes back after a Setup or a new start too.
+        record.m_DvrFavType = 0;
+        record.m_DvrFavIdx = awaited;
+        if (m_functionMode == -1 || (live && m_remembered.functionMode == 0)) {
+            record.m_FuncMode = m_remembered.functionMode;
+            record.m_SplitMode = m_remembered.splitMode;
+            record.m_SelectScreen = m_remembered.selectScreen;
+            record.m_SplitScreen = m_remembered.splitScreen;
+        }
+    }
     record.m_Rot0 = m_monitorWindows[0] ? 1 : 0;
     record.m_Rot1 = m_monitorWindows[1] ? 1 : 0;
     record.m_Rot2 = m_monitorWindows[2] ? 1 : 0;

@@ -270,19 +270,14 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
     if (state & DVR_STATE_LOGGED_IN) {
         m_tree.SetItemText(item, DvrLabel(session));
         TreeItemData* selected = m_owner ? m_owner->SelectedNode() : nullptr;
-        if (!selected && m_owner && view && session && (session->m_rememberedTarget || view->m_remembered.nodeIndex < 0)) {
-            // Nothing shown yet: this DVR is shown.
-            session->m_rememberedTarget = false;
-            EnsureCameraNodes(item);
-            m_owner->SetSelectedNode(record);
-            m_tree.SelectItem(item);
-            CAppDvrSession* player = view->Navigation().LocalPlayer();
-            if (!(player && view->m_playbackSession == player)) {
-                session->SetConsumerChannels(record, kConsumerView, nullptr);
-                ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(record), kSelectDvr);
-                ::PostMessage(view->ViewTarget(), kDvrTreeTab, kDvrTreeTab, 1);
-                view->Navigation().TreeTab(0).SetCheck(true);
-            }
+        // The DVR the view awaits is shown where the operator may meet it
+        // (elsewhere it waits for the way back to Live View); without one,
+        // with nothing shown and nothing remembered, the first DVR in is.
+        const bool shown = session && view &&
+                           (session->m_rememberedTarget ? view->Navigation().MayShowReturningDvr(dvrIndex)
+                                                        : !selected && view->m_remembered.nodeIndex < 0);
+        if (shown && m_owner) {
+            ShowByItself(item);
         } else if (selected && selected->IsFavorite() && CTreePanel::IsLiveTargetSession(session) && m_owner) {
             CFavoriteTreePane* favorites = m_owner->FavoritePane();
             favorites->UpdateCameraStates(dvrIndex, true);
@@ -310,9 +305,7 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
             // The DVR on screen went: when it logs in again and nothing else
             // was chosen meanwhile, it is shown again, however it came to be
             // shown (a stored view, an accepted setup, a double click).
-            if (session)
-                session->m_rememberedTarget = true;
-            view->Navigation().KeepLiveLayout();
+            view->Navigation().AwaitReturnOf(record);
             ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(record), kDeselectDvr);
             m_owner->SetSelectedNode(nullptr);
             view->Navigation().OpenLiveTarget(nullptr, kTargetLost, true);
@@ -373,6 +366,48 @@ void CDvrTreePane::SelectDvrNode(HTREEITEM item)
     m_owner->SetSelectedNode(record);
     ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(record), kSelectDvr);
     m_tree.viewport()->update();
+}
+
+bool CDvrTreePane::ShowByItself(HTREEITEM item)
+{
+    TreeItemData* record = Record(item);
+    MainViewState* view = GlobalViewState;
+    CAppDvrSession* session = record ? record->object : nullptr;
+    if (!session || !m_owner || !view)
+        return false;
+    session->m_rememberedTarget = false;
+    TreeItemData* selected = m_owner->SelectedNode();
+    if (selected == record)
+        return false;
+    if (selected)
+        ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(selected), selected->IsDvr() ? kDeselectDvr : kDeselectFavorite);
+    EnsureCameraNodes(item);
+    m_owner->SetSelectedNode(record, nullptr, false);
+    m_tree.SelectItem(item);
+    CAppDvrSession* player = view->Navigation().LocalPlayer();
+    if (!(player && view->m_playbackSession == player)) {
+        session->SetConsumerChannels(record, kConsumerView, nullptr);
+        ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(record), kSelectDvr);
+        ::PostMessage(view->ViewTarget(), kDvrTreeTab, kDvrTreeTab, 1);
+        view->Navigation().TreeTab(0).SetCheck(true);
+    }
+    m_tree.viewport()->update();
+    return true;
+}
+
+bool CDvrTreePane::ShowAwaitedDvr()
+{
+    MainViewState* view = GlobalViewState;
+    if (!view)
+        return false;
+    for (SessionEntry* entry : view->m_sessions) {
+        if (!entry || !entry->session || !entry->session->m_rememberedTarget)
+            continue;
+        const TreeItemData* record = Record(FindDvrNode(entry->dvrIndex));
+        if (record && (record->State() & DVR_STATE_LOGGED_IN) && view->Navigation().MayShowReturningDvr(entry->dvrIndex))
+            return ShowByItself(FindDvrNode(entry->dvrIndex));
+    }
+    return false;
 }
 
 void CDvrTreePane::ClearTree()
@@ -530,8 +565,9 @@ HTREEITEM CDvrTreePane::MoveDvrNode(HTREEITEM item, HTREEITEM parent, HTREEITEM 
     TreeItemData* old = Record(item);
     HTREEITEM moved = m_tree.InsertItem(m_tree.GetItemText(item), parent, after);
     auto* copy = old ? new TreeItemData(*old) : nullptr;
+    // The same DVR stays shown: no choice of the operator's.
     if (old && m_owner && m_owner->SelectedNode() == old)
-        m_owner->SetSelectedNode(copy);
+        m_owner->SetSelectedNode(copy, nullptr, false);
     if (old)
         old->index = -1;
     m_tree.SetNodeImage(moved, copy);

@@ -71,6 +71,9 @@ public:
     PaneChannelSelection GetPaneChannels(DWORD paneMask, int dvrIndex) const;
     // Shows a DVR node in the view.
     void SelectDvrNode(HTREEITEM item);
+    // A lost DVR that logged in again while the operator was on another
+    // page is shown now, when the view may show it; false when none is.
+    bool ShowAwaitedDvr();
     // Every node goes (logout, change of user).
     void ClearTree();
 
@@ -91,6 +94,9 @@ private:
     LRESULT OnTreeNotify(NotifyHeader& header);
     HTREEITEM FindGroup(const QString& name) const;
     void DeleteChildren(HTREEITEM item);
+    // The program shows the logged-in DVR by itself, in place of what the
+    // program showed before; false when it was shown already.
+    bool ShowByItself(HTREEITEM item);
     // Moves re-create the node (and a group's DVRs) at the new place.
     HTREEITEM MoveDvrNode(HTREEITEM item, HTREEITEM parent, HTREEITEM after);
     HTREEITEM MoveGroupNode(HTREEITEM item, HTREEITEM after);

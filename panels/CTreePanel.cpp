@@ -63,14 +63,14 @@ void CTreePanel::ShowPane(Pane pane)
     m_favoritePane->setVisible(pane == kFavoritePane);
 }
 
-void CTreePanel::SetSelectedNode(TreeItemData* node, FavoriteLayout* layout)
+void CTreePanel::SetSelectedNode(TreeItemData* node, FavoriteLayout* layout, bool chosen)
 {
     m_selected = node;
-    // What is shown now was chosen: no other DVR takes the screen when it
-    // logs in again.
-    if (node && GlobalViewState)
+    // The operator chose what is shown now: no DVR takes the screen by
+    // itself when it logs in again.
+    if (node && chosen && GlobalViewState)
         for (SessionEntry* entry : GlobalViewState->m_sessions)
-            if (entry && entry->session && entry->session.get() != node->object)
+            if (entry && entry->session)
                 entry->session->m_rememberedTarget = false;
     if (GlobalViewState)
         GlobalViewState->Navigation().SetCurrentNode(node, layout);

@@ -32,9 +32,11 @@ public:
     CFavoriteTreePane* FavoritePane() const { return m_favoritePane; }
     void ShowPane(Pane pane);
 
-    // The node the view shows; setting it tells the view too.
+    // The node the view shows; setting it tells the view too. A node the
+    // operator chose (not one the program shows by itself: an event, a
+    // returning DVR) ends the wait for a lost DVR.
     TreeItemData* SelectedNode() const { return m_selected; }
-    void SetSelectedNode(TreeItemData* node, FavoriteLayout* layout = nullptr);
+    void SetSelectedNode(TreeItemData* node, FavoriteLayout* layout = nullptr, bool chosen = true);
 
     // UM_DVR_EVENT: the text is valid during the call only.
     void OnDvrEvent(int sessionId, const char* text);

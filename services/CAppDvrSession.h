@@ -162,9 +162,10 @@ public:
     QString m_name;
     QString m_address;
     QString m_group;
-    // The DVR is shown when it logs in while nothing is shown: the user's
-    // remembered target (connected even when its Auto Login property is
-    // No), or the DVR that was on screen when it was lost.
+    // The view awaits this DVR: it is shown when it logs in, unless the
+    // operator chose a target meanwhile. The user's remembered target
+    // (connected even when its Auto Login property is No), or the DVR that
+    // was on screen when it was lost.
     bool m_rememberedTarget = false;
     // Set by the DVR tree's disconnect command: no reconnect timer.
     BYTE m_manualDisconnect = 0;

@@ -25,9 +25,16 @@ public:
     // for a fresh live layout.
     virtual void OpenLiveTarget(TreeItemData* node, int code, bool fresh) = 0;
     virtual void SetCurrentNode(TreeItemData* node, FavoriteLayout* layout) = 0;
-    // Keeps the layout of the current target while Live View shows it, to
-    // lay it out again when the target comes back.
-    virtual void KeepLiveLayout() = 0;
+    // The DVR on screen was lost: its Live View layout is kept and it stays
+    // the view to come back to (the stored view keeps naming it) until it is
+    // shown again or the operator chooses a target. A DVR already awaited
+    // stays the one awaited.
+    virtual void AwaitReturnOf(const TreeItemData* lost) = 0;
+    // The awaited DVR may be shown now that it logged in: the operator is
+    // on Live View's own page, nothing was shown since the login, or its
+    // loss ended the playback the operator watched. Elsewhere it waits for
+    // the operator's way back to Live View.
+    virtual bool MayShowReturningDvr(int dvrIndex) const = 0;
     virtual void UpdateRemoteRights() = 0;
     virtual void ShowSingleCamera(int camera) = 0;
     virtual void SetAudioSource(CDvrSession* session, int channel) = 0;

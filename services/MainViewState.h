@@ -83,6 +83,8 @@ public:
     int m_functionMode = -1;
     // 0 View Screen, 1 E-Map Screen, 2 Event Information.
     int m_panelMode = 0;
+    // The user's stored view as read at login; after the loss of the DVR on
+    // screen, that DVR in the layout the operator left it.
     RememberedMode m_remembered;
     // The tree panel's selected node and, for a favourite, its layout (set
     // by the tree panel; null when nothing is selected).

@@ -119,20 +119,12 @@ TEST_F(AlarmsXvfbTest, AMotionEventBlinksShowsItsCameraForItsSecondsAndStartsIts
     QTemporaryDir marks;
     ASSERT_TRUE(marks.isValid());
     const QString mark = marks.filePath(QStringLiteral("motion"));
-    {
-        // Motion: live view for 3 seconds, a beep, touch on a file.
-        CDvrEventTable table;
-        ASSERT_EQ(table.Open(), S_OK);
-        table.Rec() = DvrEventRecord{};
-        SetFieldText(table.m_DvrMac, kDvrMac);
-        DvrEventAction& motion = table.m_Action[DVR_EVENT_MOTION];
-        motion.m_View = 1;
-        motion.m_Duration = 3;
+    // Motion: live view for 3 seconds, a beep, touch on a file.
+    ASSERT_NO_FATAL_FAILURE(StoreMotionActions(kDvrMac, 3, [&](DvrEventAction& motion) {
         motion.m_Beep = 1;
         SetFieldText(motion.m_Exe, QStringLiteral("/usr/bin/touch"));
         SetFieldText(motion.m_Param, QStringLiteral("\"%1\"").arg(mark));
-        ASSERT_EQ(table.Insert(), S_OK);
-    }
+    }));
     ASSERT_NO_FATAL_FAILURE(StartLive());
     CTextSkinButton& eventButton = view->m_panelTabs[2];
     const QRect eventButtonArea(eventButton.mapToGlobal(QPoint(0, 0)), eventButton.size());

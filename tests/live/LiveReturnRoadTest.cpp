@@ -5,14 +5,20 @@
 // loopback, switched off and on again on the same ports: the operator's
 // cameras 5-8 on the 4-pane level come back with the DVR's pictures and
 // Play on, twice in a row. A choice the operator made while the DVR was
-// away stays on screen.
+// away stays on screen. While it is away the operator may go elsewhere (the
+// Event page, Playback), accept a Setup or start the program again, both
+// DVRs may go at once, or an event of the other DVR may take the view over:
+// the page the operator went to stays, no dialog opens unasked, and the lost
+// DVR comes back in place of the other one.
 #include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
 #include "PaneTestSupport.h"
 #include "TreeClickSupport.h"
 
+#include "dvrlib/DvrProtocol.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
+#include "playback/COpenFileDialog.h"
 #include "setup/CSetupDialog.h"
 
 #include <QPushButton>
@@ -123,15 +129,19 @@ protected:
         return dvr.Live().StreamMask(dvr.NewestClient());
     }
 
-    // The DVR is switched off, the client sees it gone, and it is switched
-    // on again on the same ports.
+    // The DVR is switched off (its ports kept) and the client sees it gone.
+    void SwitchOff(int dvrIndex)
+    {
+        ASSERT_TRUE(Simulator(dvrIndex).StopHoldingPorts());
+        ASSERT_TRUE(WaitUntil([&] { return !(Session(dvrIndex)->GetStateFlags() & DSF_LOGGED_IN); }, 8000));
+    }
+
+    // The same, and it is switched on again on the same ports.
     void SwitchOffAndOn(int dvrIndex)
     {
-        CDvrSimulator& dvr = Simulator(dvrIndex);
-        const WORD port = dvr.Port();
-        ASSERT_TRUE(dvr.StopHoldingPorts());
-        ASSERT_TRUE(WaitUntil([&] { return !(Session(dvrIndex)->GetStateFlags() & DSF_LOGGED_IN); }, 8000));
-        ASSERT_TRUE(dvr.Start(port));
+        const WORD port = Simulator(dvrIndex).Port();
+        ASSERT_NO_FATAL_FAILURE(SwitchOff(dvrIndex));
+        ASSERT_TRUE(Simulator(dvrIndex).Start(port));
     }
 
     // The DVR's node in the tree says it is logged in: what a login does to
@@ -215,6 +225,138 @@ INSTANTIATE_TEST_SUITE_P(Ways, LiveReturnAfterLossTest,
                              return std::string();
                          });
 
+// What happens while the DVR on screen is away.
+enum class WhileAway { EventPage, PlaybackPage, SetupOk, ClientRestart, BothLost, EventTakeover };
+const char* const kWhileAwayNames[] = {"EventPage", "PlaybackPage", "SetupOk", "ClientRestart", "BothLost", "EventTakeover"};
+
+class LiveReturnWhileAwayTest : public LiveReturnRoadTest, public ::testing::WithParamInterface<WhileAway> {
+protected:
+    void SetUp() override
+    {
+        LiveReturnRoadTest::SetUp();
+        // Every Open File dialog is counted and cancelled.
+        COpenFileDialog::SetScript([this](COpenFileDialog&) { ++openFileDialogs; });
+    }
+    void TearDown() override
+    {
+        COpenFileDialog::SetScript(nullptr);
+        CLoginDialog::SetScript(nullptr);
+        LiveReturnRoadTest::TearDown();
+    }
+
+    // The program ends and starts again; alice logs in with her password
+    // (the DVRs' reconnect period is set before they are asked to connect).
+    void RestartClient()
+    {
+        frame.reset();
+        view = nullptr;
+        SetAutoLogon(0);
+        CLoginDialog::SetScript([](CLoginDialog& dialog) {
+            dialog.SetFields("alice", "a1");
+            dialog.OnOK();
+            return dialog.result();
+        });
+        OpenMainWindow();
+        view->OnLoginButton();
+        ASSERT_EQ(view->m_loginState, 1);
+        ASSERT_EQ(view->m_sessions.size(), 2u);
+        for (SessionEntry* entry : view->m_sessions)
+            entry->session->SetReconnectPeriod(300);
+    }
+
+    int openFileDialogs = 0;
+};
+
+TEST_P(LiveReturnWhileAwayTest, TheLostDvrComesBackWithoutTakingTheOperatorsPage)
+{
+    const WhileAway away = GetParam();
+    int lost = 10;
+    int other = 11;
+    if (away == WhileAway::BothLost) {
+        // Nothing stored: the first DVR in is shown, and the operator pages
+        // it to cameras 5-8.
+        ASSERT_NO_FATAL_FAILURE(StartDvrs(-1));
+        ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(10) && NodeLoggedIn(11) && view->m_treePanel->SelectedNode(); }, 10000));
+        lost = Shows(10) ? 10 : 11;
+        other = lost == 10 ? 11 : 10;
+        ASSERT_NO_FATAL_FAILURE(PageToOperatorsCameras(lost));
+    } else {
+        if (away == WhileAway::EventTakeover) {
+            ASSERT_NO_FATAL_FAILURE(StoreMotionActions(QStringLiteral("001A2C"), 2));
+        }
+        ASSERT_NO_FATAL_FAILURE(StartDvrs(10));
+        ASSERT_TRUE(ShowsOperatorsCameras(10)) << Described();
+        ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(11); }, 10000));
+    }
+    const WORD port = Simulator(lost).Port();
+    const WORD otherPort = Simulator(other).Port();
+    ASSERT_NO_FATAL_FAILURE(SwitchOff(lost));
+
+    switch (away) {
+    case WhileAway::EventPage:
+        ClickSkinButton(view->m_functionTabs[3]);
+        ASSERT_EQ(view->m_functionMode, 3);
+        break;
+    case WhileAway::PlaybackPage:
+        // The operator's own Open File dialog, cancelled.
+        ClickSkinButton(view->m_functionTabs[1]);
+        ASSERT_EQ(view->m_functionMode, 1);
+        ASSERT_EQ(openFileDialogs, 1);
+        break;
+    case WhileAway::SetupOk:
+        ASSERT_NO_FATAL_FAILURE(AcceptSetup());
+        break;
+    case WhileAway::ClientRestart:
+        ASSERT_NO_FATAL_FAILURE(RestartClient());
+        break;
+    case WhileAway::BothLost:
+        ASSERT_NO_FATAL_FAILURE(SwitchOff(other));
+        ASSERT_TRUE(Simulator(other).Start(otherPort));
+        break;
+    case WhileAway::EventTakeover:
+        // Motion on the other DVR's camera 3 takes the view over for its
+        // seconds.
+        Simulator(other).SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), 2, 24, 1, 1, 1, 0, 3, 'M', 'D'});
+        ASSERT_TRUE(WaitUntil([&] { return view->m_eventViewActive; }));
+        ASSERT_EQ(view->m_functionMode, 3);
+        break;
+    }
+    if (away == WhileAway::SetupOk || away == WhileAway::ClientRestart || away == WhileAway::BothLost) {
+        // The other DVR is in while the lost one is not: it does not take
+        // the lost one's place.
+        ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(other); }, 10000));
+        PumpFor(200);
+        EXPECT_EQ(view->m_treePanel->SelectedNode(), nullptr) << Described();
+        EXPECT_EQ(AskedCameras(other), 0);
+    }
+
+    // Back: where the operator went, nothing changes and nothing opens.
+    ASSERT_TRUE(Simulator(lost).Start(port));
+    if (away == WhileAway::EventPage || away == WhileAway::PlaybackPage || away == WhileAway::EventTakeover) {
+        ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(lost); }, 8000));
+        PumpFor(200);
+        EXPECT_EQ(view->m_functionMode, away == WhileAway::PlaybackPage ? 1 : 3) << "the page the operator went to stays";
+        if (away == WhileAway::EventPage) {
+            EXPECT_EQ(view->m_panelMode, 2) << "the Event Information page stays";
+        }
+        EXPECT_EQ(openFileDialogs, away == WhileAway::PlaybackPage ? 1 : 0) << "no Open File dialog opens unasked";
+        EXPECT_EQ(AskedCameras(lost), 0);
+        // The operator comes back to Live View.
+        ClickSkinButton(view->m_functionTabs[0]);
+    }
+    EXPECT_TRUE(ShowsOperatorsCameras(lost)) << Described();
+    EXPECT_TRUE(WaitUntil([&] { return AskedCameras(lost) == 0x00F0; })) << AskedCameras(lost);
+    EXPECT_FALSE(Shows(other));
+    EXPECT_TRUE(WaitUntil([&] { return AskedCameras(other) == 0; })) << "the other DVR streams nothing";
+    EXPECT_EQ(openFileDialogs, away == WhileAway::PlaybackPage ? 1 : 0);
+    EXPECT_TRUE(prompt->Questions().isEmpty()) << prompt->Questions().front().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveReturnWhileAwayTest,
+                         ::testing::Values(WhileAway::EventPage, WhileAway::PlaybackPage, WhileAway::SetupOk, WhileAway::ClientRestart,
+                                           WhileAway::BothLost, WhileAway::EventTakeover),
+                         [](const ::testing::TestParamInfo<WhileAway>& info) { return std::string(kWhileAwayNames[int(info.param)]); });
+
 TEST_F(LiveReturnRoadTest, TheOperatorsChoiceWhileTheDvrWasAwayStays)
 {
     ASSERT_NO_FATAL_FAILURE(StartDvrs(10));
@@ -223,8 +365,7 @@ TEST_F(LiveReturnRoadTest, TheOperatorsChoiceWhileTheDvrWasAwayStays)
 
     CDvrSimulator& dvr = Simulator(10);
     const WORD port = dvr.Port();
-    ASSERT_TRUE(dvr.StopHoldingPorts());
-    ASSERT_TRUE(WaitUntil([&] { return !(Session(10)->GetStateFlags() & DSF_LOGGED_IN); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(SwitchOff(10));
     ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(11));
     ASSERT_TRUE(WaitUntil([&] { return Shows(11) && PlacedPanesShowPicturesOf(11); }, 10000));
 

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,22 @@ protected:
         table.m_DvrFavType = std::uint8_t(nodeKind);
         table.m_SelectScreen = panes;
         table.m_SplitScreen = panes;
+        ASSERT_EQ(table.Insert(), S_OK);
+    }
+    // The event actions of the DVR with that MAC text, as the event setup
+    // stores them: motion shows its camera live for that many seconds, and
+    // more sets the motion's other actions.
+    static void StoreMotionActions(const QString& mac, int liveSeconds, const std::function<void(DvrEventAction&)>& more = {})
+    {
+        CDvrEventTable table;
+        ASSERT_EQ(table.Open(), S_OK);
+        table.Rec() = DvrEventRecord{};
+        SetFieldText(table.m_DvrMac, mac);
+        DvrEventAction& motion = table.m_Action[DVR_EVENT_MOTION];
+        motion.m_View = 1;
+        motion.m_Duration = std::uint8_t(liveSeconds);
+        if (more)
+            more(motion);
         ASSERT_EQ(table.Insert(), S_OK);
     }
     // A real click of the mouse in the middle of a skin button (a greyed
