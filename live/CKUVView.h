@@ -555,6 +555,7 @@ public:
     // opening and the sessions.
     void OnActiveSessionConnected(int sessionId) override;
     void SwitchFunctionMode(int mode, bool viewScreenOnly = false);
+    void CloseOpenPage();
     void SetPanelMode(int mode);
     // The E-Map Screen page (panel mode 1) over the pane area: created for
     // the current favourite node when there is none, and destroyed.

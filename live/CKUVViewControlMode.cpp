@@ -54,17 +54,20 @@ void OpenPage(CKUVView& view, int pageIndex)
     CreateChildDialog(page, &view, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
 }
 
-// Closes and deletes the open page, if any.
-void CloseOpenPage(CKUVView& view)
-{
-    if (QWidget* page = view.m_openPage) {
-        page->close();
-        page->deleteLater();
-    }
-    view.m_openPage = nullptr;
-}
-
 }  // namespace
+
+// Closes and deletes the open page, if any. A page may be gone once its
+// close has run (it deletes itself on close), so it is held by a guarded
+// pointer and deleted only while it is still there.
+void CKUVView::CloseOpenPage()
+{
+    QPointer<QWidget> page = m_openPage;
+    m_openPage = nullptr;
+    if (page)
+        page->close();
+    if (page)
+        page->deleteLater();
+}
 
 void CKUVView::OnControlTab()
 {
@@ -102,7 +105,7 @@ void CKUVView::OnControlTab()
     SwitchFunctionMode(2);
     if (m_setupSession && m_setupSession != session)
         m_setupSession->StopLive();
-    CloseOpenPage(*this);
+    CloseOpenPage();
     m_setupSession = session;
     session->RequestConfig(0);
     m_btnPrint.Enable(false);
@@ -153,7 +156,7 @@ void CKUVView::OnSetupTab(UINT id)
         tab->SetCheck(true);
         return;
     }
-    CloseOpenPage(*this);
+    CloseOpenPage();
     m_openPageIndex = index;
     tab->SetCheck(true);
     if (index == kLogViewerPage) {

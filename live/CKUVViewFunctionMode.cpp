@@ -64,9 +64,7 @@ void CKUVView::SwitchFunctionMode(int mode, bool viewScreenOnly)
         }
     }
     if (mode != 2 && m_openPage) {
-        m_openPage->close();
-        m_openPage->deleteLater();
-        m_openPage = nullptr;
+        CloseOpenPage();
         m_openPageIndex = -1;
     }
 

@@ -122,6 +122,33 @@ TEST_F(ControlModeRoadTest, EveryPageThatGoesClearsTheViewsPointer)
     EXPECT_GE(info->ReloadCount(), reloads + 1);
 }
 
+QStringList* leaveWarnings = nullptr;
+void CaptureLeaveWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (leaveWarnings && type >= QtWarningMsg)
+        leaveWarnings->append(text);
+}
+
+TEST_F(ControlModeRoadTest, LeavingControlModeClosesItsPageAndTouchesNothingGone)
+{
+    SelectDvr(0x20, 0x00E5);
+    view->RunButtonHandler(3073);
+    ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+    QPointer<QWidget> page = view->m_openPage;
+    QStringList warnings;
+    leaveWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureLeaveWarning);
+    view->RunButtonHandler(3071);  // Live View
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(previous);
+    leaveWarnings = nullptr;
+    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(view->m_openPage.isNull());
+    EXPECT_EQ(view->m_openPageIndex, -1);
+    for (const QString& line : warnings)
+        EXPECT_FALSE(line.contains(QStringLiteral("null receiver"))) << line.toStdString();
+}
+
 TEST_F(ControlModeRoadTest, LeavingTheDvrCancelsAPagesFileChooserAndClosesThePage)
 {
     SelectDvr(0x20, 0x00E5);
