@@ -117,6 +117,10 @@ TEST_F(LiveDropRoadTest, ALiveConnectionThatKeepsClosingIsTriedAfterGrowingPause
 TEST_F(LiveDropRoadTest, ADvrThatDropsShowsNoVideoAndResumesLiveWhenItLogsInAgain)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());
+    // The DVR is tried again only after the panes have had their second to
+    // show the fill: on a busy machine a login 300 ms later could bring the
+    // pictures back before the fill was ever painted.
+    session->SetReconnectPeriod(1500);
     simulator->CloseClients();
     EXPECT_TRUE(WaitUntil([&] { return PanesShowNoVideo(); }, 1000));
 
