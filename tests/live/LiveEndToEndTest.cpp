@@ -57,8 +57,15 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return AllShowPictures(cameras); }, 8000));
         if (qEnvironmentVariableIsSet("KUV_TEST_SHOTS"))
             view->grab().save(qEnvironmentVariable("KUV_TEST_SHOTS") + QStringLiteral("/live-%1.png").arg(cameras));
-        for (int c = 0; c < cameras; ++c)
-            EXPECT_GT(simulator.Live().SentCounts().videoPerChannel[c], 0u) << c;
+        // Every camera's video came from the simulator, over whichever of
+        // its live connections carried it (a busy machine may have had the
+        // first one tried again).
+        for (int c = 0; c < cameras; ++c) {
+            std::uint64_t sent = 0;
+            for (int client = 0; client < simulator.Live().LiveClientCount(); ++client)
+                sent += simulator.Live().SentCounts(client).videoPerChannel[c];
+            EXPECT_GT(sent, 0u) << c;
+        }
 
         // The DVR goes away and comes back: the session reconnects by itself.
         const QImage before = Shown(0);
