@@ -9,8 +9,10 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,23 +46,42 @@ inline QImage ShownPicture(CVideoPane& pane)
         CVideoPane::kFrame, CVideoPane::kFrame, pane.width() - 2 * CVideoPane::kFrame, pane.height() - 2 * CVideoPane::kFrame);
 }
 
-// Distinct colours of every other pixel of every other row.
+// Distinct colours of every other pixel of every other row, and how many of
+// those pixels the most frequent colour takes.
+struct ColourCount {
+    int colours = 0;
+    int samples = 0;
+    int mostFrequent = 0;
+};
+inline ColourCount CountColours(const QImage& image)
+{
+    QHash<QRgb, int> colours;
+    ColourCount count;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const int n = ++colours[image.pixel(x, y)];
+            count.mostFrequent = std::max(count.mostFrequent, n);
+            ++count.samples;
+        }
+    count.colours = int(colours.size());
+    return count;
+}
 inline int PictureColours(const QImage& image)
 {
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return int(colours.size());
+    return CountColours(image).colours;
 }
 
-// The simulator's moving pattern gives a great many colours, where a pane
-// without video shows its fill colour and the outlined titles only (a few
-// dozen).
+// The simulator's moving pattern gives a great many colours and no colour
+// that covers the pane, where a pane without video is mostly its fill
+// colour, with the titles' edges (smoothed text gives a large pane a couple
+// of hundred shades) around it.
 inline bool IsTestPicture(const QImage& image)
 {
     constexpr int kPictureColours = 200;
-    return !image.isNull() && PictureColours(image) >= kPictureColours;
+    if (image.isNull())
+        return false;
+    const ColourCount count = CountColours(image);
+    return count.colours >= kPictureColours && count.mostFrequent * 2 < count.samples;
 }
 
 inline bool PanesShowTestPictures(CKUVView& view, int panes)
