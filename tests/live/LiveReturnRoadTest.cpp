@@ -10,18 +10,9 @@
 // DVRs may go at once, or an event of the other DVR may take the view over:
 // the page the operator went to stays, no dialog opens unasked, and the lost
 // DVR comes back in place of the other one.
-#include "MainWindowTestSupport.h"
-#include "PaneGridSupport.h"
-#include "PaneTestSupport.h"
-#include "TreeClickSupport.h"
+#include "LiveWalkSupport.h"
 
-#include "dvrlib/DvrProtocol.h"
-#include "panels/CDvrTreePane.h"
-#include "panels/CTreePanel.h"
 #include "playback/COpenFileDialog.h"
-#include "setup/CSetupDialog.h"
-
-#include <QPushButton>
 
 #include <algorithm>
 #include <string>
@@ -32,44 +23,8 @@ const std::vector<int> kOperatorsPanes = {4, 5, 6, 7};
 
 enum class ShownBy { AcceptedSetup, StoredView, DoubleClick };
 
-class LiveReturnRoadTest : public MainWindowRoadTest {
+class LiveReturnRoadTest : public TwoDvrRoadTest {
 protected:
-    void TearDown() override
-    {
-        CSetupDialog::SetScript(nullptr);
-        MainWindowRoadTest::TearDown();
-    }
-
-    // Two DVRs of the automatic-login manager alice: 10 and 11, each a
-    // simulator of its own.
-    void StartDvrs(int storedNode)
-    {
-        for (BYTE mac : {BYTE(0x2B), BYTE(0x2C)})
-            StartSimulator(mac);
-        AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin | CKUVView::kUserLevelManager);
-        AppSessionDbTest::AddDvr(10, simulators[0]->Port());
-        AppSessionDbTest::AddDvr(11, simulators[1]->Port());
-        AssignDvrs(1, {{10, 0}, {11, 1}});
-        SetAutoLogon(kAutoLogonLoginBit);
-        if (storedNode >= 0)
-            StoreUserView(1, 0, 2, storedNode, 0, 0xF0);
-        OpenMainWindow();
-        ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 2; }));
-        for (SessionEntry* entry : view->m_sessions)
-            entry->session->SetReconnectPeriod(300);
-    }
-
-    CAppDvrSession* Session(int dvrIndex) { return view->FindSession(dvrIndex)->session.get(); }
-    CDvrSimulator& Simulator(int dvrIndex) { return *simulators[std::size_t(dvrIndex - 10)]; }
-
-    bool Shows(int dvrIndex)
-    {
-        const TreeItemData* node = view->m_treePanel->SelectedNode();
-        CDvrTreePane* tree = view->m_treePanel->DvrPane();
-        return node && node->IsDvr() && int(node->index) == dvrIndex && tree->FindDvrNode(dvrIndex) &&
-               tree->Tree().GetSelectedItem() == tree->FindDvrNode(dvrIndex);
-    }
-
     // Live View of that DVR's cameras 5-8 on the 4-pane level, with its
     // pictures and Play on.
     bool ShowsOperatorsCameras(int dvrIndex, int waitMs = 10000)
@@ -89,14 +44,6 @@ protected:
             waitMs);
     }
 
-    bool PlacedPanesShowPicturesOf(int dvrIndex)
-    {
-        const std::vector<int> placed = PlacedPanes(*view);
-        return !placed.empty() && std::all_of(placed.begin(), placed.end(), [&](int p) {
-            return view->m_panes[p].GetSession() == Session(dvrIndex) && IsTestPicture(ShownPicture(view->m_panes[p]));
-        });
-    }
-
     // The operator pages the 4-pane level to the DVR's cameras 5-8.
     void PageToOperatorsCameras(int dvrIndex)
     {
@@ -104,72 +51,6 @@ protected:
         for (int click = 0; click < 5 && PlacedPanes(*view) != kOperatorsPanes; ++click)
             ClickSkinButton(view->m_splitButtons[2]);
         ASSERT_TRUE(ShowsOperatorsCameras(dvrIndex)) << Described();
-    }
-
-    // What the view shows, for a failure's message.
-    std::string Described()
-    {
-        const TreeItemData* node = view->m_treePanel->SelectedNode();
-        std::string text = "selected " + (node ? std::to_string(node->index) : std::string("none")) + ", mode " +
-                           std::to_string(view->m_functionMode) + ", play " + std::to_string(view->m_btnPlayPause.GetCheck()) +
-                           ", panes";
-        for (int p : PlacedPanes(*view)) {
-            const CAppDvrSession* session = static_cast<const CAppDvrSession*>(view->m_panes[p].GetSession());
-            text += " " + std::to_string(p) + ":" + (session ? std::to_string(session->GetDvrIndex()) : std::string("-")) + "/" +
-                    std::to_string(view->m_panes[p].GetChannel()) +
-                    (IsTestPicture(ShownPicture(view->m_panes[p])) ? "+" : "");
-        }
-        return text;
-    }
-
-    // The cameras of the DVR that the client asks it to stream.
-    WORD AskedCameras(int dvrIndex)
-    {
-        CDvrSimulator& dvr = Simulator(dvrIndex);
-        return dvr.Live().StreamMask(dvr.NewestClient());
-    }
-
-    // The DVR is switched off (its ports kept) and the client sees it gone.
-    void SwitchOff(int dvrIndex)
-    {
-        ASSERT_TRUE(Simulator(dvrIndex).StopHoldingPorts());
-        ASSERT_TRUE(WaitUntil([&] { return !(Session(dvrIndex)->GetStateFlags() & DSF_LOGGED_IN); }, 8000));
-    }
-
-    // The same, and it is switched on again on the same ports.
-    void SwitchOffAndOn(int dvrIndex)
-    {
-        const WORD port = Simulator(dvrIndex).Port();
-        ASSERT_NO_FATAL_FAILURE(SwitchOff(dvrIndex));
-        ASSERT_TRUE(Simulator(dvrIndex).Start(port));
-    }
-
-    // The DVR's node in the tree says it is logged in: what a login does to
-    // the view has been done.
-    bool NodeLoggedIn(int dvrIndex)
-    {
-        CDvrTreePane* tree = view->m_treePanel->DvrPane();
-        HTREEITEM item = tree->FindDvrNode(dvrIndex);
-        const auto* record = item ? reinterpret_cast<const TreeItemData*>(tree->Tree().GetItemData(item)) : nullptr;
-        return record && (record->State() & DVR_STATE_LOGGED_IN);
-    }
-
-    void DoubleClickDvr(int dvrIndex)
-    {
-        CDvrTreePane* tree = view->m_treePanel->DvrPane();
-        ASSERT_NE(tree->FindDvrNode(dvrIndex), nullptr);
-        ClickTreeItem(tree->Tree(), tree->FindDvrNode(dvrIndex), Qt::LeftButton, true);
-    }
-
-    void AcceptSetup()
-    {
-        int runs = 0;
-        CSetupDialog::SetScript([&](CSetupDialog& dialog) {
-            ++runs;
-            dialog.OkButton()->click();
-        });
-        view->OnSetupButton();
-        ASSERT_EQ(runs, 1);
     }
 };
 
@@ -260,8 +141,7 @@ protected:
         view->OnLoginButton();
         ASSERT_EQ(view->m_loginState, 1);
         ASSERT_EQ(view->m_sessions.size(), 2u);
-        for (SessionEntry* entry : view->m_sessions)
-            entry->session->SetReconnectPeriod(300);
+        SetShortReconnect();
     }
 
     int openFileDialogs = 0;

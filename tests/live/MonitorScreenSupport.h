@@ -66,6 +66,16 @@ inline void StoreRotationPoints(int rotation, const std::vector<RotationPointRow
     }
 }
 
+// The panes of a monitor window placed and shown now, by pane number.
+inline std::vector<int> PlacedMonitorPanes(CMonitorWindow& window)
+{
+    std::vector<int> placed;
+    for (int p = 0; p < CMonitorWindow::kPaneCount; ++p)
+        if (!window.Pane(p).isHidden() && !window.Pane(p).GetPlacement().isNull())
+            placed.push_back(p);
+    return placed;
+}
+
 class MonitorScreenTest : public ViewSessionTest {
 protected:
     static constexpr int kUser = 3;
@@ -122,13 +132,5 @@ protected:
         return !image.isNull() && PictureColours(image.copy(middle)) >= kPictureColours;
     }
 
-    // The panes of a window placed and shown now, by pane number.
-    static std::vector<int> PlacedPanes(CMonitorWindow& window)
-    {
-        std::vector<int> placed;
-        for (int p = 0; p < CMonitorWindow::kPaneCount; ++p)
-            if (!window.Pane(p).isHidden() && !window.Pane(p).GetPlacement().isNull())
-                placed.push_back(p);
-        return placed;
-    }
+    static std::vector<int> PlacedPanes(CMonitorWindow& window) { return PlacedMonitorPanes(window); }
 };
