@@ -33,6 +33,7 @@
 
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <random>
@@ -309,16 +310,23 @@ protected:
             EXPECT_EQ(view->RotationScreen(0), nullptr);
             break;
         case Step::FullScreen: {
-            // The dialog runs its own loop: checked and closed from inside.
+            // The dialog runs its own loop: checked and closed from inside,
+            // once it is on screen.
             bool opened = false;
-            QTimer::singleShot(0, view, [&] {
-                if (!view->m_fullScreen)
+            QTimer inside;
+            inside.setInterval(10);
+            QObject::connect(&inside, &QTimer::timeout, view, [&] {
+                if (!view->m_fullScreen || !view->m_fullScreen->isVisible())
                     return;
+                inside.stop();
                 opened = true;
-                CheckLiveView("in full screen");
+                if (LiveViewOfALoggedInDvr())
+                    CheckLiveView("in full screen");
                 QTest::keyClick(view->m_fullScreen, Qt::Key_Escape);
             });
+            inside.start();
             ClickSkinButton(view->m_btnMaximize);
+            inside.stop();
             EXPECT_TRUE(opened) << "full screen opens";
             EXPECT_EQ(view->m_fullScreen, nullptr);
             break;
@@ -427,9 +435,21 @@ protected:
     }
 
     // One step and the check after it; false once something failed.
-    bool TakeStep(Step step, int storedMode, const std::vector<Step>& done)
+    bool TakeStep(Step step, int storedMode, const std::vector<Step>& done, bool* taken = nullptr)
     {
         const std::string where = "step " + std::to_string(done.size()) + " (" + StepName(step) + ") of " + AsRow(storedMode, done);
+        // What the view still has posted runs first: whether the step is
+        // possible is decided on the state the last step left.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        // Told before it is taken: a crash leaves the steps that led to it.
+        const bool possible = Possible(step);
+        std::printf("walk step %zu: %s%s\n", done.size(), StepName(step), possible ? "" : " (not possible: skipped)");
+        std::fflush(stdout);
+        if (taken)
+            *taken = possible;
+        if (!possible)
+            return true;
         {
             SCOPED_TRACE(where);
             Perform(step);
@@ -441,38 +461,39 @@ protected:
         return !HasFailure();
     }
 
-    // A random walk of that many steps from the seed: each step taken among
-    // those possible now, by weight.
+    // A random walk of that many steps from the seed: each step drawn by
+    // weight from the seed alone, so that the same seed gives the same
+    // steps on a busy machine; a step not possible in the state the walk
+    // has reached is skipped, as a replay skips it.
     void RandomWalk(unsigned seed, int count)
     {
         std::mt19937 random(seed);
         const int storedMode = int(random() % 4);
+        unsigned total = 0;
+        for (const StepInfo& info : kSteps)
+            total += unsigned(info.weight);
         ASSERT_NO_FATAL_FAILURE(Start(storedMode));
         std::vector<Step> done;
+        int skipped = 0;
         for (int k = 0; k < count; ++k) {
-            std::vector<const StepInfo*> possible;
-            unsigned total = 0;
-            for (const StepInfo& info : kSteps)
-                if (Possible(info.step)) {
-                    possible.push_back(&info);
-                    total += unsigned(info.weight);
-                }
             unsigned pick = unsigned(random() % total);
-            const StepInfo* chosen = possible.front();
-            for (const StepInfo* info : possible) {
-                if (pick < unsigned(info->weight)) {
-                    chosen = info;
+            const StepInfo* chosen = &kSteps[0];
+            for (const StepInfo& info : kSteps) {
+                if (pick < unsigned(info.weight)) {
+                    chosen = &info;
                     break;
                 }
-                pick -= unsigned(info->weight);
+                pick -= unsigned(info.weight);
             }
             done.push_back(chosen->step);
-            if (!TakeStep(chosen->step, storedMode, done)) {
+            bool taken = true;
+            if (!TakeStep(chosen->step, storedMode, done, &taken)) {
                 ADD_FAILURE() << "seed " << seed << " failed; its steps as a row of the table of sequences:\n" << AsRow(storedMode, done);
                 return;
             }
+            skipped += !taken;
         }
-        std::printf("walk of seed %u: %d steps, stored mode %d\n", seed, count, storedMode);
+        std::printf("walk of seed %u: %d steps (%d skipped), stored mode %d\n", seed, count, skipped, storedMode);
     }
 
     bool openFileOk = false;
@@ -503,7 +524,7 @@ class LiveWalkRandomTest : public LiveWalkRoadTest, public ::testing::WithParamI
 
 TEST_P(LiveWalkRandomTest, LiveViewHoldsAfterEveryStepOfTheWalk)
 {
-    RandomWalk(GetParam(), 30);
+    RandomWalk(GetParam(), 36);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LiveWalkRandomTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
