@@ -52,6 +52,27 @@ protected:
             ClickSkinButton(view->m_splitButtons[2]);
         ASSERT_TRUE(ShowsOperatorsCameras(dvrIndex)) << Described();
     }
+
+    // Live View shows that DVR's pictures in all its panes, and the DVR is
+    // asked for exactly the cameras shown.
+    bool LiveShowsAndAsksFor(int dvrIndex, int waitMs = 10000)
+    {
+        return WaitUntil(
+            [&] {
+                return Shows(dvrIndex) && view->m_functionMode == 0 && PlacedPanesShowPicturesOf(dvrIndex) &&
+                       ShownCameras(dvrIndex) != 0 && AskedCameras(dvrIndex) == ShownCameras(dvrIndex);
+            },
+            waitMs);
+    }
+
+    // The Control tab on the shown DVR, and its first remote-setup page.
+    void EnterControl(int dvrIndex)
+    {
+        ASSERT_TRUE(Shows(dvrIndex));
+        ClickSkinButton(view->m_functionTabs[2]);
+        ASSERT_EQ(view->m_functionMode, 2);
+        ASSERT_TRUE(WaitUntil([&] { return !view->m_openPage.isNull(); }, 8000));
+    }
 };
 
 class LiveReturnAfterLossTest : public LiveReturnRoadTest, public ::testing::WithParamInterface<ShownBy> {};
@@ -256,6 +277,78 @@ TEST_F(LiveReturnRoadTest, TheOperatorsChoiceWhileTheDvrWasAwayStays)
     EXPECT_TRUE(Shows(11));
     EXPECT_TRUE(PlacedPanesShowPicturesOf(11)) << Described();
     EXPECT_EQ(AskedCameras(10), 0);
+}
+
+// A start into the stored Playback, Control or Event mode, then the Live
+// View tab (after Cancel in Playback's Open File dialog): the stored DVR in
+// its stored layout, with its pictures.
+class LiveAfterStartInModeTest : public LiveReturnRoadTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        LiveReturnRoadTest::SetUp();
+        COpenFileDialog::SetScript([this](COpenFileDialog&) { ++openFileDialogs; });
+    }
+    void TearDown() override
+    {
+        COpenFileDialog::SetScript(nullptr);
+        LiveReturnRoadTest::TearDown();
+    }
+
+    int openFileDialogs = 0;
+};
+
+TEST_P(LiveAfterStartInModeTest, TheLiveViewTabShowsTheStoredDvrInItsStoredLayout)
+{
+    const int mode = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(10, mode));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Shows(10) && NodeLoggedIn(11) && view->m_functionMode == mode &&
+                   (mode != 1 || openFileDialogs == 1) && (mode != 2 || !view->m_openPage.isNull());
+        },
+        10000))
+        << Described();
+    PumpFor(200);
+    EXPECT_EQ(AskedCameras(10), 0) << "nothing live outside Live View";
+
+    ClickSkinButton(view->m_functionTabs[0]);
+    EXPECT_TRUE(ShowsOperatorsCameras(10)) << Described();
+    EXPECT_TRUE(WaitUntil([&] { return AskedCameras(10) == 0x00F0; })) << AskedCameras(10);
+    EXPECT_EQ(AskedCameras(11), 0) << "the other DVR streams nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredModes, LiveAfterStartInModeTest, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "Playback" : info.param == 2 ? "Control" : "Event");
+                         });
+
+// Control on the other DVR closes the first one's live connection: shown
+// again, the first DVR opens it again and shows its pictures.
+TEST_F(LiveReturnRoadTest, ADvrWhoseLiveTheOtherDvrsControlClosedShowsItsPicturesAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(10));
+    ASSERT_TRUE(ShowsOperatorsCameras(10)) << Described();
+    ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(11); }, 10000));
+
+    ASSERT_NO_FATAL_FAILURE(EnterControl(10));
+    ClickSkinButton(view->m_functionTabs[0]);
+    ASSERT_TRUE(ShowsOperatorsCameras(10)) << Described();
+
+    ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(11));
+    ASSERT_TRUE(LiveShowsAndAsksFor(11)) << Described();
+    ASSERT_NO_FATAL_FAILURE(EnterControl(11));
+    ASSERT_TRUE(WaitUntil([&] { return !(Session(10)->GetStateFlags() & DSF_LIVE_STARTED); })) << "Control on 11 closes 10's live";
+    ClickSkinButton(view->m_functionTabs[0]);
+    ASSERT_TRUE(LiveShowsAndAsksFor(11)) << Described();
+
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(10));
+        EXPECT_TRUE(LiveShowsAndAsksFor(10)) << "round " << round << ": " << Described() << ", asked " << AskedCameras(10);
+        EXPECT_TRUE(WaitUntil([&] { return AskedCameras(11) == 0; })) << "the other DVR streams nothing";
+        ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(11));
+        EXPECT_TRUE(LiveShowsAndAsksFor(11)) << "round " << round << ": " << Described();
+    }
 }
 
 }  // namespace
