@@ -434,6 +434,14 @@ void CKUVView::OnRestoreSplit(int action)
         m_btnPlayPause.SetCheck(true);
         if (RestoreLiveLayout())
             return;
+        if (m_splitLevelIndex < 0) {
+            // Live View laid nothing out since the start: every camera of
+            // the target, as its first choice shows them.
+            m_shownMask = m_availableMask;
+            RunButtonHandler(kSplitButton);
+            UpdateCameraButtons();
+            return;
+        }
         OnRestoreSplit(3);
         // A level already shown lays nothing out: the shown cameras still
         // need their live video.

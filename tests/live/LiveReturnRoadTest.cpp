@@ -9,7 +9,10 @@
 // Event page, Playback), accept a Setup or start the program again, both
 // DVRs may go at once, or an event of the other DVR may take the view over:
 // the page the operator went to stays, no dialog opens unasked, and the lost
-// DVR comes back in place of the other one.
+// DVR comes back in place of the other one. Live View also comes back
+// after a start into the stored Playback, Control or Event mode (the
+// stored layout, or every camera of another DVR chosen meanwhile), and for
+// a DVR whose live connection the other DVR's Control closed.
 #include "LiveWalkSupport.h"
 
 #include "playback/COpenFileDialog.h"
@@ -349,6 +352,21 @@ TEST_F(LiveReturnRoadTest, ADvrWhoseLiveTheOtherDvrsControlClosedShowsItsPicture
         ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(11));
         EXPECT_TRUE(LiveShowsAndAsksFor(11)) << "round " << round << ": " << Described();
     }
+}
+
+// The other DVR chosen in that Playback: the Live View tab shows all its
+// cameras, as its first choice in Live View would.
+TEST_F(LiveAfterStartInModeTest, TheOtherDvrChosenInTheStoredPlaybackIsShownWithAllItsCameras)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(10, 1));
+    ASSERT_TRUE(WaitUntil([&] { return Shows(10) && NodeLoggedIn(11) && openFileDialogs == 1; }, 10000)) << Described();
+    ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(11));
+    ASSERT_TRUE(WaitUntil([&] { return Shows(11) && openFileDialogs == 2; })) << Described();
+
+    ClickSkinButton(view->m_functionTabs[0]);
+    EXPECT_TRUE(LiveShowsAndAsksFor(11)) << Described() << ", asked " << AskedCameras(11);
+    EXPECT_EQ(PlacedPanes(*view).size(), 16u);
+    EXPECT_EQ(AskedCameras(10), 0) << "the stored DVR streams nothing";
 }
 
 }  // namespace
