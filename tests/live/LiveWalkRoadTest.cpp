@@ -508,6 +508,14 @@ const Sequence kSequences[] = {
     // Control on each DVR in turn: the first one's live video is wanted again.
     {"ControlOnEachDvrThenTheFirstAgain", 0,
      {Step::ControlTab, Step::LiveTab, Step::ShowB, Step::ControlTab, Step::LiveTab, Step::ShowA}, kA},
+    // Found by the walk (seed 4): started into Control, Control on DVR 10
+    // again and again, then DVR 11 chosen from the Event page.
+    {"StartIntoControlThenControlAgainThenTheOtherDvr", 2,
+     {Step::EventViewEnds, Step::Camera7, Step::ShowB, Step::FullScreen, Step::Split6, Step::ShowA, Step::Split6, Step::Camera12,
+      Step::ControlTab, Step::RotationOff, Step::RestartA, Step::LiveTab, Step::ControlTab, Step::LiveTab, Step::RotationOff,
+      Step::ShowA, Step::PauseAndPlay, Step::LiveTab, Step::ControlTab, Step::Split13, Step::Camera2, Step::ShowA, Step::EventTab,
+      Step::ShowB},
+     kB},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
@@ -524,7 +532,7 @@ class LiveWalkRandomTest : public LiveWalkRoadTest, public ::testing::WithParamI
 
 TEST_P(LiveWalkRandomTest, LiveViewHoldsAfterEveryStepOfTheWalk)
 {
-    RandomWalk(GetParam(), 36);
+    RandomWalk(GetParam(), 45);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LiveWalkRandomTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
