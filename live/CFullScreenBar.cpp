@@ -243,6 +243,16 @@ void CFullScreenBar::ShowPoint(int index)
         m_secondsLeft = 1;
 }
 
+void CFullScreenBar::ShowPointAgainFor(int dvrIndex)
+{
+    const int selection = Selection();
+    if (!m_countdownRunning || selection < 0 || selection >= PointCount())
+        return;
+    const RotationPoint& point = m_points[std::size_t(selection)];
+    if (point.kind == NODE_FAVORITE || point.dvrIndex == dvrIndex)
+        ShowPoint(selection);
+}
+
 bool CFullScreenBar::ShowDvrPoint(const RotationPoint& point)
 {
     TreeItemData* node = m_screen->DvrNode(point.dvrIndex);

@@ -62,6 +62,10 @@ public:
     void Slide(bool in);
     void ShowSelectedPoint();
     void ShowPoint(int index);
+    // The DVR has logged in again: the point on screen that shows it (or a
+    // favourite, which may) is shown anew, its countdown going on, so that
+    // its cameras are asked for again.
+    void ShowPointAgainFor(int dvrIndex);
     void MoveNext();
     void MovePrevious();
     // The screen shows other cameras: no point selected, countdown idle.

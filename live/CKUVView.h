@@ -683,6 +683,9 @@ public:
     void WatchDisplayChanges();
     // A session is deleted: the monitor windows let go of it.
     void ForgetSessionInMonitorWindows(const CDvrSession* session);
+    // A DVR has logged in again: the rotation screens showing it ask for
+    // its cameras again (its loss cleared what they had asked for).
+    void ShowReturnedDvrOnRotationScreens(int dvrIndex);
 
     // ---- Split levels and pane layout (CKUVViewSplit.cpp)
     // UM_VIEW_SELECT_NODE: the code of OpenLiveTarget for the node.

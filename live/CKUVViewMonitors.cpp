@@ -3,6 +3,7 @@
 // desktop's monitors, and full screen (Maximize).
 #include "live/CKUVView.h"
 
+#include "live/CFullScreenBar.h"
 #include "live/CFullScreenDialog.h"
 #include "live/CMonitorWindow.h"
 #include "services/ChannelConsumer.h"
@@ -68,6 +69,13 @@ void CKUVView::ForgetSessionInMonitorWindows(const CDvrSession* session)
     for (CMonitorWindow* window : m_monitorWindows)
         if (window)
             window->ForgetSession(session);
+}
+
+void CKUVView::ShowReturnedDvrOnRotationScreens(int dvrIndex)
+{
+    for (int screen = 0; screen < 3; ++screen)
+        if (CMonitorWindow* window = m_monitorWindows[screen]; window && window->Bar())
+            window->Bar()->ShowPointAgainFor(dvrIndex);
 }
 
 bool CKUVView::ReadUserScreens(int monitors[3], int rotations[3]) const

@@ -516,6 +516,10 @@ const Sequence kSequences[] = {
       Step::ShowA, Step::PauseAndPlay, Step::LiveTab, Step::ControlTab, Step::Split13, Step::Camera2, Step::ShowA, Step::EventTab,
       Step::ShowB},
      kB},
+    // Found by the soak (seeds 102, 103, 106): the rotation screen's camera
+    // of a DVR that went away and came back.
+    {"RotationScreenOfADvrThatCameBack", 0, {Step::RotationOn, Step::RestartB}, kA},
+    {"RotationScreenOfTheShownDvrThatCameBack", 0, {Step::ShowB, Step::RotationOn, Step::RestartB}, kB},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
