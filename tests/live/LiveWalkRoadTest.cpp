@@ -520,6 +520,10 @@ const Sequence kSequences[] = {
     // of a DVR that went away and came back.
     {"RotationScreenOfADvrThatCameBack", 0, {Step::RotationOn, Step::RestartB}, kA},
     {"RotationScreenOfTheShownDvrThatCameBack", 0, {Step::ShowB, Step::RotationOn, Step::RestartB}, kB},
+    // Found by the soak (seed 108): Control on the other DVR closed the live
+    // connection of a DVR whose camera the rotation screen shows.
+    {"RotationScreenOfTheDvrWhoseControlEnded", 0,
+     {Step::ShowB, Step::ControlTab, Step::LiveTab, Step::RotationOn, Step::ShowA, Step::ControlTab, Step::LiveTab}, kA},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
