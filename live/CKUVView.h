@@ -50,6 +50,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -278,8 +279,9 @@ public:
 
     // Provided by the parts that follow; each tells when it is not there yet.
     void RunAboutDialog();
-    // The setup dialog over the work copy: IDOK or IDCANCEL.
-    int RunSetupDialog();
+    // The setup dialog over the work copy: IDOK or IDCANCEL; onAccepted is
+    // called at the OK, inside the dialog's loop.
+    int RunSetupDialog(const std::function<void()>& onAccepted);
     void StartFavoriteLoader(int user);
     // Stops the favourite loader and waits for its thread.
     void StopFavoriteLoader();
@@ -485,6 +487,9 @@ public:
     CColorStatic m_bitRateLabel;
     QString m_printTexts[7];
     QWidget* m_openFileDialog = nullptr;
+    // The modal dialog whose close shows an awaited DVR that came back
+    // while it was open.
+    QPointer<QWidget> m_returnWaitsFor;
     // The print settings: all cameras or one, printed large; the pane
     // pictures copied when the Print button was pressed.
     bool m_printAllCameras = false;
@@ -535,7 +540,10 @@ public:
     // Live View shows it; while a lost DVR is awaited its layout stays.
     void KeepLiveLayout();
     void AwaitReturnOf(const TreeItemData* lost) override;
-    bool MayShowReturningDvr(int dvrIndex) const override;
+    bool MayShowReturningDvr(int dvrIndex) override;
+    // The modal dialog open over the view (Open File, a text message, Setup,
+    // a message box, a password question), null while there is none.
+    QWidget* OpenModalDialog() const;
     // The DVR the view awaits since its loss or since the login that
     // remembers it (its session is marked and the remembered mode names
     // it), -1 for none.

@@ -4,6 +4,7 @@
 // the version decide whether Control mode opens, and a page that goes
 // leaves the view no pointer to it.
 #include "ControlModeTestSupport.h"
+#include "WarningCapture.h"
 
 #include "controls/ControlDefs.h"
 #include "dvrlib/DvrProtocol.h"
@@ -122,31 +123,46 @@ TEST_F(ControlModeRoadTest, EveryPageThatGoesClearsTheViewsPointer)
     EXPECT_GE(info->ReloadCount(), reloads + 1);
 }
 
-QStringList* leaveWarnings = nullptr;
-void CaptureLeaveWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (leaveWarnings && type >= QtWarningMsg)
-        leaveWarnings->append(text);
-}
-
 TEST_F(ControlModeRoadTest, LeavingControlModeClosesItsPageAndTouchesNothingGone)
 {
     SelectDvr(0x20, 0x00E5);
     view->RunButtonHandler(3073);
     ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
     QPointer<QWidget> page = view->m_openPage;
-    QStringList warnings;
-    leaveWarnings = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler(CaptureLeaveWarning);
-    view->RunButtonHandler(3071);  // Live View
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qInstallMessageHandler(previous);
-    leaveWarnings = nullptr;
+    {
+        WarningCapture warnings;
+        view->RunButtonHandler(3071);  // Live View
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(warnings.Containing(QStringLiteral("null receiver")).isEmpty())
+            << warnings.Containing(QStringLiteral("null receiver")).toStdString();
+    }
     EXPECT_TRUE(page.isNull());
     EXPECT_TRUE(view->m_openPage.isNull());
     EXPECT_EQ(view->m_openPageIndex, -1);
-    for (const QString& line : warnings)
-        EXPECT_FALSE(line.contains(QStringLiteral("null receiver"))) << line.toStdString();
+}
+
+// The session list lets the DVR in Control mode go (as when its row is
+// deleted): its page closes once, before the session goes, and nothing is
+// posted to a page already gone.
+TEST_F(ControlModeRoadTest, ASessionDeletedInControlModeClosesItsPageThroughTheGuardedWay)
+{
+    CAppDvrSession* session = SelectDvr(0x20, 0x00E5);
+    view->RunButtonHandler(3073);
+    ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+    ASSERT_EQ(view->m_setupSession, session);
+    QPointer<QWidget> page = view->m_openPage;
+    {
+        WarningCapture warnings;
+        view->DeleteSessions(session->GetDvrIndex());
+        view->SetCurrentNode(nullptr, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(warnings.Containing(QStringLiteral("null receiver")).isEmpty())
+            << warnings.Containing(QStringLiteral("null receiver")).toStdString();
+    }
+    EXPECT_TRUE(page.isNull()) << "the page is gone";
+    EXPECT_TRUE(view->m_openPage.isNull());
+    EXPECT_EQ(view->m_openPageIndex, -1);
+    EXPECT_EQ(view->m_setupSession, nullptr);
 }
 
 TEST_F(ControlModeRoadTest, LeavingTheDvrCancelsAPagesFileChooserAndClosesThePage)
