@@ -21,9 +21,12 @@ public:
     {
         if (group == SEV_PLAYBACK && sub == SES_FOUND_FILE)
             texts.push_back(p3 ? std::string(reinterpret_cast<const char*>(p3)) : std::string("(none)"));
+        if (group == SEV_SETUP && sub == SES_CONFIG_DATA && p2 == 0)
+            statuses.push_back(*reinterpret_cast<const DvrStatusRecord*>(p3));
         return RecordingSession::UserDefine(id, group, sub, p1, p2, p3);
     }
     std::vector<std::string> texts;
+    std::vector<DvrStatusRecord> statuses;
 };
 
 class FileListTest : public ::testing::Test {
@@ -200,7 +203,9 @@ TEST_F(FileListTest, FileAtATimeAnswersWithTheFileNameOrNothing)
 // A DVR that records the present lists, after its fixed files, the hour
 // before its start (whole) and the hour now (up to now), with the cameras
 // its recording setup records in each hour; a time search of now finds the
-// file of this hour, one of an hour before the first finds nothing.
+// file of this hour, one of an hour before the first finds nothing. Its
+// status (System Information) tells the cameras recording now, those of
+// the file of this hour, and a span of recordings up to now.
 TEST_F(FileListTest, TheHoursOfThePresentAreListedAndFoundAtTheirTimes)
 {
     const QDateTime before = QDateTime::currentDateTime();
@@ -236,9 +241,20 @@ TEST_F(FileListTest, TheHoursOfThePresentAreListedAndFoundAtTheirTimes)
         if (i == 10) {
             EXPECT_EQ(start.secsTo(end), 3599);
         } else {
-            // Up to now, in whole index blocks of 8 seconds.
-            EXPECT_LE(end, now);
-            EXPECT_GE(end, std::max(start.addSecs(7), before.addSecs(-16)));
+            // Up to now, in whole index blocks of 8 seconds: the one
+            // running counts.
+            EXPECT_LE(end, now.addSecs(8));
+            EXPECT_GE(end, std::max(start.addSecs(7), before));
         }
     }
+
+    ASSERT_TRUE(session.RequestStatusRecord());
+    ASSERT_TRUE(WaitUntil([&] { return !session.statuses.empty(); }));
+    const DvrStatusRecord& status = session.statuses.back();
+    EXPECT_EQ(status.recordVideo, list->entries[11].value20 & 0xFFFF);
+    EXPECT_EQ(status.recordVideo & 0x00F0, 0) << "cameras 5-8 are in no file";
+    EXPECT_EQ(status.spanYear1970[0] + 1970, SimRecordings::kFirstYear);
+    EXPECT_EQ(status.spanYear1970[1] + 1970, now.date().year());
+    EXPECT_EQ(status.spanDay[1], now.date().day());
+    EXPECT_EQ(status.spanHour[1], now.time().hour());
 }

@@ -142,8 +142,8 @@ TEST_F(RemoteIndexTest, ASimulatorRecordingLoadsWhole)
 
 // The file of the hour now, on a DVR that records the present: its index
 // loads whole, block by block of 8 seconds; every entry points at a whole
-// record of its kind, dated at the second the entry names, up to the
-// seconds just before the open; and its blocks carry the digests a DVR's
+// record of its kind, dated at the second the entry names, up to the block
+// running at the open; and its blocks carry the digests a DVR's
 // signer gives the same bytes.
 TEST_F(RemoteIndexTest, TheRecordingOfTheHourNowLoadsWholeUpToNow)
 {
@@ -160,7 +160,7 @@ TEST_F(RemoteIndexTest, TheRecordingOfTheHourNowLoadsWholeUpToNow)
     auto* index = static_cast<CPlaybackIndex*>(session.GetRecordedIndex());
     ASSERT_NE(index, nullptr);
     const int blocks = session.Count(SEV_PLAYBACK, SES_INDEX_BLOCK_LOADED, 0);
-    EXPECT_GE(blocks, CSimPresentRecording::BlocksBy(hour, opened)) << "blocks of 8 s up to the open";
+    EXPECT_GE(blocks, CSimPresentRecording::BlocksBy(hour, opened)) << "blocks of 8 s up to the one running at the open";
     EXPECT_LE(blocks, CSimPresentRecording::BlocksBy(hour, loaded));
     EXPECT_EQ(index->VideoMask(), SimRecordings::RecordedCameras(static_cast<DWORD>(hour.time().hour())));
 
@@ -192,11 +192,8 @@ TEST_F(RemoteIndexTest, TheRecordingOfTheHourNowLoadsWholeUpToNow)
     }
     ASSERT_EQ(blockOffsets.size(), static_cast<std::size_t>(blocks));
     EXPECT_EQ(blockOffsets.back(), recording.LastBlock());
-    const int openedSecond = opened.time().minute() * 60 + opened.time().second();
-    if (openedSecond >= 8) {
-        EXPECT_LE(lastVideoSecond, hour.secsTo(loaded));
-        EXPECT_GE(lastVideoSecond, openedSecond - 16) << "the pictures reach the seconds before the open";
-    }
+    EXPECT_GE(lastVideoSecond, hour.secsTo(opened)) << "the pictures reach the second of the open";
+    EXPECT_LE(lastVideoSecond, hour.secsTo(loaded) + 8);
 
     // The digests run on from block to block as a DVR's signer has them.
     std::vector<BYTE> signedCopy = bytes;

@@ -2,6 +2,7 @@
 // typed by what its text tells of, its value is the bit of the camera or
 // sensor it names, and it lies inside a recording of that camera, so that
 // playing it shows the event; alarm outputs are told in the system log.
+#include "DvrSimConfig.h"
 #include "SimDvrLog.h"
 #include "SimRecordings.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -84,4 +86,20 @@ TEST(SimDvrLogTest, AlarmOutputsAreToldInTheSystemLogAndNeverAsEvents)
                                                                    << ReadBE16(&event.code);
     }
     EXPECT_GT(outputs, 0);
+}
+
+// The event log a DVR of the default configuration serves tells of every
+// hour its fixed files record, and of no hour beyond them.
+TEST(SimDvrLogTest, TheDefaultEventLogCoversEveryRecordedHour)
+{
+    const DvrSimConfig config;
+    std::set<long> hours;
+    for (DWORD n = 0; n < config.eventLogCount; ++n) {
+        const DvrLogEntry e = SimDvrLog::Record(true, n, false);
+        const long file =
+            SimRecordings::FileAt(ReadBE16(&e.year), e.Month(), e.Day(), e.Hour(), e.Minute(), e.Second(), config.fileCount);
+        EXPECT_GE(file, 0) << "record " << n;
+        hours.insert(file);
+    }
+    EXPECT_EQ(hours.size(), config.fileCount);
 }

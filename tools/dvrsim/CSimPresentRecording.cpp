@@ -58,6 +58,42 @@ SimRecordTime RecordTime(const QDateTime& when)
     return time;
 }
 
+constexpr DWORD kAdlerModulus = 65521;
+constexpr std::size_t kTimeField = 4;  // year, month, day, hour, minute, second
+constexpr std::size_t kTimeFields = 6;
+
+// The checksum of a record of this many hashed bytes (header and data)
+// whose time fields, zero when the checksum was taken, now hold time: each
+// byte at position i counts once in the first sum and length - i times in
+// the second.
+DWORD Retimed(DWORD checksum, std::size_t length, const SimRecordTime& time)
+{
+    const BYTE fields[kTimeFields] = {time.year, time.month, time.day, time.hour, time.minute, time.second};
+    std::uint64_t s1 = checksum & 0xFFFF;
+    std::uint64_t s2 = checksum >> 16;
+    for (std::size_t n = 0; n < kTimeFields; ++n) {
+        s1 += fields[n];
+        s2 += static_cast<std::uint64_t>(fields[n]) * (length - (kTimeField + n));
+    }
+    return static_cast<DWORD>(((s2 % kAdlerModulus) << 16) | (s1 % kAdlerModulus));
+}
+
+// Bytes of a record hashed by its trailer (all but the trailer).
+std::size_t Hashed(const std::vector<BYTE>& record)
+{
+    return record.size() - FrameHeader::kTrailerSize;
+}
+
+// A loop record dated at time, into out (of the record's size).
+void Date(const std::vector<BYTE>& record, const SimRecordTime& time, BYTE* out)
+{
+    std::memcpy(out, record.data(), record.size());
+    const BYTE fields[kTimeFields] = {time.year, time.month, time.day, time.hour, time.minute, time.second};
+    std::memcpy(out + kTimeField, fields, kTimeFields);
+    const std::size_t hashed = Hashed(record);
+    WriteBE32(out + hashed, Retimed(ReadBE32(record.data() + hashed), hashed, time));
+}
+
 }  // namespace
 
 CSimPresentRecording::CSimPresentRecording(const QDateTime& start, int blocks, const DvrSimConfig& config, Digests& digests)
@@ -67,6 +103,32 @@ CSimPresentRecording::CSimPresentRecording(const QDateTime& start, int blocks, c
       m_cameras(RecordedCameras(static_cast<DWORD>(start.time().hour()), config.installedMask)),
       m_header(Header(m_cameras, start.date().year(), start.date().month(), start.date().day(), start.time().hour(), config))
 {
+    const bool oldModel = m_config.modelCode < 8;
+    const auto& sound = LoopSound(m_config.audioCoding, oldModel);
+    const SimRecordTime none{0, 0, 0, 0, 0, 0};
+    for (int second = 0; second < kSeconds; ++second) {
+        // As in the fixed recordings: the second's sound, a text for camera
+        // 1 (here the DVR's clock), then the pictures of the cameras in turn.
+        std::vector<LoopRecord>& loop = m_loop[second];
+        for (std::size_t n = 0; n < sound[second].size(); ++n) {
+            const int channel = static_cast<int>(n % kAudioChannels);
+            loop.push_back({MakeAudioRecord(static_cast<BYTE>(channel), sound[second][n], none), static_cast<BYTE>(FRAME_TYPE_AUDIO | channel)});
+        }
+        loop.push_back({{}, FRAME_TYPE_TEXT_CHANNEL | 0});
+        for (int f = 0; f < kFramesPerSecond; ++f) {
+            for (int channel = 0; channel < 16; ++channel) {
+                const int step = kFramesPerSecond / PicturesPerSecond(channel);
+                if (!(m_cameras & (1u << channel)) || f % step != 0)
+                    continue;
+                bool key = false;
+                const std::vector<BYTE>& stream = Picture(channel, second * PicturesPerSecond(channel) + f / step, &key);
+                std::vector<BYTE> record = MakeVideoRecord(static_cast<BYTE>(channel), key, stream, kPictureFormat, 0, none);
+                const BYTE kind = static_cast<BYTE>((record[1] & 0x70) | channel);
+                loop.push_back({std::move(record), kind});
+            }
+        }
+    }
+
     // Every block has the same records but for their times and clock
     // texts, which keep their lengths: the first one tells the sizes.
     std::vector<BYTE> records;
@@ -83,14 +145,7 @@ CSimPresentRecording::CSimPresentRecording(const QDateTime& start, int blocks, c
         digests.blocks.clear();
     }
     for (int block = static_cast<int>(digests.blocks.size()); block < m_blocks; ++block) {
-        MakeRecords(block, &records, &entries);
-        DWORD at = 0;
-        for (std::size_t e = 0; e + 4 <= entries.size(); e += 4) {
-            const DWORD length = 4u * ReadBE16(&entries[e + 2]);
-            const DWORD tail = std::min(length, CClipSignature::kDigestTail);
-            digests.signature->UpdateDigest(&records[at + length - tail], tail);
-            at += length;
-        }
+        FeedDigest(block, *digests.signature);
         std::array<BYTE, 16> digest{};
         digests.signature->Final(digest.data());
         digests.blocks.push_back(digest);
@@ -115,8 +170,10 @@ DWORD CSimPresentRecording::LastBlock() const
 
 int CSimPresentRecording::BlocksBy(const QDateTime& start, const QDateTime& now)
 {
+    // The block now running counts whole: an event of now lies inside the
+    // file, whenever it is opened.
     const qint64 seconds = start.secsTo(now);
-    return static_cast<int>(std::clamp<qint64>(seconds / kBlockSeconds, 1, kHourBlocks));
+    return static_cast<int>(std::clamp<qint64>(seconds / kBlockSeconds + 1, 1, kHourBlocks));
 }
 
 RemoteFileEntry CSimPresentRecording::Entry(DWORD index, const QDateTime& start, int blocks, WORD installedMask)
@@ -141,36 +198,58 @@ RemoteFileEntry CSimPresentRecording::Entry(DWORD index, const QDateTime& start,
     return entry;
 }
 
+QDateTime CSimPresentRecording::SecondAt(int block, int second) const
+{
+    return m_start.addSecs(static_cast<qint64>(block) * kBlockSeconds + second);
+}
+
 void CSimPresentRecording::MakeRecords(int block, std::vector<BYTE>* records, std::vector<BYTE>* entries) const
 {
     records->clear();
     entries->clear();
-    const bool oldModel = m_config.modelCode < 8;
-    const auto& sound = LoopSound(m_config.audioCoding, oldModel);
     for (int second = 0; second < kBlockSeconds; ++second) {
-        const QDateTime when = m_start.addSecs(static_cast<qint64>(block) * kBlockSeconds + second);
+        const QDateTime when = SecondAt(block, second);
         const SimRecordTime time = RecordTime(when);
-        const BYTE at = static_cast<BYTE>(second);
-        // As in the fixed recordings: the second's sound, a text for camera
-        // 1 (here the DVR's clock), then the pictures of the cameras in turn.
-        const int loop = second % kSeconds;
-        for (std::size_t n = 0; n < sound[loop].size(); ++n) {
-            const int channel = static_cast<int>(n % kAudioChannels);
-            AppendRecord(*records, *entries, MakeAudioRecord(static_cast<BYTE>(channel), sound[loop][n], time),
-                         static_cast<BYTE>(FRAME_TYPE_AUDIO | channel), at);
-        }
-        const std::string clock = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-        AppendRecord(*records, *entries, MakeTextRecord(0, clock, 1, time), FRAME_TYPE_TEXT_CHANNEL | 0, at);
-        for (int f = 0; f < kFramesPerSecond; ++f) {
-            for (int channel = 0; channel < 16; ++channel) {
-                const int step = kFramesPerSecond / PicturesPerSecond(channel);
-                if (!(m_cameras & (1u << channel)) || f % step != 0)
-                    continue;
-                bool key = false;
-                const std::vector<BYTE>& stream = Picture(channel, loop * PicturesPerSecond(channel) + f / step, &key);
-                const std::vector<BYTE> record = MakeVideoRecord(static_cast<BYTE>(channel), key, stream, kPictureFormat, 0, time);
-                AppendRecord(*records, *entries, record, static_cast<BYTE>((record[1] & 0x70) | channel), at);
+        for (const LoopRecord& loop : m_loop[second % kSeconds]) {
+            if (loop.bytes.empty()) {
+                const std::string clock = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+                AppendRecord(*records, *entries, MakeTextRecord(0, clock, 1, time), loop.kind, static_cast<BYTE>(second));
+                continue;
             }
+            const std::size_t at = records->size();
+            records->resize(at + loop.bytes.size());
+            Date(loop.bytes, time, records->data() + at);
+            const std::size_t entry = entries->size();
+            entries->resize(entry + 4);
+            (*entries)[entry] = loop.kind;
+            (*entries)[entry + 1] = static_cast<BYTE>(second);
+            WriteBE16(&(*entries)[entry + 2], static_cast<WORD>(loop.bytes.size() / 4));
+        }
+    }
+}
+
+void CSimPresentRecording::FeedDigest(int block, CClipSignature& signature) const
+{
+    constexpr std::size_t kTail = CClipSignature::kDigestTail;
+    std::vector<BYTE> dated;
+    for (int second = 0; second < kBlockSeconds; ++second) {
+        const QDateTime when = SecondAt(block, second);
+        const SimRecordTime time = RecordTime(when);
+        for (const LoopRecord& loop : m_loop[second % kSeconds]) {
+            if (loop.bytes.empty()) {
+                dated = MakeTextRecord(0, when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(), 1, time);
+            } else if (loop.bytes.size() < kTail + kTimeField + kTimeFields) {
+                dated.resize(loop.bytes.size());
+                Date(loop.bytes, time, dated.data());
+            } else {
+                // The tail holds no time field: the loop's, with the dated
+                // record's trailer.
+                dated.assign(loop.bytes.end() - static_cast<std::ptrdiff_t>(kTail), loop.bytes.end());
+                const std::size_t hashed = Hashed(loop.bytes);
+                WriteBE32(&dated[kTail - FrameHeader::kTrailerSize], Retimed(ReadBE32(loop.bytes.data() + hashed), hashed, time));
+            }
+            const std::size_t tail = std::min(dated.size(), kTail);
+            signature.UpdateDigest(dated.data() + dated.size() - tail, static_cast<DWORD>(tail));
         }
     }
 }

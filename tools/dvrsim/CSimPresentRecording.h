@@ -1,7 +1,7 @@
 // A recorded file of the present: the simulated DVR records all the time,
 // so beside its fixed old days it has a file for every hour since the hour
 // before it was started, and the file of the hour now grows as the hour
-// passes. A file holds the cameras the recording setup records in its hour
+// passes (block by block of kBlockSeconds). A file holds the cameras the recording setup records in its hour
 // (SimRecordings::RecordedCameras), with the pictures and sound of the
 // fixed recordings repeated every kSeconds seconds (the frame counter runs
 // 0-79 again), a text record each second that tells the DVR's clock, and an
@@ -48,25 +48,40 @@ public:
     std::vector<BYTE> BlockAt(DWORD offset) const override;
     std::vector<BYTE> Range(DWORD offset, DWORD length) const override;
 
-    // The blocks recorded by now of the file that started at start.
+    // The blocks recorded by now of the file that started at start: the
+    // block now running included, so the file holds every moment up to now
+    // (and up to 7 seconds beyond it).
     static int BlocksBy(const QDateTime& start, const QDateTime& now);
     // The list entry (wire order) of file index that started at start and
     // holds blocks.
     static RemoteFileEntry Entry(DWORD index, const QDateTime& start, int blocks, WORD installedMask);
 
 private:
+    // A record of the loop of kSeconds seconds, dated at no time: the
+    // records of a second are copies of the loop's, dated (the time fields
+    // and the trailer changed); the clock texts are made for their second.
+    struct LoopRecord {
+        std::vector<BYTE> bytes;  // empty: the second's clock text
+        BYTE kind = 0;            // its index entry's class or kind byte
+    };
+
     // The frame records of block (seconds kBlockSeconds * block onwards)
     // and their index entries.
     void MakeRecords(int block, std::vector<BYTE>* records, std::vector<BYTE>* entries) const;
+    // Feeds the tails of block's records to the running digest (without
+    // making the records the tails do not need).
+    void FeedDigest(int block, CClipSignature& signature) const;
     // Block's records followed by its index block, into m_built.
     void Build(int block) const;
     DWORD Stride() const { return m_recordBytes + m_indexBytes; }
+    QDateTime SecondAt(int block, int second) const;
 
     QDateTime m_start;
     int m_blocks = 0;
     DvrSimConfig m_config;
     WORD m_cameras = 0;
     std::vector<BYTE> m_header;
+    std::vector<LoopRecord> m_loop[SimRecordings::kSeconds];
     DWORD m_recordBytes = 0;  // the frame records of a block
     DWORD m_indexBytes = 0;   // its index block
     DWORD m_entries = 0;      // entries of a block, its end entry included

@@ -10,6 +10,9 @@
 // camera), with a key picture at the start of every second; a second of
 // sound a second for the cameras with audio, coded as the config's audio key
 // says; one text record a second. Each second is one index block.
+//
+// These are the fixed old days; the files of the present, which follow
+// them in the list, are CSimPresentRecording's.
 #pragma once
 
 #include "DvrSimConfig.h"
