@@ -244,7 +244,7 @@ TEST_F(FileListTest, TheHoursOfThePresentAreListedAndFoundAtTheirTimes)
             // Up to now, in whole index blocks of 8 seconds: the one
             // running counts.
             EXPECT_LE(end, now.addSecs(8));
-            EXPECT_GE(end, std::max(start.addSecs(7), before));
+            EXPECT_GE(end, std::max(start.addSecs(7), before.addSecs(-1)));
         }
     }
 

@@ -88,11 +88,15 @@ TEST(SimDvrLogTest, AlarmOutputsAreToldInTheSystemLogAndNeverAsEvents)
     EXPECT_GT(outputs, 0);
 }
 
-// The event log a DVR of the default configuration serves tells of every
-// hour its fixed files record, and of no hour beyond them.
-TEST(SimDvrLogTest, TheDefaultEventLogCoversEveryRecordedHour)
+// The sample configuration a newcomer starts the simulator with: its event
+// log tells of every hour its fixed files record, and of no hour beyond
+// them, and it records the present.
+TEST(SimDvrLogTest, TheSampleConfigurationsEventLogCoversEveryRecordedHour)
 {
-    const DvrSimConfig config;
+    DvrSimConfig config;
+    std::string error;
+    ASSERT_TRUE(config.Load(KUV_SOURCE_DIR "/tools/dvrsim/dvrsim.conf", &error)) << error;
+    EXPECT_TRUE(config.recordPresent);
     std::set<long> hours;
     for (DWORD n = 0; n < config.eventLogCount; ++n) {
         const DvrLogEntry e = SimDvrLog::Record(true, n, false);

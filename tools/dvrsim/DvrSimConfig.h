@@ -21,11 +21,14 @@
 //                           hour from 2024-01-01 00:00
 //   present = 1             also a recorded file for every hour since the
 //                           hour before the start, the file of the hour now
-//                           growing as it passes (CSimPresentRecording.h);
-//                           the program's default, not the tests'
+//                           growing as it passes (CSimPresentRecording.h)
 //   syslog = 40             records of the system log
 //   eventlog = 160          records of the event log (four an hour: 160
-//                           cover the 40 fixed files)
+//                           cover 40 files)
+//
+// The program starts from the defaults below but records the present and
+// keeps an event log of all its files' hours (dvrsim.conf says the same);
+// tests start from the defaults.
 //   logwrapped = 0          1: both logs have wrapped around their ring
 //   block = plausible       the configuration block it starts with:
 //                           plausible (a DVR as installed) or pattern
@@ -71,7 +74,7 @@ struct DvrSimConfig {
     std::vector<BYTE> protocolKey;  // empty: the installation's key
     DWORD fileCount = 40;
     DWORD systemLogCount = 40;
-    DWORD eventLogCount = 160;
+    DWORD eventLogCount = 100;
     bool recordPresent = false;
     bool logWrapped = false;
     // The record number of both logs dated 1999 (none by default).

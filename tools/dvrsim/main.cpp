@@ -6,6 +6,7 @@
 #include "CSimEventPusher.h"
 #include "CSimVideoEncoder.h"
 #include "SimConfigBlock.h"
+#include "SimDvrLog.h"
 #include "SimEvents.h"
 
 #include "platform/CAsyncSocket.h"
@@ -246,6 +247,7 @@ int main(int argc, char** argv)
 
     DvrSimConfig config;
     config.recordPresent = true;
+    config.eventLogCount = SimDvrLog::kEventsPerHour * config.fileCount;
     if (!configPath.empty()) {
         std::string error;
         if (!config.Load(configPath, &error)) {
