@@ -113,7 +113,8 @@ TEST_P(EventInControlModeTest, TheCameraPageAndItsTypedTitleStayAndApplySendsThe
     QPointer<CCameraSetupPage> page = dynamic_cast<CCameraSetupPage*>(view->m_openPage.data());
     ASSERT_NE(page, nullptr);
     CCameraSettingsGrid* grid = page->Grid();
-    ASSERT_TRUE(WaitUntil([&] { return grid->ItemRows() == 16; }));
+    ASSERT_TRUE(WaitUntil([&] { return grid->horizontalHeaderItem(1) && grid->horizontalHeaderItem(1)->text() == "Bright"; }));
+    ASSERT_EQ(grid->ItemRows(), 16);
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     QPointer<CCellEdit> label = dynamic_cast<CCellEdit*>(grid->ClickCell(2, CCameraSettingsGrid::kLabelColumn));

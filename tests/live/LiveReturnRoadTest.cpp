@@ -158,9 +158,14 @@ protected:
 
     // Live View is on with the operator's panes placed and showing their
     // fill only (nothing of the other DVR), and the DVR's node is the one
-    // the tree shows chosen.
+    // the tree shows chosen, its group open.
     bool WaitsInLiveViewFor(int dvrIndex, int other)
     {
+        CDvrTreeCtrl& tree = view->m_treePanel->DvrPane()->Tree();
+        auto inTree = [&] {
+            HTREEITEM item = view->m_treePanel->DvrPane()->FindDvrNode(dvrIndex);
+            return item && tree.GetSelectedItem() == item && tree.GetItemState(tree.GetParentItem(item), TVIS_EXPANDED);
+        };
         const bool waits = WaitUntil(
             [&] {
                 if (view->m_functionMode != 0 || !view->m_functionTabs[0].GetCheck() || PlacedPanes(*view) != kOperatorsPanes)
@@ -170,14 +175,10 @@ protected:
                     if (view->m_panes[p].GetSession() == Session(other) || !IsUniform(shown, shown.rect()))
                         return false;
                 }
-                return true;
+                return inTree();
             },
             10000);
-        CDvrTreeCtrl& tree = view->m_treePanel->DvrPane()->Tree();
-        HTREEITEM item = view->m_treePanel->DvrPane()->FindDvrNode(dvrIndex);
-        EXPECT_NE(item, nullptr);
-        EXPECT_EQ(tree.GetSelectedItem(), item) << "the awaited DVR's node";
-        EXPECT_TRUE(item && tree.GetItemState(tree.GetParentItem(item), TVIS_EXPANDED)) << "its group open";
+        EXPECT_TRUE(inTree()) << "the awaited DVR's node chosen in the tree, its group open";
         return waits;
     }
 
