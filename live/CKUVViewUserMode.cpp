@@ -224,8 +224,13 @@ void CKUVView::WaitInLiveViewFor(int dvrIndex)
             m_shownMask |= 1u << layout.order[k];
         std::copy(std::begin(layout.order), std::end(layout.order), std::begin(m_paneOrder));
         m_paneOrderCount = layout.count;
-        // The panes stand where the DVR's cameras will show, without video;
-        // no camera is offered until it is back.
+        // The panes stand where the DVR's cameras will show, without video
+        // (nor the last picture a kept session still holds); no camera is
+        // offered until it is back.
+        for (int k = 0; k < layout.count; ++k) {
+            CVideoPane& pane = m_panes[layout.order[k]];
+            pane.SetSource(nullptr, layout.order[k], CVideoPane::kLiveBank, false, pane.GetBackground());
+        }
         m_availableMask = m_shownMask;
         LayoutPanes(true);
         m_availableMask = 0;
