@@ -253,6 +253,10 @@ public:
     std::vector<int> DvrsKeptBySetup(int user);
     // UM_SESSION_RESULT; an id that names no entry any more is ignored.
     void OnSessionResult(WPARAM wParam, LPARAM lParam);
+    // The DVR that the stored Live View names did not log in after a login
+    // or an accepted setup: Live View waits for it as after its loss, with
+    // the stored layout's panes empty and the DVR marked in the tree.
+    void WaitInLiveViewFor(int dvrIndex);
     // What the Config button does after the setup dialog ended.
     void FinishSetup(bool accepted, bool manager, int savedEventMonitor);
     // Puts an accepted setup's work copy in place. While it cannot, the

@@ -381,6 +381,7 @@ void CKUVView::OnSessionResult(WPARAM wParam, LPARAM)
         return;
     if (!(wParam & kLoggedIn)) {
         SetDvrConnectionState(entry->dvrIndex, kConnectFailed);
+        WaitInLiveViewFor(entry->dvrIndex);
         return;
     }
     if (entry->dvrIndex == kFileBrowseDvr) {

@@ -9,7 +9,9 @@
 // Event page, Playback), accept a Setup or start the program again, both
 // DVRs may go at once, or an event of the other DVR may take the view over:
 // the page the operator went to stays, no dialog opens unasked, and the lost
-// DVR comes back in place of the other one.
+// DVR comes back in place of the other one. Meanwhile, after a Setup or a
+// new start as after the loss itself, Live View is on with the operator's
+// panes empty, waiting for it.
 #include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
 #include "PaneTestSupport.h"
@@ -159,6 +161,32 @@ protected:
         HTREEITEM item = tree->FindDvrNode(dvrIndex);
         const auto* record = item ? reinterpret_cast<const TreeItemData*>(tree->Tree().GetItemData(item)) : nullptr;
         return record && (record->State() & DVR_STATE_LOGGED_IN);
+    }
+
+    // Live View is on with the operator's panes placed and showing their
+    // fill only (nothing of the other DVR), and the DVR's node is the one
+    // the tree shows chosen, its group open.
+    bool WaitsInLiveViewFor(int dvrIndex, int other)
+    {
+        CDvrTreeCtrl& tree = view->m_treePanel->DvrPane()->Tree();
+        auto inTree = [&] {
+            HTREEITEM item = view->m_treePanel->DvrPane()->FindDvrNode(dvrIndex);
+            return item && tree.GetSelectedItem() == item && tree.GetItemState(tree.GetParentItem(item), TVIS_EXPANDED);
+        };
+        const bool waits = WaitUntil(
+            [&] {
+                if (view->m_functionMode != 0 || !view->m_functionTabs[0].GetCheck() || PlacedPanes(*view) != kOperatorsPanes)
+                    return false;
+                for (int p : kOperatorsPanes) {
+                    const QImage shown = ShownPicture(view->m_panes[p]);
+                    if (view->m_panes[p].GetSession() == Session(other) || !IsUniform(shown, shown.rect()))
+                        return false;
+                }
+                return inTree();
+            },
+            10000);
+        EXPECT_TRUE(inTree()) << "the awaited DVR's node chosen in the tree, its group open";
+        return waits;
     }
 
     void DoubleClickDvr(int dvrIndex)
@@ -335,6 +363,10 @@ TEST_P(LiveReturnWhileAwayTest, TheLostDvrComesBackWithoutTakingTheOperatorsPage
         PumpFor(200);
         EXPECT_EQ(view->m_treePanel->SelectedNode(), nullptr) << Described();
         EXPECT_EQ(AskedCameras(other), 0);
+        // Live View waits for it as after its loss in the session: its tab
+        // lit, the operator's panes standing without video, the lost DVR in
+        // view in the tree.
+        EXPECT_TRUE(WaitsInLiveViewFor(lost, other)) << Described();
     }
 
     // Back: where the operator went, nothing changes and nothing opens.
