@@ -552,6 +552,9 @@ public:
     // remembers it (its session is marked and the remembered mode names
     // it), -1 for none.
     int AwaitedDvr() const;
+    // The stored view's Live View layout kept for the node it names, when
+    // the start shows another mode first.
+    void KeepRememberedLayout(const TreeItemData* node);
     // The kept layout is this DVR's.
     bool KeptLayoutIsFor(const TreeItemData* node) const;
     // Lays the kept Live View layout out again when it belongs to the

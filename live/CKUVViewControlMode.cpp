@@ -103,7 +103,9 @@ void CKUVView::OnControlTab()
     for (int k = kFirstSetupTab; k <= kLogViewer; ++k)
         m_controlButtons[k].SetCheck(false);
     SwitchFunctionMode(2);
-    if (m_setupSession && m_setupSession != session)
+    // The previous DVR's live video ends with its Control, unless another
+    // screen still shows its cameras.
+    if (m_setupSession && m_setupSession != session && !m_setupSession->ShownLiveChannels())
         m_setupSession->StopLive();
     CloseOpenPage();
     m_setupSession = session;

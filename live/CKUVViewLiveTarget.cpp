@@ -26,7 +26,9 @@
 #include <QDialog>
 #include <QFileDialog>
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 
 namespace {
 
@@ -240,6 +242,8 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
             if (m_functionMode == -1 || m_functionMode == 0) {
                 if (m_functionMode == -1) {
                     const int remembered = m_remembered.functionMode;
+                    if (remembered != 0)
+                        KeepRememberedLayout(node);
                     PostMessage(UM_RESTORE_SPLIT, remembered == 1 ? 100 : remembered == 2 ? 1000 : remembered == 3 ? 10000 : 1, 0);
                 } else if (code == kSelectDvr && KeptLayoutIsFor(node)) {
                     // The DVR lost from Live View is back: laid out as the
@@ -429,6 +433,14 @@ void CKUVView::OnRestoreSplit(int action)
         m_btnPlayPause.SetCheck(true);
         if (RestoreLiveLayout())
             return;
+        if (m_splitLevelIndex < 0) {
+            // Live View laid nothing out since the start: every camera of
+            // the target, as its first choice shows them.
+            m_shownMask = m_availableMask;
+            RunButtonHandler(kSplitButton);
+            UpdateCameraButtons();
+            return;
+        }
         OnRestoreSplit(3);
         // A level already shown lays nothing out: the shown cameras still
         // need their live video.
@@ -523,6 +535,35 @@ void CKUVView::AwaitReturnOf(const TreeItemData* lost)
         mode.splitScreen = int(m_liveLayout.selectedMask);
     }
     m_remembered = mode;
+}
+
+void CKUVView::KeepRememberedLayout(const TreeItemData* node)
+{
+    // A start into Playback, Control or Event mode: the stored Live View
+    // layout of the stored target is the one kept for the Live View tab.
+    const bool remembered = node && (node->IsDvr() ? m_remembered.nodeKind == 0 && m_remembered.nodeIndex == int(node->index)
+                                                   : node->IsFavorite() && m_remembered.nodeKind == 1 &&
+                                                         m_remembered.nodeIndex == int(node->favIndex));
+    int level = m_remembered.splitMode;
+    if (!remembered || level < -1 || level > 5)
+        return;
+    const int dvrChannels = node->IsDvr() && node->object ? int(node->object->GetCameraCount()) : 0;
+    if (node->IsDvr() && level > 2 && dvrChannels < level * level)
+        level = 2;
+    LiveLayout layout;
+    layout.kept = true;
+    layout.favorite = !node->IsDvr();
+    layout.index = node->IsDvr() ? int(node->index) : int(node->favIndex);
+    // Split X lays out the shown panes; a level its selected cameras.
+    layout.splitLevel = std::max(level, 0);
+    layout.selectedMask = DWORD(level <= 0 ? m_remembered.selectScreen : m_remembered.splitScreen);
+    std::fill(std::begin(layout.order), std::end(layout.order), BYTE(255));
+    const int most = level <= 0 ? kPaneCount : level * level;
+    for (int p = 0; p < kPaneCount && layout.count < most; ++p)
+        if (layout.selectedMask & (1u << p))
+            layout.order[layout.count++] = BYTE(p);
+    if (layout.count)
+        m_liveLayout = layout;
 }
 
 QWidget* CKUVView::OpenModalDialog() const

@@ -333,10 +333,13 @@ int CAppDvrSession::UserDefine(int, int group, int sub, int p1, int p2, LPARAM p
             // stands.
             if (p3 == SR_SOCKET_ERROR || p3 == SR_DISCONNECTED)
                 OnLiveLost();
+            else if (p3 == SR_NOT_AUTHORIZED)
+                m_liveRefused = true;
         } else if (sub == 2 || sub == 8) {
             m_liveRunning = 1;
             if (sub == 2)
                 m_liveUpSince = GetTickCount() | 1u;
+            AskForWantedCameras();
             if (GlobalViewState)
                 GlobalViewState->SessionEvents().OnActiveSessionConnected(GetId());
         }
@@ -719,6 +722,7 @@ void CAppDvrSession::OnLoginAccepted(const DvrInfoRecord& info)
     KillTimer(kReconnectTimer);
     m_reconnectArmed = 0;
     m_manualDisconnect = 0;
+    m_liveRefused = false;
     if (!IsOwnerView())
         return;
 

@@ -120,6 +120,9 @@ public:
     BOOL SetConsumerMask(int k, DWORD mask);
     void PushChannelMasks(int k);
     DWORD ConsumerMaskUnion();
+    // Channels lent for live pictures to a screen: the view, the event
+    // monitor, the E-Map preview or a rotation screen (not a setup page).
+    DWORD ShownLiveChannels();
     // Slot 0-2, or every slot for a negative value.
     void ResetChannelOrder(int slot);
     // A copy of consumer k under the lock.
@@ -219,6 +222,12 @@ private:
     // is opened again after the retry pause.
     void OnLiveLost();
     void OnLiveRetryTimer();
+    // Cameras are wanted: a live connection closed while this DVR stays
+    // logged in is opened again.
+    void OpenLiveWhenWanted();
+    // A live connection has come up: every place that shows this DVR gets
+    // the cameras it wants.
+    void AskForWantedCameras();
     void SetStatusFromResult(LPARAM result);
     // Operation-log row of a DVR login or logout.
     void WriteSessionLog(int severity, int user, UINT description, const QString& mac, const QString& remark);
@@ -244,6 +253,7 @@ private:
     UINT m_liveRetryMs = kLiveRetryFirstMs;  // the next retry pause
     std::atomic<bool> m_liveRetryArmed{false}; // a retry waits for its pause
     DWORD m_liveUpSince = 0;                 // tick of the last live connect, 0 while down
+    bool m_liveRefused = false;              // the DVR refused live video on this login
     // Guards m_consumers.
     CLock m_lock;
     ChannelConsumer m_consumers[kConsumerCount];

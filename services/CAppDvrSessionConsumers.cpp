@@ -8,6 +8,7 @@
 
 #include "services/MainViewState.h"
 #include "services/FavoriteLayout.h"
+#include "services/LiveLog.h"
 #include "services/ViewGlobals.h"
 
 #include "controls/TreeItemData.h"
@@ -146,8 +147,35 @@ void CAppDvrSession::PushChannelMasks(int k)
         for (int j = kConsumerView; j < kConsumerCount; ++j)
             open |= m_consumers[j].assignedMask;
     }
+    // Opened first: a new live connection starts with no channel open.
+    if (open)
+        OpenLiveWhenWanted();
     if (WORD(open) != WORD(GetChannelMasks(CVideoPane::kLiveBank) >> 16))
         SetOpenChannels(WORD(open), CVideoPane::kLiveBank);
+}
+
+void CAppDvrSession::OpenLiveWhenWanted()
+{
+    // A live connection closed short of a logout (for another DVR's
+    // Control, or a retry that could not start it) opens again once
+    // cameras are wanted. A retry waiting for its pause keeps its pause;
+    // the DVR's refusal stands until the next login.
+    if (!IsOwnerView() || !IsLoggedIn() || (GetStateFlags() & DSF_LIVE_STARTED) || m_liveRetryArmed.load() || m_liveRefused)
+        return;
+    qCInfo(lcLive, "session %d: cameras wanted while live video is closed; opened again", GetId());
+    StartLive(0);
+}
+
+void CAppDvrSession::AskForWantedCameras()
+{
+    DWORD wanted = 0;
+    {
+        CAutoLock lock(m_lock);
+        for (int j = kConsumerView; j < kConsumerCount; ++j)
+            wanted |= m_consumers[j].wantedMask;
+    }
+    PushChannelMasks(kConsumerView);
+    SetLiveStreamMask(WORD(wanted));
 }
 
 DWORD CAppDvrSession::ConsumerMaskUnion()
@@ -156,6 +184,16 @@ DWORD CAppDvrSession::ConsumerMaskUnion()
     DWORD mask = 0;
     for (const ChannelConsumer& consumer : m_consumers)
         mask |= consumer.wantedMask;
+    return mask;
+}
+
+DWORD CAppDvrSession::ShownLiveChannels()
+{
+    CAutoLock lock(m_lock);
+    DWORD mask = 0;
+    for (int k = kConsumerView; k < kConsumerCount; ++k)
+        if (k != kConsumerSetup)
+            mask |= m_consumers[k].assignedMask;
     return mask;
 }
 

@@ -11,7 +11,10 @@
 // the page the operator went to stays, no dialog opens unasked, and the lost
 // DVR comes back in place of the other one. Meanwhile, after a Setup or a
 // new start as after the loss itself, Live View is on with the operator's
-// panes empty, waiting for it.
+// panes empty, waiting for it. Live View also comes back
+// after a start into the stored Playback, Control or Event mode (the
+// stored layout, or every camera of another DVR chosen meanwhile), and for
+// a DVR whose live connection the other DVR's Control closed.
 #include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
 #include "PaneTestSupport.h"
@@ -50,8 +53,9 @@ protected:
     }
 
     // Two DVRs of the automatic-login manager alice: 10 and 11, each a
-    // simulator of its own.
-    void StartDvrs(int storedNode)
+    // simulator of its own; the stored view names that DVR in that function
+    // mode, on the 4-pane level with its cameras 5-8.
+    void StartDvrs(int storedNode, int storedMode = 0)
     {
         for (BYTE mac : {BYTE(0x2B), BYTE(0x2C)})
             StartSimulator(mac);
@@ -61,7 +65,7 @@ protected:
         AssignDvrs(1, {{10, 0}, {11, 1}});
         SetAutoLogon(kAutoLogonLoginBit);
         if (storedNode >= 0)
-            StoreUserView(1, 0, 2, storedNode, 0, 0xF0);
+            StoreUserView(1, storedMode, 2, storedNode, 0, 0xF0);
         OpenMainWindow();
         ASSERT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 2; }));
         for (SessionEntry* entry : view->m_sessions)
@@ -136,6 +140,37 @@ protected:
     {
         CDvrSimulator& dvr = Simulator(dvrIndex);
         return dvr.Live().StreamMask(dvr.NewestClient());
+    }
+
+    // The cameras of the DVR that the view's placed panes show.
+    WORD ShownCameras(int dvrIndex)
+    {
+        WORD shown = 0;
+        for (int p : PlacedPanes(*view))
+            if (view->m_panes[p].GetSession() == Session(dvrIndex))
+                shown |= WORD(1u << view->m_panes[p].GetChannel());
+        return shown;
+    }
+
+    // Live View shows that DVR's pictures in all its panes, and the DVR is
+    // asked for exactly the cameras shown.
+    bool LiveShowsAndAsksFor(int dvrIndex, int waitMs = 10000)
+    {
+        return WaitUntil(
+            [&] {
+                return Shows(dvrIndex) && view->m_functionMode == 0 && PlacedPanesShowPicturesOf(dvrIndex) &&
+                       ShownCameras(dvrIndex) != 0 && AskedCameras(dvrIndex) == ShownCameras(dvrIndex);
+            },
+            waitMs);
+    }
+
+    // The Control tab on the shown DVR, and its first remote-setup page.
+    void EnterControl(int dvrIndex)
+    {
+        ASSERT_TRUE(Shows(dvrIndex));
+        ClickSkinButton(view->m_functionTabs[2]);
+        ASSERT_EQ(view->m_functionMode, 2);
+        ASSERT_TRUE(WaitUntil([&] { return !view->m_openPage.isNull(); }, 8000));
     }
 
     // The DVR is switched off (its ports kept) and the client sees it gone.
@@ -543,6 +578,93 @@ TEST_F(LiveReturnRoadTest, TheOperatorsChoiceWhileTheDvrWasAwayStays)
     EXPECT_TRUE(Shows(11));
     EXPECT_TRUE(PlacedPanesShowPicturesOf(11)) << Described();
     EXPECT_EQ(AskedCameras(10), 0);
+}
+
+// A start into the stored Playback, Control or Event mode, then the Live
+// View tab (after Cancel in Playback's Open File dialog): the stored DVR in
+// its stored layout, with its pictures.
+class LiveAfterStartInModeTest : public LiveReturnRoadTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        LiveReturnRoadTest::SetUp();
+        COpenFileDialog::SetScript([this](COpenFileDialog&) { ++openFileDialogs; });
+    }
+    void TearDown() override
+    {
+        COpenFileDialog::SetScript(nullptr);
+        LiveReturnRoadTest::TearDown();
+    }
+
+    int openFileDialogs = 0;
+};
+
+TEST_P(LiveAfterStartInModeTest, TheLiveViewTabShowsTheStoredDvrInItsStoredLayout)
+{
+    const int mode = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(10, mode));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Shows(10) && NodeLoggedIn(11) && view->m_functionMode == mode &&
+                   (mode != 1 || openFileDialogs == 1) && (mode != 2 || !view->m_openPage.isNull());
+        },
+        10000))
+        << Described();
+    PumpFor(200);
+    EXPECT_EQ(AskedCameras(10), 0) << "nothing live outside Live View";
+
+    ClickSkinButton(view->m_functionTabs[0]);
+    EXPECT_TRUE(ShowsOperatorsCameras(10)) << Described();
+    EXPECT_TRUE(WaitUntil([&] { return AskedCameras(10) == 0x00F0; })) << AskedCameras(10);
+    EXPECT_EQ(AskedCameras(11), 0) << "the other DVR streams nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredModes, LiveAfterStartInModeTest, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 1 ? "Playback" : info.param == 2 ? "Control" : "Event");
+                         });
+
+// Control on the other DVR closes the first one's live connection: shown
+// again, the first DVR opens it again and shows its pictures.
+TEST_F(LiveReturnRoadTest, ADvrWhoseLiveTheOtherDvrsControlClosedShowsItsPicturesAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(10));
+    ASSERT_TRUE(ShowsOperatorsCameras(10)) << Described();
+    ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(11); }, 10000));
+
+    ASSERT_NO_FATAL_FAILURE(EnterControl(10));
+    ClickSkinButton(view->m_functionTabs[0]);
+    ASSERT_TRUE(ShowsOperatorsCameras(10)) << Described();
+
+    ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(11));
+    ASSERT_TRUE(LiveShowsAndAsksFor(11)) << Described();
+    ASSERT_NO_FATAL_FAILURE(EnterControl(11));
+    ASSERT_TRUE(WaitUntil([&] { return !(Session(10)->GetStateFlags() & DSF_LIVE_STARTED); })) << "Control on 11 closes 10's live";
+    ClickSkinButton(view->m_functionTabs[0]);
+    ASSERT_TRUE(LiveShowsAndAsksFor(11)) << Described();
+
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(10));
+        EXPECT_TRUE(LiveShowsAndAsksFor(10)) << "round " << round << ": " << Described() << ", asked " << AskedCameras(10);
+        EXPECT_TRUE(WaitUntil([&] { return AskedCameras(11) == 0; })) << "the other DVR streams nothing";
+        ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(11));
+        EXPECT_TRUE(LiveShowsAndAsksFor(11)) << "round " << round << ": " << Described();
+    }
+}
+
+// The other DVR chosen in that Playback: the Live View tab shows all its
+// cameras, as its first choice in Live View would.
+TEST_F(LiveAfterStartInModeTest, TheOtherDvrChosenInTheStoredPlaybackIsShownWithAllItsCameras)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(10, 1));
+    ASSERT_TRUE(WaitUntil([&] { return Shows(10) && NodeLoggedIn(11) && openFileDialogs == 1; }, 10000)) << Described();
+    ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(11));
+    ASSERT_TRUE(WaitUntil([&] { return Shows(11) && openFileDialogs == 2; })) << Described();
+
+    ClickSkinButton(view->m_functionTabs[0]);
+    EXPECT_TRUE(LiveShowsAndAsksFor(11)) << Described() << ", asked " << AskedCameras(11);
+    EXPECT_EQ(PlacedPanes(*view).size(), 16u);
+    EXPECT_EQ(AskedCameras(10), 0) << "the stored DVR streams nothing";
 }
 
 }  // namespace
