@@ -50,6 +50,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -252,6 +253,10 @@ public:
     std::vector<int> DvrsKeptBySetup(int user);
     // UM_SESSION_RESULT; an id that names no entry any more is ignored.
     void OnSessionResult(WPARAM wParam, LPARAM lParam);
+    // The DVR that the stored Live View names did not log in after a login
+    // or an accepted setup: Live View waits for it as after its loss, with
+    // the stored layout's panes empty and the DVR marked in the tree.
+    void WaitInLiveViewFor(int dvrIndex);
     // What the Config button does after the setup dialog ended.
     void FinishSetup(bool accepted, bool manager, int savedEventMonitor);
     // Puts an accepted setup's work copy in place. While it cannot, the
@@ -278,8 +283,9 @@ public:
 
     // Provided by the parts that follow; each tells when it is not there yet.
     void RunAboutDialog();
-    // The setup dialog over the work copy: IDOK or IDCANCEL.
-    int RunSetupDialog();
+    // The setup dialog over the work copy: IDOK or IDCANCEL; onAccepted is
+    // called at the OK, inside the dialog's loop.
+    int RunSetupDialog(const std::function<void()>& onAccepted);
     void StartFavoriteLoader(int user);
     // Stops the favourite loader and waits for its thread.
     void StopFavoriteLoader();
@@ -485,6 +491,9 @@ public:
     CColorStatic m_bitRateLabel;
     QString m_printTexts[7];
     QWidget* m_openFileDialog = nullptr;
+    // The modal dialog whose close shows an awaited DVR that came back
+    // while it was open.
+    QPointer<QWidget> m_returnWaitsFor;
     // The print settings: all cameras or one, printed large; the pane
     // pictures copied when the Print button was pressed.
     bool m_printAllCameras = false;
@@ -535,7 +544,10 @@ public:
     // Live View shows it; while a lost DVR is awaited its layout stays.
     void KeepLiveLayout();
     void AwaitReturnOf(const TreeItemData* lost) override;
-    bool MayShowReturningDvr(int dvrIndex) const override;
+    bool MayShowReturningDvr(int dvrIndex) override;
+    // The modal dialog open over the view (Open File, a text message, Setup,
+    // a message box, a password question), null while there is none.
+    QWidget* OpenModalDialog() const;
     // The DVR the view awaits since its loss or since the login that
     // remembers it (its session is marked and the remembered mode names
     // it), -1 for none.

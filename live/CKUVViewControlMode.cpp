@@ -43,17 +43,6 @@ int RemoteRights(const DvrInfoRecord* info)
     return info ? info->rights & 0xFF : 0;
 }
 
-// Cameras of the DVR that a screen other than the setup pages still shows
-// (a rotation screen, the event monitor, the E-Map preview, the view): its
-// live connection stays open for them.
-bool CamerasWantedOnAScreen(CAppDvrSession& session)
-{
-    for (int k = kConsumerView; k < kConsumerCount; ++k)
-        if (k != kConsumerSetup && session.GetConsumer(k).wantedMask)
-            return true;
-    return false;
-}
-
 // Makes a new page of the index the open page of the view, over the panes.
 void OpenPage(CKUVView& view, int pageIndex)
 {
@@ -114,7 +103,9 @@ void CKUVView::OnControlTab()
     for (int k = kFirstSetupTab; k <= kLogViewer; ++k)
         m_controlButtons[k].SetCheck(false);
     SwitchFunctionMode(2);
-    if (m_setupSession && m_setupSession != session && !CamerasWantedOnAScreen(*m_setupSession))
+    // The previous DVR's live video ends with its Control, unless another
+    // screen still shows its cameras.
+    if (m_setupSession && m_setupSession != session && !m_setupSession->ShownLiveChannels())
         m_setupSession->StopLive();
     CloseOpenPage();
     m_setupSession = session;

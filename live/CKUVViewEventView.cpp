@@ -66,7 +66,10 @@ bool CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int sec
             window->ShowEvent(entry, text, seconds);
         return true;
     }
-    if (m_functionMode == 1)
+    // Playback and Control keep the view: a recording the operator plays,
+    // or remote-setup edits not yet applied, are not thrown away for an
+    // event (it is stored, listed and blinked all the same).
+    if (m_functionMode == 1 || m_functionMode == 2)
         return false;
 
     {

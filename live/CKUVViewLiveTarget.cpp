@@ -22,6 +22,7 @@
 #include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 
@@ -287,9 +288,7 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
                 chooser->reject();
         if (m_openPage && m_functionMode < 3) {
             CloseQuestionBox();
-            m_openPage->close();
-            m_openPage->deleteLater();
-            m_openPage = nullptr;
+            CloseOpenPage();
             m_openPageIndex = -1;
             m_setupSession = nullptr;
             if (m_configLoadSaveWindow) {
@@ -567,8 +566,30 @@ void CKUVView::KeepRememberedLayout(const TreeItemData* node)
         m_liveLayout = layout;
 }
 
-bool CKUVView::MayShowReturningDvr(int dvrIndex) const
+QWidget* CKUVView::OpenModalDialog() const
 {
+    // The Open File dialog also runs by a test's script, without a loop.
+    return m_openFileDialog ? m_openFileDialog : QApplication::activeModalWidget();
+}
+
+bool CKUVView::MayShowReturningDvr(int dvrIndex)
+{
+    // Never behind a modal dialog, whose answer belongs to the page the
+    // operator opened it on: the DVR waits, and is looked at again once the
+    // dialog has closed and its caller is done with the answer.
+    if (QWidget* dialog = OpenModalDialog()) {
+        if (m_returnWaitsFor != dialog) {
+            m_returnWaitsFor = dialog;
+            const auto lookAgain = [this] {
+                if (m_treePanel)
+                    m_treePanel->DvrPane()->ShowAwaitedDvr();
+            };
+            connect(dialog, &QObject::destroyed, this, lookAgain, Qt::QueuedConnection);
+            if (auto* modal = qobject_cast<QDialog*>(dialog))
+                connect(modal, &QDialog::finished, this, lookAgain, Qt::QueuedConnection);
+        }
+        return false;
+    }
     switch (m_functionMode) {
     case -1:
         return true;

@@ -37,6 +37,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -299,9 +300,7 @@ void CKUVView::DeleteSessions(int dvrIndex)
             // The remote setup page of its DVR goes first, giving back its
             // channels (and ending a log save) while the session still exists.
             if (m_openPage && m_openPageIndex >= 0) {
-                m_openPage->close();
-                m_openPage->deleteLater();
-                m_openPage = nullptr;
+                CloseOpenPage();
                 m_openPageIndex = -1;
             }
             m_setupSession = nullptr;
@@ -382,6 +381,7 @@ void CKUVView::OnSessionResult(WPARAM wParam, LPARAM)
         return;
     if (!(wParam & kLoggedIn)) {
         SetDvrConnectionState(entry->dvrIndex, kConnectFailed);
+        WaitInLiveViewFor(entry->dvrIndex);
         return;
     }
     if (entry->dvrIndex == kFileBrowseDvr) {
@@ -418,20 +418,26 @@ void CKUVView::OnSetupButton()
     const int savedEventMonitor = m_eventMonitor;
     m_eventMonitor = -1;
     int result = IDCANCEL;
+    // Setup's end is carried out whole, from the dialog's OK on: a stop
+    // request that comes after it (in the same pass of the dialog's loop,
+    // while the end waits or asks) follows it. One that comes while the
+    // dialog is still open ends the program, and the dialog as cancelled.
+    // (The OK is given outside any other such stretch, which it outlives.)
+    std::optional<CUninterruptible> end;
     if (MakeWorkCopy())
-        result = RunSetupDialog();
+        result = RunSetupDialog([&end] {
+            if (!end)
+                end.emplace();
+        });
     else
         qCWarning(lcLive, "the work copy of the main database cannot be made: no setup");
-    {
-        // Setup's end is carried out whole: a stop request that comes while
-        // it waits or asks follows it.
-        CUninterruptible end;
-        FinishSetup(result == IDOK, manager, savedEventMonitor);
-        // No copy of the main file outlives its setup, saved or not.
-        if (!RemoveWorkCopy())
-            qCWarning(lcLive, "the work copy of the main database cannot be removed");
-        m_setupRunning = false;
-    }
+    if (!end)
+        end.emplace();
+    FinishSetup(result == IDOK, manager, savedEventMonitor);
+    // No copy of the main file outlives its setup, saved or not.
+    if (!RemoveWorkCopy())
+        qCWarning(lcLive, "the work copy of the main database cannot be removed");
+    m_setupRunning = false;
 }
 
 void CKUVView::ForgetEarlierSetup()
@@ -484,10 +490,11 @@ bool CKUVView::CommitSetupWorkCopy()
     }
 }
 
-int CKUVView::RunSetupDialog()
+int CKUVView::RunSetupDialog(const std::function<void()>& onAccepted)
 {
     const SetupUser user{m_userRights, m_userId, m_userName, m_loginState == 1 || m_loginState == 2};
     CSetupDialog dialog(nullptr, user);
+    connect(&dialog, &QDialog::accepted, this, onAccepted);
     return dialog.DoModal();
 }
 

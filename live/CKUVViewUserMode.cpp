@@ -14,9 +14,13 @@
 #include "controls/TreeItemData.h"
 #include "db/RecordLoaders.h"
 #include "lang/LanguageFile.h"
+#include "panels/CDvrTreePane.h"
+#include "panels/CTreePanel.h"
 #include "platform/CPrompt.h"
 
 #include <QDialog>
+
+#include <algorithm>
 
 namespace {
 
@@ -184,6 +188,65 @@ void CKUVView::SaveUserMode()
     // it is accepted: the view goes there too.
     if (m_btnConfig.GetCheck())
         SaveUserModeToWorkCopy(m_userIndex);
+}
+
+void CKUVView::WaitInLiveViewFor(int dvrIndex)
+{
+    // Only for the DVR of a stored Live View (a stored Playback, Control or
+    // Event page comes with the DVR).
+    if (m_loginState != 1 || m_remembered.functionMode != 0 || AwaitedDvr() != dvrIndex)
+        return;
+    if (m_functionMode == -1) {
+        // The view still waits for the target of the stored view: the
+        // layout stored, kept for the DVR as at its loss; its return lays
+        // it out again with its live video.
+        LiveLayout layout;
+        layout.index = dvrIndex;
+        layout.splitLevel = std::clamp(m_remembered.splitMode, 0, 5);
+        layout.selectedMask = DWORD(m_remembered.splitScreen) & kAllPanes;
+        const DWORD shown = layout.splitLevel > 0 ? layout.selectedMask : DWORD(m_remembered.selectScreen) & kAllPanes;
+        const int room = layout.splitLevel > 0 ? layout.splitLevel * layout.splitLevel : kPaneCount;
+        for (int p = 0; p < kPaneCount && layout.count < room; ++p)
+            if (shown & (1u << p))
+                layout.order[layout.count++] = BYTE(p);
+        std::fill(std::begin(layout.order) + layout.count, std::end(layout.order), BYTE(255));
+        layout.kept = layout.count > 0;
+
+        m_functionTabs[0].Enable(true);
+        m_functionTabs[1].Enable(true);
+        m_functionTabs[3].Enable(true);
+        SwitchFunctionMode(0);
+        m_liveLayout = layout;
+        m_splitLevelIndex = layout.splitLevel;
+        m_selectedMask = layout.selectedMask;
+        m_shownMask = 0;
+        for (int k = 0; k < layout.count; ++k)
+            m_shownMask |= 1u << layout.order[k];
+        std::copy(std::begin(layout.order), std::end(layout.order), std::begin(m_paneOrder));
+        m_paneOrderCount = layout.count;
+        // The panes stand where the DVR's cameras will show, without video
+        // (nor the last picture a kept session still holds); no camera is
+        // offered until it is back.
+        for (int k = 0; k < layout.count; ++k) {
+            CVideoPane& pane = m_panes[layout.order[k]];
+            pane.SetSource(nullptr, layout.order[k], CVideoPane::kLiveBank, false, pane.GetBackground());
+        }
+        m_availableMask = m_shownMask;
+        LayoutPanes(true);
+        m_availableMask = 0;
+        m_resumePlayOnReturn = true;
+        m_btnPlayPause.SetCheck(false);
+        UpdateCameraButtons();
+    }
+    if (m_functionMode != 0 || !m_treePanel || m_treePanel->SelectedNode())
+        return;
+    // The DVR's node in view, as a start that shows it leaves the tree,
+    // unless the operator has put the caret elsewhere (a tree filled only
+    // after this failure gets it at the next one).
+    CDvrTreePane* pane = m_treePanel->DvrPane();
+    HTREEITEM item = pane->FindDvrNode(dvrIndex);
+    if (item && !pane->Tree().GetSelectedItem())
+        pane->Tree().SelectItem(item);
 }
 
 void CKUVView::SaveUserModeToWorkCopy(int user)

@@ -28,9 +28,11 @@ void CBusyWait::Run(const std::function<void()>& task)
             done = true;
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
-        // A loop that ends early (the program is asked to quit) is run again:
-        // the task is bounded and must not be left behind.
-        while (!done)
+        // A loop that ends early (the program is asked to quit, and every
+        // loop started now ends at once) is not run again, which would spin:
+        // the task is bounded and must not be left behind, so it is waited
+        // for without one.
+        if (!done)
             loop.exec();
         worker.join();
     }

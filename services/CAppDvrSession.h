@@ -120,6 +120,9 @@ public:
     BOOL SetConsumerMask(int k, DWORD mask);
     void PushChannelMasks(int k);
     DWORD ConsumerMaskUnion();
+    // Channels lent for live pictures to a screen: the view, the event
+    // monitor, the E-Map preview or a rotation screen (not a setup page).
+    DWORD ShownLiveChannels();
     // Slot 0-2, or every slot for a negative value.
     void ResetChannelOrder(int slot);
     // A copy of consumer k under the lock.

@@ -187,6 +187,16 @@ DWORD CAppDvrSession::ConsumerMaskUnion()
     return mask;
 }
 
+DWORD CAppDvrSession::ShownLiveChannels()
+{
+    CAutoLock lock(m_lock);
+    DWORD mask = 0;
+    for (int k = kConsumerView; k < kConsumerCount; ++k)
+        if (k != kConsumerSetup)
+            mask |= m_consumers[k].assignedMask;
+    return mask;
+}
+
 void CAppDvrSession::ResetChannelOrder(int slot)
 {
     if (slot < 0)

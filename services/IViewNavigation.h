@@ -33,8 +33,9 @@ public:
     // The awaited DVR may be shown now that it logged in: the operator is
     // on Live View's own page, nothing was shown since the login, or its
     // loss ended the playback the operator watched. Elsewhere it waits for
-    // the operator's way back to Live View.
-    virtual bool MayShowReturningDvr(int dvrIndex) const = 0;
+    // the operator's way back to Live View. Never while a modal dialog is
+    // open: then it is looked at again once the dialog has closed.
+    virtual bool MayShowReturningDvr(int dvrIndex) = 0;
     virtual void UpdateRemoteRights() = 0;
     virtual void ShowSingleCamera(int camera) = 0;
     virtual void SetAudioSource(CDvrSession* session, int channel) = 0;

@@ -21,17 +21,21 @@ public:
     {
         if (group == SEV_PLAYBACK && sub == SES_FOUND_FILE)
             texts.push_back(p3 ? std::string(reinterpret_cast<const char*>(p3)) : std::string("(none)"));
+        if (group == SEV_SETUP && sub == SES_CONFIG_DATA && p2 == 0)
+            statuses.push_back(*reinterpret_cast<const DvrStatusRecord*>(p3));
         return RecordingSession::UserDefine(id, group, sub, p1, p2, p3);
     }
     std::vector<std::string> texts;
+    std::vector<DvrStatusRecord> statuses;
 };
 
 class FileListTest : public ::testing::Test {
 protected:
-    void Start(DWORD files)
+    void Start(DWORD files, bool present = false)
     {
         DvrSimConfig config;
         config.fileCount = files;
+        config.recordPresent = present;
         simulator = std::make_unique<CDvrSimulator>(config);
         ASSERT_TRUE(simulator->Start());
         ASSERT_TRUE(ConnectAndLogin(session, *simulator));
@@ -194,4 +198,63 @@ TEST_F(FileListTest, FileAtATimeAnswersWithTheFileNameOrNothing)
     simulator->SendPacket(CMD_FIND_FILE_AT, 0, reply);
     ASSERT_TRUE(WaitUntil([&] { return session.texts.size() == 3; }));
     EXPECT_EQ(session.texts[2], "REC9");
+}
+
+// A DVR that records the present lists, after its fixed files, the hour
+// before its start (whole) and the hour now (up to now), with the cameras
+// its recording setup records in each hour; a time search of now finds the
+// file of this hour, one of an hour before the first finds nothing. Its
+// status (System Information) tells the cameras recording now, those of
+// the file of this hour, and a span of recordings up to now.
+TEST_F(FileListTest, TheHoursOfThePresentAreListedAndFoundAtTheirTimes)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    Start(10, true);
+    ASSERT_TRUE(session.RequestRemoteFileList());
+    ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, SES_FILE_LIST_READY, 0) > 0; }));
+    const QDateTime now = QDateTime::currentDateTime();
+    ASSERT_TRUE(session.FindRemoteFileAt(now, 0));
+    ASSERT_TRUE(session.FindRemoteFileAt(now.addSecs(-3600), 0));
+    ASSERT_TRUE(session.FindRemoteFileAt(now.addSecs(-7200), 0));
+    ASSERT_TRUE(WaitUntil([&] { return session.texts.size() == 3; }));
+    if (QDateTime::currentDateTime().time().hour() != before.time().hour())
+        GTEST_SKIP() << "the hour turned while the list was asked";
+    EXPECT_EQ(session.texts, (std::vector<std::string>{"REC00011", "REC00010", "(none)"}));
+
+    const RemoteFileList* list = session.GetRemoteFileList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 12u);
+    const QDateTime hour(now.date(), QTime(now.time().hour(), 0));
+    for (const DWORD i : {10u, 11u}) {
+        SCOPED_TRACE(i);
+        const RemoteFileEntry& entry = list->entries[i];
+        const QDateTime start = hour.addSecs(i == 10 ? -3600 : 0);
+        EXPECT_EQ(std::string(entry.name), SimRecordings::FileName(i));
+        EXPECT_EQ(entry.value20, SimRecordings::RecordedCameras(static_cast<DWORD>(start.time().hour())));
+        EXPECT_EQ(entry.year1970[0] + 1970, start.date().year());
+        EXPECT_EQ(entry.month[0], start.date().month());
+        EXPECT_EQ(entry.day[0], start.date().day());
+        EXPECT_EQ(entry.hour[0], start.time().hour());
+        EXPECT_EQ(entry.minute[0], 0);
+        EXPECT_EQ(entry.second[0], 0);
+        const QDateTime end(QDate(entry.year1970[1] + 1970, entry.month[1], entry.day[1]), QTime(entry.hour[1], entry.minute[1], entry.second[1]));
+        if (i == 10) {
+            EXPECT_EQ(start.secsTo(end), 3599);
+        } else {
+            // Up to now, in whole index blocks of 8 seconds: the one
+            // running counts.
+            EXPECT_LE(end, now.addSecs(8));
+            EXPECT_GE(end, std::max(start.addSecs(7), before.addSecs(-1)));
+        }
+    }
+
+    ASSERT_TRUE(session.RequestStatusRecord());
+    ASSERT_TRUE(WaitUntil([&] { return !session.statuses.empty(); }));
+    const DvrStatusRecord& status = session.statuses.back();
+    EXPECT_EQ(status.recordVideo, list->entries[11].value20 & 0xFFFF);
+    EXPECT_EQ(status.recordVideo & 0x00F0, 0) << "cameras 5-8 are in no file";
+    EXPECT_EQ(status.spanYear1970[0] + 1970, SimRecordings::kFirstYear);
+    EXPECT_EQ(status.spanYear1970[1] + 1970, now.date().year());
+    EXPECT_EQ(status.spanDay[1], now.date().day());
+    EXPECT_EQ(status.spanHour[1], now.time().hour());
 }

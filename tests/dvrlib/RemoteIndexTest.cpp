@@ -2,6 +2,7 @@
 // from the last block to the first): the simulator's recordings load whole,
 // and blocks whose counts or offsets do not fit are refused.
 #include "RecordedDataTestSupport.h"
+#include "CSimPresentRecording.h"
 #include "SimRecordings.h"
 
 #include "dvrlib/CPlaybackIndex.h"
@@ -137,6 +138,69 @@ TEST_F(RemoteIndexTest, ASimulatorRecordingLoadsWhole)
         EXPECT_EQ(record[8] * 60 + record[9], entry.seconds);
     }
     EXPECT_EQ(blocks, recording.blocks.size());
+}
+
+// The file of the hour now, on a DVR that records the present: its index
+// loads whole, block by block of 8 seconds; every entry points at a whole
+// record of its kind, dated at the second the entry names, up to the block
+// running at the open; and its blocks carry the digests a DVR's
+// signer gives the same bytes.
+TEST_F(RemoteIndexTest, TheRecordingOfTheHourNowLoadsWholeUpToNow)
+{
+    config.recordPresent = true;
+    simulator->SetConfig(config);
+    const QDateTime opened = QDateTime::currentDateTime();
+    const QDateTime hour(opened.date(), QTime(opened.time().hour(), 0));
+    const std::string name = SimRecordings::FileName(config.fileCount + 1);
+    const SessionEvent ready = OpenAndWait(name.c_str());
+    const QDateTime loaded = QDateTime::currentDateTime();
+    if (loaded.time().hour() != opened.time().hour())
+        GTEST_SKIP() << "the hour turned while the file was opened";
+    ASSERT_EQ(ready.sub, SES_INDEX_READY);
+    auto* index = static_cast<CPlaybackIndex*>(session.GetRecordedIndex());
+    ASSERT_NE(index, nullptr);
+    const int blocks = session.Count(SEV_PLAYBACK, SES_INDEX_BLOCK_LOADED, 0);
+    EXPECT_GE(blocks, CSimPresentRecording::BlocksBy(hour, opened)) << "blocks of 8 s up to the one running at the open";
+    EXPECT_LE(blocks, CSimPresentRecording::BlocksBy(hour, loaded));
+    EXPECT_EQ(index->VideoMask(), SimRecordings::RecordedCameras(static_cast<DWORD>(hour.time().hour())));
+
+    // The same file made again: every byte the DVR served is its.
+    CSimPresentRecording::Digests digests;
+    const CSimPresentRecording recording(hour, blocks, config, digests);
+    ASSERT_EQ(index->EntryCount(), recording.EntryCount());
+    const std::vector<BYTE> bytes = recording.Range(0, recording.DataEnd());
+    ASSERT_EQ(bytes.size(), recording.DataEnd());
+    std::vector<DWORD> blockOffsets;
+    int lastVideoSecond = -1;
+    for (DWORD e = 0; e < index->EntryCount(); ++e) {
+        SCOPED_TRACE(e);
+        const PlaybackIndexEntry& entry = index->Entry(e);
+        if (entry.kind == PEK_BLOCK_END) {
+            blockOffsets.push_back(entry.offset);
+            EXPECT_EQ(recording.BlockAt(entry.offset).size(), 32u + 4 * (recording.EntryCount() / static_cast<DWORD>(blocks)));
+            continue;
+        }
+        const BYTE* record = &bytes[entry.offset];
+        const WORD words = ReadBE16(record + 2);
+        ASSERT_EQ(index->EntryLength(e), FrameHeader::RecordSize(words));
+        EXPECT_TRUE(FrameTrailerMatches(record, words));
+        EXPECT_EQ(record[8] * 60 + record[9], entry.seconds);
+        if (!(record[1] & FRAME_TYPE_NOT_VIDEO)) {
+            EXPECT_EQ(record[0], entry.kind);
+            lastVideoSecond = std::max<int>(lastVideoSecond, entry.seconds);
+        }
+    }
+    ASSERT_EQ(blockOffsets.size(), static_cast<std::size_t>(blocks));
+    EXPECT_EQ(blockOffsets.back(), recording.LastBlock());
+    EXPECT_GE(lastVideoSecond, hour.secsTo(opened)) << "the pictures reach the second of the open";
+    EXPECT_LE(lastVideoSecond, hour.secsTo(loaded) + 8);
+
+    // The digests run on from block to block as a DVR's signer has them.
+    std::vector<BYTE> signedCopy = bytes;
+    for (const DWORD offset : blockOffsets)
+        std::fill(signedCopy.begin() + offset + 16, signedCopy.begin() + offset + 32, 0);
+    SimRecordings::SignBlocks(signedCopy, blockOffsets);
+    EXPECT_TRUE(signedCopy == bytes);
 }
 
 TEST_F(RemoteIndexTest, BlocksThatDoNotFitTheFileAreRefused)

@@ -5,6 +5,7 @@
 #include "ClipBuilder.h"
 #include "FifoFile.h"
 #include "PlaybackTestSupport.h"
+#include "SimRecordings.h"
 
 #include "dvrlib/CClipReader.h"
 #include "dvrlib/CClipSignature.h"
@@ -466,6 +467,44 @@ TEST_F(RemoteSaveTest, WholeAndPartialSavesOfADvrRecording)
     ASSERT_TRUE(checker.OpenClipFile(request.path.c_str()));
     EXPECT_EQ(checker.Index()->VideoMask(), 0x0005);
     EXPECT_EQ(checker.Index()->AudioTrackMask(), 0x0001);
+    EXPECT_EQ(RunCheck(checker), SES_SAVE_FINISHED);
+}
+
+// A DVR that records the present: a minute of cameras 1 and 2 out of the
+// hour before its start is saved, reopens with that minute and passes the
+// check.
+TEST_F(RemoteSaveTest, AMinuteOfAnHourOfThePresentIsSavedAndPassesTheCheck)
+{
+    config.recordPresent = true;
+    simulator->SetConfig(config);
+    ASSERT_TRUE(OpenRecording(SimRecordings::FileName(config.fileCount).c_str()));
+    SegmentSaveRequest request;
+    ASSERT_TRUE(session.PrepareSegmentSave(&request));
+    EXPECT_EQ(request.start, 0);
+    EXPECT_GE(request.end, 3599) << "the whole hour";
+    request.whole = 0;
+    request.start = 1200;
+    request.end = 1260;
+    request.channelMask = 0x0003;
+    request.path = dir.filePath("minute.zb3").toStdString();
+    ASSERT_TRUE(session.Save(request));
+
+    SaverSession checker(5);
+    ASSERT_TRUE(checker.OpenClipFile(request.path.c_str()));
+    CPlaybackIndex* index = checker.Index();
+    EXPECT_EQ(index->VideoMask(), 0x0003);
+    long first = -1;
+    long last = -1;
+    for (DWORD e = 0; e < index->EntryCount(); ++e) {
+        const PlaybackIndexEntry& entry = index->Entry(e);
+        if (entry.kind >= 16)
+            continue;
+        first = first < 0 ? entry.seconds : std::min<long>(first, entry.seconds);
+        last = std::max<long>(last, entry.seconds);
+    }
+    EXPECT_EQ(first, 1200);
+    EXPECT_GE(last, 1259);
+    EXPECT_LE(last, 1260);
     EXPECT_EQ(RunCheck(checker), SES_SAVE_FINISHED);
 }
 

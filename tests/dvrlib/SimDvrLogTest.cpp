@@ -2,6 +2,7 @@
 // typed by what its text tells of, its value is the bit of the camera or
 // sensor it names, and it lies inside a recording of that camera, so that
 // playing it shows the event; alarm outputs are told in the system log.
+#include "DvrSimConfig.h"
 #include "SimDvrLog.h"
 #include "SimRecordings.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -84,4 +86,24 @@ TEST(SimDvrLogTest, AlarmOutputsAreToldInTheSystemLogAndNeverAsEvents)
                                                                    << ReadBE16(&event.code);
     }
     EXPECT_GT(outputs, 0);
+}
+
+// The sample configuration a newcomer starts the simulator with: its event
+// log tells of every hour its fixed files record, and of no hour beyond
+// them, and it records the present.
+TEST(SimDvrLogTest, TheSampleConfigurationsEventLogCoversEveryRecordedHour)
+{
+    DvrSimConfig config;
+    std::string error;
+    ASSERT_TRUE(config.Load(KUV_SOURCE_DIR "/tools/dvrsim/dvrsim.conf", &error)) << error;
+    EXPECT_TRUE(config.recordPresent);
+    std::set<long> hours;
+    for (DWORD n = 0; n < config.eventLogCount; ++n) {
+        const DvrLogEntry e = SimDvrLog::Record(true, n, false);
+        const long file =
+            SimRecordings::FileAt(ReadBE16(&e.year), e.Month(), e.Day(), e.Hour(), e.Minute(), e.Second(), config.fileCount);
+        EXPECT_GE(file, 0) << "record " << n;
+        hours.insert(file);
+    }
+    EXPECT_EQ(hours.size(), config.fileCount);
 }

@@ -15,7 +15,9 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -217,6 +219,81 @@ TEST(SimEventScheduleTest, LinesAndOptionsAreReadOrNamedAsWrong)
         EXPECT_FALSE(SimEvents::ParseNumbers(bad, &cameras, &error)) << bad;
 }
 
+namespace {
+
+// Starts the program on a free pair of ports with these options; its
+// command port, 0 when it did not tell one.
+WORD StartProgram(QProcess& program, const QStringList& options, QByteArray* output)
+{
+    program.start(QStringLiteral(KUV_DVRSIM_PROGRAM), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + options);
+    if (!program.waitForStarted(10000))
+        return 0;
+    const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+) \\(live video on (\\d+)\\)"));
+    QRegularExpressionMatch told;
+    WaitUntil([&] {
+        *output += program.readAllStandardOutput();
+        told = listening.match(QString::fromUtf8(*output));
+        return told.hasMatch();
+    }, 10000);
+    return told.hasMatch() ? static_cast<WORD>(told.captured(1).toUInt()) : 0;
+}
+
+}  // namespace
+
+// A client that restarts closes its event listener and the connection the
+// program pushed on, and listens again on the same port: the next event
+// reaches the new listener whole, on a new connection the log tells of, and
+// the one after goes the same way.
+TEST_F(SimEventsTest, ProgramPushesTheNextEventWholeToAListenerThatWasClosedAndOpenedAgain)
+{
+    auto first = std::make_unique<EventSession>();
+    ASSERT_TRUE(first->StartEventListener());
+    const WORD listenPort = first->Listener()->GetPort();
+    QProcess program;
+    QByteArray output;
+    ASSERT_NE(StartProgram(program,
+                           {QStringLiteral("--events-every"), QStringLiteral("3600"), QStringLiteral("--push-to"),
+                            QStringLiteral("127.0.0.1:%1").arg(listenPort)},
+                           &output),
+              0)
+        << output.toStdString();
+    program.write("motion 3\n");
+    ASSERT_TRUE(WaitUntil([&] { return first->Pushes().size() == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return first->Listener()->GetClientCount() == 1; }));
+
+    // The client ends: its listener and the connection close; a new one
+    // listens on the same port.
+    first.reset();
+    CEventListener::Settings settings = CEventListener::GetSettings();
+    settings.port = listenPort;
+    CEventListener::SetSettings(settings);
+    EventSession second;
+    ASSERT_TRUE(second.StartEventListener());
+    ASSERT_EQ(second.Listener()->GetPort(), listenPort);
+
+    program.write("sensor 4\nvideoloss 6\n");
+    EXPECT_TRUE(WaitUntil([&] { return second.Pushes().size() == 2; }, 15000)) << "pushes that reached the new listener: " << second.Pushes().size();
+    const std::vector<EventSession::Push> pushes = second.Pushes();
+    const DvrStatusRecord atRest = SimConfigBlock::Status(DvrSimConfig());
+    ASSERT_GE(pushes.size(), 1u);
+    EXPECT_EQ(pushes[0].kind, 17);
+    EXPECT_EQ(pushes[0].record.sensorMask, 1u << 3);
+    EXPECT_EQ(pushes[0].record.diskSize[0], atRest.diskSize[0]);
+    EXPECT_EQ(std::memcmp(pushes[0].record.mac, atRest.mac, sizeof(atRest.mac)), 0);
+    if (pushes.size() == 2) {
+        EXPECT_EQ(pushes[1].kind, 20 | 0x100);
+        EXPECT_EQ(pushes[1].record.cameraStatus, 0xFFFF & ~(1u << 5));
+    }
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    output += program.readAllStandardOutput();
+    const QString log = QString::fromUtf8(output);
+    const QString to = QStringLiteral("pushed to 127.0.0.1:%1").arg(listenPort);
+    EXPECT_TRUE(log.contains(QStringLiteral("event: motion on camera 3, ") + to + QLatin1Char('\n'))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("event: sensor 4, ") + to + QStringLiteral(" on a new connection"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("event: video loss on camera 6, ") + to + QLatin1Char('\n'))) << log.toStdString();
+}
+
 // The program itself: scheduled events reach a logged-in client as texts
 // and the event listener as pushes; a line on standard input and SIGUSR1
 // send one at once; each is told on standard output.
@@ -225,23 +302,15 @@ TEST_F(SimEventsTest, ProgramSendsEventsOnScheduleOnDemandAndPushesThem)
     EventSession listener;
     ASSERT_TRUE(listener.StartEventListener());
     QProcess program;
-    // The program takes a free pair of ports (command and live) itself.
-    program.start(QStringLiteral(KUV_DVRSIM_PROGRAM),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--events-every"), QStringLiteral("1"),
-                   QStringLiteral("--events"), QStringLiteral("motion"), QStringLiteral("--event-cameras"), QStringLiteral("3"),
-                   QStringLiteral("--push-to"), QStringLiteral("127.0.0.1:%1").arg(listener.Listener()->GetPort())});
-    ASSERT_TRUE(program.waitForStarted(10000));
     QByteArray started;
-    const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+) \\(live video on (\\d+)\\)"));
-    QRegularExpressionMatch told;
-    ASSERT_TRUE(WaitUntil([&] {
-        started += program.readAllStandardOutput();
-        told = listening.match(QString::fromUtf8(started));
-        return told.hasMatch();
-    }, 10000)) << started.toStdString();
-    const WORD port = static_cast<WORD>(told.captured(1).toUInt());
-    ASSERT_NE(port, 0);
-    EXPECT_EQ(told.captured(2).toUInt(), port + 1u);
+    // The program takes a free pair of ports (command and live) itself.
+    const WORD port = StartProgram(program,
+                                   {QStringLiteral("--events-every"), QStringLiteral("1"), QStringLiteral("--events"), QStringLiteral("motion"),
+                                    QStringLiteral("--event-cameras"), QStringLiteral("3"), QStringLiteral("--push-to"),
+                                    QStringLiteral("127.0.0.1:%1").arg(listener.Listener()->GetPort())},
+                                   &started);
+    ASSERT_NE(port, 0) << started.toStdString();
+    EXPECT_TRUE(started.contains(QStringLiteral("(live video on %1)").arg(port + 1).toUtf8())) << started.toStdString();
     EventSession client;
     ASSERT_TRUE(client.LogIn(port));
 

@@ -1,6 +1,7 @@
 // The consumer table of a session logged in to the simulator: which panes a
-// DVR or favourite node gets, the masks pushed to the DVR, and which panes
-// a decoded frame reaches.
+// DVR or favourite node gets, the masks pushed to the DVR, which panes a
+// decoded frame reaches, and a live connection closed while the DVR stays
+// logged in that opens again for the cameras a screen wants.
 #include "AppSessionTestSupport.h"
 #include "PaneTestSupport.h"
 
@@ -51,6 +52,15 @@ protected:
         return session;
     }
 
+    // A layout of this fixture's first panes.
+    FavoriteLayout FirstPanes(int count)
+    {
+        FavoriteLayout layout;
+        for (int i = 0; i < count; ++i)
+            layout.panes[i] = &panes[i];
+        return layout;
+    }
+
     CDvrSimulator* simulator = nullptr;
     BITMAPINFOHEADER header;
     CountingPane panes[16];
@@ -92,9 +102,7 @@ TEST_F(ChannelConsumerTest, SkipVideoLossLeavesOutSignallessCamerasExceptForTheE
 {
     CAppDvrSession* session = LoggedInSession(0xFFFF, 0xFFF7);  // camera 3 has no signal
     const TreeItemData node = DvrNode(session);
-    FavoriteLayout layout;
-    for (int i = 0; i < 16; ++i)
-        layout.panes[i] = &panes[i];
+    FavoriteLayout layout = FirstPanes(16);
     ImageOptions[2] = 1;
     for (int k = 0; k < kConsumerCount; ++k) {
         SCOPED_TRACE(k);
@@ -125,9 +133,7 @@ TEST_F(ChannelConsumerTest, PlaybackAndSetupConsumersKeepDvrPanesUnboundButFavou
 {
     CAppDvrSession* session = LoggedInSession(0xFFFF);
     const TreeItemData dvr = DvrNode(session);
-    FavoriteLayout layout;
-    for (int i = 0; i < 16; ++i)
-        layout.panes[i] = &panes[i];
+    FavoriteLayout layout = FirstPanes(16);
     for (int k : {kConsumerPlayback, kConsumerSetup}) {
         SCOPED_TRACE(k);
         EXPECT_EQ(session->SetConsumerChannels(&dvr, k, &layout), 0xFFFFu);
@@ -216,6 +222,36 @@ TEST_F(ChannelConsumerTest, FramesReachOnlyWantedPanesOfLiveConsumersAndPlayback
     session->UserDefine(id, SEV_FRAME, 32, 0, 0, 0);
     EXPECT_EQ(panes[0].draws.load(), 1);
     EXPECT_TRUE(session->IsReconnectArmed());
+}
+
+TEST_F(ChannelConsumerTest, ALiveConnectionClosedWhileLoggedInOpensAgainWhenAScreenWantsCameras)
+{
+    CAppDvrSession* session = LoggedInSession(0xFFFF);
+    const TreeItemData node = DvrNode(session);
+    FavoriteLayout rotation = FirstPanes(4);
+    auto asked = [&] { return simulator->Live().StreamMask(simulator->NewestClient()); };
+    // A rotation screen's step: its panes, its cameras wanted.
+    auto showOnRotationScreen = [&] {
+        session->SetConsumerChannels(&node, kConsumerRotation, &rotation);
+        session->PushChannelMasks(kConsumerRotation);
+        session->SetConsumerMask(kConsumerRotation, 0x000F);
+    };
+    showOnRotationScreen();
+    ASSERT_TRUE(WaitUntil([&] { return asked() == 0x000F; })) << asked();
+
+    // Closed as another DVR's Control closes it: the DVR stays logged in.
+    session->StopLive();
+    ASSERT_TRUE(WaitUntil([&] { return asked() == 0; })) << asked();
+    ASSERT_TRUE(session->GetStateFlags() & DSF_LOGGED_IN);
+
+    // The screen's next step opens it again, and the new connection carries
+    // the cameras the screen wants, with no view asking for them.
+    for (CountingPane& pane : panes)
+        pane.draws = 0;
+    showOnRotationScreen();
+    EXPECT_TRUE(WaitUntil([&] { return asked() == 0x000F; }, 10000)) << asked();
+    EXPECT_TRUE(WaitUntil([&] { return panes[0].draws.load() > 0 && panes[3].draws.load() > 0; }, 10000));
+    EXPECT_EQ(panes[4].draws.load(), 0);
 }
 
 TEST(ChannelOrder, ResetFillsOneSlotOrAll)

@@ -1,9 +1,12 @@
 // The Control mode of the real view against a simulator on loopback: the
 // Control tab reads the DVR's configuration and shows the System
 // Information page over the panes, the tabs switch pages, the rights and
-// the version decide whether Control mode opens, and a page that goes
-// leaves the view no pointer to it.
+// the version decide whether Control mode opens, a page that goes leaves
+// the view no pointer to it, and Control on another DVR leaves the live
+// video that a rotation screen shows.
 #include "ControlModeTestSupport.h"
+#include "PaneTestSupport.h"
+#include "WarningCapture.h"
 
 #include "controls/ControlDefs.h"
 #include "dvrlib/DvrProtocol.h"
@@ -16,6 +19,7 @@
 #include "remotesetup/CSystemSetupPage.h"
 #include "remotesetup/CWeekSchedulePage.h"
 #include "remotesetup/RemoteSetupMessages.h"
+#include "services/FavoriteLayout.h"
 
 #include <QFileDialog>
 
@@ -122,11 +126,39 @@ TEST_F(ControlModeRoadTest, EveryPageThatGoesClearsTheViewsPointer)
     EXPECT_GE(info->ReloadCount(), reloads + 1);
 }
 
-QStringList* leaveWarnings = nullptr;
-void CaptureLeaveWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+TEST_F(ControlModeRoadTest, ControlOnAnotherDvrKeepsTheLiveVideoARotationScreenShows)
 {
-    if (leaveWarnings && type >= QtWarningMsg)
-        leaveWarnings->append(text);
+    CAppDvrSession* first = SelectDvr(0x20, 0x00E5);
+    CDvrSimulator& dvr = *simulators.front();
+    auto asked = [&] { return dvr.Live().StreamMask(dvr.NewestClient()); };
+    view->RunButtonHandler(3073);
+    ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+
+    // A rotation screen shows the first DVR's cameras 1-4; its panes let go
+    // of the DVR before they go.
+    BITMAPINFOHEADER header = PaneHeader(176, 120);
+    CVideoPane panes[4];
+    FavoriteLayout layout;
+    for (int i = 0; i < 4; ++i) {
+        panes[i].Create(UINT(900 + i), view.get(), &header);
+        layout.panes[i] = &panes[i];
+    }
+    struct Release {
+        CAppDvrSession* session;
+        ~Release() { session->ClearConsumerChannels(kConsumerRotation, 0xFFFF); }
+    } release{first};
+    const TreeItemData node = DvrNode(first);
+    first->SetConsumerChannels(&node, kConsumerRotation, &layout);
+    first->PushChannelMasks(kConsumerRotation);
+    first->SetConsumerMask(kConsumerRotation, 0x000F);
+    ASSERT_TRUE(WaitUntil([&] { return asked() == 0x000F; })) << asked();
+
+    CAppDvrSession* second = SelectDvr(0x20, 0x00E5);
+    view->RunButtonHandler(3073);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_setupSession == second && OpenPage<CSystemInfoPage>() != nullptr; }));
+    PumpFor(300);
+    EXPECT_TRUE(first->GetStateFlags() & DSF_LIVE_STARTED);
+    EXPECT_EQ(asked(), 0x000F);
 }
 
 TEST_F(ControlModeRoadTest, LeavingControlModeClosesItsPageAndTouchesNothingGone)
@@ -135,18 +167,40 @@ TEST_F(ControlModeRoadTest, LeavingControlModeClosesItsPageAndTouchesNothingGone
     view->RunButtonHandler(3073);
     ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
     QPointer<QWidget> page = view->m_openPage;
-    QStringList warnings;
-    leaveWarnings = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler(CaptureLeaveWarning);
-    view->RunButtonHandler(3071);  // Live View
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qInstallMessageHandler(previous);
-    leaveWarnings = nullptr;
+    {
+        WarningCapture warnings;
+        view->RunButtonHandler(3071);  // Live View
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(warnings.Containing(QStringLiteral("null receiver")).isEmpty())
+            << warnings.Containing(QStringLiteral("null receiver")).toStdString();
+    }
     EXPECT_TRUE(page.isNull());
     EXPECT_TRUE(view->m_openPage.isNull());
     EXPECT_EQ(view->m_openPageIndex, -1);
-    for (const QString& line : warnings)
-        EXPECT_FALSE(line.contains(QStringLiteral("null receiver"))) << line.toStdString();
+}
+
+// The session list lets the DVR in Control mode go (as when its row is
+// deleted): its page closes once, before the session goes, and nothing is
+// posted to a page already gone.
+TEST_F(ControlModeRoadTest, ASessionDeletedInControlModeClosesItsPageThroughTheGuardedWay)
+{
+    CAppDvrSession* session = SelectDvr(0x20, 0x00E5);
+    view->RunButtonHandler(3073);
+    ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+    ASSERT_EQ(view->m_setupSession, session);
+    QPointer<QWidget> page = view->m_openPage;
+    {
+        WarningCapture warnings;
+        view->DeleteSessions(session->GetDvrIndex());
+        view->SetCurrentNode(nullptr, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(warnings.Containing(QStringLiteral("null receiver")).isEmpty())
+            << warnings.Containing(QStringLiteral("null receiver")).toStdString();
+    }
+    EXPECT_TRUE(page.isNull()) << "the page is gone";
+    EXPECT_TRUE(view->m_openPage.isNull());
+    EXPECT_EQ(view->m_openPageIndex, -1);
+    EXPECT_EQ(view->m_setupSession, nullptr);
 }
 
 TEST_F(ControlModeRoadTest, LeavingTheDvrCancelsAPagesFileChooserAndClosesThePage)

@@ -9,6 +9,8 @@
 #include "PaneGridSupport.h"
 #include "PlaybackViewSupport.h"
 
+#include "SimEvents.h"
+
 #include "dvrlib/DvrProtocol.h"
 #include "panels/CEventInfoList.h"
 #include "panels/CEventInfoPanel.h"
@@ -17,6 +19,7 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDateTime>
 #include <QMenu>
 
 namespace {
@@ -130,6 +133,58 @@ TEST_F(EventInformationRoadTest, EventsArrivingUnderTheMenuMoveNoRowAndPlayTakes
     if (view->m_playState != kBarPlay)
         ClickSkinButton(*view->SkinButton(playback_bar::kPlay));
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 1); }, 30000));
+}
+
+// A DVR that records the present tells of a motion on camera 3 now (as
+// the simulator's --events-every does): the client lists it, and Play on
+// the row plays camera 3 of the DVR's file of this hour from the event's
+// second.
+TEST_F(EventInformationRoadTest, AnEventOfNowPlaysItsCameraAtItsTimeFromTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
+    DvrSimConfig config = simulator->Config();
+    config.recordPresent = true;
+    simulator->SetConfig(config);
+    CAppDvrSession* session = view->m_sessions[0]->session.get();
+    ASSERT_TRUE(WaitUntil([&] { return session->GetMacText() == QStringLiteral("001A2B") && view->m_functionMode == 0; }));
+    const QDateTime pushed = QDateTime::currentDateTime();
+    ASSERT_EQ(simulator->SendEvent(SimEvent{SimEvent::Motion, 2}), 1);
+    ASSERT_TRUE(WaitUntil([&] { return view->CountEventRecords() == 1; }, 15000));
+    const QDateTime stored = QDateTime::currentDateTime();
+
+    ClickSkinButton(view->m_functionTabs[3]);
+    CEventInfoPanel* page = Page();
+    ASSERT_NE(page, nullptr);
+    CEventInfoList* list = page->List();
+    ASSERT_EQ(list->ItemCount(), 1);
+    const QRect row = list->visualRect(list->model()->index(0, 1));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(), list->viewport()->mapToGlobal(row.center()));
+    QCoreApplication::sendEvent(list->viewport(), &click);
+    QMenu* menu = list->ContextMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+    ASSERT_TRUE(WaitUntil([&] { return simulator->CountReceived(CMD_FIND_FILE_AT) == 1; }, 15000));
+    const int second = PendingEventPlay.seconds;
+    const auto withinHour = [](const QDateTime& t) { return t.time().minute() * 60 + t.time().second(); };
+    if (withinHour(stored) < withinHour(pushed))
+        GTEST_SKIP() << "the hour turned while the event was stored";
+    EXPECT_GE(second, withinHour(pushed));
+    EXPECT_LE(second, withinHour(stored));
+    EXPECT_EQ(PendingEventPlay.cameraMask, 0x4u);
+
+    // The DVR names its file of this hour, which plays camera 3 from there.
+    ASSERT_TRUE(WaitUntil([&] { return view->m_playbackSession == session && view->m_playState >= 0; }, 30000));
+    EXPECT_EQ(view->m_functionMode, 1);
+    EXPECT_EQ(simulator->CountReceived(CMD_OPEN_FILE), 1);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_shownMask == 0x4u; }, 30000)) << "camera 3 alone";
+    EXPECT_EQ(PlacedPanes(*view), std::vector<int>{2});
+    if (view->m_playState != kBarPlay)
+        ClickSkinButton(*view->SkinButton(playback_bar::kPlay));
+    EXPECT_TRUE(WaitUntil([&] { return !PlaybackCounterNow(*session, 2).empty(); }, 30000)) << "camera 3 plays";
+    EXPECT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(view->m_panes[2])); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return view->m_timeSlider.GetPos() >= second; }, 30000))
+        << "from the event's second: " << second << ", the slider at " << view->m_timeSlider.GetPos();
+    EXPECT_LE(view->m_timeSlider.GetPos(), second + 60);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // DVRs of simulators on loopback, Exit with the password (after a cancelled
 // one that keeps everything open) or a stop request without Exit ends it at
 // once; a stop request while Setup's end asks whether to retry a commit the
-// disk refused ends that question as Cancel and the program after it.
+// disk refused ends that question as Cancel and the program after it (also
+// the real box on a screen); a stop handled right after Setup's OK follows
+// Setup's whole end.
 #include "MainWindowTestSupport.h"
 #include "MonitorScreenSupport.h"
 
@@ -51,18 +53,22 @@ protected:
         SetAutoLogon(kAutoLogonLoginBit);
     }
 
-    // The program on this data folder, with the driver's steps of mode.
-    void Launch(const char* mode)
+    // The program on this data folder, with the driver's steps of mode; on
+    // a screen of its own (an X server with one monitor) when asked.
+    void Launch(const char* mode, bool onAScreen = false)
     {
         ASSERT_TRUE(own.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QPA_PLATFORM", onAScreen ? "xcb" : "offscreen");
         env.insert("KUV_HOME", GetAppFolder());
         // A profile and an instance of its own: no other test's program is taken for this one.
         env.insert("XDG_CONFIG_HOME", own.filePath("config"));
         env.insert("XDG_RUNTIME_DIR", own.path());
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(KUV_EXIT_DRIVER), {mode});
+        if (onAScreen)
+            program.start(QStringLiteral(KUV_XVFB_RUN), {"-a", "-s", "-screen 0 1280x1024x24 -noreset", KUV_EXIT_DRIVER, mode});
+        else
+            program.start(QStringLiteral(KUV_EXIT_DRIVER), {mode});
         ASSERT_TRUE(program.waitForStarted(10000));
     }
 
@@ -86,6 +92,16 @@ protected:
         EXPECT_EQ(CountLogRows("ZELMO logout"), 1);
         EXPECT_EQ(CountLogRows("ZELMO exit"), 1);
         EXPECT_EQ(UserLevel(1) & CKUVView::kUserLevelLoggedIn, 0) << "the user is left logged out";
+    }
+
+    // The log rows of these descriptions, in the order written.
+    static std::string RowsInOrder(const QStringList& descriptions)
+    {
+        QStringList order;
+        for (const QString& row : LogRows())
+            if (const QString what = row.section(QLatin1Char('|'), 0, 0); descriptions.contains(what))
+                order << what;
+        return order.join(", ").toStdString();
     }
 
     QTemporaryDir own;
@@ -135,11 +151,41 @@ TEST_F(ProgramEndRoadTest, AStopRequestWhileSetupsEndAsksEndsTheBoxAsCancelAndTh
     EXPECT_TRUE(said.contains("box open: The setup changes could not be saved")) << said.toStdString();
     EXPECT_TRUE(said.contains("closed after Setup")) << said.toStdString();
     EXPECT_FALSE(said.contains("closed inside Setup")) << "the stop ran in the middle of Setup's end";
-    QStringList order;
-    for (const QString& row : LogRows())
-        if (const QString what = row.section(QLatin1Char('|'), 0, 0);
-            what == "Setup changes discarded" || what == "ZELMO logout" || what == "ZELMO exit")
-            order << what;
-    EXPECT_EQ(order.join(", ").toStdString(), "Setup changes discarded, ZELMO logout, ZELMO exit");
+    EXPECT_EQ(RowsInOrder({"Setup changes discarded", "ZELMO logout", "ZELMO exit"}), "Setup changes discarded, ZELMO logout, ZELMO exit");
     EXPECT_EQ(LoadDvrName(11).toStdString(), "DVR 11") << "the changes were discarded";
+}
+
+// The same with the program's real Retry/Cancel box on a screen: the stop
+// request closes the box as Cancel.
+TEST_F(ProgramEndRoadTest, AStopRequestClosesTheRealRetryCancelBoxAsCancel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(CKUVView::kUserLevelManager));
+    ASSERT_NO_FATAL_FAILURE(Launch("setupbox", true));
+    ASSERT_TRUE(Said("real box open", 45000)) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds("the stop request"));
+    EXPECT_TRUE(said.contains("real box open: The setup changes could not be saved")) << said.toStdString();
+    EXPECT_TRUE(said.contains("box answered Cancel")) << said.toStdString();
+    EXPECT_TRUE(said.contains("closed after Setup")) << said.toStdString();
+    EXPECT_EQ(RowsInOrder({"Setup changes discarded", "ZELMO logout", "ZELMO exit"}), "Setup changes discarded, ZELMO logout, ZELMO exit");
+    EXPECT_EQ(LoadDvrName(11).toStdString(), "DVR 11") << "the changes were discarded";
+}
+
+// Setup's OK and a stop request handled in the same pass of the dialog's
+// loop: Setup's end is carried out whole (its changes saved, the DVRs kept
+// connected) before the stop logs the user out; nothing connects a DVR
+// after the logout.
+TEST_F(ProgramEndRoadTest, AStopRightAfterSetupsOkFollowsSetupsWholeEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(CKUVView::kUserLevelManager));
+    ASSERT_NO_FATAL_FAILURE(Launch("setupstop"));
+    ASSERT_TRUE(Said("setup accepted", 45000)) << said.toStdString();
+    const int connections = simulators[0]->ClientCount() + simulators[1]->ClientCount();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnds("the stop request"));
+    EXPECT_TRUE(said.contains("stop kept for Setup's end")) << said.toStdString();
+    EXPECT_TRUE(said.contains("closed after Setup")) << said.toStdString();
+    EXPECT_FALSE(said.contains("closed inside Setup")) << "the stop ran before Setup's end";
+    EXPECT_EQ(LoadDvrName(11).toStdString(), "East renamed") << "Setup's changes were saved";
+    // Each DVR logged in once, at the start.
+    EXPECT_EQ(RowsInOrder({"DVR login", "ZELMO logout", "ZELMO exit"}), "DVR login, DVR login, ZELMO logout, ZELMO exit");
+    EXPECT_EQ(simulators[0]->ClientCount() + simulators[1]->ClientCount(), connections) << "a DVR was connected again";
 }

@@ -9,13 +9,23 @@
 // Event page, Playback), accept a Setup or start the program again, both
 // DVRs may go at once, or an event of the other DVR may take the view over:
 // the page the operator went to stays, no dialog opens unasked, and the lost
-// DVR comes back in place of the other one. Live View also comes back
+// DVR comes back in place of the other one. Meanwhile, after a Setup or a
+// new start as after the loss itself, Live View is on with the operator's
+// panes empty, waiting for it. Live View also comes back
 // after a start into the stored Playback, Control or Event mode (the
 // stored layout, or every camera of another DVR chosen meanwhile), and for
 // a DVR whose live connection the other DVR's Control closed.
 #include "LiveWalkSupport.h"
+#include "PlaybackViewSupport.h"
+#include "WarningCapture.h"
 
 #include "playback/COpenFileDialog.h"
+#include "playback/CLocalFilePage.h"
+#include "services/PlaybackBarState.h"
+#include "services/ViewMessages.h"
+#include "setup/CLogoutDialog.h"
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <string>
@@ -75,6 +85,32 @@ protected:
         ClickSkinButton(view->m_functionTabs[2]);
         ASSERT_EQ(view->m_functionMode, 2);
         ASSERT_TRUE(WaitUntil([&] { return !view->m_openPage.isNull(); }, 8000));
+    }
+
+    // Live View is on with the operator's panes placed and showing their
+    // fill only (nothing of the other DVR), and the DVR's node is the one
+    // the tree shows chosen, its group open.
+    bool WaitsInLiveViewFor(int dvrIndex, int other)
+    {
+        CDvrTreeCtrl& tree = view->m_treePanel->DvrPane()->Tree();
+        auto inTree = [&] {
+            HTREEITEM item = view->m_treePanel->DvrPane()->FindDvrNode(dvrIndex);
+            return item && tree.GetSelectedItem() == item && tree.GetItemState(tree.GetParentItem(item), TVIS_EXPANDED);
+        };
+        const bool waits = WaitUntil(
+            [&] {
+                if (view->m_functionMode != 0 || !view->m_functionTabs[0].GetCheck() || PlacedPanes(*view) != kOperatorsPanes)
+                    return false;
+                for (int p : kOperatorsPanes) {
+                    const QImage shown = ShownPicture(view->m_panes[p]);
+                    if (view->m_panes[p].GetSession() == Session(other) || !IsUniform(shown, shown.rect()))
+                        return false;
+                }
+                return inTree();
+            },
+            10000);
+        EXPECT_TRUE(inTree()) << "the awaited DVR's node chosen in the tree, its group open";
+        return waits;
     }
 };
 
@@ -232,6 +268,10 @@ TEST_P(LiveReturnWhileAwayTest, TheLostDvrComesBackWithoutTakingTheOperatorsPage
         PumpFor(200);
         EXPECT_EQ(view->m_treePanel->SelectedNode(), nullptr) << Described();
         EXPECT_EQ(AskedCameras(other), 0);
+        // Live View waits for it as after its loss in the session: its tab
+        // lit, the operator's panes standing without video, the lost DVR in
+        // view in the tree.
+        EXPECT_TRUE(WaitsInLiveViewFor(lost, other)) << Described();
     }
 
     // Back: where the operator went, nothing changes and nothing opens.
@@ -260,6 +300,134 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveReturnWhileAwayTest,
                          ::testing::Values(WhileAway::EventPage, WhileAway::PlaybackPage, WhileAway::SetupOk, WhileAway::ClientRestart,
                                            WhileAway::BothLost, WhileAway::EventTakeover),
                          [](const ::testing::TestParamInfo<WhileAway>& info) { return std::string(kWhileAwayNames[int(info.param)]); });
+
+// The playback that the shown DVR's loss ended, with the operator's Open
+// File dialog open when the DVR comes back: nothing changes behind the
+// dialog; cancelled, Live View comes back with the DVR, and a clip chosen
+// plays on the Playback page.
+enum class OpenFileAnswer { Cancel, LocalClip };
+
+class LiveReturnUnderOpenFileTest : public LiveReturnRoadTest, public ::testing::WithParamInterface<OpenFileAnswer> {
+protected:
+    void TearDown() override
+    {
+        COpenFileDialog::SetScript(nullptr);
+        LiveReturnRoadTest::TearDown();
+    }
+};
+
+TEST_P(LiveReturnUnderOpenFileTest, TheReturnWaitsForTheDialogToClose)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(10));
+    ASSERT_TRUE(ShowsOperatorsCameras(10)) << Described();
+    // A recording of the DVR plays in Playback; the DVR goes and ends it.
+    view->m_recordedFilePath = QString::fromStdString(SimRecordings::FileName(1));
+    view->SendMessage(UM_PLAY_RECORDED_FILE, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0xF && view->m_playState == kBarStop; }, 30000));
+    const WORD port = Simulator(10).Port();
+    ASSERT_NO_FATAL_FAILURE(SwitchOff(10));
+    ASSERT_TRUE(WaitUntil([&] { return view->m_playbackLostDvr == 10 && !view->m_playbackSession; }, 8000));
+    ASSERT_EQ(view->m_functionMode, 1);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString clip = folder.filePath("REC00003.zb3");
+    ASSERT_TRUE(WriteSimClip(clip));
+    int runs = 0;
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ++runs;
+        // The DVR comes back while the dialog is open.
+        ASSERT_TRUE(Simulator(10).Start(port));
+        ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(10); }, 8000));
+        PumpFor(300);
+        EXPECT_EQ(view->m_functionMode, 1) << "the page behind the dialog stays: " << Described();
+        EXPECT_FALSE(Shows(10)) << Described();
+        EXPECT_EQ(AskedCameras(10), 0);
+        if (GetParam() == OpenFileAnswer::LocalClip) {
+            ASSERT_NE(dialog.LocalFilePage(), nullptr);
+            dialog.LocalFilePage()->SetPath(clip);
+            dialog.OnOK();
+        } else {
+            dialog.OnCancel();
+        }
+    });
+    ClickSkinButton(view->m_functionTabs[1]);
+    ASSERT_EQ(runs, 1);
+    if (GetParam() == OpenFileAnswer::Cancel) {
+        EXPECT_TRUE(ShowsOperatorsCameras(10)) << Described();
+        EXPECT_TRUE(WaitUntil([&] { return AskedCameras(10) == 0x00F0; })) << AskedCameras(10);
+    } else {
+        EXPECT_TRUE(WaitUntil([&] { return view->m_availableMask == 0xF && view->m_playState == kBarStop; }, 30000));
+        EXPECT_EQ(view->m_functionMode, 1) << "the clip plays on the Playback page: " << Described();
+        EXPECT_TRUE(view->m_functionTabs[1].GetCheck());
+        EXPECT_EQ(view->m_playbackSession, view->LocalPlayer());
+        EXPECT_EQ(AskedCameras(10), 0);
+        // The way back to Live View shows the DVR that came back.
+        ClickSkinButton(view->m_functionTabs[0]);
+        EXPECT_TRUE(ShowsOperatorsCameras(10)) << Described();
+    }
+    EXPECT_EQ(runs, 1) << "no Open File dialog opens unasked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LiveReturnUnderOpenFileTest, ::testing::Values(OpenFileAnswer::Cancel, OpenFileAnswer::LocalClip),
+                         [](const ::testing::TestParamInfo<OpenFileAnswer>& info) {
+                             return std::string(info.param == OpenFileAnswer::Cancel ? "Cancel" : "LocalClip");
+                         });
+
+// The DVR shown in Control mode goes (lost, or its session ended by the
+// user's logout): its remote-setup page closes once, nothing is posted to a
+// page already gone, and the program goes on.
+enum class ControlDvrGone { Lost, LoggedOut };
+
+class ControlDvrGoneTest : public LiveReturnRoadTest, public ::testing::WithParamInterface<ControlDvrGone> {
+protected:
+    void TearDown() override
+    {
+        CLogoutDialog::SetScript(nullptr);
+        LiveReturnRoadTest::TearDown();
+    }
+};
+
+TEST_P(ControlDvrGoneTest, ItsPageClosesWithoutAFault)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(10));
+    ASSERT_TRUE(ShowsOperatorsCameras(10)) << Described();
+    ClickSkinButton(view->m_functionTabs[2]);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_functionMode == 2 && !view->m_openPage.isNull(); }, 10000));
+    ASSERT_EQ(view->m_setupSession, Session(10));
+    QPointer<QWidget> page = view->m_openPage;
+    {
+        WarningCapture warnings;
+        if (GetParam() == ControlDvrGone::Lost) {
+            ASSERT_NO_FATAL_FAILURE(SwitchOff(10));
+        } else {
+            CLogoutDialog::SetScript([](CLogoutDialog&) { return IDYES; });
+            view->OnLoginButton();
+            ASSERT_NE(view->m_loginState, 1) << "logged out";
+        }
+        EXPECT_TRUE(WaitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return page.isNull();
+        })) << "the page is gone";
+        EXPECT_TRUE(warnings.Containing(QStringLiteral("null receiver")).isEmpty())
+            << warnings.Containing(QStringLiteral("null receiver")).toStdString();
+    }
+    EXPECT_TRUE(view->m_openPage.isNull());
+    EXPECT_EQ(view->m_openPageIndex, -1);
+    EXPECT_EQ(view->m_setupSession, nullptr);
+    // The program goes on: back in Live View, the other DVR is shown by a
+    // double click.
+    if (GetParam() == ControlDvrGone::Lost) {
+        ClickSkinButton(view->m_functionTabs[0]);
+        ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(11));
+        EXPECT_TRUE(WaitUntil([&] { return Shows(11) && PlacedPanesShowPicturesOf(11); }, 10000)) << Described();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ControlDvrGoneTest, ::testing::Values(ControlDvrGone::Lost, ControlDvrGone::LoggedOut),
+                         [](const ::testing::TestParamInfo<ControlDvrGone>& info) {
+                             return std::string(info.param == ControlDvrGone::Lost ? "Lost" : "LoggedOut");
+                         });
 
 TEST_F(LiveReturnRoadTest, TheOperatorsChoiceWhileTheDvrWasAwayStays)
 {

@@ -140,6 +140,8 @@ TEST_F(PanelModeTest, AnEventsLiveViewGoesWhereTheUsersEventMonitorIs)
         {"no event monitor", 0, -1, 0, cameraTwo, false, false},
         {"a camera the DVR cannot have", 0, 0, 0, QByteArray("!\x14", 2), false, false},
         {"the view is on the event monitor but plays a recording", 0, 0, 1, cameraTwo, false, false},
+        {"the view is on the event monitor but shows a remote-setup page", 0, 0, 2, cameraTwo, false, false},
+        {"a second monitor while a remote-setup page is shown", 1, 1, 2, cameraTwo, true, false},
         {"an event monitor past the table", 0, 1, 0, cameraTwo, true, true},
         {"the view's own monitor", 1, 0, 0, cameraTwo, true, true},
         {"a second monitor", 1, 1, 0, cameraTwo, true, false},

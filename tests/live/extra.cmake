@@ -88,5 +88,6 @@ add_dependencies(kuv_test_live kuv-player)
 # exit road test as a process of its own.
 add_executable(kuv_exit_driver ${CMAKE_CURRENT_LIST_DIR}/exitdriver/ExitDriver.cpp)
 target_link_libraries(kuv_exit_driver PRIVATE kuv_app Qt6::Test)
-target_compile_definitions(kuv_test_live PRIVATE KUV_EXIT_DRIVER="$<TARGET_FILE:kuv_exit_driver>")
+target_compile_definitions(kuv_test_live PRIVATE KUV_EXIT_DRIVER="$<TARGET_FILE:kuv_exit_driver>"
+  KUV_XVFB_RUN="${KUV_XVFB_RUN}")
 add_dependencies(kuv_test_live kuv_exit_driver)

@@ -24,6 +24,9 @@
 #include <memory>
 #include <thread>
 
+#include <pthread.h>
+#include <time.h>
+
 namespace {
 
 // A widget that takes every event of the kinds the test sends and notes them.
@@ -141,4 +144,35 @@ TEST(CBusyWait, AStopRequestDuringTheWaitIsCarriedOutOnceAfterIt)
 
     std::raise(SIGTERM);
     EXPECT_TRUE(WaitUntil([&] { return stops == 2; }));
+}
+
+// A wait that starts while the program is asked to quit (its event loops
+// end at once) waits for its task without spinning: the waiting thread uses
+// next to no processor time while the task runs, here until the waiting
+// thread has used 200 ms of it or a second has passed.
+TEST(CBusyWait, AWaitWhileTheProgramQuitsDoesNotSpin)
+{
+    clockid_t waiting{};
+    ASSERT_EQ(pthread_getcpuclockid(pthread_self(), &waiting), 0);
+    const auto usedMs = [waiting] {
+        timespec t{};
+        clock_gettime(waiting, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    };
+    double used = -1;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::exit(0);
+        const double before = usedMs();
+        CBusyWait::Run([&] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (usedMs() - before < 200 && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        used = usedMs() - before;
+    });
+    // The application's own loop, which the quit ends (and which lets the
+    // next loops run again).
+    QCoreApplication::exec();
+    ASSERT_GE(used, 0) << "the wait did not run";
+    EXPECT_LT(used, 100) << "ms of processor time used while waiting";
 }

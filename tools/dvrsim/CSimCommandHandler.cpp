@@ -46,7 +46,11 @@ std::string MessageText(std::vector<BYTE> text, const DvrSimConfig& config)
 
 }  // namespace
 
-CSimCommandHandler::CSimCommandHandler(const DvrSimConfig& config) : m_store(config) {}
+CSimCommandHandler::CSimCommandHandler(const DvrSimConfig& config) : m_store(config)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_presentFrom = QDateTime(now.date(), QTime(now.time().hour(), 0)).addSecs(-3600);
+}
 
 bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config,
                                 const DvrSimUser& user, const ReplyFunction& reply)
@@ -65,19 +69,20 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
         HandleConfig(client, command, payload, config, user, reply);
         return true;
     case CMD_FILE_LIST:
-        reply(command, 0, Value32(config.fileCount));
+        reply(command, 0, Value32(FileCount(config)));
         return true;
     case CMD_FILE_LIST_PAGE: {
         if (payload.size() < 8)
             return true;
         const DWORD first = ReadBE32(&payload[0]);
         const DWORD asked = std::min<DWORD>(ReadBE32(&payload[4]), kFileListPageEntries);
-        const DWORD n = first < config.fileCount ? std::min(asked, config.fileCount - first) : 0;
+        const DWORD count = FileCount(config);
+        const DWORD n = first < count ? std::min(asked, count - first) : 0;
         std::vector<BYTE> page(8 + static_cast<std::size_t>(n) * sizeof(RemoteFileEntry));
         WriteBE32(&page[0], first);
         WriteBE32(&page[4], n);
         for (DWORD i = 0; i < n; ++i) {
-            const RemoteFileEntry entry = SimRecordings::Entry(first + i, config.installedMask);
+            const RemoteFileEntry entry = FileEntry(first + i, config);
             std::memcpy(&page[8 + i * sizeof(entry)], &entry, sizeof(entry));
         }
         reply(command, 0, page);
@@ -89,7 +94,7 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
         int fields[6];
         for (int n = 0; n < 6; ++n)
             fields[n] = ReadBE16(&payload[2 * n]);
-        const long file = SimRecordings::FileAt(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], config.fileCount);
+        const long file = FileAt(fields, config);
         std::vector<BYTE> answer(payload.begin(), payload.begin() + 16);
         if (file >= 0) {
             const std::string name = SimRecordings::FileName(static_cast<DWORD>(file));
@@ -227,6 +232,7 @@ void CSimCommandHandler::HandleConfig(int client, WORD command, const std::vecto
             m_cameraWriteTail.assign(payload.end() - 4, payload.end());
             // Recordings show the titles in force when they are made.
             m_recordings.clear();
+            m_presentDigests.clear();
         }
         const DvrConfigBlock after = m_store.Block();
         lock.unlock();
@@ -246,11 +252,50 @@ void CSimCommandHandler::HandleConfig(int client, WORD command, const std::vecto
     }
 }
 
-const SimRecordings::Recording& CSimCommandHandler::RecordingOf(DWORD index, const DvrSimConfig& config)
+DWORD CSimCommandHandler::FileCount(const DvrSimConfig& config) const
 {
+    if (!config.recordPresent || config.fileCount >= 99999)
+        return config.fileCount;
+    const qint64 hours = m_presentFrom.secsTo(QDateTime::currentDateTime()) / 3600;
+    return config.fileCount + static_cast<DWORD>(std::clamp<qint64>(hours + 1, 1, 99999 - config.fileCount));
+}
+
+QDateTime CSimCommandHandler::PresentStart(DWORD index, const DvrSimConfig& config) const
+{
+    return m_presentFrom.addSecs(3600ll * (index - config.fileCount));
+}
+
+RemoteFileEntry CSimCommandHandler::FileEntry(DWORD index, const DvrSimConfig& config) const
+{
+    if (index < config.fileCount)
+        return SimRecordings::Entry(index, config.installedMask);
+    const QDateTime start = PresentStart(index, config);
+    return CSimPresentRecording::Entry(index, start, CSimPresentRecording::BlocksBy(start, QDateTime::currentDateTime()),
+                                       config.installedMask);
+}
+
+long CSimCommandHandler::FileAt(const int fields[6], const DvrSimConfig& config) const
+{
+    const long file = SimRecordings::FileAt(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], config.fileCount);
+    if (file >= 0 || !config.recordPresent)
+        return file;
+    const QDateTime time(QDate(fields[0], fields[1], fields[2]), QTime(fields[3], fields[4], fields[5]));
+    if (!time.isValid() || time < m_presentFrom)
+        return -1;
+    const DWORD index = config.fileCount + static_cast<DWORD>(m_presentFrom.secsTo(time) / 3600);
+    return index < FileCount(config) ? static_cast<long>(index) : -1;
+}
+
+std::shared_ptr<const SimRecordings::RecordedData> CSimCommandHandler::RecordingOf(DWORD index, const DvrSimConfig& config)
+{
+    if (index >= config.fileCount) {
+        const QDateTime start = PresentStart(index, config);
+        return std::make_shared<CSimPresentRecording>(start, CSimPresentRecording::BlocksBy(start, QDateTime::currentDateTime()), config,
+                                                      m_presentDigests[index]);
+    }
     auto found = m_recordings.find(index);
     if (found == m_recordings.end())
-        found = m_recordings.emplace(index, SimRecordings::MakeRecording(index, config)).first;
+        found = m_recordings.emplace(index, std::make_shared<SimRecordings::Recording>(SimRecordings::MakeRecording(index, config))).first;
     return found->second;
 }
 
@@ -260,20 +305,21 @@ void CSimCommandHandler::HandleRecording(int client, WORD command, const std::ve
     std::unique_lock<std::mutex> lock(m_mutex);
     switch (command) {
     case CMD_OPEN_FILE: {
-        const long file = payload.size() >= 16 ? SimRecordings::FindFile(payload.data(), config.fileCount) : -1;
+        const long file = payload.size() >= 16 ? SimRecordings::FindFile(payload.data(), FileCount(config)) : -1;
         if (file < 0) {
             m_openFile.erase(client);
             lock.unlock();
             reply(command, CMD_OPEN_FILE, {});
             break;
         }
-        m_openFile[client] = file;
-        const SimRecordings::Recording& recording = RecordingOf(static_cast<DWORD>(file), config);
+        const std::shared_ptr<const SimRecordings::RecordedData> recording = RecordingOf(static_cast<DWORD>(file), config);
+        m_openFile[client] = recording;
         std::vector<BYTE> answer(12);
-        WriteBE32(&answer[0], recording.DataEnd());
-        WriteBE32(&answer[4], recording.entryCount);
-        WriteBE32(&answer[8], recording.lastBlock);
-        answer.insert(answer.end(), recording.bytes.begin(), recording.bytes.begin() + 512);
+        WriteBE32(&answer[0], recording->DataEnd());
+        WriteBE32(&answer[4], recording->EntryCount());
+        WriteBE32(&answer[8], recording->LastBlock());
+        const std::vector<BYTE> header = recording->Range(0, SimRecordings::kHeaderSize);
+        answer.insert(answer.end(), header.begin(), header.end());
         lock.unlock();
         reply(command, 0, answer);
         break;
@@ -284,35 +330,35 @@ void CSimCommandHandler::HandleRecording(int client, WORD command, const std::ve
         reply(command, 0, {});
         break;
     case CMD_TRANSFER_OPEN: {
-        const long file = payload.size() >= 16 ? SimRecordings::FindFile(payload.data(), config.fileCount) : -1;
+        const long file = payload.size() >= 16 ? SimRecordings::FindFile(payload.data(), FileCount(config)) : -1;
         if (file < 0) {
             lock.unlock();
             reply(command, CMD_TRANSFER_OPEN, {});
             break;
         }
-        m_transferFile[client] = file;
+        m_transferFile[client] = RecordingOf(static_cast<DWORD>(file), config);
         std::vector<BYTE> answer(8);
-        WriteBE32(&answer[4], RecordingOf(static_cast<DWORD>(file), config).DataEnd());
+        WriteBE32(&answer[4], m_transferFile[client]->DataEnd());
         lock.unlock();
         reply(command, 0, answer);
         break;
     }
     default: {
         // Ranges of the opened recording (or the transfer file).
-        const std::map<int, long>& files = command == CMD_TRANSFER_READ ? m_transferFile : m_openFile;
+        const auto& files = command == CMD_TRANSFER_READ ? m_transferFile : m_openFile;
         const auto file = files.find(client);
         if (file == files.end() || payload.size() < 4) {
             lock.unlock();
             reply(command, command, {});
             break;
         }
-        const SimRecordings::Recording& recording = RecordingOf(static_cast<DWORD>(file->second), config);
+        const std::shared_ptr<const SimRecordings::RecordedData> recording = file->second;
         const DWORD offset = ReadBE32(payload.data());
         std::vector<BYTE> data;
         if (command == CMD_INDEX_BLOCK)
-            data = recording.BlockAt(offset);
+            data = recording->BlockAt(offset);
         else if (payload.size() >= 8)
-            data = recording.Range(offset, ReadBE32(&payload[4]));
+            data = recording->Range(offset, ReadBE32(&payload[4]));
         lock.unlock();
         if (data.empty())
             reply(command, command, {});
@@ -369,7 +415,7 @@ std::string CSimCommandHandler::Describe(WORD command, const std::vector<BYTE>& 
         // The system part is read first; one line tells the whole read.
         return "configuration read (slot " + (payload.size() >= 4 ? std::to_string(ReadBE32(payload.data())) : std::string("?")) + ")";
     case CMD_FILE_LIST:
-        return "file list asked: " + std::to_string(config.fileCount) + " files";
+        return "file list asked: " + std::to_string(FileCount(config)) + " files";
     case CMD_FIND_FILE_AT: {
         if (payload.size() < 12)
             return "time search";

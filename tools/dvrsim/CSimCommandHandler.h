@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CSimConfigStore.h"
+#include "CSimPresentRecording.h"
 #include "DvrSimConfig.h"
 #include "SimRecordings.h"
 
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -68,8 +70,19 @@ private:
                       const ReplyFunction& reply);
     void HandleRecording(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config,
                          const ReplyFunction& reply);
-    // The recording of list entry index, made once and kept.
-    const SimRecordings::Recording& RecordingOf(DWORD index, const DvrSimConfig& config);
+    // The files of the list: the fixed ones, then (when the configuration
+    // records the present) one for every hour since the hour before the
+    // start.
+    DWORD FileCount(const DvrSimConfig& config) const;
+    RemoteFileEntry FileEntry(DWORD index, const DvrSimConfig& config) const;
+    // The file recorded at this local time, or -1.
+    long FileAt(const int fields[6], const DvrSimConfig& config) const;
+    // The start of the hour of present file index (from config.fileCount).
+    QDateTime PresentStart(DWORD index, const DvrSimConfig& config) const;
+    // The recording of list entry index as it stands now: a fixed one is
+    // made once and kept, one of the present is made as far as it has grown
+    // (under m_mutex).
+    std::shared_ptr<const SimRecordings::RecordedData> RecordingOf(DWORD index, const DvrSimConfig& config);
     void Log(int client, const std::string& line) const;
     // The lines of a command; empty when the command is not logged.
     std::string Describe(WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config) const;
@@ -86,7 +99,11 @@ private:
     std::vector<std::string> m_texts;
     std::vector<PtzCommand> m_ptz;
     // Per client: the opened recording (0x0801) and transfer file (0x0D01).
-    std::map<int, long> m_openFile;
-    std::map<int, long> m_transferFile;
-    std::map<DWORD, SimRecordings::Recording> m_recordings;
+    std::map<int, std::shared_ptr<const SimRecordings::RecordedData>> m_openFile;
+    std::map<int, std::shared_ptr<const SimRecordings::RecordedData>> m_transferFile;
+    std::map<DWORD, std::shared_ptr<const SimRecordings::RecordedData>> m_recordings;
+    // The hour before the start: the first hour of the recordings of the
+    // present, and the digests of their files so far.
+    QDateTime m_presentFrom;
+    std::map<DWORD, CSimPresentRecording::Digests> m_presentDigests;
 };

@@ -57,6 +57,8 @@ std::vector<BYTE> CSimConfigStore::CameraPart(const DvrSimConfig& config) const
 std::vector<BYTE> CSimConfigStore::StatusPart(const DvrSimConfig& config) const
 {
     DvrStatusRecord record = m_block.status;
+    if (!config.patternBlock)
+        SimConfigBlock::UpdateRecordingStatus(&record, config);
     TurnStatusRecord(&record, true);
     std::vector<BYTE> wire(sizeof(record));
     std::memcpy(wire.data(), &record, sizeof(record));

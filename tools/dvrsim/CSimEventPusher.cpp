@@ -77,6 +77,48 @@ bool CSimEventPusher::Push(BYTE kind, BYTE subKind, const DvrStatusRecord& recor
     return Send(MakePush(kind, subKind, record, extraPayload));
 }
 
+bool CSimEventPusher::PushTo(WORD port, DWORD address, BYTE kind, BYTE subKind, const DvrStatusRecord& record, std::string* what)
+{
+    what->clear();
+    const std::vector<BYTE> push = MakePush(kind, subKind, record);
+    if (IsConnected()) {
+        if (PeerClosed()) {
+            *what = "on a new connection (the listener had closed the last one)";
+        } else if (Send(push)) {
+            return true;
+        } else {
+            // The connection broke under the push (a listener that went
+            // away): the whole push goes again on a new one.
+            *what = std::string("on a new connection (the last one broke: ") + std::strerror(errno) + ")";
+        }
+        Close();
+    }
+    if (!Connect(port, address)) {
+        *what = std::string("cannot connect: ") + std::strerror(errno);
+        return false;
+    }
+    if (Send(push))
+        return true;
+    *what = std::string("the connection broke: ") + std::strerror(errno);
+    Close();
+    return false;
+}
+
+bool CSimEventPusher::PeerClosed()
+{
+    if (m_fd < 0)
+        return true;
+    for (;;) {
+        BYTE scratch[256];
+        const ssize_t n = ::recv(m_fd, scratch, sizeof(scratch), MSG_DONTWAIT);
+        if (n > 0)
+            continue;  // a listener sends nothing that matters
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+}
+
 bool CSimEventPusher::WaitForPeerClose(unsigned timeoutMs)
 {
     if (m_fd < 0)
@@ -84,9 +126,7 @@ bool CSimEventPusher::WaitForPeerClose(unsigned timeoutMs)
     pollfd fd{m_fd, POLLIN, 0};
     if (::poll(&fd, 1, static_cast<int>(timeoutMs)) <= 0)
         return false;
-    BYTE scratch[64];
-    const ssize_t n = ::recv(m_fd, scratch, sizeof(scratch), MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN);
+    return PeerClosed();
 }
 
 std::vector<BYTE> CSimEventPusher::MakePushHeader(BYTE kind, BYTE subKind, DWORD payloadLength)

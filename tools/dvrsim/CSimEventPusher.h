@@ -5,6 +5,10 @@
 // RC4-enciphered under the protocol key. Tests can also send any bytes, in
 // parts of their choosing.
 //
+// A client that restarts closes its end of the connection: PushTo notices
+// a connection the listener has closed (or one that breaks under the push)
+// and pushes the event whole on a new one.
+//
 // Blocking and single-threaded: each call returns when the bytes are sent.
 #pragma once
 
@@ -14,6 +18,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class CSimEventPusher {
@@ -33,9 +38,19 @@ public:
     // One push of the record (host order) behind a header of this kind;
     // extraPayload zero bytes follow the record.
     bool Push(BYTE kind, BYTE subKind, const DvrStatusRecord& record, std::size_t extraPayload = 0);
+    // One push to the listener at port and address over the connection
+    // kept from the last push, or over a new one when there is none, when
+    // the listener has closed it, or when it breaks during the push (then
+    // the whole push goes again, once). False when it cannot be delivered;
+    // *what tells what happened (why it failed, or that it went on a new
+    // connection and why), empty for a push on the kept connection.
+    bool PushTo(WORD port, DWORD address, BYTE kind, BYTE subKind, const DvrStatusRecord& record, std::string* what);
     bool Send(const std::vector<BYTE>& bytes);
     // True when the listener has closed the connection within the time.
     bool WaitForPeerClose(unsigned timeoutMs);
+    // True when the listener has closed (or reset) the connection by now;
+    // anything it sent is read and dropped.
+    bool PeerClosed();
 
     // The bytes of one push.
     std::vector<BYTE> MakePush(BYTE kind, BYTE subKind, const DvrStatusRecord& record, std::size_t extraPayload = 0) const;

@@ -128,6 +128,10 @@ bool DvrSimConfig::Parse(const std::string& text, std::string* error)
             if (!ParseNumber(value, 1, &n))
                 return fail("logwrapped is 0 or 1");
             logWrapped = n != 0;
+        } else if (key == "present") {
+            if (!ParseNumber(value, 1, &n))
+                return fail("present is 0 or 1");
+            recordPresent = n != 0;
         } else if (key == "silence") {
             const std::vector<std::string> parts = Split(value, ':');
             unsigned long after = 0;

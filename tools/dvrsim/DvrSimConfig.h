@@ -17,9 +17,18 @@
 //   user = admin:1234:0xE5:0xFFFF   id:password[:rights[:permitted mask]], repeatable
 //   key = 54555641...       protocol key in hex (default: the installation's key,
 //                           KUV_PROTOCOL_KEY or the built-in one)
-//   files = 40              recorded files in the file list
+//   files = 40              fixed recorded files in the file list, one an
+//                           hour from 2024-01-01 00:00
+//   present = 1             also a recorded file for every hour since the
+//                           hour before the start, the file of the hour now
+//                           growing as it passes (CSimPresentRecording.h)
 //   syslog = 40             records of the system log
-//   eventlog = 100          records of the event log
+//   eventlog = 160          records of the event log (four an hour: 160
+//                           cover 40 files)
+//
+// The program starts from the defaults below but records the present and
+// keeps an event log of all its files' hours (dvrsim.conf says the same);
+// tests start from the defaults.
 //   logwrapped = 0          1: both logs have wrapped around their ring
 //   block = plausible       the configuration block it starts with:
 //                           plausible (a DVR as installed) or pattern
@@ -66,6 +75,7 @@ struct DvrSimConfig {
     DWORD fileCount = 40;
     DWORD systemLogCount = 40;
     DWORD eventLogCount = 100;
+    bool recordPresent = false;
     bool logWrapped = false;
     // The record number of both logs dated 1999 (none by default).
     DWORD logOldRecord = 0xFFFFFFFF;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -292,7 +293,6 @@ DvrStatusRecord Status(const DvrSimConfig& config)
         status.diskFree[disk] = kFree[disk];
     }
     status.cameraStatus = config.signalMask & config.installedMask;
-    status.recordVideo = config.installedMask;
     status.recordAudio = 0x03;
     status.temperature[0] = 38;
     status.temperature[1] = 41;
@@ -310,7 +310,23 @@ DvrStatusRecord Status(const DvrSimConfig& config)
         status.spanYear1970[end] = file.year1970[end];
     }
     status.hardwareModel = ModelWord(config);
+    UpdateRecordingStatus(&status, config);
     return status;
+}
+
+void UpdateRecordingStatus(DvrStatusRecord* status, const DvrSimConfig& config)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    status->recordVideo = SimRecordings::RecordedCameras(static_cast<DWORD>(local.tm_hour), config.installedMask);
+    if (config.recordPresent) {
+        status->spanMinute[1] = static_cast<BYTE>(local.tm_min);
+        status->spanHour[1] = static_cast<BYTE>(local.tm_hour);
+        status->spanDay[1] = static_cast<BYTE>(local.tm_mday);
+        status->spanMonth[1] = static_cast<BYTE>(local.tm_mon + 1);
+        status->spanYear1970[1] = static_cast<BYTE>(local.tm_year + 1900 - 1970);
+    }
 }
 
 DvrConfigBlock Plausible(const DvrSimConfig& config)
@@ -355,7 +371,6 @@ DvrConfigBlock Pattern(const DvrSimConfig& config)
     status.motionMask = 0x0003;
     status.sensorMask = 0x0101;
     status.alarmOutputs = 0x0A0B;
-    status.recordVideo = config.installedMask;
     status.hardwareModel = 0x0304;
     status.value124 = 0x01020304;
     status.ioExtension = 1;

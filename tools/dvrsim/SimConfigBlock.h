@@ -30,6 +30,11 @@ DvrConfigBlock Initial(const DvrSimConfig& config);
 // nothing happening: disks, modules, temperatures, fans, the span of the
 // recorded files, the cameras with a signal and those recording.
 DvrStatusRecord Status(const DvrSimConfig& config);
+// What of the status changes with the clock: the cameras recording now (as
+// the recording setup has them record in this hour: those the recorded
+// files of this hour hold) and, when the DVR records the present, the end
+// of the recordings' span (now).
+void UpdateRecordingStatus(DvrStatusRecord* status, const DvrSimConfig& config);
 
 // The store file of a block: its system and camera parts as held (host
 // order), 5,120 bytes. Load is false with a message when the file cannot be

@@ -21,9 +21,6 @@ namespace SimRecordings {
 
 namespace {
 
-constexpr DWORD kHeaderSize = 512;
-constexpr DWORD kBlockHead = 32;
-
 QDateTime FileStart(DWORD index)
 {
     return QDateTime(QDate(kFirstYear, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(3600ll * index);
@@ -153,19 +150,64 @@ const CameraPictures& PicturesOf(int channel)
     return pictures[channel];
 }
 
-// Appends a record and its 4-byte index entry (class or kind byte, seconds
-// after the block's base, length in words).
-void AppendRecord(std::vector<BYTE>& out, std::vector<BYTE>& entries, const std::vector<BYTE>& record, BYTE kind)
+}  // namespace
+
+const std::vector<BYTE>& Picture(int channel, int frame, bool* key)
+{
+    const CameraPictures& pictures = PicturesOf(channel);
+    *key = pictures.keys[static_cast<std::size_t>(frame)];
+    return pictures.streams[static_cast<std::size_t>(frame)];
+}
+
+void AppendRecord(std::vector<BYTE>& out, std::vector<BYTE>& entries, const std::vector<BYTE>& record, BYTE kind, BYTE second)
 {
     out.insert(out.end(), record.begin(), record.end());
     const std::size_t at = entries.size();
     entries.resize(at + 4, 0);
     entries[at] = kind;
-    entries[at + 1] = 0;  // every record of a block lies in its base second
+    entries[at + 1] = second;
     WriteBE16(&entries[at + 2], static_cast<WORD>(record.size() / 4));
 }
 
-}  // namespace
+std::vector<BYTE> IndexBlock(DWORD previous, const std::vector<BYTE>& entries, DWORD count, DWORD baseSecond)
+{
+    const DWORD n = static_cast<DWORD>(entries.size() / 4) + 1;
+    std::vector<BYTE> block(kBlockHead, 0);
+    WriteBE32(&block[0], previous);
+    WriteBE32(&block[4], n);
+    WriteBE32(&block[8], count);
+    WriteBE32(&block[12], baseSecond);
+    block.insert(block.end(), entries.begin(), entries.end());
+    block.push_back(0xFF);
+    block.push_back(0xFF);
+    block.push_back(0);
+    block.push_back(0);
+    WriteBE16(&block[block.size() - 2], static_cast<WORD>(n + 8));
+    return block;
+}
+
+std::vector<BYTE> Header(WORD cameras, int year, int month, int day, int hour, const DvrSimConfig& config)
+{
+    std::vector<BYTE> out(kHeaderSize, 0);
+    out[0] = config.modelCode;
+    out[1] = static_cast<BYTE>((config.audioCoding << 4) | 0);  // 0 = 16 channels
+    out[3] = config.version;
+    std::memcpy(&out[4], config.mac, 3);
+    std::memcpy(&out[8], config.name.data(), std::min<std::size_t>(config.name.size(), 16));
+    for (int c = 0; c < 16; ++c) {
+        const std::string title = config.Title(c);
+        std::memcpy(&out[24 + 16 * c], title.data(), std::min<std::size_t>(title.size(), 16));
+        out[312 + c] = (cameras & (1u << c)) ? static_cast<BYTE>(4 * PicturesPerSecond(c)) : 0;
+        out[360 + c] = c < kAudioChannels ? static_cast<BYTE>(c) : 255;
+    }
+    out[296] = 0x10;  // NTSC
+    out[376] = static_cast<BYTE>(year - 1970);
+    out[377] = static_cast<BYTE>(month);
+    out[378] = static_cast<BYTE>(day);
+    out[379] = static_cast<BYTE>(hour);
+    WriteBE32(&out[508], Adler32(out.data(), 508, 0));
+    return out;
+}
 
 std::string CounterText(int frame)
 {
@@ -189,25 +231,8 @@ Recording MakeRecording(DWORD index, const DvrSimConfig& config)
     }
     Recording recording;
     std::vector<BYTE>& out = recording.bytes;
-    out.assign(kHeaderSize, 0);
     const QDateTime start = FileStart(index);
-    out[0] = config.modelCode;
-    out[1] = static_cast<BYTE>((config.audioCoding << 4) | 0);  // 0 = 16 channels
-    out[3] = config.version;
-    std::memcpy(&out[4], config.mac, 3);
-    std::memcpy(&out[8], config.name.data(), std::min<std::size_t>(config.name.size(), 16));
-    for (int c = 0; c < 16; ++c) {
-        const std::string title = config.Title(c);
-        std::memcpy(&out[24 + 16 * c], title.data(), std::min<std::size_t>(title.size(), 16));
-        out[312 + c] = (cameras & (1u << c)) ? static_cast<BYTE>(4 * PicturesPerSecond(c)) : 0;
-        out[360 + c] = c < kAudioChannels ? static_cast<BYTE>(c) : 255;
-    }
-    out[296] = 0x10;  // NTSC
-    out[376] = static_cast<BYTE>(start.date().year() - 1970);
-    out[377] = static_cast<BYTE>(start.date().month());
-    out[378] = static_cast<BYTE>(start.date().day());
-    out[379] = static_cast<BYTE>(start.time().hour());
-    WriteBE32(&out[508], Adler32(out.data(), 508, 0));
+    out = Header(cameras, start.date().year(), start.date().month(), start.date().day(), start.time().hour(), config);
 
     const bool ima = config.audioCoding == 3;
     const bool oldModel = config.modelCode < 8;
@@ -258,20 +283,9 @@ Recording MakeRecording(DWORD index, const DvrSimConfig& config)
                 AppendRecord(out, entries, record, static_cast<BYTE>((record[1] & 0x70) | channel));
             }
         }
-        const DWORD n = static_cast<DWORD>(entries.size() / 4) + 1;
-        m += n;
+        m += static_cast<DWORD>(entries.size() / 4) + 1;
         const DWORD offset = static_cast<DWORD>(out.size());
-        std::vector<BYTE> block(kBlockHead, 0);
-        WriteBE32(&block[0], previous);
-        WriteBE32(&block[4], n);
-        WriteBE32(&block[8], m);
-        WriteBE32(&block[12], static_cast<DWORD>(second));
-        block.insert(block.end(), entries.begin(), entries.end());
-        block.push_back(0xFF);
-        block.push_back(0xFF);
-        block.push_back(0);
-        block.push_back(0);
-        WriteBE16(&block[block.size() - 2], static_cast<WORD>(n + 8));
+        const std::vector<BYTE> block = IndexBlock(previous, entries, m, static_cast<DWORD>(second));
         out.insert(out.end(), block.begin(), block.end());
         recording.blocks.push_back(offset);
         previous = offset;

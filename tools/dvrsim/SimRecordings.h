@@ -10,6 +10,9 @@
 // camera), with a key picture at the start of every second; a second of
 // sound a second for the cameras with audio, coded as the config's audio key
 // says; one text record a second. Each second is one index block.
+//
+// These are the fixed old days; the files of the present, which follow
+// them in the list, are CSimPresentRecording's.
 #pragma once
 
 #include "DvrSimConfig.h"
@@ -52,19 +55,52 @@ long FindFile(const BYTE* name16, DWORD fileCount);
 // The list entry recorded at this time, or -1.
 long FileAt(int year, int month, int day, int hour, int minute, int second, DWORD fileCount);
 
+// What a client reads of a recording it opened or transfers.
+class RecordedData {
+public:
+    virtual ~RecordedData() = default;
+    virtual DWORD DataEnd() const = 0;
+    // Entries of all blocks, the end entries included.
+    virtual DWORD EntryCount() const = 0;
+    // Clip offset of the last index block.
+    virtual DWORD LastBlock() const = 0;
+    // The index block starting at offset (head and entries), or empty.
+    virtual std::vector<BYTE> BlockAt(DWORD offset) const = 0;
+    // Up to length bytes from offset (the header: the first 512).
+    virtual std::vector<BYTE> Range(DWORD offset, DWORD length) const = 0;
+};
+
 // One recording as its bytes and where its parts lie.
-struct Recording {
+struct Recording : RecordedData {
     std::vector<BYTE> bytes;   // header, frame records and index blocks
     DWORD entryCount = 0;      // entries of all blocks, the end entries included
     DWORD lastBlock = 0;       // clip offset of the last index block
     std::vector<DWORD> blocks; // clip offsets of all index blocks, first to last
 
-    DWORD DataEnd() const { return static_cast<DWORD>(bytes.size()); }
-    // The index block starting at offset (head and entries), or empty.
-    std::vector<BYTE> BlockAt(DWORD offset) const;
-    // Up to length bytes from offset.
-    std::vector<BYTE> Range(DWORD offset, DWORD length) const;
+    DWORD DataEnd() const override { return static_cast<DWORD>(bytes.size()); }
+    DWORD EntryCount() const override { return entryCount; }
+    DWORD LastBlock() const override { return lastBlock; }
+    std::vector<BYTE> BlockAt(DWORD offset) const override;
+    std::vector<BYTE> Range(DWORD offset, DWORD length) const override;
 };
+
+constexpr DWORD kHeaderSize = 512;  // a recording's header
+constexpr DWORD kBlockHead = 32;    // an index block's head, before its entries
+
+// The header of a recording of these cameras that starts in this hour
+// (year, month, day, hour), as the DVR of this configuration writes it.
+std::vector<BYTE> Header(WORD cameras, int year, int month, int day, int hour, const DvrSimConfig& config);
+// The coded pictures of a camera in every recording, kSeconds seconds of
+// them at its rate (they show their picture number within the recording):
+// made once a process, when a recording first holds the camera.
+const std::vector<BYTE>& Picture(int channel, int frame, bool* key);
+// A record and its 4-byte index entry (class or kind byte, seconds after
+// the block's base, length in words) appended.
+void AppendRecord(std::vector<BYTE>& out, std::vector<BYTE>& entries, const std::vector<BYTE>& record, BYTE kind, BYTE second = 0);
+// The index block of these entries: the previous block's clip offset, the
+// entries of all blocks up to this one (count), the base second; its
+// digest left zero.
+std::vector<BYTE> IndexBlock(DWORD previous, const std::vector<BYTE>& entries, DWORD count, DWORD baseSecond);
 
 // Sound records of a camera in each second: a player decodes a record into
 // a buffer of 16,384 bytes (the DVR's own ADPCM) or 8,192 (IMA), so IMA

@@ -5,6 +5,8 @@
 #include "CDvrSimulator.h"
 #include "CSimEventPusher.h"
 #include "CSimVideoEncoder.h"
+#include "SimConfigBlock.h"
+#include "SimDvrLog.h"
 #include "SimEvents.h"
 
 #include "platform/CAsyncSocket.h"
@@ -40,18 +42,27 @@ void Usage(FILE* out)
                  "        on N + 1 (2711): the client needs both.\n"
                  "Login:  user ID \"admin\", password \"1234\" (a --config file may name\n"
                  "        other users).\n"
-                 "Files:  recorded files REC00000, REC00001, ... (40 unless the --config file\n"
-                 "        says \"files\"), one an hour from 2024-01-01; each holds 8 seconds of\n"
-                 "        cameras 1-4 at 10 pictures a second and, from 07:00 to 19:59, of\n"
-                 "        cameras 9-16 at a picture a second (as the DVR's recording setup\n"
-                 "        says), each picture showing its number within the file, and the\n"
-                 "        sound of cameras 1 and 2 coded as the --config file's \"audio\" key\n"
-                 "        says. The file list names each file's cameras.\n"
+                 "Files:  recorded files REC00000, REC00001, ... : 40 fixed ones (unless the\n"
+                 "        --config file says \"files\"), one an hour from 2024-01-01, each\n"
+                 "        holding 8 seconds; then one for the hour before the start and one\n"
+                 "        for every hour since, each a whole hour, the one of the hour now\n"
+                 "        growing as the hour passes (the --config file's \"present = 0\"\n"
+                 "        leaves them out), so that an event of now plays from the Event\n"
+                 "        Information list and there is time to play fast, in reverse, or to\n"
+                 "        save a clip of minutes. Cameras 1-4 record at 10 pictures a second\n"
+                 "        all the time, cameras 9-16 at a picture a second from 07:00 to 19:59\n"
+                 "        (as the DVR's recording setup says; System Information lights the\n"
+                 "        cameras recording now); cameras 5-8 are in no file; each picture\n"
+                 "        shows its number within the file (0-79, again every 8 seconds in\n"
+                 "        the files of the present, where a text tells the clock each second),\n"
+                 "        and the sound of cameras 1 and 2 is coded as the --config file's\n"
+                 "        \"audio\" key says. The file list names each file's cameras.\n"
                  "Logs:   a system log of a record a minute from 2024-01-01 (starts, logins,\n"
                  "        setup changes, alarm outputs) and an event log of four events an\n"
-                 "        hour (a sensor, a motion, a video loss and its end), each inside its\n"
-                 "        hour's 8 recorded seconds and naming a camera that hour records, so\n"
-                 "        that Event Search plays the event's camera at its time.\n"
+                 "        hour of the fixed files (160: a sensor, a motion, a video loss and\n"
+                 "        its end), each inside its hour's 8 recorded seconds and naming a\n"
+                 "        camera that hour records, so that Event Search plays the event's\n"
+                 "        camera at its time.\n"
                  "\n"
                  "What the DVR received: standard output has a line, with the time, for\n"
                  "every client that connects, logs in and goes and for everything an\n"
@@ -150,13 +161,20 @@ void PushEvent(CSimEventPusher& pusher, const PushTarget& target, const SimEvent
     char where[32];
     std::snprintf(where, sizeof(where), "%u.%u.%u.%u:%u", target.address >> 24, (target.address >> 16) & 255, (target.address >> 8) & 255,
                   target.address & 255, target.port);
-    if ((!pusher.IsConnected() && !pusher.Connect(target.port, target.address))
-        || !pusher.Push(event.PushKind(), event.PushSubKind(), event.PushRecord(atRest))) {
-        std::fprintf(stderr, "kuv-dvrsim: event not pushed to %s: %s\n", where, std::strerror(errno));
-        pusher.Close();
+    std::string what;
+    if (!pusher.PushTo(target.port, target.address, event.PushKind(), event.PushSubKind(), event.PushRecord(atRest), &what)) {
+        LogLine("event: " + event.Describe() + ", not pushed to " + where + ": " + what);
         return;
     }
-    LogLine("event: " + event.Describe() + ", pushed to " + where);
+    LogLine("event: " + event.Describe() + ", pushed to " + where + (what.empty() ? "" : " " + what));
+}
+
+// The DVR's status now, with nothing happening.
+DvrStatusRecord AtRest(CDvrSimulator& simulator)
+{
+    DvrStatusRecord status = simulator.Commands().StoredConfig().status;
+    SimConfigBlock::UpdateRecordingStatus(&status, simulator.Config());
+    return status;
 }
 
 }  // namespace
@@ -228,6 +246,8 @@ int main(int argc, char** argv)
     }
 
     DvrSimConfig config;
+    config.recordPresent = true;
+    config.eventLogCount = SimDvrLog::kEventsPerHour * config.fileCount;
     if (!configPath.empty()) {
         std::string error;
         if (!config.Load(configPath, &error)) {
@@ -238,13 +258,13 @@ int main(int argc, char** argv)
 
     // Signals are read from a descriptor below, never by the simulator's
     // threads (they inherit the mask).
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+    sigset_t taken;
+    sigemptyset(&taken);
+    sigaddset(&taken, SIGINT);
+    sigaddset(&taken, SIGTERM);
+    sigaddset(&taken, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &taken, nullptr);
+    const int signalFd = signalfd(-1, &taken, SFD_CLOEXEC);
     // Started in the background of a terminal, a read of it fails instead
     // of stopping the simulator.
     std::signal(SIGTTIN, SIG_IGN);
@@ -282,7 +302,7 @@ int main(int argc, char** argv)
         if (toClients)
             simulator.SendEvent(event);
         if (push.port)
-            PushEvent(pusher, push, event, simulator.Commands().StoredConfig().status);
+            PushEvent(pusher, push, event, AtRest(simulator));
     };
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now() + std::chrono::seconds(every);

@@ -6,20 +6,27 @@
 // with the password; with "stop", the test sends the stop request itself.
 // With "setup", the Manager's Setup is accepted while the disk takes no
 // more (a file-size limit) when its changes are put in place, and a stop request comes while the
-// Retry/Cancel box that follows is open. Each step is told on stdout.
+// Retry/Cancel box that follows is open; with "setupbox" the same, with a
+// real message box on the screen (an X server) in place of the script.
+// With "setupstop", a stop request comes right after Setup's OK, inside the
+// dialog, handled in the same pass of its loop. Each step is told on stdout.
 #include "app/CKUVApp.h"
 #include "app/CMainFrame.h"
 #include "live/CKUVView.h"
 #include "live/CMonitorWindow.h"
 #include "db/DbTables.h"
 #include "platform/AppFolder.h"
+#include "platform/CDialogPrompt.h"
 #include "platform/CPrompt.h"
 #include "platform/CScriptedPrompt.h"
+#include "platform/CUninterruptible.h"
 #include "services/SessionEntry.h"
 #include "setup/CLoginDialog.h"
 #include "setup/CSetupDialog.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
@@ -79,24 +86,69 @@ public:
     }
 };
 
+// The program's own message boxes, on the screen; the Retry/Cancel box of
+// a setup that cannot be saved is told and, once it shows, the disk has room
+// again and a stop request comes. What the box answered is told.
+class StopInTheRealBox : public CDialogPrompt {
+public:
+    int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT flags) override
+    {
+        if ((flags & 0xF) != MB_RETRYCANCEL)
+            return CDialogPrompt::MessageBox(parent, text, caption, flags);
+        LimitFileSize(RLIM_INFINITY);
+        auto* watch = new QTimer;
+        QObject::connect(watch, &QTimer::timeout, watch, [watch, text] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) {
+                    Say(qPrintable(QStringLiteral("real box open: ") + text.section(QLatin1Char('\n'), 0, 0)));
+                    std::raise(SIGTERM);
+                    watch->deleteLater();
+                    return;
+                }
+        });
+        watch->start(20);
+        const int answer = CDialogPrompt::MessageBox(parent, text, caption, flags);
+        Say(answer == IDCANCEL ? "box answered Cancel" : answer == IDRETRY ? "box answered Retry" : "box answered otherwise");
+        return answer;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     CKUVApp app(argc, argv);
-    const bool exitByButton = argc > 1 && std::strcmp(argv[1], "exit") == 0;
-    const bool setup = argc > 1 && std::strcmp(argv[1], "setup") == 0;
+    const char* mode = argc > 1 ? argv[1] : "";
+    const bool exitByButton = std::strcmp(mode, "exit") == 0;
+    const bool realBox = std::strcmp(mode, "setupbox") == 0;
+    const bool stopAtOk = std::strcmp(mode, "setupstop") == 0;
+    const bool setup = std::strcmp(mode, "setup") == 0 || realBox || stopAtOk;
     auto prompt = std::make_shared<StopInTheBox>();
     // The operator would press Retry; the stop request answers first.
     prompt->AnswerMessageBox(IDRETRY);
-    CPrompt::SetHandler(prompt);
-    CSetupDialog::SetScript([](CSetupDialog& dialog) {
+    if (realBox)
+        CPrompt::SetHandler(std::make_shared<StopInTheRealBox>());
+    else
+        CPrompt::SetHandler(prompt);
+    CSetupDialog::SetScript([&](CSetupDialog& dialog) {
         CDvrTable dvrs;
         if (FAILED(dvrs.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 11"), true)))
             Say("the work copy cannot be read");
         SetFieldText(dvrs.m_DvrName, "East renamed");
         if (FAILED(dvrs.SetData()))
             Say("the work copy cannot be written");
+        if (stopAtOk) {
+            Say("setup accepted");
+            dialog.OkButton()->click();
+            // The stop request is handled in the dialog's loop, after its OK.
+            std::raise(SIGTERM);
+            QElapsedTimer handled;
+            handled.start();
+            while (!CUninterruptible::HasDeferred() && !(prompt->frame && prompt->frame->IsClosed()) && handled.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            Say(CUninterruptible::HasDeferred() ? "stop kept for Setup's end" : "stop not kept");
+            return;
+        }
         dialog.OkButton()->click();
         // The copy that is to take the main file's place does not fit.
         LimitFileSize(rlim_t(QFileInfo(GetAppFolder() + "KUVDVRDBK.MDB").size() - 1000));
