@@ -185,15 +185,7 @@ RemoteFileEntry CSimPresentRecording::Entry(DWORD index, const QDateTime& start,
     entry.diskKind = 1;
     WriteBE16(&entry.value18, static_cast<WORD>(index * 7));
     WriteBE32(&entry.value20, RecordedCameras(static_cast<DWORD>(start.time().hour()), installedMask));
-    const QDateTime times[2] = {start, start.addSecs(static_cast<qint64>(blocks) * kBlockSeconds - 1)};
-    for (int n = 0; n < 2; ++n) {
-        entry.second[n] = static_cast<BYTE>(times[n].time().second());
-        entry.minute[n] = static_cast<BYTE>(times[n].time().minute());
-        entry.hour[n] = static_cast<BYTE>(times[n].time().hour());
-        entry.day[n] = static_cast<BYTE>(times[n].date().day());
-        entry.month[n] = static_cast<BYTE>(times[n].date().month());
-        entry.year1970[n] = static_cast<BYTE>(times[n].date().year() - 1970);
-    }
+    SimRecordings::SetEntryTimes(entry, start, start.addSecs(static_cast<qint64>(blocks) * kBlockSeconds - 1));
     WriteBE32(&entry.fileSize, 1000000u + index);
     return entry;
 }

@@ -64,8 +64,14 @@ RemoteFileEntry Entry(DWORD index, WORD installedMask)
     WriteBE16(&entry.value18, static_cast<WORD>(index * 7));
     WriteBE32(&entry.value20, (static_cast<DWORD>(MarkedCameras(index, installedMask)) << 16) | RecordedCameras(index, installedMask));
     const QDateTime start = FileStart(index);
-    const QDateTime end = start.addSecs(3599);
-    const QDateTime times[2] = {start, end};
+    SetEntryTimes(entry, start, start.addSecs(3599));
+    WriteBE32(&entry.fileSize, 1000000u + index);
+    return entry;
+}
+
+void SetEntryTimes(RemoteFileEntry& entry, const QDateTime& first, const QDateTime& last)
+{
+    const QDateTime times[2] = {first, last};
     for (int n = 0; n < 2; ++n) {
         entry.second[n] = static_cast<BYTE>(times[n].time().second());
         entry.minute[n] = static_cast<BYTE>(times[n].time().minute());
@@ -74,8 +80,6 @@ RemoteFileEntry Entry(DWORD index, WORD installedMask)
         entry.month[n] = static_cast<BYTE>(times[n].date().month());
         entry.year1970[n] = static_cast<BYTE>(times[n].date().year() - 1970);
     }
-    WriteBE32(&entry.fileSize, 1000000u + index);
-    return entry;
 }
 
 long FindFile(const BYTE* name16, DWORD fileCount)
