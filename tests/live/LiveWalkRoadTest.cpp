@@ -27,6 +27,7 @@
 #include "CSimEventPusher.h"
 #include "live/CFullScreenBar.h"
 #include "live/CFullScreenDialog.h"
+#include "platform/CMessageHold.h"
 #include "playback/COpenFileDialog.h"
 #include "remotesetup/CCameraSetupPage.h"
 #include "remotesetup/CSystemInfoPage.h"
@@ -439,7 +440,15 @@ protected:
     {
         const std::string where = "step " + std::to_string(done.size()) + " (" + StepName(step) + ") of " + AsRow(storedMode, done);
         // What the view still has posted runs first: whether the step is
-        // possible is decided on the state the last step left.
+        // possible is decided on the state the last step left. That includes
+        // the messages held back during a busy wait (Setup's commit), which
+        // come one per turn of the loop afterwards: a click posted before
+        // they are all through would wait behind them (behind the restore of
+        // the stored mode, say) and be checked before it ran.
+        if (!WaitUntil([] { return !CMessageHold::MustKeep(); }, 30000)) {
+            ADD_FAILURE() << "the messages held back are not delivered before " << where;
+            return false;
+        }
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         // Told before it is taken: a crash leaves the steps that led to it.
