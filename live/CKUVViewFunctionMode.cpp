@@ -137,6 +137,11 @@ void CKUVView::SwitchFunctionMode(int mode, bool viewScreenOnly)
 
 void CKUVView::OnFunctionTab(int mode)
 {
+    // The Open File dialog is answered first: a tab click that reaches the
+    // view while it is open (one posted before it opened and held back by a
+    // busy wait) would switch the page under it.
+    if (m_openFileDialog)
+        return;
     switch (mode) {
     case 0: {
         if (m_functionMode == 0) {

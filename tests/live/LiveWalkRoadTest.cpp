@@ -27,6 +27,7 @@
 #include "CSimEventPusher.h"
 #include "live/CFullScreenBar.h"
 #include "live/CFullScreenDialog.h"
+#include "platform/CMessageHold.h"
 #include "playback/COpenFileDialog.h"
 #include "remotesetup/CCameraSetupPage.h"
 #include "remotesetup/CSystemInfoPage.h"
@@ -439,7 +440,15 @@ protected:
     {
         const std::string where = "step " + std::to_string(done.size()) + " (" + StepName(step) + ") of " + AsRow(storedMode, done);
         // What the view still has posted runs first: whether the step is
-        // possible is decided on the state the last step left.
+        // possible is decided on the state the last step left. That includes
+        // the messages held back during a busy wait (Setup's commit), which
+        // come one per turn of the loop afterwards: a click posted before
+        // they are all through would wait behind them (behind the restore of
+        // the stored mode, say) and be checked before it ran.
+        if (!WaitUntil([] { return !CMessageHold::MustKeep(); }, 30000)) {
+            ADD_FAILURE() << "the messages held back are not delivered before " << where;
+            return false;
+        }
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         // Told before it is taken: a crash leaves the steps that led to it.
@@ -557,6 +566,32 @@ TEST_P(LiveWalkRandomTest, LiveViewHoldsAfterEveryStepOfTheWalk)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LiveWalkRandomTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+// A click on a tab posted just before the Open File dialog opened reaches
+// the view while it is open when it was held back by a busy wait (found by
+// the soak, seed 206: Setup OK's commit held the messages, then the restore
+// of the stored Playback opened the dialog ahead of a Live View click): the
+// page stays under the dialog, which is answered first.
+using LiveWalkHeldClickTest = LiveWalkRoadTest;
+
+TEST_F(LiveWalkHeldClickTest, ATabClickReachingTheViewUnderOpenFileLeavesPlaybackAndTheDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(0));
+    int modeUnderDialog = -2;
+    bool dialogKept = false;
+    COpenFileDialog::SetScript([&](COpenFileDialog& dialog) {
+        ::PostMessage(view->GetSafeHwnd(), view->m_functionTabs[0].GetNotifyMessage(), 0, kSkinButtonClicked);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        modeUnderDialog = view->m_functionMode;
+        dialogKept = view->m_openFileDialog == &dialog;
+        dialog.OnCancel();
+    });
+    ClickSkinButton(view->m_functionTabs[1]);
+    EXPECT_EQ(modeUnderDialog, 1) << "the page under the open dialog";
+    EXPECT_TRUE(dialogKept);
+    EXPECT_EQ(view->m_functionMode, 1);
+}
 
 // The soak: KUV_WALK_SEED (1 when unset), KUV_WALK_STEPS (500 when unset).
 using LiveWalkSoak = LiveWalkRoadTest;
