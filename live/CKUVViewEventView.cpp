@@ -85,7 +85,10 @@ bool CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int sec
         TreeItemData* record = item ? pane->Tree().GetNodeRecord(item) : nullptr;
         if (!record)
             return false;
-        if (!pane->Tree().ItemHasChildren(item)) {
+        // Its camera nodes, and with them the channel layout through which
+        // Live View later asks the DVR for the shown cameras. Every DVR node
+        // carries an expand button: the nodes themselves are looked for.
+        if (!pane->Tree().GetChildItem(item)) {
             pane->LoadCameraNodes(item, session->GetMacText());
             pane->UpdateCameraStates(entry->dvrIndex);
         }

@@ -533,6 +533,11 @@ const Sequence kSequences[] = {
     // connection of a DVR whose camera the rotation screen shows.
     {"RotationScreenOfTheDvrWhoseControlEnded", 0,
      {Step::ShowB, Step::ControlTab, Step::LiveTab, Step::RotationOn, Step::ShowA, Step::ControlTab, Step::LiveTab}, kA},
+    // Found by the soak (seeds 101, 106, 110, 111): DVR 10 shown, a motion of
+    // DVR 11 takes the view, then Live View shows DVR 11 and asks it for the
+    // shown cameras (the event had chosen its node without its cameras).
+    {"EventOfTheOtherDvrThenLiveView", 0, {Step::EventB, Step::LiveTab}, kB},
+    {"EventOfTheOtherDvrThenControlThenLiveView", 0, {Step::EventB, Step::ControlTab, Step::LiveTab}, kB},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
@@ -543,19 +548,6 @@ TEST_P(LiveWalkSequenceTest, LiveViewShowsTheChosenDvrAfterEachStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, LiveWalkSequenceTest, ::testing::ValuesIn(kSequences),
-                         [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
-
-// Found by the soak (seeds 101, 106, 110, 111) and not mended yet: DVR 10
-// shown, a motion of DVR 11 takes the view, then Live View shows DVR 11 in
-// one pane and asks it for no camera. Run with
-// --gtest_also_run_disabled_tests; they move to the table above with their
-// mend.
-const Sequence kUnmendedSequences[] = {
-    {"EventOfTheOtherDvrThenLiveView", 0, {Step::EventB, Step::LiveTab}, kB},
-    {"EventOfTheOtherDvrThenControlThenLiveView", 0, {Step::EventB, Step::ControlTab, Step::LiveTab}, kB},
-};
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_Unmended, LiveWalkSequenceTest, ::testing::ValuesIn(kUnmendedSequences),
                          [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
 
 class LiveWalkRandomTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<unsigned> {};
