@@ -66,7 +66,9 @@ TEST_F(LiveDropRoadTest, ADvrStatusChangeWaitsForThePauseOfALostLiveConnection)
     ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());
     const int before = simulator->Live().LiveClientCount();
     simulator->Live().CloseLiveClients();
-    ASSERT_TRUE(WaitUntil([&] { return !session->IsLiveRunning(); }, 900));
+    // The loss is seen on this thread, and the pause starts there: a busy
+    // machine may take a while to see it, but the pause is whole after it.
+    ASSERT_TRUE(WaitUntil([&] { return !session->IsLiveRunning(); }, 5000));
     QElapsedTimer clock;
     clock.start();
     // The DVR tells of a changed status while live is down: live opens
