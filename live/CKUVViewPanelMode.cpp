@@ -15,7 +15,6 @@
 #include "services/WindowHelpers.h"
 
 #include <QDialog>
-#include <QPointer>
 
 namespace {
 
@@ -26,15 +25,6 @@ constexpr int kOneCameraEvent = 33;  // '!': a motion text names one camera
 
 // The page rectangle over the pane area.
 constexpr int kPageLeft = 32, kPageTop = 20, kPageRight = 746, kPageBottom = 606;
-
-void DestroyPage(QPointer<QWidget>& page)
-{
-    if (!page)
-        return;
-    page->close();
-    page->deleteLater();
-    page = nullptr;
-}
 
 }  // namespace
 
@@ -52,7 +42,7 @@ void CKUVView::SetPanelMode(int mode)
     if (mode != 1 && m_emapPage)
         DestroyEMapPage();
     if (mode != 2 && m_openPage) {
-        DestroyPage(m_openPage);
+        CloseOpenPage();
         m_openPageIndex = -1;
     }
 
@@ -102,7 +92,7 @@ void CKUVView::SetPanelMode(int mode)
 
 void CKUVView::ShowEventInfoPage()
 {
-    DestroyPage(m_openPage);
+    CloseOpenPage();
     m_openPageIndex = -1;
     auto* page = new CEventInfoPanel(this);
     m_openPage = page;

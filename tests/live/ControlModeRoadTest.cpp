@@ -203,6 +203,26 @@ TEST_F(ControlModeRoadTest, ASessionDeletedInControlModeClosesItsPageThroughTheG
     EXPECT_EQ(view->m_setupSession, nullptr);
 }
 
+// Control pressed again in Control mode opens the DVR's setup anew: the
+// page it shows goes through the guarded way, and the new one comes.
+TEST_F(ControlModeRoadTest, ControlPressedAgainReplacesItsPageThroughTheGuardedWay)
+{
+    SelectDvr(0x20, 0x00E5);
+    view->RunButtonHandler(3073);
+    ASSERT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; }));
+    QPointer<QWidget> page = view->m_openPage;
+    {
+        WarningCapture warnings;
+        view->RunButtonHandler(3073);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(warnings.Containing(QStringLiteral("null receiver")).isEmpty())
+            << warnings.Containing(QStringLiteral("null receiver")).toStdString();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return page.isNull(); })) << "the old page is gone";
+    EXPECT_TRUE(WaitUntil([&] { return OpenPage<CSystemInfoPage>() != nullptr; })) << "the new page came";
+    EXPECT_EQ(view->m_functionMode, 2);
+}
+
 TEST_F(ControlModeRoadTest, LeavingTheDvrCancelsAPagesFileChooserAndClosesThePage)
 {
     SelectDvr(0x20, 0x00E5);
