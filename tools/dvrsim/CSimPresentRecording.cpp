@@ -178,16 +178,8 @@ int CSimPresentRecording::BlocksBy(const QDateTime& start, const QDateTime& now)
 
 RemoteFileEntry CSimPresentRecording::Entry(DWORD index, const QDateTime& start, int blocks, WORD installedMask)
 {
-    RemoteFileEntry entry{};
-    const std::string name = FileName(index);
-    std::memcpy(entry.name, name.data(), name.size());
-    entry.diskNumber = static_cast<BYTE>(index % 4);
-    entry.diskKind = 1;
-    WriteBE16(&entry.value18, static_cast<WORD>(index * 7));
-    WriteBE32(&entry.value20, RecordedCameras(static_cast<DWORD>(start.time().hour()), installedMask));
-    SimRecordings::SetEntryTimes(entry, start, start.addSecs(static_cast<qint64>(blocks) * kBlockSeconds - 1));
-    WriteBE32(&entry.fileSize, 1000000u + index);
-    return entry;
+    return SimRecordings::MakeEntry(index, FileName(index), RecordedCameras(static_cast<DWORD>(start.time().hour()), installedMask),
+                                    start, start.addSecs(static_cast<qint64>(blocks) * kBlockSeconds - 1));
 }
 
 QDateTime CSimPresentRecording::SecondAt(int block, int second) const

@@ -56,21 +56,20 @@ int PicturesPerSecond(int channel)
 
 RemoteFileEntry Entry(DWORD index, WORD installedMask)
 {
+    const QDateTime start = FileStart(index);
+    return MakeEntry(index, FileName(index),
+                     (static_cast<DWORD>(MarkedCameras(index, installedMask)) << 16) | RecordedCameras(index, installedMask), start,
+                     start.addSecs(3599));
+}
+
+RemoteFileEntry MakeEntry(DWORD index, const std::string& name, DWORD cameras, const QDateTime& first, const QDateTime& last)
+{
     RemoteFileEntry entry{};
-    const std::string name = FileName(index);
-    std::memcpy(entry.name, name.data(), name.size());
+    std::memcpy(entry.name, name.data(), std::min(name.size(), sizeof entry.name));
     entry.diskNumber = static_cast<BYTE>(index % 4);
     entry.diskKind = 1;
     WriteBE16(&entry.value18, static_cast<WORD>(index * 7));
-    WriteBE32(&entry.value20, (static_cast<DWORD>(MarkedCameras(index, installedMask)) << 16) | RecordedCameras(index, installedMask));
-    const QDateTime start = FileStart(index);
-    SetEntryTimes(entry, start, start.addSecs(3599));
-    WriteBE32(&entry.fileSize, 1000000u + index);
-    return entry;
-}
-
-void SetEntryTimes(RemoteFileEntry& entry, const QDateTime& first, const QDateTime& last)
-{
+    WriteBE32(&entry.value20, cameras);
     const QDateTime times[2] = {first, last};
     for (int n = 0; n < 2; ++n) {
         entry.second[n] = static_cast<BYTE>(times[n].time().second());
@@ -80,6 +79,8 @@ void SetEntryTimes(RemoteFileEntry& entry, const QDateTime& first, const QDateTi
         entry.month[n] = static_cast<BYTE>(times[n].date().month());
         entry.year1970[n] = static_cast<BYTE>(times[n].date().year() - 1970);
     }
+    WriteBE32(&entry.fileSize, 1000000u + index);
+    return entry;
 }
 
 long FindFile(const BYTE* name16, DWORD fileCount)

@@ -52,8 +52,9 @@ int PicturesPerSecond(int channel);
 // Entry index of the list in wire order; its camera masks (u32 at 20) are
 // the recorded cameras (low half) and the marked ones (high half).
 RemoteFileEntry Entry(DWORD index, WORD installedMask = 0xFFFF);
-// Writes a list entry's first and last second (local time).
-void SetEntryTimes(RemoteFileEntry& entry, const QDateTime& first, const QDateTime& last);
+// The list entry of file index named name: its cameras (u32 at 20) and
+// its first and last second (local time).
+RemoteFileEntry MakeEntry(DWORD index, const std::string& name, DWORD cameras, const QDateTime& first, const QDateTime& last);
 // The list entry with this 16-byte name, or -1.
 long FindFile(const BYTE* name16, DWORD fileCount);
 // The list entry recorded at this time, or -1.
