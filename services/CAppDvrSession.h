@@ -120,6 +120,8 @@ public:
     BOOL SetConsumerMask(int k, DWORD mask);
     void PushChannelMasks(int k);
     DWORD ConsumerMaskUnion();
+    // The cameras every live borrower wants streamed.
+    DWORD LiveWantedMask();
     // Channels lent for live pictures to a screen: the view, the event
     // monitor, the E-Map preview or a rotation screen (not a setup page).
     DWORD ShownLiveChannels();

@@ -112,18 +112,12 @@ BOOL CAppDvrSession::SetConsumerMask(int k, DWORD mask)
 {
     if (k < 0 || k >= kConsumerCount)
         return 0;
-    DWORD stream = 0;
     {
         CAutoLock lock(m_lock);
         m_consumers[k].wantedMask = mask & m_consumers[k].assignedMask;
     }
     PushChannelMasks(k);
-    {
-        CAutoLock lock(m_lock);
-        for (int j = kConsumerView; j < kConsumerCount; ++j)
-            stream |= m_consumers[j].wantedMask;
-    }
-    return SetLiveStreamMask(WORD(stream));
+    return SetLiveStreamMask(WORD(LiveWantedMask()));
 }
 
 void CAppDvrSession::PushChannelMasks(int k)
@@ -168,14 +162,18 @@ void CAppDvrSession::OpenLiveWhenWanted()
 
 void CAppDvrSession::AskForWantedCameras()
 {
-    DWORD wanted = 0;
-    {
-        CAutoLock lock(m_lock);
-        for (int j = kConsumerView; j < kConsumerCount; ++j)
-            wanted |= m_consumers[j].wantedMask;
-    }
     PushChannelMasks(kConsumerView);
-    SetLiveStreamMask(WORD(wanted));
+    SetLiveStreamMask(WORD(LiveWantedMask()));
+}
+
+DWORD CAppDvrSession::LiveWantedMask()
+{
+    // Every live borrower's cameras; the playback bank streams apart.
+    CAutoLock lock(m_lock);
+    DWORD wanted = 0;
+    for (int j = kConsumerView; j < kConsumerCount; ++j)
+        wanted |= m_consumers[j].wantedMask;
+    return wanted;
 }
 
 DWORD CAppDvrSession::ConsumerMaskUnion()
