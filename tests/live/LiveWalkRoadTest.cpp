@@ -27,6 +27,7 @@
 #include "CSimEventPusher.h"
 #include "live/CFullScreenBar.h"
 #include "live/CFullScreenDialog.h"
+#include "live/PaneSplitModel.h"
 #include "platform/CMessageHold.h"
 #include "playback/COpenFileDialog.h"
 #include "remotesetup/CCameraSetupPage.h"
@@ -52,12 +53,12 @@ enum class Step {
     EventTab,
     ShowA,  // a double click on the DVR in the tree
     ShowB,
-    Split1,  // the split buttons, 1 to 16 panes
+    SplitX,  // the split buttons: the custom layout, then 1 to 25 panes
+    Split1,
     Split4,
-    Split6,
     Split9,
-    Split13,
     Split16,
+    Split25,
     Camera2,  // the camera buttons
     Camera7,
     Camera12,
@@ -91,12 +92,12 @@ const StepInfo kSteps[] = {
     {Step::EventTab, "EventTab", 2},
     {Step::ShowA, "ShowA", 4},
     {Step::ShowB, "ShowB", 4},
+    {Step::SplitX, "SplitX", 1},
     {Step::Split1, "Split1", 1},
     {Step::Split4, "Split4", 1},
-    {Step::Split6, "Split6", 1},
     {Step::Split9, "Split9", 1},
-    {Step::Split13, "Split13", 1},
     {Step::Split16, "Split16", 1},
+    {Step::Split25, "Split25", 1},
     {Step::Camera2, "Camera2", 1},
     {Step::Camera7, "Camera7", 1},
     {Step::Camera12, "Camera12", 1},
@@ -218,9 +219,15 @@ protected:
     {
         switch (step) {
         case Step::PlaybackOk: return ChosenLoggedInDvr() >= 0;
-        case Step::Split1: case Step::Split4: case Step::Split6: case Step::Split9: case Step::Split13: case Step::Split16:
+        case Step::SplitX: case Step::Split1: case Step::Split4: case Step::Split9: case Step::Split16: case Step::Split25:
             return view->m_splitButtons[SplitIndex(step)].isEnabled();
         case Step::Camera2: case Step::Camera7: case Step::Camera12:
+            // In the custom layout the button takes its camera off; taking
+            // off the last one leaves Live View empty by the operator's
+            // own choice, which is not what the walk looks for.
+            if (view->m_splitLevelIndex == PaneSplitModel::kCustom &&
+                view->m_shownMask == (DWORD(1) << CameraIndex(step)))
+                return false;
             return view->m_cameraButtons[CameraIndex(step)].isEnabled();
         case Step::PauseAndPlay:
             return view->m_functionMode == 0 && ChosenLoggedInDvr() >= 0 && view->m_btnPlayPause.GetCheck();
@@ -234,7 +241,7 @@ protected:
         }
     }
 
-    static int SplitIndex(Step step) { return int(step) - int(Step::Split1); }
+    static int SplitIndex(Step step) { return int(step) - int(Step::SplitX); }
     static int CameraIndex(Step step)
     {
         return step == Step::Camera2 ? 1 : step == Step::Camera7 ? 6 : 11;
@@ -281,7 +288,7 @@ protected:
         case Step::ShowB:
             DoubleClickDvr(step == Step::ShowA ? kA : kB);
             break;
-        case Step::Split1: case Step::Split4: case Step::Split6: case Step::Split9: case Step::Split13: case Step::Split16:
+        case Step::SplitX: case Step::Split1: case Step::Split4: case Step::Split9: case Step::Split16: case Step::Split25:
             ClickSkinButton(view->m_splitButtons[SplitIndex(step)]);
             break;
         case Step::Camera2: case Step::Camera7: case Step::Camera12:
@@ -520,9 +527,9 @@ const Sequence kSequences[] = {
     // Found by the walk (seed 4): started into Control, Control on DVR 10
     // again and again, then DVR 11 chosen from the Event page.
     {"StartIntoControlThenControlAgainThenTheOtherDvr", 2,
-     {Step::EventViewEnds, Step::Camera7, Step::ShowB, Step::FullScreen, Step::Split6, Step::ShowA, Step::Split6, Step::Camera12,
+     {Step::EventViewEnds, Step::Camera7, Step::ShowB, Step::FullScreen, Step::Split4, Step::ShowA, Step::Split4, Step::Camera12,
       Step::ControlTab, Step::RotationOff, Step::RestartA, Step::LiveTab, Step::ControlTab, Step::LiveTab, Step::RotationOff,
-      Step::ShowA, Step::PauseAndPlay, Step::LiveTab, Step::ControlTab, Step::Split13, Step::Camera2, Step::ShowA, Step::EventTab,
+      Step::ShowA, Step::PauseAndPlay, Step::LiveTab, Step::ControlTab, Step::Split16, Step::Camera2, Step::ShowA, Step::EventTab,
       Step::ShowB},
      kB},
     // Found by the soak (seeds 102, 103, 106): the rotation screen's camera

@@ -130,7 +130,7 @@ protected:
         const TreeItemData* node = view->m_treePanel->SelectedNode();
         std::string text = "selected " + (node ? std::to_string(node->index) : std::string("none")) + ", mode " +
                            std::to_string(view->m_functionMode) + ", play " + std::to_string(view->m_btnPlayPause.GetCheck()) +
-                           ", panes";
+                           ", level " + std::to_string(view->m_splitLevelIndex) + ", panes";
         for (int p : PlacedPanes(*view)) {
             const CAppDvrSession* session = static_cast<const CAppDvrSession*>(view->m_panes[p].GetSession());
             text += " " + std::to_string(p) + ":" + (session ? std::to_string(session->GetDvrIndex()) : std::string("-")) + "/" +
