@@ -72,3 +72,62 @@ TEST(SimPortHoldTest, ASwitchedOffSimulatorKeepsItsPortsAndComesBackOnThem)
         EXPECT_TRUE(WaitUntil([&] { return again.log.Size() > 0; }));
     }
 }
+
+namespace {
+
+sockaddr_in Loopback(WORD port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+// A server that let its address be shared closed a connection first and
+// stopped listening: the connection waits out its last minute on the port.
+// The port, else 0.
+WORD PortWithAClosedConnection()
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof(address);
+    if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(server, 1) != 0 ||
+        ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(server);
+        return 0;
+    }
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    const int accepted = connected ? ::accept(server, nullptr, nullptr) : -1;
+    ::close(server);
+    if (accepted >= 0)
+        ::close(accepted);  // the server's end closes first
+    char byte = 0;
+    const bool ended = connected && ::recv(client, &byte, 1, 0) == 0;  // the end reached the client
+    ::close(client);
+    return accepted >= 0 && ended ? ntohs(address.sin_port) : 0;
+}
+
+}  // namespace
+
+// A port of the system's choice has a neighbour that the live side takes;
+// the simulator must be able to hold both when it is switched off. Where a
+// closed connection of another server still lies on the neighbour, the
+// live side must not take it as a fresh port: the hold would find it in
+// use later. The same port taken again after the simulator's own hold may
+// share it.
+TEST(SimPortHoldTest, AFreshLivePortIsNotTakenWhereAClosedConnectionStillLies)
+{
+    const WORD port = PortWithAClosedConnection();
+    ASSERT_NE(port, 0);
+    CSimLiveServer fresh([] { return DvrSimConfig{}; });
+    EXPECT_FALSE(fresh.Listen(port, true));
+    fresh.Stop();
+
+    CSimLiveServer again([] { return DvrSimConfig{}; });
+    ASSERT_TRUE(again.Listen(port));
+    again.Stop();
+}

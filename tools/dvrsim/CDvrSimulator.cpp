@@ -81,7 +81,7 @@ bool CDvrSimulator::Start(WORD port)
     }
     m_port = ntohs(address.sin_port);
     // Live data comes to the control port + 1.
-    if (m_port == 0xFFFF || !m_live->Listen(static_cast<WORD>(m_port + 1))) {
+    if (m_port == 0xFFFF || !m_live->Listen(static_cast<WORD>(m_port + 1), port == 0)) {
         ::close(m_listenFd);
         m_listenFd = -1;
         // A port of the system's choice whose neighbour is taken: another pair.

@@ -44,7 +44,7 @@ CSimLiveServer::~CSimLiveServer()
     ClosePictureLogLocked();
 }
 
-bool CSimLiveServer::Listen(WORD port)
+bool CSimLiveServer::Listen(WORD port, bool fresh)
 {
     if (m_thread.joinable())
         return false;
@@ -53,7 +53,8 @@ bool CSimLiveServer::Listen(WORD port)
     if (m_listenFd < 0)
         return false;
     const int one = 1;
-    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    if (!fresh)
+        ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -63,7 +63,12 @@ public:
     CSimLiveServer& operator=(const CSimLiveServer&) = delete;
 
     // Listens on 127.0.0.1:port. False when the port cannot be bound.
-    bool Listen(WORD port);
+    // A fresh port (the neighbour of a port of the system's choice) is not
+    // taken where a closed connection of another server still waits out
+    // its last minute: that connection would keep the port from being held
+    // when this server is switched off. The same port again (a server
+    // switched on after its hold) may share it with such connections.
+    bool Listen(WORD port, bool fresh = false);
     void Stop();
     // Stops as a DVR that is switched off: its connections end with a
     // reset, and the port is kept (SimPortHold.h) until Listen or Stop, so
