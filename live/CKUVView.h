@@ -555,6 +555,11 @@ public:
     // The stored view's Live View layout kept for the node it names, when
     // the start shows another mode first.
     void KeepRememberedLayout(const TreeItemData* node);
+    // The stored view's Live View layout (not yet kept nor given a target);
+    // a count of 0 when the stored level is not one. A DVR of fewer cameras
+    // than a level of 9 or more panes asks for gets 4 panes (-1: no DVR's
+    // count to go by).
+    LiveLayout StoredLiveLayout(int dvrCameras) const;
     // The kept layout is this DVR's.
     bool KeptLayoutIsFor(const TreeItemData* node) const;
     // Lays the kept Live View layout out again when it belongs to the

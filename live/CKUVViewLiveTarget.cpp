@@ -544,24 +544,13 @@ void CKUVView::KeepRememberedLayout(const TreeItemData* node)
     const bool remembered = node && (node->IsDvr() ? m_remembered.nodeKind == 0 && m_remembered.nodeIndex == int(node->index)
                                                    : node->IsFavorite() && m_remembered.nodeKind == 1 &&
                                                          m_remembered.nodeIndex == int(node->favIndex));
-    int level = m_remembered.splitMode;
-    if (!remembered || level < -1 || level > 5)
+    if (!remembered)
         return;
-    const int dvrChannels = node->IsDvr() && node->object ? int(node->object->GetCameraCount()) : 0;
-    if (node->IsDvr() && level > 2 && dvrChannels < level * level)
-        level = 2;
-    LiveLayout layout;
+    const int cameras = !node->IsDvr() ? -1 : node->object ? int(node->object->GetCameraCount()) : 0;
+    LiveLayout layout = StoredLiveLayout(cameras);
     layout.kept = true;
     layout.favorite = !node->IsDvr();
     layout.index = node->IsDvr() ? int(node->index) : int(node->favIndex);
-    // Split X lays out the shown panes; a level its selected cameras.
-    layout.splitLevel = std::max(level, 0);
-    layout.selectedMask = DWORD(level <= 0 ? m_remembered.selectScreen : m_remembered.splitScreen);
-    std::fill(std::begin(layout.order), std::end(layout.order), BYTE(255));
-    const int most = level <= 0 ? kPaneCount : level * level;
-    for (int p = 0; p < kPaneCount && layout.count < most; ++p)
-        if (layout.selectedMask & (1u << p))
-            layout.order[layout.count++] = BYTE(p);
     if (layout.count)
         m_liveLayout = layout;
 }

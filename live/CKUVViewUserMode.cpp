@@ -190,6 +190,25 @@ void CKUVView::SaveUserMode()
         SaveUserModeToWorkCopy(m_userIndex);
 }
 
+CKUVView::LiveLayout CKUVView::StoredLiveLayout(int dvrCameras) const
+{
+    LiveLayout layout;
+    std::fill(std::begin(layout.order), std::end(layout.order), BYTE(255));
+    int level = m_remembered.splitMode;
+    if (level < -1 || level > 5)
+        return layout;
+    if (dvrCameras >= 0 && level > 2 && dvrCameras < level * level)
+        level = 2;
+    // Split X lays out the shown panes; a level its selected cameras.
+    layout.splitLevel = std::max(level, 0);
+    layout.selectedMask = DWORD(level <= 0 ? m_remembered.selectScreen : m_remembered.splitScreen) & kAllPanes;
+    const int room = level <= 0 ? kPaneCount : level * level;
+    for (int p = 0; p < kPaneCount && layout.count < room; ++p)
+        if (layout.selectedMask & (1u << p))
+            layout.order[layout.count++] = BYTE(p);
+    return layout;
+}
+
 void CKUVView::WaitInLiveViewFor(int dvrIndex)
 {
     // Only for the DVR of a stored Live View (a stored Playback, Control or
@@ -200,16 +219,8 @@ void CKUVView::WaitInLiveViewFor(int dvrIndex)
         // The view still waits for the target of the stored view: the
         // layout stored, kept for the DVR as at its loss; its return lays
         // it out again with its live video.
-        LiveLayout layout;
+        LiveLayout layout = StoredLiveLayout(-1);
         layout.index = dvrIndex;
-        layout.splitLevel = std::clamp(m_remembered.splitMode, 0, 5);
-        layout.selectedMask = DWORD(m_remembered.splitScreen) & kAllPanes;
-        const DWORD shown = layout.splitLevel > 0 ? layout.selectedMask : DWORD(m_remembered.selectScreen) & kAllPanes;
-        const int room = layout.splitLevel > 0 ? layout.splitLevel * layout.splitLevel : kPaneCount;
-        for (int p = 0; p < kPaneCount && layout.count < room; ++p)
-            if (shown & (1u << p))
-                layout.order[layout.count++] = BYTE(p);
-        std::fill(std::begin(layout.order) + layout.count, std::end(layout.order), BYTE(255));
         layout.kept = layout.count > 0;
 
         m_functionTabs[0].Enable(true);
