@@ -8,6 +8,7 @@
 #include "live/CKUVView.h"
 
 #include "services/CAppDvrSession.h"
+#include "services/KUVViewLayout.h"
 #include "services/LiveLog.h"
 #include "services/ViewMessages.h"
 
@@ -236,12 +237,11 @@ void CKUVView::WaitInLiveViewFor(int dvrIndex)
         std::copy(std::begin(layout.order), std::end(layout.order), std::begin(m_paneOrder));
         m_paneOrderCount = layout.count;
         // The panes stand where the DVR's cameras will show, without video
-        // (nor the last picture a kept session still holds); no camera is
-        // offered until it is back.
-        for (int k = 0; k < layout.count; ++k) {
-            CVideoPane& pane = m_panes[layout.order[k]];
-            pane.SetSource(nullptr, layout.order[k], CVideoPane::kLiveBank, false, pane.GetBackground());
-        }
+        // (nor the last picture a kept session still holds), in the fill of
+        // a pane waiting for its picture, as after a loss in the session; no
+        // camera is offered until it is back.
+        for (int k = 0; k < layout.count; ++k)
+            m_panes[layout.order[k]].SetSource(nullptr, layout.order[k], CVideoPane::kLiveBank, false, view_layout::kPaneAreaColor);
         m_availableMask = m_shownMask;
         LayoutPanes(true);
         m_availableMask = 0;

@@ -8,6 +8,7 @@
 
 #include "services/MainViewState.h"
 #include "services/FavoriteLayout.h"
+#include "services/KUVViewLayout.h"
 #include "services/LiveLog.h"
 #include "services/ViewGlobals.h"
 
@@ -21,8 +22,8 @@
 
 namespace {
 
-// The panes' background while they wait for a picture.
-constexpr COLORREF kPaneBackground = 0x8E7154;
+// The panes' background while they wait for a picture: the pane area's.
+constexpr COLORREF kPaneBackground = view_layout::kPaneAreaColor;
 // Byte of the image options: leave out cameras without a video signal.
 constexpr int kSkipVideoLossOption = 2;
 

@@ -19,6 +19,7 @@
 #include "PlaybackViewSupport.h"
 #include "WarningCapture.h"
 
+#include "controls/ControlWindows.h"
 #include "playback/COpenFileDialog.h"
 #include "playback/CLocalFilePage.h"
 #include "services/PlaybackBarState.h"
@@ -87,9 +88,10 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return !view->m_openPage.isNull(); }, 8000));
     }
 
-    // Live View is on with the operator's panes placed and showing their
-    // fill only (nothing of the other DVR), and the DVR's node is the one
-    // the tree shows chosen, its group open.
+    // Live View is on with the operator's panes placed and showing the fill
+    // of a pane whose DVR is away (as after a loss in the session; nothing
+    // of the other DVR), and the DVR's node is the one the tree shows
+    // chosen, its group open.
     bool WaitsInLiveViewFor(int dvrIndex, int other)
     {
         CDvrTreeCtrl& tree = view->m_treePanel->DvrPane()->Tree();
@@ -103,7 +105,8 @@ protected:
                     return false;
                 for (int p : kOperatorsPanes) {
                     const QImage shown = ShownPicture(view->m_panes[p]);
-                    if (view->m_panes[p].GetSession() == Session(other) || !IsUniform(shown, shown.rect()))
+                    if (view->m_panes[p].GetSession() == Session(other) || !IsUniform(shown, shown.rect()) ||
+                        shown.pixelColor(shown.rect().center()) != ColorFromRef(view_layout::kPaneAreaColor))
                         return false;
                 }
                 return inTree();
