@@ -101,10 +101,12 @@ public:
     int AudioRequests() override { return 0; }
     int Feed(WORD words, const BYTE* data) override
     {
-        std::vector<BYTE> bytes(data, data + 4u * words);
-        m_log.Add({LiveDelivery::Audio, -1, std::move(bytes)});
+        // Stamped before the sound is logged: a test that sees it logged
+        // may move the clock on at once.
         m_lastTick = DvrTickCount();
         m_playing = true;
+        std::vector<BYTE> bytes(data, data + 4u * words);
+        m_log.Add({LiveDelivery::Audio, -1, std::move(bytes)});
         return 1;
     }
     void Reset() override
