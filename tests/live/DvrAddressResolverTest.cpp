@@ -53,7 +53,10 @@ public:
         return m_questions;
     }
 
-    DvrDirectorySettings Settings(int tries = 2, int tryWaitMs = 150) const
+    // The wait ends as soon as the answer comes, so a long one costs the
+    // tests that are answered nothing; a short one would let a busy
+    // machine's late answer count as a lost question and ask again.
+    DvrDirectorySettings Settings(int tries = 2, int tryWaitMs = 5000) const
     {
         DvrDirectorySettings s;
         s.domain = "dvr.test";
