@@ -9,13 +9,14 @@ endif()
 
 # The live picture path against FFmpeg's own decode and conversion, and the
 # memory of an open channel. ctest only runs it once on a one-second stream,
-# to see that it still works; the figures come from a run by hand.
+# to see that it still works; the figures come from a run by hand. It takes
+# about ten seconds alone and several times that beside a busy suite.
 if(TARGET benchmark::benchmark)
   add_executable(kuv_bench_decoder ${CMAKE_CURRENT_LIST_DIR}/ChannelDecoderBench.cpp)
   target_link_libraries(kuv_bench_decoder PRIVATE kuv_dvrsim kuv_dvrlib benchmark::benchmark)
   add_test(NAME dvrlib_decoder_bench_smoke COMMAND kuv_bench_decoder --benchmark_min_time=0.001 --benchmark_filter=-Memory)
   set_tests_properties(dvrlib_decoder_bench_smoke PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KUV_BENCH_SECONDS=1" TIMEOUT 60)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KUV_BENCH_SECONDS=1" TIMEOUT 240)
 endif()
 
 # Opening a 4 GB clip file (sparse) and seeking in it: a plain timing tool.
