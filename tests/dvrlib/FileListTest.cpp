@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -101,7 +102,7 @@ TEST_F(FileListTest, ListOf2500ArrivesInThreePagesAndIsReadyOnce)
         // pictures carry a motion mark.
         const bool working = i % 24 >= 7 && i % 24 < 20;
         EXPECT_EQ(entry.value20, 0x00020000u | (working ? 0xFF0Fu : 0x000Fu));
-        EXPECT_EQ(entry.fileSize, 1000000u + i);
+        EXPECT_EQ(entry.fileSize, SimRecordings::RecordingSize(i, DvrSimConfig()));
         EXPECT_EQ(entry.diskNumber, i % 4);
         // The hour of file i, start and end interleaved.
         EXPECT_EQ(entry.hour[0], i % 24);
@@ -257,4 +258,59 @@ TEST_F(FileListTest, TheHoursOfThePresentAreListedAndFoundAtTheirTimes)
     EXPECT_EQ(status.spanYear1970[1] + 1970, now.date().year());
     EXPECT_EQ(status.spanDay[1], now.date().day());
     EXPECT_EQ(status.spanHour[1], now.time().hour());
+}
+
+// Each file is listed with the bytes it holds, as a transfer of it tells
+// them: fixed hours of 4 and of 12 cameras, with names of one and of two
+// digits, the whole hour before the start and the hour now as far as it
+// has grown. Open File shows sizes that differ with what an hour holds.
+TEST_F(FileListTest, EachFileIsListedWithTheBytesATransferOfItTells)
+{
+    Start(14, true);
+    auto listedSizes = [&] {
+        session.events.clear();
+        EXPECT_TRUE(session.RequestRemoteFileList());
+        EXPECT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, SES_FILE_LIST_READY, 0) > 0; }));
+        std::vector<DWORD> sizes;
+        if (const RemoteFileList* list = session.GetRemoteFileList())
+            for (DWORD i = 0; i < list->count; ++i)
+                sizes.push_back(list->entries[i].fileSize);
+        return sizes;
+    };
+    auto transferSize = [&](DWORD index) -> DWORD {
+        const std::string name = SimRecordings::FileName(index);
+        BYTE name16[16] = {};
+        std::memcpy(name16, name.data(), name.size());
+        session.events.clear();
+        EXPECT_TRUE(session.OpenTransferFile(name16));
+        EXPECT_TRUE(WaitUntil([&] {
+            return std::any_of(session.events.begin(), session.events.end(), [](const SessionEvent& e) { return e.group == SEV_FILE_TRANSFER; });
+        }));
+        for (const SessionEvent& e : session.events)
+            if (e.group == SEV_FILE_TRANSFER && e.sub == SES_TRANSFER_OPENED)
+                return static_cast<DWORD>(e.p3);
+        ADD_FAILURE() << name << " was not opened";
+        return 0;
+    };
+
+    // The hour now grows a block every 8 seconds: the sizes count when the
+    // lists before and after the transfers agree.
+    std::vector<DWORD> listed;
+    std::vector<DWORD> told;
+    for (int round = 0; round < 5; ++round) {
+        listed = listedSizes();
+        ASSERT_GE(listed.size(), 16u);
+        told.clear();
+        for (const DWORD index : {0u, 9u, 10u, 13u, 14u, static_cast<DWORD>(listed.size() - 1)})
+            told.push_back(transferSize(index));
+        if (listedSizes() == listed)
+            break;
+    }
+    const DWORD indexes[] = {0, 9, 10, 13, 14, static_cast<DWORD>(listed.size() - 1)};
+    for (std::size_t n = 0; n < std::size(indexes); ++n)
+        EXPECT_EQ(listed[indexes[n]], told[n]) << SimRecordings::FileName(indexes[n]);
+    // 00:00 records cameras 1-4, 09:00 also 9-16; the hour before the
+    // start is a whole hour of them.
+    EXPECT_GT(listed[9], listed[0]);
+    EXPECT_GT(listed[14], 100 * listed[0]);
 }

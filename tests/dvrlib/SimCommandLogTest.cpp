@@ -102,7 +102,7 @@ TEST_F(SimCommandLogTest, EachCommandAnOperatorCausesIsToldInOneLine)
         {[&] { return session.SendRemoteKey(53); }, "client 0: remote controller key digit 5 (53)"},
         {[&] { return session.SendRemoteKey(78 + 96); }, "client 0: remote controller key Alt+Record (174)"},
         {[&] { return session.SendTextMessage(text); }, "client 0: text message \"Please call the control room\""},
-        {[&] { return session.SendSensorMask(1u << 3); }, "client 0: sensor input 4 triggered"},
+        {[&] { return session.SendSensorMask(1u << 3); }, "client 0: sensor input 4 switched on"},
         {[&] { return session.SetAlarmOutputs(0x0005); }, "client 0: alarm outputs on: 1, 3"},
         {[&] { return session.RequestRemoteFileList(); }, "client 0: file list asked: 40 files"},
         {[&] { return session.OpenRemoteFile(reinterpret_cast<const char*>(file)); }, "client 0: playback of REC00003"},

@@ -96,6 +96,7 @@ TEST(SimDvrLogTest, TheSampleConfigurationsEventLogCoversEveryRecordedHour)
     DvrSimConfig config;
     std::string error;
     ASSERT_TRUE(config.Load(KUV_SOURCE_DIR "/tools/dvrsim/dvrsim.conf", &error)) << error;
+    config.FitEventLogToFiles();  // as the program does
     EXPECT_TRUE(config.recordPresent);
     std::set<long> hours;
     for (DWORD n = 0; n < config.eventLogCount; ++n) {

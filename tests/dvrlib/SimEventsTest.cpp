@@ -9,7 +9,11 @@
 #include "SimConfigBlock.h"
 #include "SimEvents.h"
 
+#include "dvrlib/DvrLogPages.h"
+
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -48,6 +52,8 @@ public:
             }
             if (group == SEV_PUSHED_EVENT && p3)
                 m_pushes.push_back({sub, p1, *reinterpret_cast<const DvrStatusRecord*>(p3)});
+            if (group == SEV_SETUP && sub == SES_CONFIG_DATA && p2 == 0 && p3)
+                m_statuses.push_back(*reinterpret_cast<const DvrStatusRecord*>(p3));
         }
         return LiveSession::UserDefine(id, group, sub, p1, p2, p3);
     }
@@ -61,6 +67,16 @@ public:
         std::lock_guard<std::mutex> lock(m_copyMutex);
         return m_pushes;
     }
+    // The DVR's status now, as System Information asks for it.
+    bool AskStatus(DvrStatusRecord* status)
+    {
+        const std::size_t before = Statuses();
+        if (!RequestStatusRecord() || !WaitUntil([&] { return Statuses() > before; }))
+            return false;
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        *status = m_statuses.back();
+        return true;
+    }
     bool LogIn(WORD port)
     {
         const ConnectionRecord record = MakeConnectionRecord(port);
@@ -72,6 +88,13 @@ private:
     mutable std::mutex m_copyMutex;
     std::vector<Text> m_texts;
     std::vector<Push> m_pushes;
+    std::vector<DvrStatusRecord> m_statuses;
+
+    std::size_t Statuses() const
+    {
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        return m_statuses.size();
+    }
 };
 
 // The event cases: how the client reads their texts and their pushes.
@@ -340,4 +363,103 @@ TEST_F(SimEventsTest, ProgramSendsEventsOnScheduleOnDemandAndPushesThem)
     EXPECT_TRUE(output.contains(QStringLiteral("event: motion on camera 3, pushed to 127.0.0.1:"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("event: sensor 4, told to 1 client"))) << output.toStdString();
     client.Disconnect();
+}
+
+// A sensor input an operator switches on from System Information is a
+// sensor event: told to the logged-in clients and pushed. Its lamp (the
+// status's sensor bit) follows the input: a second click switches it off,
+// which is no event.
+TEST_F(SimEventsTest, ProgramMakesASensorSwitchedOnByAClientAnEventAndItsLampFollowsTheInput)
+{
+    EventSession listener;
+    ASSERT_TRUE(listener.StartEventListener());
+    QProcess program;
+    QByteArray output;
+    const WORD port = StartProgram(program, {QStringLiteral("--push-to"), QStringLiteral("127.0.0.1:%1").arg(listener.Listener()->GetPort())}, &output);
+    ASSERT_NE(port, 0) << output.toStdString();
+    EventSession client;
+    ASSERT_TRUE(client.LogIn(port));
+    auto sensorTexts = [&] {
+        std::vector<int> sensors;
+        for (const EventSession::Text& text : client.Texts())
+            if (text.sub == '"')
+                sensors.push_back(text.bytes[1] + 1);
+        return sensors;
+    };
+    auto sensorPushes = [&] {
+        std::vector<WORD> masks;
+        for (const EventSession::Push& push : listener.Pushes())
+            if (push.kind == 17)
+                masks.push_back(push.record.sensorMask);
+        return masks;
+    };
+    struct Click {
+        int sensor;
+        WORD lamps;  // the sensor inputs on after the click
+    };
+    const Click clicks[] = {{1, 0x0001}, {1, 0x0000}, {3, 0x0004}, {1, 0x0005}};
+    for (const Click& click : clicks) {
+        ASSERT_TRUE(client.SendSensorMask(1u << (click.sensor - 1)));
+        DvrStatusRecord status{};
+        ASSERT_TRUE(client.AskStatus(&status));
+        EXPECT_EQ(status.sensorMask, click.lamps) << "after a click on sensor " << click.sensor;
+    }
+    // One event for each input switched on, in order, on both paths; none
+    // for the one switched off.
+    const std::vector<int> on = {1, 3, 1};
+    EXPECT_TRUE(WaitUntil([&] { return sensorTexts().size() >= on.size() && sensorPushes().size() >= on.size(); }, 10000))
+        << "sensor events told: " << sensorTexts().size() << ", pushed: " << sensorPushes().size();
+    EXPECT_EQ(sensorTexts(), on);
+    EXPECT_EQ(sensorPushes(), (std::vector<WORD>{0x0001, 0x0004, 0x0001}));
+    for (const EventSession::Text& text : client.Texts())
+        ExpectMomentNow(text.bytes);
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const QString log = QString::fromUtf8(output + program.readAllStandardOutput());
+    for (const char* line : {"client 0: sensor input 1 switched on", "client 0: sensor input 1 switched off", "event: sensor 3, told to 1 client",
+                             "event: sensor 1, pushed to 127.0.0.1:"})
+        EXPECT_TRUE(log.contains(QLatin1String(line))) << line << "\n" << log.toStdString();
+    client.Disconnect();
+}
+
+// The program keeps an event log of four events an hour of its fixed
+// files, however many the configuration names, unless it names the event
+// log's length itself.
+TEST_F(SimEventsTest, ProgramKeepsAnEventLogOfItsFilesHours)
+{
+    struct Case {
+        const char* config;  // nullptr: none
+        int records;
+    };
+    const Case cases[] = {{nullptr, 160}, {"files = 10\n", 40}, {"files = 3\neventlog = 7\n", 7}, {"eventlog = 7\nfiles = 3\n", 7}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config ? c.config : "no configuration");
+        QStringList options;
+        if (c.config) {
+            QFile file(dir.filePath(QStringLiteral("dvrsim.conf")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.config);
+            file.close();
+            options = QStringList{QStringLiteral("--config"), file.fileName()};
+        }
+        QProcess program;
+        QByteArray output;
+        const WORD port = StartProgram(program, options, &output);
+        ASSERT_NE(port, 0) << output.toStdString();
+        EventSession client;
+        ASSERT_TRUE(client.LogIn(port));
+        ASSERT_TRUE(client.RequestDvrLogPageExt(LPK_SIZE));
+        const QByteArray told = QStringLiteral("event log asked: %1 records\n").arg(c.records).toUtf8();
+        EXPECT_TRUE(WaitUntil([&] {
+            output += program.readAllStandardOutput();
+            return output.contains("event log asked: ");
+        }, 10000));
+        EXPECT_TRUE(output.contains(told)) << output.toStdString();
+        client.Disconnect();
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(10000));
+    }
 }

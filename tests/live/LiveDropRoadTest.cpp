@@ -3,7 +3,8 @@
 // DVR closes only its live connection (the login stays), the DVR drops
 // altogether, or the operator logs it out in the DVR tree. Each time the
 // panes show their no-video fill at once, and live pictures again once the
-// DVR is back, without anything done by hand.
+// DVR is back, without anything done by hand. The bit-rate box tells
+// flowing pictures from none: once they stop it shows 0.
 #include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
 #include "PaneTestSupport.h"
@@ -12,8 +13,13 @@
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
 #include "services/KUVViewLayout.h"
+#include "setup/CLogoutDialog.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -148,5 +154,65 @@ TEST_F(LiveDropRoadTest, ADvrLoggedOutInTheTreeShowsNoVideoAndResumesWhenLoggedI
     ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning(); }, 5000));
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 16); }, 8000));
 }
+
+// The bit-rate box (right of the panes) counts the live pictures; once
+// they stop (Play off, the DVR switched off, the user logged out) it shows
+// 0, not its last figure.
+enum class PicturesStop { PlayOff, DvrSwitchedOff, UserLoggedOut };
+
+class BitRateBoxTest : public LiveDropRoadTest, public ::testing::WithParamInterface<PicturesStop> {
+protected:
+    void TearDown() override
+    {
+        CLogoutDialog::SetScript(nullptr);
+        LiveDropRoadTest::TearDown();
+    }
+
+    // The box has figures ("4712 Kbps", "812 Kbps / 4712 Kbps"), all above
+    // 0 while pictures flow, all 0 when none do.
+    bool ShowsRate(bool flowing) const
+    {
+        std::vector<unsigned> figures;
+        static const QRegularExpression figure(QStringLiteral("(\\d+) Kbps"));
+        for (auto match = figure.globalMatch(view->m_bitRateLabel.GetText()); match.hasNext();)
+            figures.push_back(match.next().captured(1).toUInt());
+        return !figures.empty() && std::all_of(figures.begin(), figures.end(), [&](unsigned kbps) { return (kbps > 0) == flowing; });
+    }
+    std::string Box() const { return view->m_bitRateLabel.GetText().toStdString(); }
+};
+
+TEST_P(BitRateBoxTest, ShowsZeroOncePicturesStop)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());
+    // Every 2 seconds the mean of the last two measures.
+    ASSERT_TRUE(WaitUntil([&] { return ShowsRate(true); }, 15000)) << Box();
+    switch (GetParam()) {
+    case PicturesStop::PlayOff:
+        ClickSkinButton(view->m_btnPlayPause);
+        ASSERT_FALSE(view->m_btnPlayPause.GetCheck());
+        break;
+    case PicturesStop::DvrSwitchedOff:
+        ASSERT_TRUE(simulator->StopHoldingPorts());
+        ASSERT_TRUE(WaitUntil([&] { return PanesShowNoVideo(); }, 8000));
+        break;
+    case PicturesStop::UserLoggedOut:
+        CLogoutDialog::SetScript([](CLogoutDialog&) { return IDYES; });
+        view->OnLoginButton();
+        ASSERT_EQ(view->m_loginState, 3) << "logged out";
+        break;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ShowsRate(false); }, 15000)) << "the box still shows \"" << Box() << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, BitRateBoxTest,
+                         ::testing::Values(PicturesStop::PlayOff, PicturesStop::DvrSwitchedOff, PicturesStop::UserLoggedOut),
+                         [](const ::testing::TestParamInfo<PicturesStop>& info) {
+                             switch (info.param) {
+                             case PicturesStop::PlayOff: return std::string("PlayOff");
+                             case PicturesStop::DvrSwitchedOff: return std::string("DvrSwitchedOff");
+                             case PicturesStop::UserLoggedOut: return std::string("UserLoggedOut");
+                             }
+                             return std::string();
+                         });
 
 }  // namespace

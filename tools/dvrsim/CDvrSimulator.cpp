@@ -41,6 +41,11 @@ CDvrSimulator::CDvrSimulator(DvrSimConfig config) : m_config(std::move(config)),
 {
     m_commands.SetApplyListener([this](const DvrConfigBlock& block) { OnConfigApplied(block); });
     m_commands.SetLog([this](const std::string& line) { Log(line); });
+    m_commands.SetEventListener([this](const SimEvent& event) {
+        SendEvent(event);
+        if (m_eventSink)
+            m_eventSink(event);
+    });
     if (m_config.storePath.empty() || ::access(m_config.storePath.c_str(), F_OK) != 0)
         return;
     DvrConfigBlock block = m_commands.StoredConfig();

@@ -88,6 +88,10 @@ public:
     // Tells the event to every logged-in client as a DVR event text, at the
     // local time now; returns how many clients it went to.
     int SendEvent(const SimEvent& event);
+    // Told each event the DVR makes itself (a sensor input a client switched
+    // on), after it was told to the clients; called on the simulator's
+    // thread. Set before Start.
+    void SetEventSink(std::function<void(const SimEvent&)> sink) { m_eventSink = std::move(sink); }
     // Blocks until the queued actions are done (at most timeoutMs).
     bool Flush(unsigned timeoutMs = 5000);
 
@@ -167,6 +171,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::mutex m_logMutex;
     std::function<void(const std::string&)> m_logSink;  // under m_logMutex
+    std::function<void(const SimEvent&)> m_eventSink;
     std::condition_variable m_idle;
     std::deque<std::function<void()>> m_tasks;
     bool m_busy = false;

@@ -126,6 +126,8 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
         return true;
     }
     case CMD_SENSOR_MASK:
+        SwitchSensors(client, payload, reply);
+        return true;
     case CMD_ALARM_OUTPUTS: {
         // The DVR answers with the mask in force, the one just set, and its
         // status tells it from now on.
@@ -133,7 +135,7 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             DvrConfigBlock block = m_store.Block();
-            (command == CMD_SENSOR_MASK ? block.status.sensorMask : block.status.alarmOutputs) = static_cast<WORD>(mask);
+            block.status.alarmOutputs = static_cast<WORD>(mask);
             m_store.SetBlock(block);
         }
         reply(command, 0, Value32(mask));
@@ -166,6 +168,37 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
         return true;
     default:
         return false;
+    }
+}
+
+void CSimCommandHandler::SwitchSensors(int client, const std::vector<BYTE>& payload, const ReplyFunction& reply)
+{
+    if (payload.size() < 4)
+        Log(client, "sensor trigger without a mask");
+    const WORD mask = payload.size() >= 4 ? static_cast<WORD>(ReadBE32(payload.data())) : 0;
+    WORD before;
+    WORD after;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        DvrConfigBlock block = m_store.Block();
+        before = block.status.sensorMask;
+        after = static_cast<WORD>(before ^ mask);
+        block.status.sensorMask = after;
+        m_store.SetBlock(block);
+    }
+    const WORD on = mask & after;
+    const WORD off = mask & before;
+    auto tell = [&](WORD inputs, const char* how) {
+        if (inputs)
+            Log(client, (inputs & (inputs - 1) ? "sensor inputs " : "sensor input ") + SimCommandNames::Numbers(inputs) + how);
+    };
+    tell(on, " switched on");
+    tell(off, " switched off");
+    // The DVR answers with the inputs on now, as its status tells them.
+    reply(CMD_SENSOR_MASK, 0, Value32(after));
+    for (int n = 0; n < 16 && m_onEvent; ++n) {
+        if (on & (1u << n))
+            m_onEvent(SimEvent{SimEvent::Sensor, n});
     }
 }
 
@@ -268,10 +301,9 @@ QDateTime CSimCommandHandler::PresentStart(DWORD index, const DvrSimConfig& conf
 RemoteFileEntry CSimCommandHandler::FileEntry(DWORD index, const DvrSimConfig& config) const
 {
     if (index < config.fileCount)
-        return SimRecordings::Entry(index, config.installedMask);
+        return SimRecordings::Entry(index, config);
     const QDateTime start = PresentStart(index, config);
-    return CSimPresentRecording::Entry(index, start, CSimPresentRecording::BlocksBy(start, QDateTime::currentDateTime()),
-                                       config.installedMask);
+    return CSimPresentRecording::Entry(index, start, CSimPresentRecording::BlocksBy(start, QDateTime::currentDateTime()), config);
 }
 
 long CSimCommandHandler::FileAt(const int fields[6], const DvrSimConfig& config) const
@@ -405,9 +437,6 @@ std::string CSimCommandHandler::Describe(WORD command, const std::vector<BYTE>& 
                    std::to_string(kTextMessageBytes) + ")";
         return "text message \"" + MessageText(payload, config) + "\"";
     }
-    case CMD_SENSOR_MASK:
-        return payload.size() < 4 ? "sensor trigger without a mask"
-                                  : "sensor input " + SimCommandNames::Numbers(ReadBE32(payload.data())) + " triggered";
     case CMD_ALARM_OUTPUTS:
         return payload.size() < 4 ? "alarm outputs without a mask"
                                   : "alarm outputs on: " + SimCommandNames::Numbers(ReadBE32(payload.data()));

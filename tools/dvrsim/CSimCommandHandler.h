@@ -1,14 +1,15 @@
 // The control commands the simulated DVR answers beyond login, information
 // and keep-alive: file list, recorded files and their index, playback and
 // segment-save data, file transfer, configuration read and write, status
-// records, logs, sensor and alarm masks, camera control, PTZ, text messages
-// and the remote controller. It runs on the simulator's thread; the
-// observations may be read from any thread.
+// records, logs, sensor inputs and alarm outputs, camera control, PTZ, text
+// messages and the remote controller. It runs on the simulator's thread;
+// the observations may be read from any thread.
 #pragma once
 
 #include "CSimConfigStore.h"
 #include "CSimPresentRecording.h"
 #include "DvrSimConfig.h"
+#include "SimEvents.h"
 #include "SimRecordings.h"
 
 #include "platform/WinTypes.h"
@@ -46,6 +47,9 @@ public:
     // requests), with the client's number. Set before the simulator starts.
     void SetLog(LogFunction log) { m_log = std::move(log); }
     void SetApplyListener(ApplyFunction listener) { m_onApply = std::move(listener); }
+    // Told each event a command makes (a sensor input a client switched
+    // on), after the command's reply. Set before the simulator starts.
+    void SetEventListener(std::function<void(const SimEvent&)> listener) { m_onEvent = std::move(listener); }
     // The control port the stored block names (0: 2710).
     void SetNetworkPort(WORD port);
 
@@ -68,6 +72,10 @@ public:
 private:
     void HandleConfig(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config, const DvrSimUser& user,
                       const ReplyFunction& reply);
+    // 0x0408: the inputs of the mask are switched over, those that were
+    // off come on (each a sensor event), those that were on go off; the
+    // status tells them from now on.
+    void SwitchSensors(int client, const std::vector<BYTE>& payload, const ReplyFunction& reply);
     void HandleRecording(int client, WORD command, const std::vector<BYTE>& payload, const DvrSimConfig& config,
                          const ReplyFunction& reply);
     // The files of the list: the fixed ones, then (when the configuration
@@ -89,6 +97,7 @@ private:
 
     LogFunction m_log;
     ApplyFunction m_onApply;
+    std::function<void(const SimEvent&)> m_onEvent;
 
     mutable std::mutex m_mutex;
     CSimConfigStore m_store;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -155,7 +156,7 @@ CSimPresentRecording::CSimPresentRecording(const QDateTime& start, int blocks, c
 
 DWORD CSimPresentRecording::DataEnd() const
 {
-    return kHeaderSize + static_cast<DWORD>(m_blocks) * Stride();
+    return SizeOf(m_blocks, Stride());
 }
 
 DWORD CSimPresentRecording::EntryCount() const
@@ -176,10 +177,22 @@ int CSimPresentRecording::BlocksBy(const QDateTime& start, const QDateTime& now)
     return static_cast<int>(std::clamp<qint64>(seconds / kBlockSeconds + 1, 1, kHourBlocks));
 }
 
-RemoteFileEntry CSimPresentRecording::Entry(DWORD index, const QDateTime& start, int blocks, WORD installedMask)
+RemoteFileEntry CSimPresentRecording::Entry(DWORD index, const QDateTime& start, int blocks, const DvrSimConfig& config)
 {
-    return SimRecordings::MakeEntry(index, FileName(index), RecordedCameras(static_cast<DWORD>(start.time().hour()), installedMask),
-                                    start, start.addSecs(static_cast<qint64>(blocks) * kBlockSeconds - 1));
+    blocks = std::clamp(blocks, 1, kHourBlocks);
+    return SimRecordings::MakeEntry(index, FileName(index), RecordedCameras(static_cast<DWORD>(start.time().hour()), config.installedMask),
+                                    start, start.addSecs(static_cast<qint64>(blocks) * kBlockSeconds - 1),
+                                    SizeOf(blocks, StrideOf(start, config)));
+}
+
+DWORD CSimPresentRecording::StrideOf(const QDateTime& start, const DvrSimConfig& config)
+{
+    const auto kind = std::make_tuple(RecordedCameras(static_cast<DWORD>(start.time().hour()), config.installedMask), config.audioCoding,
+                                      config.modelCode < 8);
+    return MeasuredOnce(kind, [&] {
+        Digests digests;
+        return CSimPresentRecording(start, 1, config, digests).Stride();
+    });
 }
 
 QDateTime CSimPresentRecording::SecondAt(int block, int second) const

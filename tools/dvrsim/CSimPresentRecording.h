@@ -53,8 +53,8 @@ public:
     // (and up to 7 seconds beyond it).
     static int BlocksBy(const QDateTime& start, const QDateTime& now);
     // The list entry (wire order) of file index that started at start and
-    // holds blocks.
-    static RemoteFileEntry Entry(DWORD index, const QDateTime& start, int blocks, WORD installedMask);
+    // holds blocks, on a DVR of this configuration: its size is DataEnd's.
+    static RemoteFileEntry Entry(DWORD index, const QDateTime& start, int blocks, const DvrSimConfig& config);
 
 private:
     // A record of the loop of kSeconds seconds, dated at no time: the
@@ -74,6 +74,12 @@ private:
     // Block's records followed by its index block, into m_built.
     void Build(int block) const;
     DWORD Stride() const { return m_recordBytes + m_indexBytes; }
+    // The bytes of a file of blocks blocks of stride bytes each.
+    static DWORD SizeOf(int blocks, DWORD stride) { return SimRecordings::kHeaderSize + static_cast<DWORD>(blocks) * stride; }
+    // The stride of the files that start at start: the same for every file
+    // of the same cameras and sound coding, so measured once a process for
+    // each such kind of file.
+    static DWORD StrideOf(const QDateTime& start, const DvrSimConfig& config);
     QDateTime SecondAt(int block, int second) const;
 
     QDateTime m_start;

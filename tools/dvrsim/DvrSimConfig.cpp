@@ -1,5 +1,7 @@
 #include "DvrSimConfig.h"
 
+#include "SimDvrLog.h"
+
 #include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrProtocolKey.h"
 #include "dvrlib/DvrUtilities.h"
@@ -124,6 +126,7 @@ bool DvrSimConfig::Parse(const std::string& text, std::string* error)
             if (!ParseNumber(value, 0xFFFFFFFFul, &n))
                 return fail("bad " + key + " count");
             (key == "files" ? fileCount : key == "syslog" ? systemLogCount : eventLogCount) = static_cast<DWORD>(n);
+            eventLogGiven = eventLogGiven || key == "eventlog";
         } else if (key == "logwrapped") {
             if (!ParseNumber(value, 1, &n))
                 return fail("logwrapped is 0 or 1");
@@ -172,6 +175,12 @@ bool DvrSimConfig::Load(const std::string& path, std::string* error)
     std::stringstream text;
     text << file.rdbuf();
     return Parse(text.str(), error);
+}
+
+void DvrSimConfig::FitEventLogToFiles()
+{
+    if (!eventLogGiven)
+        eventLogCount = static_cast<DWORD>(std::min<unsigned long long>(1ull * SimDvrLog::kEventsPerHour * fileCount, 0xFFFFFFFFull));
 }
 
 std::string DvrSimConfig::Title(int camera) const

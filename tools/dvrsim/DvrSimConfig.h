@@ -26,9 +26,10 @@
 //   eventlog = 160          records of the event log (four an hour: 160
 //                           cover 40 files)
 //
-// The program starts from the defaults below but records the present and
-// keeps an event log of all its files' hours (dvrsim.conf says the same);
-// tests start from the defaults.
+// The program starts from the defaults below but records the present and,
+// unless the file names the event log's length, keeps an event log of all
+// its files' hours (dvrsim.conf says the same); tests start from the
+// defaults.
 //   logwrapped = 0          1: both logs have wrapped around their ring
 //   block = plausible       the configuration block it starts with:
 //                           plausible (a DVR as installed) or pattern
@@ -75,6 +76,7 @@ struct DvrSimConfig {
     DWORD fileCount = 40;
     DWORD systemLogCount = 40;
     DWORD eventLogCount = 100;
+    bool eventLogGiven = false;  // an eventlog line set eventLogCount
     bool recordPresent = false;
     bool logWrapped = false;
     // The record number of both logs dated 1999 (none by default).
@@ -88,6 +90,9 @@ struct DvrSimConfig {
     // the line when a line cannot be used.
     bool Parse(const std::string& text, std::string* error);
     bool Load(const std::string& path, std::string* error);
+    // The program's event log: unless an eventlog line named its length,
+    // four events an hour of the fixed files, however many they are.
+    void FitEventLogToFiles();
 
     // The user with this ID and password, or null.
     // The title of camera 0-15: its own, or "CAM 01" and so on.

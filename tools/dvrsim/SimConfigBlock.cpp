@@ -302,12 +302,12 @@ DvrStatusRecord Status(const DvrSimConfig& config)
     // The span of the recordings: the start of the first file, the end of
     // the last.
     for (int end = 0; end < 2 && config.fileCount > 0; ++end) {
-        const RemoteFileEntry file = SimRecordings::Entry(end ? config.fileCount - 1 : 0);
-        status.spanMinute[end] = file.minute[end];
-        status.spanHour[end] = file.hour[end];
-        status.spanDay[end] = file.day[end];
-        status.spanMonth[end] = file.month[end];
-        status.spanYear1970[end] = file.year1970[end];
+        const QDateTime at = end ? SimRecordings::FileStart(config.fileCount - 1).addSecs(3599) : SimRecordings::FileStart(0);
+        status.spanMinute[end] = static_cast<BYTE>(at.time().minute());
+        status.spanHour[end] = static_cast<BYTE>(at.time().hour());
+        status.spanDay[end] = static_cast<BYTE>(at.date().day());
+        status.spanMonth[end] = static_cast<BYTE>(at.date().month());
+        status.spanYear1970[end] = static_cast<BYTE>(at.date().year() - 1970);
     }
     status.hardwareModel = ModelWord(config);
     UpdateRecordingStatus(&status, config);

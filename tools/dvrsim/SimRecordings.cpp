@@ -16,17 +16,15 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <tuple>
 
 namespace SimRecordings {
-
-namespace {
 
 QDateTime FileStart(DWORD index)
 {
     return QDateTime(QDate(kFirstYear, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(3600ll * index);
 }
-
-}  // namespace
 
 std::string FileName(DWORD index)
 {
@@ -54,15 +52,15 @@ int PicturesPerSecond(int channel)
     return channel < kScheduledChannel ? kFramesPerSecond : kScheduledPerSecond;
 }
 
-RemoteFileEntry Entry(DWORD index, WORD installedMask)
+RemoteFileEntry Entry(DWORD index, const DvrSimConfig& config)
 {
     const QDateTime start = FileStart(index);
-    return MakeEntry(index, FileName(index),
-                     (static_cast<DWORD>(MarkedCameras(index, installedMask)) << 16) | RecordedCameras(index, installedMask), start,
-                     start.addSecs(3599));
+    const WORD installed = config.installedMask;
+    return MakeEntry(index, FileName(index), (static_cast<DWORD>(MarkedCameras(index, installed)) << 16) | RecordedCameras(index, installed),
+                     start, start.addSecs(3599), RecordingSize(index, config));
 }
 
-RemoteFileEntry MakeEntry(DWORD index, const std::string& name, DWORD cameras, const QDateTime& first, const QDateTime& last)
+RemoteFileEntry MakeEntry(DWORD index, const std::string& name, DWORD cameras, const QDateTime& first, const QDateTime& last, DWORD size)
 {
     RemoteFileEntry entry{};
     std::memcpy(entry.name, name.data(), std::min(name.size(), sizeof entry.name));
@@ -79,7 +77,7 @@ RemoteFileEntry MakeEntry(DWORD index, const std::string& name, DWORD cameras, c
         entry.month[n] = static_cast<BYTE>(times[n].date().month());
         entry.year1970[n] = static_cast<BYTE>(times[n].date().year() - 1970);
     }
-    WriteBE32(&entry.fileSize, 1000000u + index);
+    WriteBE32(&entry.fileSize, size);
     return entry;
 }
 
@@ -299,6 +297,15 @@ Recording MakeRecording(DWORD index, const DvrSimConfig& config)
     recording.lastBlock = previous;
     SignBlocks(recording.bytes, recording.blocks);
     return recording;
+}
+
+DWORD RecordingSize(DWORD index, const DvrSimConfig& config)
+{
+    // What tells one file's bytes from another's: its cameras, its sound
+    // and the digits of the number in each second's text.
+    const auto kind = std::make_tuple(RecordedCameras(index, config.installedMask), config.audioCoding, config.modelCode < 8,
+                                      std::to_string(index).size());
+    return MeasuredOnce(kind, [&] { return static_cast<DWORD>(MakeRecording(index, config).bytes.size()); });
 }
 
 void SignBlocks(std::vector<BYTE>& clip, const std::vector<DWORD>& blocks)

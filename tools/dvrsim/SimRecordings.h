@@ -21,6 +21,8 @@
 
 #include <QDateTime>
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,18 +45,21 @@ constexpr int kFirstYear = 2024;
 
 // "REC00000", "REC00001", ...
 std::string FileName(DWORD index);
+// The first second of file index (its hour).
+QDateTime FileStart(DWORD index);
 // The cameras (bit c for channel c) file index holds, of those the DVR has.
 WORD RecordedCameras(DWORD index, WORD installedMask = 0xFFFF);
 // Those of them whose pictures carry an event (motion) mark.
 WORD MarkedCameras(DWORD index, WORD installedMask = 0xFFFF);
 // Pictures a second of a recorded camera.
 int PicturesPerSecond(int channel);
-// Entry index of the list in wire order; its camera masks (u32 at 20) are
-// the recorded cameras (low half) and the marked ones (high half).
-RemoteFileEntry Entry(DWORD index, WORD installedMask = 0xFFFF);
-// The list entry of file index named name: its cameras (u32 at 20) and
-// its first and last second (local time).
-RemoteFileEntry MakeEntry(DWORD index, const std::string& name, DWORD cameras, const QDateTime& first, const QDateTime& last);
+// Entry index of the list in wire order, of a DVR of this configuration;
+// its camera masks (u32 at 20) are the recorded cameras (low half) and the
+// marked ones (high half), its size the bytes of the recording.
+RemoteFileEntry Entry(DWORD index, const DvrSimConfig& config = DvrSimConfig());
+// The list entry of file index named name: its cameras (u32 at 20), its
+// first and last second (local time) and its size in bytes.
+RemoteFileEntry MakeEntry(DWORD index, const std::string& name, DWORD cameras, const QDateTime& first, const QDateTime& last, DWORD size);
 // The list entry with this 16-byte name, or -1.
 long FindFile(const BYTE* name16, DWORD fileCount);
 // The list entry recorded at this time, or -1.
@@ -113,6 +118,24 @@ std::vector<BYTE> IndexBlock(DWORD previous, const std::vector<BYTE>& entries, D
 int AudioRecordsPerSecond(BYTE audioCoding);
 
 Recording MakeRecording(DWORD index, const DvrSimConfig& config);
+// The bytes of MakeRecording's recording of file index: the same for every
+// file of the same cameras, sound coding and length of number, so measured
+// once a process for each such kind of file.
+DWORD RecordingSize(DWORD index, const DvrSimConfig& config);
+
+// A measure of a kind of file (any key that orders), made by measure the
+// first time the kind is asked for and kept for the process.
+template <typename Kind, typename Measure>
+DWORD MeasuredOnce(const Kind& kind, Measure measure)
+{
+    static std::mutex mutex;
+    static std::map<Kind, DWORD> measured;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = measured.find(kind);
+    if (found == measured.end())
+        found = measured.emplace(kind, measure()).first;
+    return found->second;
+}
 // Writes the digests of a recording's index blocks (clip offsets, first to
 // last) under the signature key in force, as a DVR of this installation
 // signs what it records.

@@ -6,7 +6,6 @@
 #include "CSimEventPusher.h"
 #include "CSimVideoEncoder.h"
 #include "SimConfigBlock.h"
-#include "SimDvrLog.h"
 #include "SimEvents.h"
 
 #include "platform/CAsyncSocket.h"
@@ -17,10 +16,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <mutex>
 #include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -56,19 +59,21 @@ void Usage(FILE* out)
                  "        shows its number within the file (0-79, again every 8 seconds in\n"
                  "        the files of the present, where a text tells the clock each second),\n"
                  "        and the sound of cameras 1 and 2 is coded as the --config file's\n"
-                 "        \"audio\" key says. The file list names each file's cameras.\n"
+                 "        \"audio\" key says. The file list names each file's cameras and its\n"
+                 "        size (the bytes it holds, growing with the hour now).\n"
                  "Logs:   a system log of a record a minute from 2024-01-01 (starts, logins,\n"
                  "        setup changes, alarm outputs) and an event log of four events an\n"
-                 "        hour of the fixed files (160: a sensor, a motion, a video loss and\n"
-                 "        its end), each inside its hour's 8 recorded seconds and naming a\n"
-                 "        camera that hour records, so that Event Search plays the event's\n"
-                 "        camera at its time.\n"
+                 "        hour of the fixed files (160 of 40 files, unless the --config file\n"
+                 "        says \"eventlog\": a sensor, a motion, a video loss and its end),\n"
+                 "        each inside its hour's 8 recorded seconds and naming a camera that\n"
+                 "        hour records, so that Event Search plays the event's camera at its\n"
+                 "        time.\n"
                  "\n"
                  "What the DVR received: standard output has a line, with the time, for\n"
                  "every client that connects, logs in and goes and for everything an\n"
                  "operator makes the DVR do: PTZ moves and presets, remote-controller keys,\n"
                  "text messages (with the text a DVR's screen line shows: at most 43\n"
-                 "characters), sensor triggers and alarm outputs,\n"
+                 "characters), sensor inputs and alarm outputs switched on and off,\n"
                  "configuration reads and writes (naming the fields that changed), the\n"
                  "file list, time searches, playback, file transfers, log downloads and\n"
                  "the live cameras and sound asked for. A configuration written with\n"
@@ -83,7 +88,10 @@ void Usage(FILE* out)
                  "    kind in turn, each with the next chosen camera;\n"
                  "  - on demand: type a line on standard input (\"motion 3\", \"sensor 2\",\n"
                  "    \"videoloss 5\", \"warning\"), or send SIGUSR1 for the next event of\n"
-                 "    the schedule (kill -USR1 PID).\n"
+                 "    the schedule (kill -USR1 PID);\n"
+                 "  - from a client: a sensor input switched on (System Information's\n"
+                 "    sensor buttons: a click switches the input on, the next one off; the\n"
+                 "    DVR's status shows it on in between).\n"
                  "With --push-to the same events are also pushed to the client's event\n"
                  "listener (an alarm server of the DVR).\n"
                  "\n"
@@ -247,7 +255,6 @@ int main(int argc, char** argv)
 
     DvrSimConfig config;
     config.recordPresent = true;
-    config.eventLogCount = SimDvrLog::kEventsPerHour * config.fileCount;
     if (!configPath.empty()) {
         std::string error;
         if (!config.Load(configPath, &error)) {
@@ -255,6 +262,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    config.FitEventLogToFiles();
 
     // Signals are read from a descriptor below, never by the simulator's
     // threads (they inherit the mask).
@@ -273,8 +281,29 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The events the DVR makes itself (a sensor input a client switched on)
+    // come on the simulator's thread; they are pushed from here, where the
+    // pusher lives.
+    std::mutex madeMutex;
+    std::deque<SimEvent> made;
+    const int madeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (madeFd < 0) {
+        std::fprintf(stderr, "kuv-dvrsim: cannot make an event descriptor: %s\n", std::strerror(errno));
+        return 1;
+    }
+
     CDvrSimulator simulator(config);
     simulator.SetLogSink(LogLine);
+    if (push.port) {
+        simulator.SetEventSink([&](const SimEvent& event) {
+            {
+                std::lock_guard<std::mutex> lock(madeMutex);
+                made.push_back(event);
+            }
+            const std::uint64_t one = 1;
+            (void)!::write(madeFd, &one, sizeof(one));
+        });
+    }
     simulator.Live().SetConfig(live);
     if (!pictureLogPath.empty() && !simulator.Live().SetPictureLog(pictureLogPath)) {
         std::fprintf(stderr, "kuv-dvrsim: cannot write %s: %s\n", pictureLogPath.c_str(), std::strerror(errno));
@@ -309,13 +338,24 @@ int main(int argc, char** argv)
     bool readStdin = true;
     std::string pending;
     for (;;) {
-        pollfd fds[2] = {{signalFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        pollfd fds[3] = {{signalFd, POLLIN, 0}, {madeFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         int timeout = -1;
         if (every)
             timeout = static_cast<int>(std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count()));
-        const int ready = ::poll(fds, readStdin ? 2 : 1, timeout);
+        const int ready = ::poll(fds, readStdin ? 3 : 2, timeout);
         if (ready < 0 && errno != EINTR)
             break;
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            (void)!::read(madeFd, &count, sizeof(count));
+            std::deque<SimEvent> taken;
+            {
+                std::lock_guard<std::mutex> lock(madeMutex);
+                taken.swap(made);
+            }
+            for (const SimEvent& event : taken)
+                fire(event, false);  // the clients were told
+        }
         if (fds[0].revents & POLLIN) {
             signalfd_siginfo info{};
             if (::read(signalFd, &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
@@ -324,7 +364,7 @@ int main(int argc, char** argv)
                 fire(schedule.Next(), true);
             }
         }
-        if (readStdin && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (readStdin && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
             char buffer[256];
             const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof(buffer));
             if (n <= 0) {
@@ -353,6 +393,7 @@ int main(int argc, char** argv)
         }
     }
     simulator.Stop();
+    ::close(madeFd);
     ::close(signalFd);
     return 0;
 }
