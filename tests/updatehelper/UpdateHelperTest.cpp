@@ -40,6 +40,16 @@ protected:
         return helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
     }
 
+    // Waits until a stand-in program left its mark; else tells what the
+    // helper said.
+    ::testing::AssertionResult WaitForStartedProgram()
+    {
+        if (WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kRunTimeoutMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no program started; helper's stderr: " << m_stderr.toStdString()
+                                             << "; report: " << ReadFile(m_install.ReportPath()).toStdString();
+    }
+
     TestInstallation m_install;
     TestSigningKey m_key;
     QByteArray m_stderr;
@@ -49,7 +59,7 @@ TEST_F(UpdateHelperTest, InstallsASignedDownloadAndStartsTheNewProgram)
 {
     PlaceDownload();
     EXPECT_EQ(RunHelper({QStringLiteral("*KUV UPDATE*")}), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kRunTimeoutMs));
+    ASSERT_TRUE(WaitForStartedProgram());
     EXPECT_EQ(m_install.StartedProgram(), "new");
     EXPECT_EQ(ReadFile(m_install.ProgramPath()), TestInstallation::NewProgram());
     EXPECT_TRUE(QFileInfo(m_install.ProgramPath()).isExecutable());
@@ -74,7 +84,8 @@ TEST_F(UpdateHelperTest, WaitsForTheClientToEndBeforeStartingTheNewProgram)
     EXPECT_EQ(helper.state(), QProcess::Running);
     client.reset();
     ASSERT_TRUE(helper.waitForFinished(kRunTimeoutMs));
-    ASSERT_TRUE(WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kRunTimeoutMs));
+    m_stderr = helper.readAllStandardError();
+    ASSERT_TRUE(WaitForStartedProgram());
     EXPECT_EQ(m_install.StartedProgram(), "new");
     EXPECT_EQ(ReadFile(m_install.ProgramPath()), TestInstallation::NewProgram());
 }
@@ -126,7 +137,7 @@ TEST_F(UpdateHelperTest, AFailedInstallKeepsTheOldProgramAndReports)
         c.prepare();
         const bool hadDownload = QFile::exists(m_install.DownloadPath());
         EXPECT_EQ(RunHelper({QStringLiteral("*KUV UPDATE*")}), 0);
-        ASSERT_TRUE(WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kRunTimeoutMs));
+        ASSERT_TRUE(WaitForStartedProgram());
         EXPECT_EQ(m_install.StartedProgram(), "old");
         EXPECT_EQ(ReadFile(m_install.ProgramPath()), TestInstallation::OldProgram());
         EXPECT_EQ(QFile::exists(m_install.DownloadPath()), hadDownload);
