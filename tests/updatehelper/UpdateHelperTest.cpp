@@ -35,9 +35,11 @@ protected:
         QProcess helper;
         helper.setWorkingDirectory(m_install.UpdateFolder());
         helper.start(m_install.HelperPath(), args);
-        EXPECT_TRUE(helper.waitForFinished(kRunTimeoutMs));
+        // A helper that never started or never ended has no exit code.
+        const bool finished = helper.waitForFinished(kRunTimeoutMs);
+        EXPECT_TRUE(finished) << helper.errorString().toStdString();
         m_stderr = helper.readAllStandardError();
-        return helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
+        return finished && helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
     }
 
     // Waits until a stand-in program left its mark; else tells what the
