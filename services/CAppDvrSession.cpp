@@ -823,12 +823,19 @@ void CAppDvrSession::ReconcileCameraRows(const DvrInfoRecord& info)
     CCameraTable camera;
     if (SUCCEEDED(camera.Open(m_macText))) {
         camera.DeleteSelected();
+        // The rows go to the disk together: one commit, not one per camera,
+        // which at a login of many DVRs held the user interface for seconds.
+        const bool together = SUCCEEDED(camera.BeginTransaction());
         for (int c = 0; c < cameras; ++c) {
             static_cast<CameraRecord&>(camera) = CameraRecord{};
             camera.m_Index = c + 1;
             SetFieldText(camera.m_DvrMac, m_macText);
             SetFieldText(camera.m_CameraName, FromCodePage(info.titles[c], kTitleChars));
             camera.Insert();
+        }
+        if (together && FAILED(camera.CommitTransaction())) {
+            qCWarning(lcLive, "session %d: the camera rows could not be written", GetId());
+            camera.RollbackTransaction();
         }
         camera.Close();
     }

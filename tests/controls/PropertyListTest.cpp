@@ -220,8 +220,7 @@ TEST_F(PropertyListTest, TypedTextIsStoredAndReportedUnlessEscaped)
     // Clicking elsewhere ends the box and stores its text.
     QTest::keyClicks(m_list.Editor(), QStringLiteral("99"));
     m_list.setFocus();
-    PumpFor(5);
-    EXPECT_EQ(m_list.Editor(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return m_list.Editor() == nullptr; }));
     EXPECT_EQ(m_list.GetItemText(3, 1), QStringLiteral("99"));
 }
 
@@ -261,8 +260,7 @@ TEST_F(PropertyListTest, DropDownAsksForItsChoicesFirstAndStoresTheChosenOne)
 
     combo->setCurrentIndex(0);
     combo->hidePopup();  // closing the list ends the choice
-    PumpFor(5);
-    EXPECT_EQ(m_list.Editor(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return m_list.Editor() == nullptr; }));
     EXPECT_EQ(m_list.GetItemText(5, 1), QStringLiteral("Yes"));
     ASSERT_EQ(Changes().size(), 1u);
     EXPECT_EQ(Changes()[0], std::make_pair(WPARAM{5}, LPARAM{1}));
@@ -273,8 +271,7 @@ TEST_F(PropertyListTest, DropDownAsksForItsChoicesFirstAndStoresTheChosenOne)
     ASSERT_NE(combo, nullptr);
     combo->setCurrentIndex(1);
     QTest::keyClick(combo, Qt::Key_Escape);
-    PumpFor(5);
-    EXPECT_EQ(m_list.Editor(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return m_list.Editor() == nullptr; }));
     EXPECT_EQ(m_list.GetItemText(5, 1), QStringLiteral("Yes"));
     EXPECT_TRUE(Changes().empty());
 }
@@ -289,8 +286,7 @@ TEST_F(PropertyListTest, AnItemClickedOrChosenWithEnterInTheDroppedListIsStored)
     PumpFor(QApplication::doubleClickInterval() + 50);
     QAbstractItemView* view = combo->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
-    PumpFor(5);
-    EXPECT_EQ(m_list.Editor(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return m_list.Editor() == nullptr; }));
     EXPECT_EQ(m_list.GetItemText(5, 1), QStringLiteral("Yes"));
 
     combo = dynamic_cast<CPropertyCombo*>(m_list.EditCell(5, 1, true));
@@ -298,8 +294,7 @@ TEST_F(PropertyListTest, AnItemClickedOrChosenWithEnterInTheDroppedListIsStored)
     ASSERT_TRUE(combo->view()->isVisible());
     QTest::keyClick(combo->view(), Qt::Key_Down);
     QTest::keyClick(combo->view(), Qt::Key_Return);
-    PumpFor(5);
-    EXPECT_EQ(m_list.Editor(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return m_list.Editor() == nullptr; }));
     EXPECT_EQ(m_list.GetItemText(5, 1), QStringLiteral("No"));
 }
 

@@ -182,23 +182,31 @@ TEST_F(RecordedFileTest, TextAudioAndSaveDataGoWhereTheyBelong)
     EXPECT_EQ(GetHost32(copy.buffer.get(), 0), 0x12345678u);
     EXPECT_EQ(copy.Data()[39], 0x44);
 
+    // What was sent before is handled once a refusal sent after it came
+    // through: the connection handles its packets in order.
+    const auto handled = [&] {
+        const int refusals = session.Count(SEV_PLAYBACK, 0, 0);
+        simulator->SendPacket(CMD_PLAYBACK_DATA, DVR_STATUS_ENDED, {});
+        return WaitUntil([&] { return session.Count(SEV_PLAYBACK, 0, 0) > refusals; });
+    };
+
     // Without a running saver the data is dropped and nothing is signalled.
     consumer.saverRunning = false;
     saved.Reset();
     simulator->SendPacket(CMD_SAVE_DATA, 0, data);
-    PumpFor(40);
+    ASSERT_TRUE(handled());
     EXPECT_FALSE(saved.IsSet());
     // Playback data is taken only while the frame thread runs.
     session.StopPlayback();
     simulator->SendPacket(CMD_PLAYBACK_DATA, 0, record(0x00, 1));
-    PumpFor(40);
+    ASSERT_TRUE(handled());
     EXPECT_EQ(consumer.frames.Size(), 1u);
     // A record whose length reaches past the payload is dropped.
     session.SetFlags(DSF_FRAME_THREAD);
     std::vector<BYTE> lying = record(0x00, 1);
     WriteBE32(&lying[4], 4000);
     simulator->SendPacket(CMD_PLAYBACK_DATA, 0, lying);
-    PumpFor(40);
+    ASSERT_TRUE(handled());
     EXPECT_EQ(consumer.frames.Size(), 1u);
     session.ClearFlags(DSF_FRAME_THREAD);
 }

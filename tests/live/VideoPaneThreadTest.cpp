@@ -154,17 +154,29 @@ TEST(VideoPaneThreads, PicturesFasterThanTheDisplayAreRepaintedOncePerRefresh)
             std::this_thread::yield();
         }
     });
+    // At least 400 ms, and on a busy machine until the thread brought more
+    // than two pictures a refresh and every pane was painted a few times.
+    const int interval = CPaneRepaintScheduler::Instance()->IntervalMs();
     QElapsedTimer timer;
     timer.start();
-    PumpFor(400);
+    WaitUntil(
+        [&] {
+            if (timer.elapsed() < 400 || frames.load() <= 2 * (int(timer.elapsed() / interval) + 4))
+                return false;
+            for (const auto& pane : panes)
+                if (counter.paints[pane.get()] < 5)
+                    return false;
+            return true;
+        },
+        20000);
     stop = true;
     decoder.join();
+    const int refreshesWhileDrawn = int(timer.elapsed() / interval) + 2;
     PumpFor(40);
     const qint64 elapsed = timer.elapsed();
 
-    const int interval = CPaneRepaintScheduler::Instance()->IntervalMs();
     const int refreshes = int(elapsed / interval) + 2;
-    ASSERT_GT(frames.load(), 2 * refreshes) << "the pictures came faster than the display refreshes";
+    ASSERT_GT(frames.load(), 2 * refreshesWhileDrawn) << "the pictures came faster than the display refreshes";
     for (const auto& pane : panes) {
         const int paints = counter.paints[pane.get()];
         EXPECT_LE(paints, refreshes) << "pane " << pane->GetID();

@@ -35,9 +35,21 @@ protected:
         QProcess helper;
         helper.setWorkingDirectory(m_install.UpdateFolder());
         helper.start(m_install.HelperPath(), args);
-        EXPECT_TRUE(helper.waitForFinished(kRunTimeoutMs));
+        // A helper that never started or never ended has no exit code.
+        const bool finished = helper.waitForFinished(kRunTimeoutMs);
+        EXPECT_TRUE(finished) << helper.errorString().toStdString();
         m_stderr = helper.readAllStandardError();
-        return helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
+        return finished && helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
+    }
+
+    // Waits until a stand-in program left its mark; else tells what the
+    // helper said.
+    ::testing::AssertionResult WaitForStartedProgram()
+    {
+        if (WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kRunTimeoutMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no program started; helper's stderr: " << m_stderr.toStdString()
+                                             << "; report: " << ReadFile(m_install.ReportPath()).toStdString();
     }
 
     TestInstallation m_install;
@@ -49,7 +61,7 @@ TEST_F(UpdateHelperTest, InstallsASignedDownloadAndStartsTheNewProgram)
 {
     PlaceDownload();
     EXPECT_EQ(RunHelper({QStringLiteral("*KUV UPDATE*")}), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kRunTimeoutMs));
+    ASSERT_TRUE(WaitForStartedProgram());
     EXPECT_EQ(m_install.StartedProgram(), "new");
     EXPECT_EQ(ReadFile(m_install.ProgramPath()), TestInstallation::NewProgram());
     EXPECT_TRUE(QFileInfo(m_install.ProgramPath()).isExecutable());
@@ -74,7 +86,8 @@ TEST_F(UpdateHelperTest, WaitsForTheClientToEndBeforeStartingTheNewProgram)
     EXPECT_EQ(helper.state(), QProcess::Running);
     client.reset();
     ASSERT_TRUE(helper.waitForFinished(kRunTimeoutMs));
-    ASSERT_TRUE(WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kRunTimeoutMs));
+    m_stderr = helper.readAllStandardError();
+    ASSERT_TRUE(WaitForStartedProgram());
     EXPECT_EQ(m_install.StartedProgram(), "new");
     EXPECT_EQ(ReadFile(m_install.ProgramPath()), TestInstallation::NewProgram());
 }
@@ -126,7 +139,7 @@ TEST_F(UpdateHelperTest, AFailedInstallKeepsTheOldProgramAndReports)
         c.prepare();
         const bool hadDownload = QFile::exists(m_install.DownloadPath());
         EXPECT_EQ(RunHelper({QStringLiteral("*KUV UPDATE*")}), 0);
-        ASSERT_TRUE(WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kRunTimeoutMs));
+        ASSERT_TRUE(WaitForStartedProgram());
         EXPECT_EQ(m_install.StartedProgram(), "old");
         EXPECT_EQ(ReadFile(m_install.ProgramPath()), TestInstallation::OldProgram());
         EXPECT_EQ(QFile::exists(m_install.DownloadPath()), hadDownload);
