@@ -353,7 +353,11 @@ TEST_F(SimEventsTest, ProgramSendsEventsOnScheduleOnDemandAndPushesThem)
         return false;
     }));
     const std::size_t before = client.Texts().size();
-    ::kill(static_cast<pid_t>(program.processId()), SIGUSR1);
+    // A program that has ended has no id: 0 would signal the whole process
+    // group, the test runner with it.
+    const pid_t pid = static_cast<pid_t>(program.processId());
+    ASSERT_GT(pid, 0) << "the simulator ended early";
+    ::kill(pid, SIGUSR1);
     ASSERT_TRUE(WaitUntil([&] { return client.Texts().size() > before; }));
 
     program.terminate();
