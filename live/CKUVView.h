@@ -331,7 +331,8 @@ public:
     // has it the view is left without a joystick and without its poll.
     void SelectJoystick(const QString& name) override;
     // Timer 1000: one second less of the event live view; at 0 it ends and
-    // the view's live channels are released.
+    // the view's live channels are released (full screen shows again what
+    // the event took over).
     void OnEventViewTimer();
     void OnPtzControls(bool enable);
 
@@ -450,6 +451,14 @@ public:
         BYTE count = 0;
     };
     LiveLayout m_liveLayout;
+    // The target full screen showed in Live View when an event's live view
+    // took the view over: shown again when the event's seconds are over.
+    struct ShownTarget {
+        bool kept = false;
+        bool favorite = false;
+        int index = -1;
+    };
+    ShownTarget m_fullScreenTarget;
     // The DVR whose loss ended the recording it played (-1 none): Playback
     // stays, stopped, until the DVR logs in again and Live View comes back.
     int m_playbackLostDvr = -1;
@@ -537,6 +546,12 @@ public:
     void AssignLiveChannels(int consumer);
     // Takes every channel back from a consumer.
     void ReleaseConsumer(int consumer);
+    // An event's live view takes the view over: the target full screen
+    // shows in Live View is kept (none without full screen).
+    void KeepFullScreenTarget();
+    // The event's live view has ended while full screen is open: the kept
+    // target in Live View again, in its kept layout.
+    void ShowFullScreenTargetAgain();
     // UM_RESTORE_SPLIT: 0/100 playback, 1 the remembered layout after
     // login, 2 and 3 the current split level again, 1000 Control, 10000 Event.
     void OnRestoreSplit(int action);
@@ -700,9 +715,10 @@ public:
     void WatchDisplayChanges();
     // A session is deleted: the monitor windows let go of it.
     void ForgetSessionInMonitorWindows(const CDvrSession* session);
-    // A DVR has logged in again: the rotation screens showing it ask for
-    // its cameras again (its loss cleared what they had asked for).
-    void ShowReturnedDvrOnRotationScreens(int dvrIndex);
+    // A DVR has logged in again: the rotation screens, the event window and
+    // the E-Map preview that showed it ask for its cameras again (its loss
+    // cleared what they had asked for), whatever dialog is open.
+    void ShowReturnedDvrOnScreens(int dvrIndex);
 
     // ---- Split levels and pane layout (CKUVViewSplit.cpp)
     // UM_VIEW_SELECT_NODE: the code of OpenLiveTarget for the node.

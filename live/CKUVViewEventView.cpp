@@ -15,14 +15,19 @@
 #include "controls/TreeItemData.h"
 #include "db/DbTables.h"
 #include "panels/CDvrTreePane.h"
+#include "panels/CFavoriteTreePane.h"
 #include "panels/CTreePanel.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
+constexpr int kSelectDvr = 16;
 constexpr int kDeselectDvr = 17;
+constexpr int kSelectFavorite = 48;
 constexpr int kDeselectFavorite = 49;
+constexpr UINT kFavoriteTreeTab = 3402;
 constexpr int kOneCameraEvent = 33;
 constexpr int kStoredEventBytes = 8;
 constexpr UINT kSplitButton = 3015;
@@ -74,6 +79,8 @@ bool CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int sec
 
     {
         CAutoLock lock(m_eventLock);
+        if (!m_eventViewActive)
+            KeepFullScreenTarget();
         // The text as far as it goes, within the stored bytes.
         auto stored = std::make_unique<QByteArray>(kStoredEventBytes, '\0');
         std::memcpy(stored->data(), text, strnlen(text, kStoredEventBytes));
@@ -111,6 +118,58 @@ bool CKUVView::RouteEventLiveView(SessionEntry* entry, const char* text, int sec
     SetEventCountdown(seconds);
     PostMessage(UM_SAVE_USER_MODE, 0, 2);
     return true;
+}
+
+void CKUVView::KeepFullScreenTarget()
+{
+    m_fullScreenTarget = ShownTarget{};
+    const TreeItemData* node = m_currentNode;
+    if (!m_fullScreen || m_functionMode != 0 || !node || !(node->IsDvr() || node->IsFavorite()))
+        return;
+    m_fullScreenTarget.kept = true;
+    m_fullScreenTarget.favorite = !node->IsDvr();
+    m_fullScreenTarget.index = node->IsDvr() ? int(node->index) : int(node->favIndex);
+}
+
+void CKUVView::ShowFullScreenTargetAgain()
+{
+    const ShownTarget before = std::exchange(m_fullScreenTarget, ShownTarget{});
+    // Full screen has no tab to go back to Live View with: once the event's
+    // seconds are over it shows, live, the target it showed before (its
+    // layout kept when Live View was left). A DVR that went meanwhile is
+    // not waited for here.
+    if (!before.kept || !m_fullScreen || m_functionMode != 3 || !m_treePanel)
+        return;
+    CNavTreePane* pane = nullptr;
+    HTREEITEM item = nullptr;
+    FavoriteLayout* layout = nullptr;
+    if (before.favorite) {
+        CFavoriteTreePane* favorites = m_treePanel->FavoritePane();
+        pane = favorites;
+        item = favorites->FindNode(before.index, -1, 0);
+        layout = favorites->FindFavoriteLayout(before.index);
+        if (!layout)
+            return;
+    } else {
+        CDvrTreePane* dvrs = m_treePanel->DvrPane();
+        pane = dvrs;
+        item = dvrs->FindDvrNode(before.index);
+    }
+    TreeItemData* record = item ? pane->Tree().GetNodeRecord(item) : nullptr;
+    if (!record || (record->IsDvr() && !(record->State() & DVR_STATE_LOGGED_IN)))
+        return;
+    if (TreeItemData* current = m_treePanel->SelectedNode()) {
+        OnSelectNode(current, current->IsDvr() ? kDeselectDvr : kDeselectFavorite);
+        m_treePanel->SetSelectedNode(nullptr);
+    }
+    SwitchFunctionMode(0);
+    if (before.favorite)
+        OnTreeTab(kFavoriteTreeTab);
+    pane->Tree().SelectItem(item);
+    // Shown by the program: a lost DVR still awaited stays awaited.
+    m_treePanel->SetSelectedNode(record, layout, false);
+    pane->Tree().viewport()->update();
+    OnSelectNode(record, before.favorite ? kSelectFavorite : kSelectDvr);
 }
 
 QWidget* CKUVView::GetEventWindow()

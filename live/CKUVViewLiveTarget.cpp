@@ -563,9 +563,16 @@ QWidget* CKUVView::OpenModalDialog() const
 
 bool CKUVView::MayShowReturningDvr(int dvrIndex)
 {
-    // Never behind a modal dialog, whose answer belongs to the page the
-    // operator opened it on: the DVR waits, and is looked at again once the
-    // dialog has closed and its caller is done with the answer.
+    // Live View's View Screen waits for the DVR with its panes standing: its
+    // cameras come back on them at once, whatever dialog is open (full
+    // screen, which has borrowed those panes, Setup, a question); the page
+    // stays what it is.
+    if (m_functionMode == 0 && m_panelMode == 0)
+        return true;
+    // A return that would switch the page never does so behind a modal
+    // dialog, whose answer belongs to the page the operator opened it on:
+    // the DVR waits, and is looked at again once the dialog has closed and
+    // its caller is done with the answer.
     if (QWidget* dialog = OpenModalDialog()) {
         if (m_returnWaitsFor != dialog) {
             m_returnWaitsFor = dialog;
@@ -582,8 +589,6 @@ bool CKUVView::MayShowReturningDvr(int dvrIndex)
     switch (m_functionMode) {
     case -1:
         return true;
-    case 0:
-        return m_panelMode == 0;
     case 1:
         // The playback its loss ended: Live View comes back with the DVR.
         return m_playbackLostDvr == dvrIndex && !m_playbackSession;

@@ -390,7 +390,7 @@ void CKUVView::OnSessionResult(WPARAM wParam, LPARAM)
         return;
     }
     SetDvrConnectionState(entry->dvrIndex, kConnected);
-    ShowReturnedDvrOnRotationScreens(entry->dvrIndex);
+    ShowReturnedDvrOnScreens(entry->dvrIndex);
 }
 
 void CKUVView::OnActiveSessionConnected(int sessionId)

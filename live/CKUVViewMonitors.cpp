@@ -15,6 +15,7 @@
 #include "db/DbTables.h"
 #include "lang/LanguageFile.h"
 #include "lang/OwnStrings.h"
+#include "panels/CEMapViewPanel.h"
 #include "platform/CPrompt.h"
 
 #include <QGuiApplication>
@@ -71,11 +72,13 @@ void CKUVView::ForgetSessionInMonitorWindows(const CDvrSession* session)
             window->ForgetSession(session);
 }
 
-void CKUVView::ShowReturnedDvrOnRotationScreens(int dvrIndex)
+void CKUVView::ShowReturnedDvrOnScreens(int dvrIndex)
 {
-    for (int screen = 0; screen < 3; ++screen)
-        if (CMonitorWindow* window = m_monitorWindows[screen]; window && window->Bar())
-            window->Bar()->ShowPointAgainFor(dvrIndex);
+    for (CMonitorWindow* window : m_monitorWindows)
+        if (window)
+            window->ShowReturnedDvr(dvrIndex);
+    if (auto* page = dynamic_cast<CEMapViewPanel*>(m_emapPage))
+        page->ShowPointAgainFor(dvrIndex);
 }
 
 bool CKUVView::ReadUserScreens(int monitors[3], int rotations[3]) const

@@ -63,4 +63,5 @@ void CKUVView::OnEventViewTimer()
     }
     ReleaseConsumer(1);
     HideAllPanes();
+    ShowFullScreenTargetAgain();
 }

@@ -177,9 +177,40 @@ void CMonitorWindow::ReleasePanes(bool keepPlaces)
                 session->ClearConsumerChannels(m_kind, 0xFFFF);
         }
     }
-    if (!keepPlaces)
+    if (!keepPlaces) {
         for (CVideoPane& pane : m_panes)
             pane.Place(0, 0, 0, 0);
+        // The cameras the E-Map page sent are no longer on screen.
+        m_favoriteLayout = FavoriteLayout{};
+    }
+}
+
+void CMonitorWindow::ShowReturnedDvr(int dvrIndex)
+{
+    if (m_eventWindow) {
+        const int current = m_slots.Current();
+        if (current >= 0 && m_slots.Slot(current).IsLive() && m_slots.Slot(current).session &&
+            m_slots.Slot(current).session->GetDvrIndex() == dvrIndex)
+            ShowSlot(current);
+        return;
+    }
+    if (!m_bar)
+        return;
+    if (m_bar->Selection() >= 0) {
+        m_bar->ShowPointAgainFor(dvrIndex);
+        return;
+    }
+    // No point selected: the screen shows what the E-Map page sent.
+    TreeItemData node;
+    node.kind = NODE_FAVORITE;
+    node.favIndex = m_favoriteLayout.index;
+    for (int d = 0; d < m_favoriteLayout.sessionCount && d < FavoriteLayout::kPositions; ++d) {
+        CAppDvrSession* session = m_favoriteLayout.distinctSessions[d];
+        if (!session || session->GetDvrIndex() != dvrIndex || !m_favoriteLayout.distinctMasks[d])
+            continue;
+        const DWORD assigned = session->SetConsumerChannels(&node, m_kind, &m_favoriteLayout);
+        session->SetConsumerMask(m_kind, assigned);
+    }
 }
 
 void CMonitorWindow::ForgetSession(const CDvrSession* session)

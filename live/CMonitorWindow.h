@@ -76,6 +76,10 @@ public:
     void DestroyWindow();
     // The session is going away: no pane and no event slot keeps it.
     void ForgetSession(const CDvrSession* session);
+    // The DVR has logged in again, its loss having cleared what the window
+    // asked of it: the rotation point, the event on screen or the cameras
+    // the E-Map page sent that show it are asked for again.
+    void ShowReturnedDvr(int dvrIndex);
 
     // The monitor's rectangle in desktop coordinates (the window's place).
     QRect MonitorRect() const { return m_monitorRect; }

@@ -195,6 +195,8 @@ void CEMapViewPanel::ResetLines()
 void CEMapViewPanel::LoadFavoriteMap(bool reset)
 {
     MainViewState* view = GlobalViewState;
+    m_previewPoint = -1;
+    m_awaitedPoint = -1;
     if (m_preview.GetSession()) {
         CAppDvrSession* session = PreviewSession();
         if (view)
@@ -231,9 +233,19 @@ void CEMapViewPanel::ShowFavorite(int favIndex)
 
 void CEMapViewPanel::ReloadMap()
 {
+    const int shown = m_previewPoint;
     if (m_canvas)
         m_canvas->LoadMap(m_favIndex);
     LoadFavoriteMap(true);
+    m_awaitedPoint = shown;
+}
+
+void CEMapViewPanel::ShowPointAgainFor(int dvrIndex)
+{
+    const int point = m_awaitedPoint;
+    if (point < 0 || !m_canvas || point >= int(m_canvas->m_points.size()) || m_canvas->m_points[size_t(point)].dvrIndex != dvrIndex)
+        return;
+    OnPointSelected(point);
 }
 
 void CEMapViewPanel::RefreshAvailability()
@@ -288,6 +300,7 @@ void CEMapViewPanel::OnPointSelected(int i)
     const DWORD mask = session->SetConsumerChannels(&node4, kConsumerEMap, &layout);
     session->PushChannelMasks(kConsumerEMap);
     session->SetConsumerMask(kConsumerEMap, mask);
+    m_previewPoint = i;
     view->Navigation().SetAudioSource(session, channel);
     session->SelectControlCamera(channel);
     view->Navigation().MessageButton().Enable(true);

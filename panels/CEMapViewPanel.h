@@ -52,8 +52,12 @@ public:
     void LoadFavoriteMap(bool reset);
     // The view changed its live target: that favourite's map, no history.
     void ShowFavorite(int favIndex);
-    // The shown map again (its DVR dropped, for instance).
+    // The shown map again (its DVR dropped, for instance); the point whose
+    // camera the preview showed is kept for its DVR's return.
     void ReloadMap();
+    // The DVR has logged in again: the kept point's camera in the preview
+    // again when it is this DVR's.
+    void ShowPointAgainFor(int dvrIndex);
     void RefreshAvailability();
     // A camera event of a DVR: channel 0-based.
     void BlinkCameraPoints(int dvrIndex, int channel);
@@ -105,4 +109,9 @@ private:
     BITMAPINFOHEADER m_previewHeader{};
     QString m_favName;
     bool m_controlsMade = false;
+    // The map point whose camera the preview shows, -1 for none; the one
+    // it showed when its DVR went, until the DVR is back or the operator
+    // moves on.
+    int m_previewPoint = -1;
+    int m_awaitedPoint = -1;
 };
