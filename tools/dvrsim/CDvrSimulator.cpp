@@ -390,7 +390,10 @@ void CDvrSimulator::SetLogSink(std::function<void(const std::string&)> sink)
 
 int CDvrSimulator::SendEvent(const SimEvent& event)
 {
-    const std::time_t now = std::time(nullptr);
+    // The precise clock: time() may still tell the second before for a few
+    // milliseconds after it turned, and the event would then be stamped
+    // before the moment it was sent.
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
     const std::vector<BYTE> bytes = MakePacket(CMD_DVR_TEXT, 0, event.Text(local));
