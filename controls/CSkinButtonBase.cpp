@@ -60,15 +60,17 @@ void CSkinButtonBase::Enable(bool enable)
 
 int CSkinButtonBase::GetCheck() const
 {
+    if (m_held)
+        return m_heldChecked ? 1 : 0;
     return (m_state & kChecked) ? 1 : 0;
 }
 
 void CSkinButtonBase::SetCheck(bool check)
 {
-    // A held button takes the bit as well (it still looks disabled): what
-    // reads it meanwhile sees what was asked.
-    if (m_held)
+    if (m_held) {
         m_heldChecked = check;
+        return;
+    }
     if (check)
         m_state |= kChecked;
     else

@@ -32,21 +32,21 @@ public:
     // While the button is held it stays disabled: the request is kept as
     // what the button shows when the hold ends.
     void Enable(bool enable);
-    // 0 or 1: state bit 2.
+    // 0 or 1: state bit 2; while held, the check the button will show when
+    // the hold ends.
     int GetCheck() const;
     void SetCheck(bool check);
 
-    // Hold: the button is disabled (losing its checked bit) and stays so
-    // whatever it is asked until Release, which gives it the enable and
-    // check states last asked of it (those it had at the hold when nothing
-    // asked meanwhile), or with enableAll every button enabled.
+    // Hold: the button is disabled and stays so whatever it is asked until
+    // Release, which gives it the enable and check states last asked of it
+    // (those it had at the hold when nothing asked meanwhile), or with
+    // enableAll enables it in any case.
     void Hold();
     void Release(bool enableAll);
     bool IsHeld() const { return m_held; }
-    // What the button is to show when the hold ends (its states now when it
-    // is not held).
+    // Whether the button is to be enabled when the hold ends (enabled now
+    // when it is not held).
     bool EnabledAfterHold() const { return m_held ? m_heldEnabled : isEnabled(); }
-    bool CheckedAfterHold() const { return m_held ? m_heldChecked : GetCheck() != 0; }
 
     UINT GetState() const { return m_state; }
     UINT GetID() const { return m_id; }

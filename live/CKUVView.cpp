@@ -291,7 +291,7 @@ void CKUVView::EnableUserControls(bool enable)
 std::vector<ControlStateEntry> CKUVView::LockableControls()
 {
     std::vector<ControlStateEntry> controls;
-    auto button = [&](CSkinButtonBase& b, ControlStateEntry::Kind kind) { controls.push_back({&b, kind, b.CheckedAfterHold()}); };
+    auto button = [&](CSkinButtonBase& b, ControlStateEntry::Kind kind) { controls.push_back({&b, kind, b.GetCheck() != 0}); };
     for (CTextSkinButton& tab : m_treeTabs)
         button(tab, ControlStateEntry::TextSkinButton);
     for (CTextSkinButton& tab : m_panelTabs)

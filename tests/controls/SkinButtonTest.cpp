@@ -191,7 +191,7 @@ TEST_F(SkinButtonTest, AHeldButtonKeepsWhatItIsAskedForTheRelease)
         if (!c.enableAll) {
             EXPECT_EQ(m_button->EnabledAfterHold(), c.enabledAfter);
         }
-        EXPECT_EQ(m_button->CheckedAfterHold(), c.checkedAfter);
+        EXPECT_EQ(m_button->GetCheck() != 0, c.checkedAfter);
         m_button->Release(c.enableAll);
         EXPECT_FALSE(m_button->IsHeld());
         EXPECT_EQ(m_button->isEnabled(), c.enabledAfter);
