@@ -416,8 +416,6 @@ public:
     QString m_userName;
     int m_userRights = 0;
     int m_unlockUser = -1;
-    // The view's function mode, split level and split side when it was
-    // locked: an unlock by the same user goes on with them.
     CTreePanel* m_treePanel = nullptr;
     // The tree panel's window (until the panel exists, an empty child in its place).
     QWidget* m_treePanelWindow = nullptr;
