@@ -39,6 +39,10 @@ void CSkinButtonBase::CreateButton(const QRect& rect, QWidget* parent, UINT id, 
 
 void CSkinButtonBase::Enable(bool enable)
 {
+    if (m_held) {
+        m_heldEnabled = enable;
+        return;
+    }
     const bool enabled = !testAttribute(Qt::WA_Disabled);
     if (enabled == enable)
         return;
@@ -56,16 +60,41 @@ void CSkinButtonBase::Enable(bool enable)
 
 int CSkinButtonBase::GetCheck() const
 {
+    if (m_held)
+        return m_heldChecked ? 1 : 0;
     return (m_state & kChecked) ? 1 : 0;
 }
 
 void CSkinButtonBase::SetCheck(bool check)
 {
+    if (m_held) {
+        m_heldChecked = check;
+        return;
+    }
     if (check)
         m_state |= kChecked;
     else
         m_state &= ~kChecked;
     update();
+}
+
+void CSkinButtonBase::Hold()
+{
+    if (m_held)
+        return;
+    m_heldEnabled = isEnabled();
+    m_heldChecked = GetCheck() != 0;
+    Enable(false);
+    m_held = true;
+}
+
+void CSkinButtonBase::Release(bool enableAll)
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    Enable(enableAll || m_heldEnabled);
+    SetCheck(m_heldChecked);
 }
 
 LRESULT CSkinButtonBase::OnMessage(UINT, WPARAM, LPARAM)

@@ -29,10 +29,24 @@ public:
 
     // Disabling shows cell 3 and loses the checked bit; enabling shows the
     // normal cell. Nothing happens when the button already is as asked.
+    // While the button is held it stays disabled: the request is kept as
+    // what the button shows when the hold ends.
     void Enable(bool enable);
-    // 0 or 1: state bit 2.
+    // 0 or 1: state bit 2; while held, the check the button will show when
+    // the hold ends.
     int GetCheck() const;
     void SetCheck(bool check);
+
+    // Hold: the button is disabled and stays so whatever it is asked until
+    // Release, which gives it the enable and check states last asked of it
+    // (those it had at the hold when nothing asked meanwhile), or with
+    // enableAll enables it in any case.
+    void Hold();
+    void Release(bool enableAll);
+    bool IsHeld() const { return m_held; }
+    // Whether the button is to be enabled when the hold ends (enabled now
+    // when it is not held).
+    bool EnabledAfterHold() const { return m_held ? m_heldEnabled : isEnabled(); }
 
     UINT GetState() const { return m_state; }
     UINT GetID() const { return m_id; }
@@ -90,4 +104,7 @@ private:
     UINT m_state = 0;
     bool m_trackingLeave = false;  // a leave notice was asked for
     bool m_pointerInside = false;  // the pointer was inside the shape at the last move
+    bool m_held = false;
+    bool m_heldEnabled = false;
+    bool m_heldChecked = false;
 };

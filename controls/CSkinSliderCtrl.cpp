@@ -113,9 +113,30 @@ void CSkinSliderCtrl::SetPos(int value, bool program)
 
 void CSkinSliderCtrl::Enable(bool enable)
 {
+    if (m_held) {
+        m_heldEnabled = enable;
+        return;
+    }
     m_enabled = enable;
     setEnabled(enable);
     update();
+}
+
+void CSkinSliderCtrl::Hold()
+{
+    if (m_held)
+        return;
+    m_heldEnabled = m_enabled;
+    Enable(false);
+    m_held = true;
+}
+
+void CSkinSliderCtrl::Release(bool enableAll)
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    Enable(enableAll || m_heldEnabled);
 }
 
 bool CSkinSliderCtrl::HitTestThumb(int x) const

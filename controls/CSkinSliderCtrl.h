@@ -41,7 +41,16 @@ public:
     // the hover flag.
     void SetPos(int value, bool program);
     int GetPos() const { return m_position; }
+    // While the slider is held it stays disabled: the request is kept as
+    // what it shows when the hold ends.
     void Enable(bool enable);
+    // Hold: disabled whatever it is asked until Release, which enables it
+    // as last asked (as at the hold when nothing asked meanwhile), or with
+    // enableAll in any case.
+    void Hold();
+    void Release(bool enableAll);
+    bool IsHeld() const { return m_held; }
+    bool EnabledAfterHold() const { return m_held ? m_heldEnabled : m_enabled; }
     // Whether x (client pixels) lies on the thumb, both ends included.
     bool HitTestThumb(int x) const;
 
@@ -94,6 +103,8 @@ private:
     int m_grabOffset = 0;
     int m_positionAtPress = 0;
     bool m_enabled = true;
+    bool m_held = false;
+    bool m_heldEnabled = false;
     bool m_hover = false;
     bool m_dragging = false;
 };

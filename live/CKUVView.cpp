@@ -288,35 +288,10 @@ void CKUVView::EnableUserControls(bool enable)
     m_btnRemoteController.Enable(false);
 }
 
-void CKUVView::LockControls(bool lock)
+std::vector<ControlStateEntry> CKUVView::LockableControls()
 {
-    if (!lock) {
-        for (const ControlStateEntry& entry : m_controlStates) {
-            switch (entry.kind) {
-            case ControlStateEntry::TextSkinButton:
-            case ControlStateEntry::SkinButton: {
-                auto* button = static_cast<CSkinButtonBase*>(entry.control);
-                button->Enable(true);
-                button->SetCheck(entry.checked);
-                break;
-            }
-            case ControlStateEntry::Slider:
-                static_cast<CSkinSliderCtrl*>(entry.control)->Enable(true);
-                break;
-            case ControlStateEntry::PlainWindow:
-                entry.control->setEnabled(true);
-                break;
-            }
-        }
-        m_controlStates.clear();
-        return;
-    }
-
-    m_controlStates.clear();
-    auto button = [&](CSkinButtonBase& b, ControlStateEntry::Kind kind) {
-        m_controlStates.push_back({&b, kind, b.GetCheck() != 0});
-        b.Enable(false);
-    };
+    std::vector<ControlStateEntry> controls;
+    auto button = [&](CSkinButtonBase& b, ControlStateEntry::Kind kind) { controls.push_back({&b, kind, b.GetCheck() != 0}); };
     for (CTextSkinButton& tab : m_treeTabs)
         button(tab, ControlStateEntry::TextSkinButton);
     for (CTextSkinButton& tab : m_panelTabs)
@@ -341,14 +316,101 @@ void CKUVView::LockControls(bool lock)
         button(b, ControlStateEntry::SkinButton);
     for (CSkinButton& b : m_controlButtons)
         button(b, ControlStateEntry::SkinButton);
-    for (CSkinSliderCtrl* slider : {&m_timeSlider, &m_speedSlider, &m_volumeSlider}) {
-        m_controlStates.push_back({slider, ControlStateEntry::Slider, false});
-        slider->Enable(false);
+    for (CSkinSliderCtrl* slider : {&m_timeSlider, &m_speedSlider, &m_volumeSlider})
+        controls.push_back({slider, ControlStateEntry::Slider, false});
+    for (CVideoPane& pane : m_panes)
+        controls.push_back({&pane, ControlStateEntry::PlainWindow, false});
+    return controls;
+}
+
+void CKUVView::LockControls(bool lock)
+{
+    if (!lock) {
+        ReleaseControls(false);
+        return;
     }
-    for (CVideoPane& pane : m_panes) {
-        m_controlStates.push_back({&pane, ControlStateEntry::PlainWindow, false});
-        pane.setEnabled(false);
+    m_controlStates = LockableControls();
+    for (const ControlStateEntry& entry : m_controlStates) {
+        switch (entry.kind) {
+        case ControlStateEntry::TextSkinButton:
+        case ControlStateEntry::SkinButton: static_cast<CSkinButtonBase*>(entry.control)->Enable(false); break;
+        case ControlStateEntry::Slider: static_cast<CSkinSliderCtrl*>(entry.control)->Enable(false); break;
+        case ControlStateEntry::PlainWindow: entry.control->setEnabled(false); break;
+        }
     }
+}
+
+void CKUVView::HoldControls()
+{
+    // Whatever asks a held control meanwhile (a DVR that logs in again, an
+    // event, a timer) only changes what it shows after the lock.
+    m_controlStates = LockableControls();
+    m_controlsHeld = true;
+    for (const ControlStateEntry& entry : m_controlStates) {
+        switch (entry.kind) {
+        case ControlStateEntry::TextSkinButton:
+        case ControlStateEntry::SkinButton: static_cast<CSkinButtonBase*>(entry.control)->Hold(); break;
+        case ControlStateEntry::Slider: static_cast<CSkinSliderCtrl*>(entry.control)->Hold(); break;
+        case ControlStateEntry::PlainWindow: entry.control->setEnabled(false); break;
+        }
+    }
+}
+
+void CKUVView::ReleaseControls(bool asAsked)
+{
+    for (const ControlStateEntry& entry : m_controlStates) {
+        switch (entry.kind) {
+        case ControlStateEntry::TextSkinButton:
+        case ControlStateEntry::SkinButton: {
+            auto* button = static_cast<CSkinButtonBase*>(entry.control);
+            if (button->IsHeld()) {
+                button->Release(!asAsked);
+            } else {
+                button->Enable(true);
+                button->SetCheck(entry.checked);
+            }
+            break;
+        }
+        case ControlStateEntry::Slider: {
+            auto* slider = static_cast<CSkinSliderCtrl*>(entry.control);
+            if (slider->IsHeld())
+                slider->Release(!asAsked);
+            else
+                slider->Enable(true);
+            break;
+        }
+        case ControlStateEntry::PlainWindow:
+            entry.control->setEnabled(true);
+            break;
+        }
+    }
+    m_controlStates.clear();
+    m_controlsHeld = false;
+}
+
+bool CKUVView::IsFreeWhileLocked(const QWidget* widget) const
+{
+    for (const QWidget* free : {static_cast<const QWidget*>(&m_btnAbout), static_cast<const QWidget*>(&m_btnMinimize),
+                                static_cast<const QWidget*>(&m_btnExit), static_cast<const QWidget*>(&m_btnLogin)})
+        if (widget == free)
+            return true;
+    return false;
+}
+
+std::vector<QWidget*> CKUVView::ControlsEnabledWhileLocked()
+{
+    std::vector<QWidget*> enabled;
+    if (!m_controlsHeld)
+        return enabled;
+    if (m_treePanelWindow && m_treePanelWindow->isEnabled())
+        enabled.push_back(m_treePanelWindow);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        const bool control = dynamic_cast<CSkinButtonBase*>(child) || dynamic_cast<CSkinSliderCtrl*>(child) ||
+                             dynamic_cast<CVideoPane*>(child);
+        if (control && child->isEnabled() && !IsFreeWhileLocked(child))
+            enabled.push_back(child);
+    }
+    return enabled;
 }
 
 void CKUVView::OpenEventTable()

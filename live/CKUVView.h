@@ -10,7 +10,11 @@
 //
 // While nobody is logged in (and while locked) every control except About,
 // Minimize, Exit and Login/Logout is disabled; LockControls saves and
-// restores the enable and check states as a whole.
+// restores the enable and check states as a whole. The lock of a user is a
+// hold on each control: whatever enables or checks one meanwhile only
+// changes what it shows after the unlock, and the operator's clicks, keys
+// and wheel on the main window reach nothing but those four buttons (and
+// the view's own background, which drags the window).
 //
 // The view lives on the user-interface thread. Its state is read and changed
 // by the panes, the sessions and the panels, hence public; only the pane
@@ -120,7 +124,22 @@ public:
     // Locks (false) or restores (true) every control and the tree panel;
     // resets the function mode and split level either way.
     void EnableUserControls(bool enable);
+    // lock true disables every lockable control, saving its states; lock
+    // false enables every one again with its check state (a login: the view
+    // starts over), held or not.
     void LockControls(bool lock);
+    // The user's lock: every lockable control is held disabled whatever asks
+    // it until ReleaseControls, which gives each the states last asked of it
+    // (asAsked, an unlock by the same user: the view goes on) or enables
+    // every one (a login).
+    void HoldControls();
+    void ReleaseControls(bool asAsked);
+    bool ControlsHeld() const { return m_controlsHeld; }
+    // Every control a lock disables, with its check state as it stands.
+    std::vector<ControlStateEntry> LockableControls();
+    // The view's controls (and the tree panel) enabled while they are held:
+    // none, whatever happened meanwhile. Empty when they are not held.
+    std::vector<QWidget*> ControlsEnabledWhileLocked();
     void CreateTreePanel();
     // Opens the event list for the program's life and starts the event
     // receiver.
@@ -398,11 +417,6 @@ public:
     QString m_userName;
     int m_userRights = 0;
     int m_unlockUser = -1;
-    // The view's function mode, split level and split side when it was
-    // locked: an unlock by the same user goes on with them.
-    int m_lockedFunctionMode = -1;
-    int m_lockedSplitLevel = -1;
-    int m_lockedSplitSide = 0;
     CTreePanel* m_treePanel = nullptr;
     // The tree panel's window (until the panel exists, an empty child in its place).
     QWidget* m_treePanelWindow = nullptr;
@@ -496,6 +510,7 @@ public:
     // The open E-Map Screen page, or null.
     QWidget* m_emapPage = nullptr;
     std::vector<ControlStateEntry> m_controlStates;
+    bool m_controlsHeld = false;
     CColorStatic m_clockLabel;
     CColorStatic m_bitRateLabel;
     QString m_printTexts[7];
@@ -592,6 +607,9 @@ public:
     void SwitchFunctionMode(int mode, bool viewScreenOnly = false);
     void CloseOpenPage();
     void SetPanelMode(int mode);
+    // The three panel tabs: enabled and checked as the function and panel
+    // modes give them.
+    void RefreshPanelTabs();
     // The E-Map Screen page (panel mode 1) over the pane area: created for
     // the current favourite node when there is none, and destroyed.
     void CreateEMapPage();
@@ -739,6 +757,10 @@ public:
 protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // About, Minimize, Exit and Login/Logout.
+    bool IsFreeWhileLocked(const QWidget* widget) const;
+    // An input event the user's lock keeps from a widget of the main window.
+    bool IsKeptFromLockedControls(QWidget* target, QEvent* event) const;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

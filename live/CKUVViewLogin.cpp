@@ -130,10 +130,12 @@ void CKUVView::LogInUser(int user)
 void CKUVView::LockClient()
 {
     m_loginState = 2;
-    m_lockedFunctionMode = m_functionMode;
-    m_lockedSplitLevel = m_splitLevelIndex;
-    m_lockedSplitSide = m_splitSide;
-    EnableUserControls(false);
+    // The view goes on as it is behind the held controls: what it shows,
+    // its mode and split level stay (a DVR that comes back meanwhile comes
+    // back into them, as while logged in).
+    if (m_treePanelWindow)
+        m_treePanelWindow->setEnabled(false);
+    HoldControls();
     if (!MarkLocked(m_userIndex))
         qCWarning(lcLive, "the lock of user %d cannot be written: an abnormal end would not keep it", m_userIndex);
     ClientLogEntry entry;
@@ -176,15 +178,20 @@ void CKUVView::UnlockClient(int user)
         StartFavoriteLoader(user);
     }
     SetLoginUser(user, true);
-    EnableUserControls(true);
-    if (!otherUser) {
-        // The same user goes on with the view as it was locked: its mode and
-        // split level, and the buttons that view offers (the unlock enabled
-        // every one).
-        m_functionMode = m_lockedFunctionMode;
-        m_splitLevelIndex = m_lockedSplitLevel;
-        m_splitSide = m_lockedSplitSide;
+    if (otherUser) {
+        // The view starts over for the new user, as at a login.
+        EnableUserControls(true);
+        for (CTextSkinButton& tab : m_panelTabs)
+            tab.Enable(false);
+    } else {
+        // The same user goes on with the view as it is now: each control as
+        // the view last asked it while locked, the tabs of its mode.
+        ReleaseControls(true);
+        m_btnRemoteController.Enable(false);
+        for (int k = 0; k < 4; ++k)
+            m_functionTabs[k].SetCheck(k == m_functionMode && m_functionTabs[k].isEnabled());
         m_functionTabs[2].Enable(m_currentNode && m_currentNode->IsDvr());
+        RefreshPanelTabs();
         UpdateCameraButtons();
     }
     ShowDvrTreeTab();

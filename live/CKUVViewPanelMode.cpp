@@ -53,13 +53,6 @@ void CKUVView::SetPanelMode(int mode)
     else if (mode == 2)
         ShowEventInfoPage();
 
-    // The View Screen in Event mode only while the view lies on the event monitor.
-    const bool viewScreen =
-        m_functionMode == 0 || m_functionMode == 1 || (m_functionMode == 3 && MonitorIndexFromWindow(this) == m_eventMonitor);
-    const bool emapScreen = m_functionMode == 0 && m_currentNode && m_currentNode->IsFavorite();
-    const bool eventInformation = m_functionMode == 3;
-    const bool enabled[3] = {viewScreen, emapScreen, eventInformation};
-
     if (m_panelMode > 0) {
         for (CSkinButton& button : m_ptzFunctionButtons)
             button.Enable(false);
@@ -68,10 +61,7 @@ void CKUVView::SetPanelMode(int mode)
     }
     if (mode == 2)
         m_panelTabs[2].StopBlink();
-    for (int k = 0; k < 3; ++k) {
-        m_panelTabs[k].Enable(enabled[k]);
-        m_panelTabs[k].SetCheck(enabled[k] && k == m_panelMode);
-    }
+    RefreshPanelTabs();
 
     if (m_functionMode != 3 && !m_eventViewActive)
         UpdateCameraButtons();
@@ -87,6 +77,20 @@ void CKUVView::SetPanelMode(int mode)
             ReleaseConsumer(kConsumerView);
         break;
     default: break;
+    }
+}
+
+void CKUVView::RefreshPanelTabs()
+{
+    // The View Screen in Event mode only while the view lies on the event monitor.
+    const bool viewScreen =
+        m_functionMode == 0 || m_functionMode == 1 || (m_functionMode == 3 && MonitorIndexFromWindow(this) == m_eventMonitor);
+    const bool emapScreen = m_functionMode == 0 && m_currentNode && m_currentNode->IsFavorite();
+    const bool eventInformation = m_functionMode == 3;
+    const bool enabled[3] = {viewScreen, emapScreen, eventInformation};
+    for (int k = 0; k < 3; ++k) {
+        m_panelTabs[k].Enable(enabled[k]);
+        m_panelTabs[k].SetCheck(enabled[k] && k == m_panelMode);
     }
 }
 

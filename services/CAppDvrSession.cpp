@@ -658,7 +658,13 @@ int CAppDvrSession::AskSegmentSave(LPARAM question)
 void CAppDvrSession::RunEventActions(int sub, const char* rawText)
 {
     MainViewState* view = GlobalViewState;
-    if (!view || view->m_loginState != 1 || view->m_sessions.empty() || !IsOwnerView())
+    // While the console is locked an event is stored and listed, and the
+    // Event button tells of it, as while logged in; what acts on the screen
+    // or beyond (the beep, the event's live view, the linked program, the
+    // tree's marks) is for a logged-in operator only.
+    const bool loggedIn = view && view->m_loginState == 1;
+    const bool locked = view && view->m_loginState == 2;
+    if (!(loggedIn || locked) || view->m_sessions.empty() || !IsOwnerView())
         return;
     if (!rawText[0])
         return;
@@ -697,18 +703,20 @@ void CAppDvrSession::RunEventActions(int sub, const char* rawText)
     }
     if (!(m_dvrConfig & kConfigNoEventSave) && view->m_panelMode != 2)
         view->SessionEvents().PanelTab(2).StartBlink();
-    if (beep)
-        PlayEventTone(2000, 200);
-    if (seconds > 0) {
-        SessionEntry* entry = nullptr;
-        for (SessionEntry* e : view->m_sessions)
-            if (e && e->session.get() == this)
-                entry = e;
-        view->SessionEvents().RouteEventLiveView(entry, text.constData(), seconds);
+    if (loggedIn) {
+        if (beep)
+            PlayEventTone(2000, 200);
+        if (seconds > 0) {
+            SessionEntry* entry = nullptr;
+            for (SessionEntry* e : view->m_sessions)
+                if (e && e->session.get() == this)
+                    entry = e;
+            view->SessionEvents().RouteEventLiveView(entry, text.constData(), seconds);
+        }
+        if (!program.isEmpty())
+            StartLinkedProgram(program, parameters);
+        ::SendMessage(TreePanel(), UM_DVR_EVENT, WPARAM(GetId()), reinterpret_cast<LPARAM>(text.constData()));
     }
-    if (!program.isEmpty())
-        StartLinkedProgram(program, parameters);
-    ::SendMessage(TreePanel(), UM_DVR_EVENT, WPARAM(GetId()), reinterpret_cast<LPARAM>(text.constData()));
     if (!(m_dvrConfig & kConfigNoEventSave))
         view->SessionEvents().QueueEventRecord(GetId(), rawText);
 }

@@ -149,6 +149,56 @@ TEST_F(SkinButtonTest, DisablingLosesTheCheckedBit)
     EXPECT_TRUE(m_owner.messages.empty());
 }
 
+// A held button stays disabled and silent whatever it is asked; the end of
+// the hold shows the last asks (or what it had at the hold), or with
+// enableAll enables it with that check.
+TEST_F(SkinButtonTest, AHeldButtonKeepsWhatItIsAskedForTheRelease)
+{
+    struct HoldCase {
+        const char* name;
+        bool enabledAtHold, checkedAtHold;
+        int askEnable, askCheck;  // -1: not asked while held
+        bool enableAll;
+        bool enabledAfter, checkedAfter;
+    };
+    const HoldCase cases[] = {
+        {"nothing asked", true, true, -1, -1, false, true, true},
+        {"disabled at the hold", false, false, -1, -1, false, false, false},
+        {"enabled while held", false, false, 1, -1, false, true, false},
+        {"disabled and unchecked while held", true, true, 0, 0, false, false, false},
+        {"checked while held", true, false, -1, 1, false, true, true},
+        {"disabled while held, enable all", true, true, 0, -1, true, true, true},
+    };
+    Make(7);
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_button->Release(false);
+        m_button->Enable(true);
+        m_button->SetCheck(c.checkedAtHold);
+        m_button->Enable(c.enabledAtHold);
+        m_button->Hold();
+        EXPECT_FALSE(m_button->isEnabled());
+        if (c.askEnable >= 0)
+            m_button->Enable(c.askEnable != 0);
+        if (c.askCheck >= 0)
+            m_button->SetCheck(c.askCheck != 0);
+        EXPECT_FALSE(m_button->isEnabled()) << "held";
+        EXPECT_EQ(ShownGrey(), 110) << "the disabled look while held";
+        m_owner.messages.clear();
+        m_mouse.Click(kInside);
+        TestMouse::Flush();
+        EXPECT_TRUE(m_owner.messages.empty()) << "a click on a held button";
+        if (!c.enableAll) {
+            EXPECT_EQ(m_button->EnabledAfterHold(), c.enabledAfter);
+        }
+        EXPECT_EQ(m_button->GetCheck() != 0, c.checkedAfter);
+        m_button->Release(c.enableAll);
+        EXPECT_FALSE(m_button->IsHeld());
+        EXPECT_EQ(m_button->isEnabled(), c.enabledAfter);
+        EXPECT_EQ(m_button->GetCheck() != 0, c.checkedAfter);
+    }
+}
+
 TEST_F(SkinButtonTest, RedPixelsAreOutsideTheButton)
 {
     // The left third of every cell is red: outside.

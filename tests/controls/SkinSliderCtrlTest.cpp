@@ -111,6 +111,34 @@ TEST_F(SliderTest, ANewRangeOrSelectionHoldsThePositionWhileThePointerRestsOnItO
     EXPECT_EQ(s.GetThumbX(), s.GetTravel());
 }
 
+// A held slider stays disabled whatever it is asked; the release enables it
+// as last asked, or with enableAll in any case.
+TEST_F(SliderTest, AHeldSliderKeepsWhatItIsAskedForTheRelease)
+{
+    struct HoldCase {
+        bool enabledAtHold;
+        int askEnable;  // -1: not asked while held
+        bool enableAll;
+        bool enabledAfter;
+    };
+    const HoldCase cases[] = {{true, -1, false, true}, {false, -1, false, false}, {false, 1, false, true},
+                              {true, 0, false, false}, {false, 0, true, true}};
+    CSkinSliderCtrl& s = Make(3082, QSize(120, 14), 0, 100);
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enabledAtHold << c.askEnable << c.enableAll);
+        s.Enable(c.enabledAtHold);
+        s.Hold();
+        if (c.askEnable >= 0)
+            s.Enable(c.askEnable != 0);
+        EXPECT_FALSE(s.isEnabled());
+        s.SetPos(40, true);
+        EXPECT_NE(s.GetPos(), 40) << "a held slider does not move";
+        s.Release(c.enableAll);
+        EXPECT_FALSE(s.IsHeld());
+        EXPECT_EQ(s.isEnabled(), c.enabledAfter);
+    }
+}
+
 TEST_F(SliderTest, ProgramAndPointerUpdatesFollowTheHover)
 {
     CSkinSliderCtrl& s = Make(3201, QSize(391, 20), 0, 3599);
