@@ -37,4 +37,5 @@ constexpr UINT kPushesDropped = 40024;
 constexpr UINT kPushesDroppedRemark = 40025;  // %1: how many, %2: the limit a second
 constexpr UINT kLogNotExported = 40026;       // %1: the file
 constexpr UINT kSetupChangesDiscarded = 40027;
+constexpr UINT kLiveRefused = 40028;
 }  // namespace OwnStrings

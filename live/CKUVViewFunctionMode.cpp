@@ -146,6 +146,11 @@ void CKUVView::OnFunctionTab(int mode)
     case 0: {
         if (m_functionMode == 0) {
             m_functionTabs[0].SetCheck(true);
+            // Over a page (the E-Map Screen, the Event Information page) the
+            // operator asks for live video: the View Screen comes back as
+            // with its own tab. Over the View Screen nothing changes.
+            if (m_panelMode != 0 || m_emapPage || m_openPage)
+                OnViewScreen();
             return;
         }
         SwitchFunctionMode(0);

@@ -359,8 +359,12 @@ void CDvrTreePane::SelectDvrNode(HTREEITEM item)
         return;
     EnsureCameraNodes(item);
     TreeItemData* selected = m_owner->SelectedNode();
-    if (selected == record)
+    if (selected == record) {
+        // Shown already: a DVR that refused its live video is asked again.
+        if (record->object)
+            record->object->AskAgainForRefusedLive();
         return;
+    }
     if (selected)
         ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(selected), selected->IsDvr() ? kDeselectDvr : kDeselectFavorite);
     m_owner->SetSelectedNode(record);

@@ -288,8 +288,14 @@ void CFavoriteTreePane::SelectFavorite(HTREEITEM item)
     if (!m_tree.GetChildItem(item) || !FindFavoriteLayout(record->favIndex))
         LoadAndUpdate(item);
     TreeItemData* selected = m_owner->SelectedNode();
-    if (selected == record)
+    if (selected == record) {
+        // Shown already: a DVR of it that refused its live video is asked again.
+        if (const FavoriteLayout* layout = FindFavoriteLayout(record->favIndex))
+            for (CAppDvrSession* session : layout->distinctSessions)
+                if (session)
+                    session->AskAgainForRefusedLive();
         return;
+    }
     if (selected)
         ::SendMessage(view->ViewTarget(), UM_VIEW_SELECT_NODE, WPARAM(selected), selected->IsDvr() ? kDeselectDvr : kDeselectFavorite);
     m_owner->SetSelectedNode(record, FindFavoriteLayout(record->favIndex));

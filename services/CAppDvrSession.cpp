@@ -329,14 +329,16 @@ int CAppDvrSession::UserDefine(int, int group, int sub, int p1, int p2, LPARAM p
     case SEV_LIVE:
         if (sub == 0 && (p3 == 0 || p3 == SR_SOCKET_ERROR || p3 == SR_NOT_AUTHORIZED || p3 == SR_DISCONNECTED)) {
             m_liveRunning = 0;
-            // A closed or failed live connection is opened again; a refusal
-            // stands.
+            // A closed or failed live connection is opened again; after a
+            // refusal the DVR is asked again when it is shown again.
             if (p3 == SR_SOCKET_ERROR || p3 == SR_DISCONNECTED)
                 OnLiveLost();
             else if (p3 == SR_NOT_AUTHORIZED)
-                m_liveRefused = true;
+                OnLiveRefused();
         } else if (sub == 2 || sub == 8) {
             m_liveRunning = 1;
+            m_liveRefused = false;
+            m_liveWantedAgain = false;
             if (sub == 2)
                 m_liveUpSince = GetTickCount() | 1u;
             AskForWantedCameras();
@@ -731,6 +733,7 @@ void CAppDvrSession::OnLoginAccepted(const DvrInfoRecord& info)
     m_reconnectArmed = 0;
     m_manualDisconnect = 0;
     m_liveRefused = false;
+    m_liveWantedAgain = false;
     if (!IsOwnerView())
         return;
 
@@ -909,6 +912,21 @@ void CAppDvrSession::OnLiveLost()
         m_liveRetryMs = kLiveRetryFirstMs;
     m_liveUpSince = 0;
     qCInfo(lcLive, "session %d: live video lost; opened again in %u ms", GetId(), m_liveRetryMs);
+    ArmLiveRetry();
+}
+
+void CAppDvrSession::OnLiveRefused()
+{
+    m_liveRefused = true;
+    ShowNoVideoInPanes(false, LiveRefusedNotice());
+    if (!IsLoggedIn())
+        return;
+    qCInfo(lcLive, "session %d: live video refused by the DVR; asked again when shown, not within %u ms", GetId(), m_liveRetryMs);
+    ArmLiveRetry();
+}
+
+void CAppDvrSession::ArmLiveRetry()
+{
     SetTimer(kLiveRetryTimer, m_liveRetryMs);
     m_liveRetryArmed = true;
     m_liveRetryMs = std::min(m_liveRetryMs * 2, kLiveRetryLongestMs);
@@ -918,8 +936,17 @@ void CAppDvrSession::OnLiveRetryTimer()
 {
     KillTimer(kLiveRetryTimer);
     m_liveRetryArmed = false;
+    // After a refusal only cameras wanted during the pause, and still
+    // wanted, ask again.
+    if (m_liveRefused && (!m_liveWantedAgain.exchange(false) || !OpenLiveChannels()))
+        return;
     if (IsLoggedIn() && !(GetStateFlags() & DSF_LIVE_STARTED))
         StartLive(0);
+}
+
+QString CAppDvrSession::LiveRefusedNotice()
+{
+    return LoadLangString(OwnStrings::kLiveRefused);
 }
 
 void CAppDvrSession::OnDisconnected()
@@ -929,6 +956,8 @@ void CAppDvrSession::OnDisconnected()
     m_liveRetryArmed = false;
     m_liveRetryMs = kLiveRetryFirstMs;
     m_liveUpSince = 0;
+    m_liveRefused = false;
+    m_liveWantedAgain = false;
     // The DVR's pictures end here: its panes say so at once.
     ShowNoVideoInPanes(true);
     ClearAllConsumers();

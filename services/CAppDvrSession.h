@@ -119,6 +119,10 @@ public:
     void ClearConsumerChannels(int k, DWORD mask);
     BOOL SetConsumerMask(int k, DWORD mask);
     void PushChannelMasks(int k);
+    // The operator shows this DVR again where it is shown already: when it
+    // refused live video it is asked again (at the end of the retry pause
+    // while that runs). Nothing else changes.
+    void AskAgainForRefusedLive();
     DWORD ConsumerMaskUnion();
     // The cameras every live borrower wants streamed.
     DWORD LiveWantedMask();
@@ -138,8 +142,9 @@ public:
     // Every consumer emptied (the channels stay open).
     void ClearAllConsumers();
     // The panes of the live consumers (and of playback, with playback) show
-    // their no-video state until pictures come again.
-    void ShowNoVideoInPanes(bool withPlayback);
+    // their no-video state until pictures come again, with the notice
+    // written on it (empty: none).
+    void ShowNoVideoInPanes(bool withPlayback, const QString& notice = QString());
     // Channels of this DVR that can show live video: installed and
     // permitted, and with a signal when the image option Skip Video-Loss is
     // on (not for the event monitor, consumer 3); every channel (0xFFFF)
@@ -223,10 +228,23 @@ private:
     // Live video ended: the panes show no video and, while logged in, live
     // is opened again after the retry pause.
     void OnLiveLost();
+    // The DVR refused live video: the panes say so, and the DVR is asked
+    // again when cameras are wanted, not before the retry pause is over
+    // (at its end when they were wanted during it).
+    void OnLiveRefused();
+    // The retry pause starts; the next one is twice as long (up to the
+    // longest).
+    void ArmLiveRetry();
     void OnLiveRetryTimer();
+    // The notice of panes whose DVR refuses live video.
+    static QString LiveRefusedNotice();
     // Cameras are wanted: a live connection closed while this DVR stays
     // logged in is opened again.
     void OpenLiveWhenWanted();
+    // The live channels some place showing this DVR has (all live consumers).
+    DWORD OpenLiveChannels();
+    // That mask of every live consumer, joined.
+    DWORD LiveConsumersUnion(DWORD ChannelConsumer::*mask);
     // A live connection has come up: every place that shows this DVR gets
     // the cameras it wants.
     void AskForWantedCameras();
@@ -255,7 +273,8 @@ private:
     UINT m_liveRetryMs = kLiveRetryFirstMs;  // the next retry pause
     std::atomic<bool> m_liveRetryArmed{false}; // a retry waits for its pause
     DWORD m_liveUpSince = 0;                 // tick of the last live connect, 0 while down
-    bool m_liveRefused = false;              // the DVR refused live video on this login
+    std::atomic<bool> m_liveRefused{false};  // the DVR refused live video at the last ask
+    std::atomic<bool> m_liveWantedAgain{false}; // ... and cameras were wanted during the pause after it
     // Guards m_consumers.
     CLock m_lock;
     ChannelConsumer m_consumers[kConsumerCount];

@@ -90,8 +90,13 @@ DWORD CAppDvrSession::SetConsumerChannels(const TreeItemData* node, int k, Favor
         consumer.wantedMask &= consumer.assignedMask;
         assigned = consumer.assignedMask;
     }
-    for (const auto& [pane, channel] : bind)
+    // While the DVR refuses live video its new panes say so at once.
+    const QString notice = m_liveRefused ? LiveRefusedNotice() : QString();
+    for (const auto& [pane, channel] : bind) {
         pane->SetSource(this, channel, CVideoPane::kLiveBank, k == kConsumerView, kPaneBackground);
+        if (!notice.isEmpty())
+            pane->ShowNoVideo(notice);
+    }
     PushChannelMasks(k);
     return assigned;
 }
@@ -136,12 +141,7 @@ void CAppDvrSession::PushChannelMasks(int k)
     }
     if (!IsLoggedIn())
         return;
-    DWORD open = 0;
-    {
-        CAutoLock lock(m_lock);
-        for (int j = kConsumerView; j < kConsumerCount; ++j)
-            open |= m_consumers[j].assignedMask;
-    }
+    const DWORD open = OpenLiveChannels();
     // Opened first: a new live connection starts with no channel open.
     if (open)
         OpenLiveWhenWanted();
@@ -153,12 +153,43 @@ void CAppDvrSession::OpenLiveWhenWanted()
 {
     // A live connection closed short of a logout (for another DVR's
     // Control, or a retry that could not start it) opens again once
-    // cameras are wanted. A retry waiting for its pause keeps its pause;
-    // the DVR's refusal stands until the next login.
-    if (!IsOwnerView() || !IsLoggedIn() || (GetStateFlags() & DSF_LIVE_STARTED) || m_liveRetryArmed.load() || m_liveRefused)
+    // cameras are wanted, and so does one the DVR refused: the operator
+    // shows the DVR again. A retry waiting for its pause keeps its pause;
+    // after a refusal the DVR is asked at its end, also when it refuses an
+    // ask that was under way.
+    if (!IsOwnerView() || !IsLoggedIn())
         return;
-    qCInfo(lcLive, "session %d: cameras wanted while live video is closed; opened again", GetId());
+    if ((GetStateFlags() & DSF_LIVE_STARTED) || m_liveRetryArmed.load()) {
+        if (m_liveRefused)
+            m_liveWantedAgain = true;
+        return;
+    }
+    m_liveWantedAgain = false;
+    if (m_liveRefused)
+        qCInfo(lcLive, "session %d: cameras wanted after live video was refused; the DVR is asked again", GetId());
+    else
+        qCInfo(lcLive, "session %d: cameras wanted while live video is closed; opened again", GetId());
     StartLive(0);
+}
+
+void CAppDvrSession::AskAgainForRefusedLive()
+{
+    if (m_liveRefused && OpenLiveChannels())
+        OpenLiveWhenWanted();
+}
+
+DWORD CAppDvrSession::OpenLiveChannels()
+{
+    return LiveConsumersUnion(&ChannelConsumer::assignedMask);
+}
+
+DWORD CAppDvrSession::LiveConsumersUnion(DWORD ChannelConsumer::*mask)
+{
+    CAutoLock lock(m_lock);
+    DWORD all = 0;
+    for (int j = kConsumerView; j < kConsumerCount; ++j)
+        all |= m_consumers[j].*mask;
+    return all;
 }
 
 void CAppDvrSession::AskForWantedCameras()
@@ -170,11 +201,7 @@ void CAppDvrSession::AskForWantedCameras()
 DWORD CAppDvrSession::LiveWantedMask()
 {
     // Every live borrower's cameras; the playback bank streams apart.
-    CAutoLock lock(m_lock);
-    DWORD wanted = 0;
-    for (int j = kConsumerView; j < kConsumerCount; ++j)
-        wanted |= m_consumers[j].wantedMask;
-    return wanted;
+    return LiveConsumersUnion(&ChannelConsumer::wantedMask);
 }
 
 DWORD CAppDvrSession::ConsumerMaskUnion()
@@ -237,7 +264,7 @@ void CAppDvrSession::ClearAllConsumers()
         consumer.Clear();
 }
 
-void CAppDvrSession::ShowNoVideoInPanes(bool withPlayback)
+void CAppDvrSession::ShowNoVideoInPanes(bool withPlayback, const QString& notice)
 {
     std::vector<CVideoPane*> panes;
     {
@@ -249,5 +276,5 @@ void CAppDvrSession::ShowNoVideoInPanes(bool withPlayback)
     }
     // Outside the consumer lock: the panes take the pane lock.
     for (CVideoPane* pane : panes)
-        pane->ShowNoVideo();
+        pane->ShowNoVideo(notice);
 }

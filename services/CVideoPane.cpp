@@ -20,6 +20,7 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -175,6 +176,7 @@ void CVideoPane::SetSource(CDvrSession* session, int channel, int bank, bool cli
         m_background = background;
         m_lastSecond = -1;
         m_glPicture = false;
+        m_notice.clear();
         FreeBufferLocked();
     }
     setCursor(clickable ? LoadSkinCursor(view_layout::kHandCursor) : QCursor(Qt::ArrowCursor));
@@ -368,6 +370,8 @@ BOOL CVideoPane::DrawFrame()
         if (m_placement.isEmpty())
             return FALSE;
         drawn = m_gl ? DrawOpenGLLocked() : RenderBufferLocked();
+        if (drawn)
+            m_notice.clear();
     }
     PostRepaint();
     return drawn;
@@ -387,7 +391,7 @@ void CVideoPane::Repaint()
         update();
 }
 
-void CVideoPane::ShowNoVideo()
+void CVideoPane::ShowNoVideo(const QString& notice)
 {
     {
         CAutoLock lock(PaneLock());
@@ -395,8 +399,28 @@ void CVideoPane::ShowNoVideo()
         m_bufferPicture = false;
         m_glPicture = false;
         m_lastSecond = -1;
+        m_notice = notice;
     }
     PostRepaint();
+}
+
+QString CVideoPane::Notice() const
+{
+    CAutoLock lock(PaneLock());
+    return m_notice;
+}
+
+void CVideoPane::DrawNotice(QPainter& painter, const QRect& area, const QString& notice)
+{
+    if (notice.isEmpty() || area.isEmpty())
+        return;
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(area.height() / 12, 9, 16));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(ColorFromRef(kBorderColor));
+    const int margin = std::min(8, area.width() / 10);
+    painter.drawText(area.adjusted(margin, 0, -margin, 0), Qt::AlignCenter | Qt::TextWordWrap, notice);
 }
 
 QImage CVideoPane::GetPicture()
@@ -442,6 +466,7 @@ LRESULT CVideoPane::OnMessage(UINT, WPARAM, LPARAM)
 void CVideoPane::paintEvent(QPaintEvent*)
 {
     bool drawn = false;
+    QString notice;
     if (!m_gl) {
         // A copy taken under the lock; the decoding threads go on meanwhile.
         CAutoLock lock(PaneLock());
@@ -455,11 +480,15 @@ void CVideoPane::paintEvent(QPaintEvent*)
                 std::memcpy(m_shown.scanLine(row), m_buffer.get() + row * rowBytes, size_t(rowBytes));
             drawn = true;
         }
+        if (!drawn)
+            notice = m_notice;
     }
     QPainter painter(this);
     painter.fillRect(rect(), ColorFromRef(m_background));
     if (drawn)
         painter.drawImage(QPoint(kFrame, kFrame), m_shown);
+    else
+        DrawNotice(painter, rect().adjusted(kFrame, kFrame, -kFrame, -kFrame), notice);
     DrawBorder(painter);
 }
 

@@ -80,8 +80,13 @@ public:
     // it; a bottom of 0 hides it and frees its buffer. Reads the video option.
     void Place(int left, int top, int right, int bottom);
     // Shows the no-video state (the background inside the frame) until the
-    // next picture is drawn: the source has stopped sending pictures.
-    void ShowNoVideo();
+    // next picture is drawn: the source has stopped sending pictures. A
+    // notice is written in the middle (the reason; empty: the fill alone).
+    void ShowNoVideo(const QString& notice = QString());
+    // The notice the no-video state shows now (empty: none).
+    QString Notice() const;
+    // Writes a notice in the middle of area, wrapped to its width.
+    static void DrawNotice(QPainter& painter, const QRect& area, const QString& notice);
     // A copy of the channel's picture, freshly rendered at the picture size
     // under the pane lock; null without a source.
     QImage GetPicture();
@@ -166,6 +171,7 @@ private:
     QSize m_bufferSize;       // picture size the buffer was rendered at
     bool m_bufferCurrent = false;  // the buffer holds a render since the last change
     bool m_bufferPicture = false;  // ... and that render gave a picture
+    QString m_notice;              // written over the no-video state
     QImage m_shown;                // what the last paint showed (UI thread)
 
     // The OpenGL path: the decoder planes copied at each frame (Y, then V

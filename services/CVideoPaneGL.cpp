@@ -7,6 +7,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -156,6 +157,10 @@ void CVideoPaneGL::paintGL()
         const QColor background = ColorFromRef(pane.m_background);
         glClearColor(background.redF(), background.greenF(), background.blueF(), 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+        if (!pane.m_notice.isEmpty()) {
+            QPainter painter(this);
+            CVideoPane::DrawNotice(painter, rect(), pane.m_notice);
+        }
         return;
     }
     glClearColor(0, 0, 0, 1);

@@ -73,6 +73,7 @@ TEST(DvrSimProgramTest, HelpTellsTheLoginPortsAndOptions)
     for (const char* part : {"user ID \"admin\", password \"1234\"", "127.0.0.1:N (2710 unless told)", "on N + 1 (2711)", "--port N",
                              "--config FILE", "--format CODE", "--fps N", "--push-to ADDRESS:PORT", "--push-every SECONDS",
                              "--events-every SECONDS", "--events KINDS", "--event-cameras LIST", "\"motion 3\"", "SIGUSR1",
+                             "--refuse-live", "\"refuse live\"", "\"allow live\"",
                              "What the DVR received: standard output"})
         EXPECT_TRUE(help.contains(QLatin1String(part))) << part << "\n" << help.toStdString();
 

@@ -3,6 +3,7 @@
 // same events to an event listener, the schedule that picks them and the
 // program that sends them (on a schedule, from standard input, on SIGUSR1).
 #include "LiveTestSupport.h"
+#include "SimProgramSupport.h"
 
 #include "CDvrSimulator.h"
 #include "CSimEventPusher.h"
@@ -241,27 +242,6 @@ TEST(SimEventScheduleTest, LinesAndOptionsAreReadOrNamedAsWrong)
     for (const char* bad : {"0", "4-2", "17", "1-", "x", ""})
         EXPECT_FALSE(SimEvents::ParseNumbers(bad, &cameras, &error)) << bad;
 }
-
-namespace {
-
-// Starts the program on a free pair of ports with these options; its
-// command port, 0 when it did not tell one.
-WORD StartProgram(QProcess& program, const QStringList& options, QByteArray* output)
-{
-    program.start(QStringLiteral(KUV_DVRSIM_PROGRAM), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + options);
-    if (!program.waitForStarted(10000))
-        return 0;
-    const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+) \\(live video on (\\d+)\\)"));
-    QRegularExpressionMatch told;
-    WaitUntil([&] {
-        *output += program.readAllStandardOutput();
-        told = listening.match(QString::fromUtf8(*output));
-        return told.hasMatch();
-    }, 10000);
-    return told.hasMatch() ? static_cast<WORD>(told.captured(1).toUInt()) : 0;
-}
-
-}  // namespace
 
 // A client that restarts closes its event listener and the connection the
 // program pushed on, and listens again on the same port: the next event

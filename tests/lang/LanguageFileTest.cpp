@@ -175,6 +175,7 @@ TEST_F(LanguageFileTest, OwnTextsKeepTheirRangeAndALanguageFileReplacesThem)
         {OwnStrings::kPushesDroppedRemark, "%1 events pushed over the DVR's limit of %2 a second were not stored"},
         {OwnStrings::kLogNotExported, "The log could not be written to %1."},
         {OwnStrings::kSetupChangesDiscarded, "Setup changes discarded"},
+        {OwnStrings::kLiveRefused, "Live video refused by the DVR"},
     };
     QList<UINT> listed;
     QByteArray language = "[StringTable]\n";

@@ -185,6 +185,22 @@ public:
         }
     }
 
+    // The favourite in the user's own list, under that name.
+    static void AssignFavorite(int user, int favourite, const QString& name)
+    {
+        {
+            CDbSession session;
+            ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
+            ASSERT_TRUE(CreateUserFavTable(session, user));
+        }
+        CUserFavTable favourites;
+        ASSERT_EQ(favourites.Open(user), S_OK);
+        favourites.Rec() = UserFavRecord{};
+        favourites.m_FavIndex = favourite;
+        SetFieldText(favourites.m_FavName, name);
+        ASSERT_EQ(favourites.Insert(), S_OK);
+    }
+
     // Rows of the operation log with that description and remark.
     static int LogRowCount(const QString& description, const QString& remark)
     {

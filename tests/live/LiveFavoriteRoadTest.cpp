@@ -43,17 +43,7 @@ protected:
     void AddUserFavorite(int favourite, const QString& name, const std::vector<std::pair<int, int>>& cameras)
     {
         AddFavorite(favourite, cameras);
-        {
-            CDbSession session;
-            ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
-            ASSERT_TRUE(CreateUserFavTable(session, kUser));
-        }
-        CUserFavTable table;
-        ASSERT_EQ(table.Open(kUser), S_OK);
-        table.Rec() = UserFavRecord{};
-        table.m_FavIndex = favourite;
-        SetFieldText(table.m_FavName, name);
-        ASSERT_EQ(table.Insert(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(AssignFavorite(kUser, favourite, name));
     }
     void ClickItem(HTREEITEM item, Qt::MouseButton button, bool twice) { ClickTreeItem(pane->Tree(), item, button, twice); }
 

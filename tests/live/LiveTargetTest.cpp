@@ -339,19 +339,7 @@ TEST_F(LiveTargetTest, TheAudioCameraIsTheCaretWhereItsNodeCanBeSeen)
 
     // A favourite with camera 2 of another DVR and cameras 4 and 2 of this one.
     AddFavorite(7, {{70, 2}, {69, 4}, {69, 2}});
-    {
-        CDbSession db;
-        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
-        ASSERT_TRUE(CreateUserFavTable(db, 2));
-    }
-    {
-        CUserFavTable favourites;
-        ASSERT_EQ(favourites.Open(2), S_OK);
-        favourites.Rec() = UserFavRecord{};
-        favourites.m_FavIndex = 7;
-        SetFieldText(favourites.m_FavName, QStringLiteral("Gate"));
-        ASSERT_EQ(favourites.Insert(), S_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(AssignFavorite(2, 7, QStringLiteral("Gate")));
     CFavoriteTreePane* favouritePane = view->m_treePanel->FavoritePane();
     favouritePane->AddUserFavorites(2);
     HTREEITEM favourite = favouritePane->FindNode(7, -1, 0);

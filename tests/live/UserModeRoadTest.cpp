@@ -150,19 +150,7 @@ TEST_F(UserModeRoadTest, AFavouriteShownAtTheLogoutIsShownAfterTheNextLogin)
 {
     // Alice's favourite "Gate": cameras 3 and 9 of the DVR in panes 1 and 2.
     AppSessionDbTest::AddFavorite(7, {{10, 3}, {10, 9}});
-    {
-        CDbSession db;
-        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
-        ASSERT_TRUE(CreateUserFavTable(db, 1));
-    }
-    {
-        CUserFavTable favourites;
-        ASSERT_EQ(favourites.Open(1), S_OK);
-        favourites.Rec() = UserFavRecord{};
-        favourites.m_FavIndex = 7;
-        SetFieldText(favourites.m_FavName, QStringLiteral("Gate"));
-        ASSERT_EQ(favourites.Insert(), S_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(AppSessionDbTest::AssignFavorite(1, 7, QStringLiteral("Gate")));
     StartView();
     LogInAndWaitForTheDvr();
     CFavoriteTreePane* pane = view->m_treePanel->FavoritePane();

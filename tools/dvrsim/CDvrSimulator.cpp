@@ -580,6 +580,11 @@ void CDvrSimulator::HandleLiveCommand(Client& client, const Packet& packet)
         live = client.loggedIn && (client.user.rights & DVR_RIGHT_LIVE);
     }
     if (packet.command == CMD_LIVE_PORT) {
+        if (live && m_live->Refusing()) {
+            Log("client " + std::to_string(client.id) + ": live video refused (the DVR refuses live video)");
+            Reply(client, CMD_LIVE_PORT, DVR_STATUS_NOT_AUTHORIZED, {});
+            return;
+        }
         if (!live || packet.payload.size() < 2) {
             Reply(client, CMD_LIVE_PORT, DVR_STATUS_NOT_AUTHORIZED, {});
             return;

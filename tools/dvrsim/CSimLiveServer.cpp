@@ -173,6 +173,22 @@ void CSimLiveServer::SetStall(bool stall)
     m_stall = stall;
 }
 
+void CSimLiveServer::SetRefusing(bool refuse)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_refusing = refuse;
+    }
+    if (refuse)
+        CloseLiveClients();
+}
+
+bool CSimLiveServer::Refusing() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_refusing;
+}
+
 bool CSimLiveServer::SetPictureLog(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -477,7 +493,7 @@ void CSimLiveServer::AcceptClient()
             client->control = control;
     }
     m_clients.push_back(std::move(client));
-    if (m_clients.back()->control < 0 || m_config.closeOnAccept)
+    if (m_clients.back()->control < 0 || m_config.closeOnAccept || m_refusing)
         CloseClient(*m_clients.back());
 }
 

@@ -91,6 +91,12 @@ public:
     // While stalled no picture, sound or text is sent (what is queued still
     // goes out); nothing is closed.
     void SetStall(bool stall);
+    // While refusing, the DVR gives no live video: a port announcement is
+    // answered "not authorized" (CDvrSimulator), the live connections open
+    // when the refusal starts are closed and a connection that still
+    // arrives is closed at once. False ends the refusal.
+    void SetRefusing(bool refuse);
+    bool Refusing() const;
     // Every record queued from now on is cut at these byte counts, with a
     // pause between the parts; an empty list sends records whole.
     void SetSplit(std::vector<std::size_t> cuts, unsigned pauseMs = 30);
@@ -201,6 +207,7 @@ private:
     std::map<int, ControlState> m_controls;
     SimLiveConfig m_config;
     bool m_stall = false;
+    bool m_refusing = false;
     std::vector<std::size_t> m_split;
     unsigned m_splitPauseMs = 30;
     std::FILE* m_pictureLog = nullptr;

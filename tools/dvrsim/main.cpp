@@ -35,7 +35,7 @@ void Usage(FILE* out)
                  "usage: kuv-dvrsim [--port N] [--config FILE] [--format CODE] [--fps N]\n"
                  "                  [--events-every SECONDS] [--events KINDS] [--event-cameras LIST]\n"
                  "                  [--push-to ADDRESS:PORT [--push-every SECONDS]]\n"
-                 "                  [--picture-log FILE]\n"
+                 "                  [--picture-log FILE] [--refuse-live]\n"
                  "\n"
                  "A DVR on 127.0.0.1 to try the KUV client without a device: a 16-camera\n"
                  "DVR, firmware 2.0, set up as an installer would leave it. It runs until\n"
@@ -95,6 +95,12 @@ void Usage(FILE* out)
                  "With --push-to the same events are also pushed to the client's event\n"
                  "listener (an alarm server of the DVR).\n"
                  "\n"
+                 "Live video refused: type \"refuse live\" (Enter) and the DVR refuses\n"
+                 "live video, as one whose network users may not watch live: the live\n"
+                 "connections open now are closed and every request for live video is\n"
+                 "answered \"not authorized\" (the log tells each one); \"allow live\"\n"
+                 "gives live video again. --refuse-live starts refusing.\n"
+                 "\n"
                  "Options:\n"
                  "  --port N                 the command port, 1-65534 (default 2710); 0: a free\n"
                  "                           pair of ports the system picks (told at the start)\n"
@@ -119,6 +125,8 @@ void Usage(FILE* out)
                  "                           camera, its number on the connection (from 0), the\n"
                  "                           time it was taken and the time it was queued\n"
                  "                           (CLOCK_REALTIME, microseconds)\n"
+                 "  --refuse-live            refuse live video from the start, until \"allow\n"
+                 "                           live\" is typed\n"
                  "  -h, --help               this text\n"
                  "\n"
                  "In the client (see its README, \"Trying it without a DVR\"): Config, DVR,\n"
@@ -136,6 +144,19 @@ void LogLine(const std::string& line)
     std::strftime(stamp, sizeof(stamp), "%H:%M:%S", &local);
     std::printf("%s kuv-dvrsim: %s\n", stamp, line.c_str());
     std::fflush(stdout);
+}
+
+// The typed commands that refuse live video or give it again; false for
+// any other line.
+bool ParseLiveCommand(const std::string& line, bool* refuse)
+{
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    const std::string command = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+    if (command != "refuse live" && command != "allow live")
+        return false;
+    *refuse = command == "refuse live";
+    return true;
 }
 
 // A whole number in [low, high]; false for anything else.
@@ -198,6 +219,7 @@ int main(int argc, char** argv)
     unsigned long eventsEvery = 0;
     unsigned eventKinds = 0;
     WORD eventCameras = 0;
+    bool refuseLive = false;
     for (int n = 1; n < argc; ++n) {
         const std::string arg = argv[n];
         if ((arg == "--format" || arg == "--fps" || arg == "--push-to" || arg == "--push-every" || arg == "--events-every"
@@ -243,6 +265,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "kuv-dvrsim: bad port %s\n", value.c_str());
                 return 2;
             }
+        } else if (arg == "--refuse-live") {
+            refuseLive = true;
         } else if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
@@ -305,6 +329,7 @@ int main(int argc, char** argv)
         });
     }
     simulator.Live().SetConfig(live);
+    simulator.Live().SetRefusing(refuseLive);
     if (!pictureLogPath.empty() && !simulator.Live().SetPictureLog(pictureLogPath)) {
         std::fprintf(stderr, "kuv-dvrsim: cannot write %s: %s\n", pictureLogPath.c_str(), std::strerror(errno));
         return 1;
@@ -320,6 +345,9 @@ int main(int argc, char** argv)
     if (eventsEvery)
         std::printf("kuv-dvrsim: an event every %lu seconds\n", eventsEvery);
     std::printf("kuv-dvrsim: type \"motion 3\", \"sensor 2\", \"videoloss 5\" or \"warning\" (Enter) to send an event\n");
+    std::printf("kuv-dvrsim: type \"refuse live\" or \"allow live\" (Enter) to refuse live video or give it again\n");
+    if (refuseLive)
+        std::printf("kuv-dvrsim: refusing live video\n");
     std::fflush(stdout);
 
     CSimEventPusher pusher(config.Key());
@@ -379,6 +407,12 @@ int main(int argc, char** argv)
                 pending.erase(0, end + 1);
                 if (line.find_first_not_of(" \t\r") == std::string::npos)
                     continue;
+                bool refuse = false;
+                if (ParseLiveCommand(line, &refuse)) {
+                    simulator.Live().SetRefusing(refuse);
+                    LogLine(refuse ? "refusing live video: the live connections are closed" : "live video allowed again");
+                    continue;
+                }
                 SimEvent event;
                 std::string error;
                 if (SimEvents::ParseLine(line, &event, &error))
