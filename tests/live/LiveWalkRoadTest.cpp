@@ -425,24 +425,38 @@ protected:
         }
     }
 
+    // What the operator can reach: the whole view, only Login/Logout
+    // (locked), only full screen's Escape, or only Login/Logout and Exit
+    // (nobody logged in).
+    enum class Reach { View, Locked, FullScreen, LoggedOut };
+    Reach CurrentReach()
+    {
+        if (FullScreenShown())
+            return Reach::FullScreen;
+        return view->m_loginState == 1 ? Reach::View : view->m_loginState == 2 ? Reach::Locked : Reach::LoggedOut;
+    }
+    static bool WithinReach(Step step, Reach reach)
+    {
+        switch (reach) {
+        case Reach::FullScreen: return step == Step::FullScreenClose || HappensWithoutTheOperator(step);
+        case Reach::Locked: return step == Step::UnlockSame || step == Step::UnlockOther || HappensWithoutTheOperator(step);
+        case Reach::LoggedOut:
+            return step == Step::LoginAlice || step == Step::LoginBob || step == Step::ClientRestart || step == Step::Wait ||
+                   step == Step::SwitchOffA || step == Step::SwitchOffB || step == Step::SwitchOnA || step == Step::SwitchOnB;
+        case Reach::View:
+            return step != Step::FullScreenClose && step != Step::UnlockSame && step != Step::UnlockOther && step != Step::LoginAlice &&
+                   step != Step::LoginBob;
+        }
+        return false;
+    }
+
     bool Possible(Step step)
     {
         const int dvr = DvrOf(step);
         const int slot = Slot(dvr);
         const int login = view->m_loginState;
-        if (FullScreenShown()) {
-            // Full screen is modal: only what comes without the main
-            // window, and its own Escape.
-            if (step != Step::FullScreenClose && !HappensWithoutTheOperator(step))
-                return false;
-        } else if (login == 2) {
-            if (step != Step::UnlockSame && step != Step::UnlockOther && !HappensWithoutTheOperator(step))
-                return false;
-        } else if (login != 1) {
-            if (step != Step::LoginAlice && step != Step::LoginBob && step != Step::ClientRestart && step != Step::Wait &&
-                step != Step::SwitchOffA && step != Step::SwitchOffB && step != Step::SwitchOnA && step != Step::SwitchOnB)
-                return false;
-        }
+        if (!WithinReach(step, CurrentReach()))
+            return false;
         switch (step) {
         case Step::PlaybackOk: case Step::EventSearchPlay: return ChosenLoggedInDvr() >= 0;
         case Step::ShowA: case Step::ShowB:
@@ -953,13 +967,14 @@ protected:
         return names;
     }
 
-    // After an unlock: the tab of the view's mode lit and no other, and
-    // the Event Information tab only in Event mode.
+    // After an unlock: the tab of the view's mode lit and no other (while
+    // the view still waits for its DVRs, any), and the Event Information
+    // tab only in Event mode.
     std::string TabsNotOfTheMode()
     {
         std::string text;
         const int mode = view->m_functionMode;
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 4 && mode >= 0; ++k)
             if ((view->m_functionTabs[k].GetCheck() != 0) != (k == mode))
                 text += " function tab " + std::to_string(k) + (k == mode ? " not lit" : " lit");
         if (mode != 3 && view->m_panelTabs[2].isEnabled())
@@ -1127,16 +1142,13 @@ protected:
     }
 
     // A random walk of that many steps from the seed: each step drawn by
-    // weight from the seed alone, so that the same seed gives the same
-    // steps on a busy machine; a step not possible in the state the walk
-    // has reached is skipped, as a replay skips it.
+    // weight from the seed and the operator's reach alone, so that the same
+    // seed gives the same steps on a busy machine; a step not possible in
+    // the state the walk has reached is skipped, as a replay skips it.
     void RandomWalk(unsigned seed, int count)
     {
         std::mt19937 random(seed);
         storedMode = int(random() % 4);
-        unsigned total = 0;
-        for (const StepInfo& info : kSteps)
-            total += unsigned(info.weight);
         ASSERT_NO_FATAL_FAILURE(Start(storedMode));
         CheckAfter(Step::ClientRestart);
         int drawn = 0;
@@ -1144,9 +1156,19 @@ protected:
             if (drawn == count)
                 return false;
             ++drawn;
+            // Drawn among the steps within the operator's reach (the whole
+            // view, or what a lock, full screen or a logout leave), which
+            // the steps taken decide, not the machine's speed.
+            const Reach reach = CurrentReach();
+            unsigned total = 0;
+            for (const StepInfo& info : kSteps)
+                if (WithinReach(info.step, reach))
+                    total += unsigned(info.weight);
             unsigned pick = unsigned(random() % total);
             step = kSteps[0].step;
             for (const StepInfo& info : kSteps) {
+                if (!WithinReach(info.step, reach))
+                    continue;
                 if (pick < unsigned(info.weight)) {
                     step = info.step;
                     break;
@@ -1255,10 +1277,10 @@ class LiveWalkRandomTest : public LiveWalkRoadTest, public ::testing::WithParamI
 
 TEST_P(LiveWalkRandomTest, LiveViewHoldsAfterEveryStepOfTheWalk)
 {
-    RandomWalk(GetParam(), 45);
+    RandomWalk(GetParam(), 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LiveWalkRandomTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+INSTANTIATE_TEST_SUITE_P(Seeds, LiveWalkRandomTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 // A click on a tab posted just before the Open File dialog opened reaches
 // the view while it is open when it was held back by a busy wait (found by
