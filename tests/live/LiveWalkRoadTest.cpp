@@ -17,8 +17,8 @@
 // - after a start, a login, an unlock by another user or Setup OK, the
 //   user's stored DVR is the one chosen when it is logged in;
 // - after an unlock, the tabs are those of the mode the view is in;
-// - with Live View on screen (full screen too, and under a lock taken in
-//   Live View), within a few seconds: every logged-in DVR is asked for
+// - with Live View on screen (full screen whatever the mode, and under a
+//   lock taken in Live View), within a few seconds: every logged-in DVR is asked for
 //   exactly its cameras on screen (the view's panes and the rotation
 //   screen); Play is on with a logged-in DVR chosen unless the operator's
 //   last Play/Pause paused it; every placed pane of a logged-in DVR shows
@@ -618,8 +618,10 @@ protected:
             awaited = dvr;
         switch (step) {
         case Step::LiveTab:
+            // Live View with its panes, from any page (the E-Map Screen too).
             ClickSkinButton(view->m_functionTabs[0]);
             EXPECT_EQ(view->m_functionMode, 0);
+            EXPECT_EQ(view->m_panelMode, 0) << "the View Screen is shown";
             break;
         case Step::PlaybackOk:
         case Step::PlaybackCancel:
@@ -739,7 +741,7 @@ protected:
             // Motion on camera 3 at 2024-01-01 01:00:03 by the DVR's clock.
             const std::size_t rows = ReadEventListRows().size();
             Simulator(dvr).SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), 2, 24, 1, 1, 1, 0, 3, 'M', 'D'});
-            EXPECT_TRUE(WaitUntil([&] { return ReadEventListRows().size() == rows + 1; })) << "the event is stored";
+            EXPECT_TRUE(WaitUntil([&] { return ReadEventListRows().size() == rows + 1; })) << "the event is stored: " << DescribedInFull();
             announced[slot] = true;
             break;
         }
@@ -752,7 +754,7 @@ protected:
             record.motionMask = 0x0004;
             EXPECT_TRUE(pusher.Connect(view->m_eventReceiver->ListenerPort()));
             EXPECT_TRUE(pusher.Push(18, 0, record));
-            EXPECT_TRUE(WaitUntil([&] { return ReadEventListRows().size() == rows + 1; })) << "the event is stored";
+            EXPECT_TRUE(WaitUntil([&] { return ReadEventListRows().size() == rows + 1; })) << "the event is stored: " << DescribedInFull();
             break;
         }
         case Step::EventViewEnds:
@@ -877,6 +879,9 @@ protected:
     {
         if (view->m_eventViewActive || view->m_openFileDialog)
             return false;
+        // Full screen shows live video whatever the view's mode.
+        if (FullScreenShown())
+            return true;
         return view->m_loginState == 1 ? view->m_functionMode == 0 : view->m_loginState == 2 && lockedMode == 0;
     }
     // Play is on; a lock greys the button (no check shown) and leaves live
@@ -930,9 +935,11 @@ protected:
             return false;
         }
         const std::vector<int> placed = PlacedPanes(*view);
-        if (chosen >= 0 && playing && placed.empty()) {
-            *why = "no pane is placed";
-            return false;
+        if ((chosen >= 0 && playing) || FullScreenShown()) {
+            if (placed.empty()) {
+                *why = "no pane is placed";
+                return false;
+            }
         }
         for (int p : placed) {
             if (chosen >= 0 && view->m_panes[p].GetSession() != Session(chosen)) {
@@ -1268,6 +1275,13 @@ const Sequence kSequencesAwaitingMends[] = {
      {Step::Lock, Step::SwitchOffA, Step::Wait, Step::SwitchOnA, Step::UnlockSame}, kA},
     {"LockedWhileTheShownDvrCameBackThenUnlockByOtherUser", 0,
      {Step::Lock, Step::SwitchOffA, Step::SwitchOnA, Step::UnlockOther}, kB},
+    // Full screen of DVR 10, and DVR 11's event with its live view: once the
+    // event's seconds are over, full screen shows DVR 10's cameras live again.
+    {"FullScreenAfterTheOtherDvrsEvent", 0, {Step::FullScreenOpen, Step::EventB, Step::EventViewEnds, Step::Wait, Step::FullScreenClose},
+     kA},
+    // The Live View tab over the E-Map Screen shows the View Screen with
+    // its pictures, as the View Screen tab does.
+    {"LiveViewTabOverTheEMapScreen", 0, {Step::Favorite, Step::EMapScreen, Step::LiveTab}},
 };
 
 INSTANTIATE_TEST_SUITE_P(DISABLED_AwaitingMends, LiveWalkSequenceTest, ::testing::ValuesIn(kSequencesAwaitingMends),
