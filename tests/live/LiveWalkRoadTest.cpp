@@ -1105,7 +1105,7 @@ protected:
             EXPECT_TRUE(WaitUntil([&] {
                 return Shows(sequence.shownAtEnd) && ChosenLoggedInDvr() >= 0 && LiveViewOnScreen() && LiveViewHolds(freshness, &why) &&
                        (sequence.panesAtEnd.empty() || PlacedPanes(*view) == sequence.panesAtEnd);
-            }, 15000)) << "DVR " << sequence.shownAtEnd << " is not shown with its pictures: " << why << "; " << DescribedInFull();
+            }, kPicturesWithinMs)) << "DVR " << sequence.shownAtEnd << " is not shown with its pictures: " << why << "; " << DescribedInFull();
         }
     }
 
