@@ -815,7 +815,7 @@ protected:
         case Step::LogoutB:
             EXPECT_NO_FATAL_FAILURE(DvrMenuCommand(dvr, CDvrTreePane::kCmdLogout));
             handOut[slot] = true;
-            EXPECT_TRUE(WaitUntil([&] { return !NodeLoggedIn(dvr); }, 8000)) << "the DVR logs out";
+            EXPECT_TRUE(WaitUntil([&] { return !NodeLoggedIn(dvr); }, 8000)) << "the DVR logs out: " << DescribedInFull() << (Session(dvr) && Session(dvr)->m_manualDisconnect ? ", by hand" : "");
             break;
         case Step::LoginA:
         case Step::LoginB:
