@@ -1,13 +1,29 @@
 // Live video on the real main window after any order of operator and DVR
-// actions: two simulators of 16 cameras on loopback, and a walk of steps
-// (the mode tabs, Open File with OK or Cancel, double clicks in the DVR
-// tree, the split, camera and Play/Pause buttons, Control with a setup
-// page, Rotation View, full screen, events announced and pushed, a DVR
-// switched off and on, Setup OK, the program started again). After every
-// step that leaves Live View on screen with a logged-in DVR chosen, the
-// DVRs are asked for exactly the cameras on screen (the view's panes and
-// the rotation screen) and every placed pane shows the chosen DVR's
-// pictures.
+// actions: two simulators of 16 cameras on loopback, two users (alice, who
+// logs in by herself, and bob), a favourite with cameras of both DVRs, and a
+// walk of steps: the mode tabs, Open File with OK or Cancel, Event Search
+// with Play, Play on a row of the event list, double clicks in the DVR tree
+// and on the favourite, the split, camera and Play/Pause buttons, Control
+// with a setup page, the E-Map Screen and View Screen tabs, Rotation View,
+// full screen (open and closed as steps of their own, with steps between),
+// events announced and pushed, a DVR switched off and on again (also as two
+// steps), a DVR logged out and in from the tree's menu, the user's lock,
+// unlock (by the same user and by the other one), logout and login, Setup
+// OK, the program started again.
+//
+// After every step:
+// - while locked, every control of the view but About, Minimize, Exit and
+//   Login/Logout is greyed (read from the view's widgets themselves);
+// - after a start, a login, an unlock by another user or Setup OK, the
+//   user's stored DVR is the one chosen when it is logged in;
+// - after an unlock, the tabs are those of the mode the view is in;
+// - with Live View on screen (full screen whatever the mode, and under a
+//   lock taken in Live View), within a few seconds: every logged-in DVR is asked for
+//   exactly its cameras on screen (the view's panes and the rotation
+//   screen); Play is on with a logged-in DVR chosen unless the operator's
+//   last Play/Pause paused it; every placed pane of a logged-in DVR shows
+//   its pictures, drawn after the step (the picture changes: the test
+//   picture moves), and every pane of a DVR that is away shows none.
 //
 // The walk is random from a seed; a failure prints the seed and the steps
 // so far as a row of the table of sequences (LiveWalkSequenceTest), which
@@ -25,20 +41,35 @@
 #include "LiveWalkSupport.h"
 
 #include "CSimEventPusher.h"
+#include "db/DatabaseSchema.h"
+#include "db/DbTables.h"
 #include "live/CFullScreenBar.h"
 #include "live/CFullScreenDialog.h"
 #include "live/PaneSplitModel.h"
+#include "panels/CEventInfoList.h"
+#include "panels/CEventInfoPanel.h"
+#include "panels/CFavoriteTreePane.h"
 #include "platform/CMessageHold.h"
+#include "playback/CEventSearchPage.h"
+#include "playback/CHeaderPaintListCtrl.h"
 #include "playback/COpenFileDialog.h"
 #include "remotesetup/CCameraSetupPage.h"
 #include "remotesetup/CSystemInfoPage.h"
+#include "services/DvrLogFile.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +107,30 @@ enum class Step {
     RestartB,
     SetupOk,
     ClientRestart,  // the program ended and started again
+    Pause,          // Play/Pause off
+    Play,           // Play/Pause on
+    SwitchOffA,     // the DVR switched off (its ports kept)...
+    SwitchOffB,
+    SwitchOnA,  // ... and on again
+    SwitchOnB,
+    FullScreenOpen,  // full screen, open across the steps after it
+    FullScreenClose,
+    Lock,         // Login/Logout, Lock
+    UnlockSame,   // Login/Logout by the user who locked
+    UnlockOther,  // Login/Logout by the other user
+    UserLogout,   // Login/Logout, Logout
+    LoginAlice,   // Login/Logout with the user's name and password
+    LoginBob,
+    LogoutA,  // Logout on the DVR's menu in the tree
+    LogoutB,
+    LoginA,  // Login on the DVR's menu in the tree
+    LoginB,
+    EMapScreen,  // the side tabs
+    ViewScreen,
+    Favorite,         // a double click on the favourite of both DVRs
+    EventSearchPlay,  // the Playback tab, Event Search, a record with its recording played
+    EventListPlay,    // Play on the menu of an announced event's row (Event mode)
+    Wait,             // the operator does nothing for a second
 };
 
 struct StepInfo {
@@ -106,15 +161,39 @@ const StepInfo kSteps[] = {
     {Step::RotationOn, "RotationOn", 1},
     {Step::RotationOff, "RotationOff", 2},
     {Step::FullScreen, "FullScreen", 1},
-    {Step::EventA, "EventA", 1},
-    {Step::EventB, "EventB", 1},
+    {Step::EventA, "EventA", 2},
+    {Step::EventB, "EventB", 2},
     {Step::PushA, "PushA", 1},
     {Step::PushB, "PushB", 1},
-    {Step::EventViewEnds, "EventViewEnds", 2},
+    {Step::EventViewEnds, "EventViewEnds", 3},
     {Step::RestartA, "RestartA", 1},
     {Step::RestartB, "RestartB", 1},
     {Step::SetupOk, "SetupOk", 1},
     {Step::ClientRestart, "ClientRestart", 1},
+    {Step::Pause, "Pause", 1},
+    {Step::Play, "Play", 2},
+    {Step::SwitchOffA, "SwitchOffA", 1},
+    {Step::SwitchOffB, "SwitchOffB", 1},
+    {Step::SwitchOnA, "SwitchOnA", 3},
+    {Step::SwitchOnB, "SwitchOnB", 3},
+    {Step::FullScreenOpen, "FullScreenOpen", 2},
+    {Step::FullScreenClose, "FullScreenClose", 3},
+    {Step::Lock, "Lock", 2},
+    {Step::UnlockSame, "UnlockSame", 3},
+    {Step::UnlockOther, "UnlockOther", 2},
+    {Step::UserLogout, "UserLogout", 1},
+    {Step::LoginAlice, "LoginAlice", 4},
+    {Step::LoginBob, "LoginBob", 2},
+    {Step::LogoutA, "LogoutA", 1},
+    {Step::LogoutB, "LogoutB", 1},
+    {Step::LoginA, "LoginA", 3},
+    {Step::LoginB, "LoginB", 3},
+    {Step::EMapScreen, "EMapScreen", 2},
+    {Step::ViewScreen, "ViewScreen", 2},
+    {Step::Favorite, "Favorite", 2},
+    {Step::EventSearchPlay, "EventSearchPlay", 1},
+    {Step::EventListPlay, "EventListPlay", 3},
+    {Step::Wait, "Wait", 1},
 };
 
 const char* StepName(Step step)
@@ -153,9 +232,40 @@ void PrintTo(const Sequence& sequence, std::ostream* os)
 
 constexpr int kA = 10;
 constexpr int kB = 11;
+constexpr int kAlice = 1;
+constexpr int kBob = 2;
+constexpr int kFavorite = 90;
 constexpr int kEventViewSeconds = 200;  // longer than any walk of the suite: only a step ends it
 constexpr int kSimFiles = 40;
 constexpr UINT kCameraSetupTab = 3312;
+// How soon after a step (or after the login of a DVR that was away) its
+// pictures are on screen.
+constexpr int kPicturesWithinMs = 5000;
+
+int Slot(int dvr)
+{
+    return dvr - kA;
+}
+
+// What the view shows of each pane, to tell a picture drawn after a check
+// began from one drawn before it: the simulator's picture moves, so a pane
+// that still draws shows another one soon.
+struct Freshness {
+    std::map<const CVideoPane*, QImage> first;
+    std::set<const CVideoPane*> fresh;
+};
+
+bool ShowsFreshPicture(CVideoPane& pane, Freshness& freshness)
+{
+    if (freshness.fresh.count(&pane))
+        return true;
+    const QImage now = ShownPicture(pane);
+    const auto [seen, added] = freshness.first.try_emplace(&pane, now);
+    if (added || !IsTestPicture(now) || now == seen->second)
+        return false;
+    freshness.fresh.insert(&pane);
+    return true;
+}
 
 class LiveWalkRoadTest : public TwoDvrRoadTest {
 protected:
@@ -171,41 +281,117 @@ protected:
     }
 
     // Both DVRs' motion shows its camera for a while; the main monitor's
-    // rotation shows DVR 11's camera 3.
+    // rotation shows DVR 11's camera 3. Bob, a Manager, has both DVRs and
+    // last showed DVR 11's cameras 1-4; both users have the favourite
+    // "Both" of cameras of both DVRs.
     void Start(int storedMode)
     {
         ASSERT_NO_FATAL_FAILURE(StoreMotionActions(QStringLiteral("001A2B"), kEventViewSeconds));
         ASSERT_NO_FATAL_FAILURE(StoreMotionActions(QStringLiteral("001A2C"), kEventViewSeconds));
         ASSERT_NO_FATAL_FAILURE(StoreRotationPoints(0, {{3, kB, 2, 600}}));
-        ASSERT_NO_FATAL_FAILURE(StoreUserScreensOf(1, 0, -1, -1, 0, -1, -1));
+        ASSERT_NO_FATAL_FAILURE(StoreUserScreensOf(kAlice, 0, -1, -1, 0, -1, -1));
+        ASSERT_NO_FATAL_FAILURE(AddUser(kBob, "bob", "b2", CKUVView::kUserLevelManager));
+        ASSERT_NO_FATAL_FAILURE(StoreUserScreensOf(kBob, 0, -1, -1, 0, -1, -1));
+        ASSERT_NO_FATAL_FAILURE(AssignDvrs(kBob, {{kA, 0}, {kB, 1}}));
+        ASSERT_NO_FATAL_FAILURE(StoreUserView(kBob, 0, 2, kB, 0, 0x0F));
+        ASSERT_NO_FATAL_FAILURE(StoreFavoriteOfBothDvrs());
         ASSERT_NO_FATAL_FAILURE(StartDvrs(kA, storedMode));
-        ASSERT_NO_FATAL_FAILURE(WaitForBothLoggedIn());
+        for (int dvr : {kA, kB})
+            ports[Slot(dvr)] = Simulator(dvr).Port();
+        ASSERT_NO_FATAL_FAILURE(WaitForPresentLoggedIn());
+        storedDue = true;
     }
 
-    void WaitForBothLoggedIn()
+    // Favourite 90, "Both": DVR 10's camera 1, DVR 11's camera 2, DVR 10's
+    // camera 3 and DVR 11's camera 4, a favourite of both users.
+    static void StoreFavoriteOfBothDvrs()
     {
-        ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(kA) && NodeLoggedIn(kB); }, 30000)) << DescribedInFull();
+        CFavoriteTable favorites;
+        ASSERT_EQ(favorites.Open(), S_OK);
+        favorites.Rec() = FavoriteRecord{};
+        favorites.m_Index = kFavorite;
+        SetFieldText(favorites.m_FavName, QStringLiteral("Both"));
+        ASSERT_EQ(favorites.Insert(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(AppSessionDbTest::AddFavorite(kFavorite, {{kA, 1}, {kB, 2}, {kA, 3}, {kB, 4}}));
+        for (int user : {kAlice, kBob}) {
+            {
+                CDbSession session;
+                ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
+                ASSERT_TRUE(CreateUserFavTable(session, user));
+            }
+            CUserFavTable table;
+            ASSERT_EQ(table.Open(user), S_OK);
+            table.Rec() = UserFavRecord{};
+            table.m_FavIndex = kFavorite;
+            table.m_FavOrder = 0;
+            SetFieldText(table.m_FavName, QStringLiteral("Both"));
+            ASSERT_EQ(table.Insert(), S_OK);
+        }
     }
 
-    // The Open File dialog: OK on the DVR's newest recording when the step
-    // asks for it, else Cancel.
+    // Every DVR that is neither switched off nor logged out by hand is
+    // logged in (after a start, a login or Setup OK).
+    void WaitForPresentLoggedIn()
+    {
+        SetShortReconnect();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                if (view->m_sessions.size() != 2)
+                    return false;
+                for (int dvr : {kA, kB})
+                    if (!switchedOff[Slot(dvr)] && !handOut[Slot(dvr)] && !NodeLoggedIn(dvr))
+                        return false;
+                return true;
+            },
+            30000))
+            << DescribedInFull();
+        SetShortReconnect();
+    }
+
+    // The Open File dialog: OK on the DVR's newest recording, Play on an
+    // event found by Event Search, or Cancel, as the step asks.
     void AnswerOpenFile(COpenFileDialog& dialog)
     {
         ++openFileDialogs;
-        if (!openFileOk) {
+        const OpenFileAnswer answer = openFileAnswer;
+        openFileAnswer = OpenFileAnswer::Cancel;
+        if (answer == OpenFileAnswer::Cancel) {
             dialog.OnCancel();
             return;
         }
-        openFileOk = false;
+        dialog.SelectTab(answer == OpenFileAnswer::File ? COpenFileDialog::kRemoteFileTab : COpenFileDialog::kEventSearchTab);
         if (!WaitUntil([&] { return dialog.m_entries.size() == std::size_t(kSimFiles); }, 30000)) {
             ADD_FAILURE() << "the DVR's recordings were not listed: " << dialog.m_entries.size();
             dialog.OnCancel();
             return;
         }
-        dialog.OnOK();
+        if (answer == OpenFileAnswer::File) {
+            dialog.OnOK();
+            return;
+        }
+        CEventSearchPage* page = dialog.EventSearchPage();
+        if (!page || !WaitUntil([&] { return !page->IsQueryRunning() && page->List()->ItemCount() > 0; }, 30000)) {
+            ADD_FAILURE() << "Event Search lists none of the DVR's events";
+            dialog.OnCancel();
+            return;
+        }
+        // The first record that lies in a recording, played as an operator
+        // plays it: chosen and double-clicked.
+        CHeaderPaintListCtrl* list = page->List();
+        for (int row = 0; row < list->ItemCount(); ++row) {
+            list->SelectRow(row);
+            if (page->LinkedFileEdit()->text().isEmpty())
+                continue;
+            emit list->doubleClicked(list->model()->index(row, 0));
+            if (!WaitUntil([&] { return dialog.result() == QDialog::Accepted; }))
+                ADD_FAILURE() << "the double click on an event with its recording does not open it";
+            return;
+        }
+        ADD_FAILURE() << "no event of the DVR's " << list->ItemCount() << " lies in a recording";
+        dialog.OnCancel();
     }
 
-    TreeItemData* SelectedNode() { return view->m_treePanel->SelectedNode(); }
+    TreeItemData* SelectedNode() { return view->m_treePanel ? view->m_treePanel->SelectedNode() : nullptr; }
     // The node chosen is a DVR that is logged in; its index, else -1.
     int ChosenLoggedInDvr()
     {
@@ -214,11 +400,67 @@ protected:
             return -1;
         return int(node->index);
     }
+    bool FullScreenShown() { return view && view->m_fullScreen && view->m_fullScreen->isVisible(); }
+    CEventInfoPanel* EventPage() { return dynamic_cast<CEventInfoPanel*>(view->m_openPage.data()); }
+
+    static int DvrOf(Step step)
+    {
+        switch (step) {
+        case Step::ShowB: case Step::EventB: case Step::PushB: case Step::RestartB: case Step::SwitchOffB: case Step::SwitchOnB:
+        case Step::LogoutB: case Step::LoginB:
+            return kB;
+        default: return kA;
+        }
+    }
+
+    // The steps an operator can take while locked: none of the view's
+    // controls but Login/Logout; the DVRs and time go on.
+    static bool HappensWithoutTheOperator(Step step)
+    {
+        switch (step) {
+        case Step::SwitchOffA: case Step::SwitchOffB: case Step::SwitchOnA: case Step::SwitchOnB: case Step::RestartA: case Step::RestartB:
+        case Step::EventA: case Step::EventB: case Step::PushA: case Step::PushB: case Step::EventViewEnds: case Step::Wait:
+            return true;
+        default: return false;
+        }
+    }
+
+    // What the operator can reach: the whole view, only Login/Logout
+    // (locked), only full screen's Escape, or only Login/Logout and Exit
+    // (nobody logged in).
+    enum class Reach { View, Locked, FullScreen, LoggedOut };
+    Reach CurrentReach()
+    {
+        if (FullScreenShown())
+            return Reach::FullScreen;
+        return view->m_loginState == 1 ? Reach::View : view->m_loginState == 2 ? Reach::Locked : Reach::LoggedOut;
+    }
+    static bool WithinReach(Step step, Reach reach)
+    {
+        switch (reach) {
+        case Reach::FullScreen: return step == Step::FullScreenClose || HappensWithoutTheOperator(step);
+        case Reach::Locked: return step == Step::UnlockSame || step == Step::UnlockOther || HappensWithoutTheOperator(step);
+        case Reach::LoggedOut:
+            return step == Step::LoginAlice || step == Step::LoginBob || step == Step::ClientRestart || step == Step::Wait ||
+                   step == Step::SwitchOffA || step == Step::SwitchOffB || step == Step::SwitchOnA || step == Step::SwitchOnB;
+        case Reach::View:
+            return step != Step::FullScreenClose && step != Step::UnlockSame && step != Step::UnlockOther && step != Step::LoginAlice &&
+                   step != Step::LoginBob;
+        }
+        return false;
+    }
 
     bool Possible(Step step)
     {
+        const int dvr = DvrOf(step);
+        const int slot = Slot(dvr);
+        const int login = view->m_loginState;
+        if (!WithinReach(step, CurrentReach()))
+            return false;
         switch (step) {
-        case Step::PlaybackOk: return ChosenLoggedInDvr() >= 0;
+        case Step::PlaybackOk: case Step::EventSearchPlay: return ChosenLoggedInDvr() >= 0;
+        case Step::ShowA: case Step::ShowB:
+            return view->m_treeTabs[0].isEnabled() || !view->m_treePanel->DvrPane()->isHidden();
         case Step::SplitX: case Step::Split1: case Step::Split4: case Step::Split9: case Step::Split16: case Step::Split25:
             return view->m_splitButtons[SplitIndex(step)].isEnabled();
         case Step::Camera2: case Step::Camera7: case Step::Camera12:
@@ -229,17 +471,44 @@ protected:
                 view->m_shownMask == (DWORD(1) << CameraIndex(step)))
                 return false;
             return view->m_cameraButtons[CameraIndex(step)].isEnabled();
-        case Step::PauseAndPlay:
-            return view->m_functionMode == 0 && ChosenLoggedInDvr() >= 0 && view->m_btnPlayPause.GetCheck();
+        case Step::PauseAndPlay: case Step::Pause:
+            return view->m_functionMode == 0 && ChosenLoggedInDvr() >= 0 && view->m_btnPlayPause.isEnabled() &&
+                   view->m_btnPlayPause.GetCheck();
+        case Step::Play:
+            return view->m_functionMode == 0 && view->m_btnPlayPause.isEnabled() && !view->m_btnPlayPause.GetCheck();
         case Step::CameraPage: return view->m_functionMode == 2 && view->m_openPage;
+        case Step::RotationOn: return view->m_btnRotationView.isEnabled();
         case Step::RotationOff: return view->RotationScreen(0) != nullptr;
-        case Step::FullScreen: return view->m_functionMode == 0 && view->m_btnMaximize.isEnabled();
-        case Step::EventA: case Step::PushA: return NodeLoggedIn(kA);
-        case Step::EventB: case Step::PushB: return NodeLoggedIn(kB);
+        case Step::FullScreen: case Step::FullScreenOpen: return view->m_functionMode == 0 && view->m_btnMaximize.isEnabled();
+        case Step::FullScreenClose: return FullScreenShown();
+        case Step::Lock: case Step::UserLogout: case Step::SetupOk: return login == 1;
+        case Step::UnlockSame: case Step::UnlockOther: return login == 2;
+        case Step::LoginAlice: case Step::LoginBob: return login != 1 && login != 2;
+        case Step::EventA: case Step::PushA: case Step::EventB: case Step::PushB: return NodeLoggedIn(dvr);
         case Step::EventViewEnds: return view->m_eventViewActive;
+        case Step::RestartA: case Step::RestartB: return !switchedOff[slot] && !handOut[slot] && Session(dvr);
+        case Step::SwitchOffA: case Step::SwitchOffB: return !switchedOff[slot];
+        case Step::SwitchOnA: case Step::SwitchOnB: return switchedOff[slot];
+        case Step::LogoutA: case Step::LogoutB: return NodeLoggedIn(dvr) && DvrTreeShown();
+        case Step::LoginA: case Step::LoginB:
+            return !switchedOff[slot] && !NodeLoggedIn(dvr) && view->m_treePanel->DvrPane()->FindDvrNode(dvr) && DvrTreeShown();
+        case Step::EMapScreen: return view->m_panelTabs[1].isEnabled();
+        case Step::ViewScreen: return view->m_panelTabs[0].isEnabled();
+        case Step::Favorite: return view->m_treeTabs[1].isEnabled() || !view->m_treePanel->FavoritePane()->isHidden();
+        case Step::EventListPlay: {
+            if (view->m_functionMode != 3 || !EventPage() || EventPage()->List()->ItemCount() == 0)
+                return false;
+            for (int d : {kA, kB})
+                if (announced[Slot(d)] && NodeLoggedIn(d))
+                    return true;
+            return false;
+        }
         default: return true;
         }
     }
+
+    // The DVR tree is on screen or its tab can show it.
+    bool DvrTreeShown() { return view->m_treeTabs[0].isEnabled() || !view->m_treePanel->DvrPane()->isHidden(); }
 
     static int SplitIndex(Step step) { return int(step) - int(Step::SplitX); }
     static int CameraIndex(Step step)
@@ -247,34 +516,143 @@ protected:
         return step == Step::Camera2 ? 1 : step == Step::Camera7 ? 6 : 11;
     }
 
-    // Carries the step out on the real view and waits for what it does;
-    // false when it is not possible now (skipped).
-    bool Perform(Step step)
+    // The user types the name and password into the login dialog that the
+    // Login/Logout button opens (a login or an unlock).
+    void LogInWithButton(int user)
     {
-        if (!Possible(step))
-            return false;
+        CLoginDialog::SetScript([user](CLoginDialog& dialog) {
+            dialog.SetFields(user == kAlice ? "alice" : "bob", user == kAlice ? "a1" : "b2");
+            dialog.OnOK();
+            return dialog.result();
+        });
+        ClickSkinButton(view->m_btnLogin);
+        CLoginDialog::SetScript(nullptr);
+        EXPECT_EQ(view->m_loginState, 1);
+        EXPECT_EQ(view->m_userIndex, user);
+    }
+    // The Login/Logout button while logged in: Lock (IDNO) or Logout (IDYES).
+    void LogoutDialogAnswer(int answer)
+    {
+        CLogoutDialog::SetScript([answer](CLogoutDialog&) { return answer; });
+        ClickSkinButton(view->m_btnLogin);
+        CLogoutDialog::SetScript(nullptr);
+    }
+    // The sessions were made anew: every DVR not switched off logs in.
+    void SessionsMadeAgain()
+    {
+        handOut[0] = handOut[1] = false;
+        awaited = -1;
+        paused = false;
+        storedDue = true;
+        EXPECT_NO_FATAL_FAILURE(WaitForPresentLoggedIn());
+    }
+
+    // A command of the DVR's menu in the tree (a right click on its node).
+    void DvrMenuCommand(int dvr, UINT command)
+    {
+        CDvrTreePane* tree = view->m_treePanel->DvrPane();
+        if (tree->isHidden())
+            ClickSkinButton(view->m_treeTabs[0]);
+        HTREEITEM node = tree->FindDvrNode(dvr);
+        ASSERT_NE(node, nullptr);
+        ClickTreeItem(tree->Tree(), node, Qt::RightButton, false);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "the DVR's menu opens";
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->data().toUInt() == command)
+                chosen = action;
+        ASSERT_NE(chosen, nullptr);
+        if (!chosen->isEnabled()) {
+            menu->close();
+            FAIL() << "the menu's " << chosen->text().toStdString() << " is greyed";
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        PumpFor(20);
+    }
+
+    // Rows of the DVR's event log the program has taken in.
+    static int StoredEventLogRows(const CAppDvrSession& session)
+    {
+        CDvrLogTable table;
+        return FAILED(table.Open(DvrLogDatabaseName(session.GetMacText()), DvrLogTableName(kEventLog))) ? -1 : int(table.RowCount());
+    }
+
+    // Play on the menu of the newest row of an event the walk announced on
+    // a logged-in DVR's connection (the recordings of 2024-01-01 hold its
+    // moment); the DVR it played, or -1.
+    int PlayAnnouncedEventFromTheList()
+    {
+        CEventInfoList* list = EventPage()->List();
+        for (int row = list->ItemCount() - 1; row >= 0; --row) {
+            const QModelIndex index = list->model()->index(row, 1);
+            list->scrollTo(index);
+            const QRect at = list->visualRect(index);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at.center(), list->viewport()->mapToGlobal(at.center()));
+            QCoreApplication::sendEvent(list->viewport(), &click);
+            QMenu* menu = list->ContextMenu();
+            if (!menu)
+                continue;
+            const EventListRecord& event = list->MenuEvent();
+            const int dvr = event.m_DvrMac[2] == 0x2B ? kA : event.m_DvrMac[2] == 0x2C ? kB : -1;
+            if (dvr < 0 || !NodeLoggedIn(dvr) || event.m_RemoteDate.ToQDate() != QDate(2024, 1, 1) || menu->actions().isEmpty()) {
+                menu->close();
+                PumpFor(5);
+                continue;
+            }
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+            PumpFor(20);
+            return dvr;
+        }
+        return -1;
+    }
+
+    // Carries the step out on the real view and waits for what it does.
+    void Perform(Step step)
+    {
+        const int dvr = DvrOf(step);
+        const int slot = Slot(dvr);
+        const bool goesAway = step == Step::SwitchOffA || step == Step::SwitchOffB || step == Step::RestartA ||
+                              step == Step::RestartB || step == Step::LogoutA || step == Step::LogoutB;
+        if (goesAway && NodeLoggedIn(dvr) && SelectedNode() && SelectedNode()->IsDvr() && int(SelectedNode()->index) == dvr)
+            awaited = dvr;
         switch (step) {
         case Step::LiveTab:
+            // Live View with its panes, from any page (the E-Map Screen too).
             ClickSkinButton(view->m_functionTabs[0]);
             EXPECT_EQ(view->m_functionMode, 0);
+            EXPECT_EQ(view->m_panelMode, 0) << "the View Screen is shown";
             break;
         case Step::PlaybackOk:
-        case Step::PlaybackCancel: {
+        case Step::PlaybackCancel:
+        case Step::EventSearchPlay: {
+            if (step == Step::EventSearchPlay) {
+                const CAppDvrSession* session = Session(ChosenLoggedInDvr());
+                EXPECT_TRUE(WaitUntil(
+                    [&] {
+                        return !session->IsLogDownloadActive() && !session->IsLogImportActive(kEventLog) &&
+                               StoredEventLogRows(*session) > 0;
+                    },
+                    30000))
+                    << "the DVR's event log is taken in";
+            }
             const int dialogs = openFileDialogs;
-            openFileOk = step == Step::PlaybackOk;
+            openFileAnswer = step == Step::PlaybackOk        ? OpenFileAnswer::File
+                             : step == Step::EventSearchPlay ? OpenFileAnswer::EventSearch
+                                                             : OpenFileAnswer::Cancel;
             ClickSkinButton(view->m_functionTabs[1]);
             EXPECT_EQ(openFileDialogs, dialogs + 1) << "the Open File dialog opens";
             EXPECT_EQ(view->m_functionMode, 1);
-            if (step == Step::PlaybackOk) {
+            if (step != Step::PlaybackCancel) {
                 EXPECT_TRUE(WaitUntil([&] { return view->m_playbackSession && view->m_availableMask != 0; }, 30000))
                     << "the recording opens";
             }
             break;
         }
         case Step::ControlTab: {
-            const bool dvr = ChosenLoggedInDvr() >= 0;
+            const bool chosen = ChosenLoggedInDvr() >= 0;
             ClickSkinButton(view->m_functionTabs[2]);
-            if (dvr) {
+            if (chosen) {
                 EXPECT_TRUE(WaitUntil([&] { return view->m_functionMode == 2 && view->m_openPage; }, 15000))
                     << "Control shows a page of the DVR";
             }
@@ -286,7 +664,7 @@ protected:
             break;
         case Step::ShowA:
         case Step::ShowB:
-            DoubleClickDvr(step == Step::ShowA ? kA : kB);
+            DoubleClickDvr(dvr);
             break;
         case Step::SplitX: case Step::Split1: case Step::Split4: case Step::Split9: case Step::Split16: case Step::Split25:
             ClickSkinButton(view->m_splitButtons[SplitIndex(step)]);
@@ -295,15 +673,22 @@ protected:
             ClickSkinButton(view->m_cameraButtons[CameraIndex(step)]);
             break;
         case Step::PauseAndPlay: {
-            const int dvr = ChosenLoggedInDvr();
+            const int shown = ChosenLoggedInDvr();
             ClickSkinButton(view->m_btnPlayPause);
             EXPECT_FALSE(view->m_btnPlayPause.GetCheck());
-            EXPECT_TRUE(WaitUntil([&] { return AskedCameras(dvr) == ShownCameras(dvr); }))
+            EXPECT_TRUE(WaitUntil([&] { return AskedCameras(shown) == ShownCameras(shown); }))
                 << "paused, the DVR streams only what the rotation shows: " << DescribedInFull();
             ClickSkinButton(view->m_btnPlayPause);
             EXPECT_TRUE(view->m_btnPlayPause.GetCheck());
+            paused = false;
             break;
         }
+        case Step::Pause:
+        case Step::Play:
+            ClickSkinButton(view->m_btnPlayPause);
+            paused = step == Step::Pause;
+            EXPECT_EQ(view->m_btnPlayPause.GetCheck() != 0, !paused);
+            break;
         case Step::CameraPage:
             ClickSkinButton(*view->SkinButton(kCameraSetupTab));
             EXPECT_TRUE(WaitUntil([&] { return dynamic_cast<CCameraSetupPage*>(view->m_openPage.data()) != nullptr; }));
@@ -317,20 +702,26 @@ protected:
             PumpFor(20);
             EXPECT_EQ(view->RotationScreen(0), nullptr);
             break;
-        case Step::FullScreen: {
-            // The dialog runs its own loop: checked and closed from inside,
-            // once it is on screen.
+        case Step::FullScreen:
+        case Step::FullScreenOpen: {
+            // The dialog runs its own loop: checked from inside, once it is
+            // on screen, and the walk goes on there until a step closes it
+            // (or, for the single step, closed at once).
             bool opened = false;
             QTimer inside;
             inside.setInterval(10);
             QObject::connect(&inside, &QTimer::timeout, view, [&] {
-                if (!view->m_fullScreen || !view->m_fullScreen->isVisible())
+                if (!FullScreenShown())
                     return;
                 inside.stop();
                 opened = true;
-                if (LiveViewOfALoggedInDvr())
-                    CheckLiveView("in full screen");
-                QTest::keyClick(view->m_fullScreen, Qt::Key_Escape);
+                ++fullScreenDepth;
+                CheckAfter(step);
+                if (step == Step::FullScreenOpen && !HasFailure())
+                    RunSteps();
+                --fullScreenDepth;
+                if (FullScreenShown())
+                    QTest::keyClick(view->m_fullScreen, Qt::Key_Escape);
             });
             inside.start();
             ClickSkinButton(view->m_btnMaximize);
@@ -339,24 +730,31 @@ protected:
             EXPECT_EQ(view->m_fullScreen, nullptr);
             break;
         }
+        case Step::FullScreenClose:
+            // Closed from inside its loop; what it leaves is checked once
+            // the loop has ended.
+            QTest::keyClick(view->m_fullScreen, Qt::Key_Escape);
+            EXPECT_FALSE(FullScreenShown());
+            break;
         case Step::EventA:
         case Step::EventB: {
-            // Motion on camera 3.
+            // Motion on camera 3 at 2024-01-01 01:00:03 by the DVR's clock.
             const std::size_t rows = ReadEventListRows().size();
-            Simulator(step == Step::EventA ? kA : kB).SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), 2, 24, 1, 1, 1, 0, 3, 'M', 'D'});
-            EXPECT_TRUE(WaitUntil([&] { return ReadEventListRows().size() == rows + 1; })) << "the event is stored";
+            Simulator(dvr).SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), 2, 24, 1, 1, 1, 0, 3, 'M', 'D'});
+            EXPECT_TRUE(WaitUntil([&] { return ReadEventListRows().size() == rows + 1; })) << "the event is stored: " << DescribedInFull();
+            announced[slot] = true;
             break;
         }
         case Step::PushA:
         case Step::PushB: {
             const std::size_t rows = ReadEventListRows().size();
-            const DvrSimConfig config = Simulator(step == Step::PushA ? kA : kB).Config();
+            const DvrSimConfig config = Simulator(dvr).Config();
             CSimEventPusher pusher(config.Key());
             DvrStatusRecord record = CSimEventPusher::SampleRecord(config);
             record.motionMask = 0x0004;
             EXPECT_TRUE(pusher.Connect(view->m_eventReceiver->ListenerPort()));
             EXPECT_TRUE(pusher.Push(18, 0, record));
-            EXPECT_TRUE(WaitUntil([&] { return ReadEventListRows().size() == rows + 1; })) << "the event is stored";
+            EXPECT_TRUE(WaitUntil([&] { return ReadEventListRows().size() == rows + 1; })) << "the event is stored: " << DescribedInFull();
             break;
         }
         case Step::EventViewEnds:
@@ -366,86 +764,355 @@ protected:
             EXPECT_FALSE(view->m_eventViewActive);
             break;
         case Step::RestartA:
-        case Step::RestartB: {
-            const int dvr = step == Step::RestartA ? kA : kB;
+        case Step::RestartB:
             SetShortReconnect();
             EXPECT_NO_FATAL_FAILURE(SwitchOffAndOn(dvr));
             EXPECT_TRUE(WaitUntil([&] { return NodeLoggedIn(dvr); }, 30000)) << "the DVR logs in again";
             break;
+        case Step::SwitchOffA:
+        case Step::SwitchOffB:
+            EXPECT_TRUE(Simulator(dvr).StopHoldingPorts());
+            switchedOff[slot] = true;
+            if (const CAppDvrSession* session = Session(dvr)) {
+                EXPECT_TRUE(WaitUntil([&] { return !(session->GetStateFlags() & DSF_LOGGED_IN); }, 8000)) << "the client sees it gone";
+            }
+            EXPECT_TRUE(WaitUntil([&] { return !NodeLoggedIn(dvr); }, 8000)) << "its node is marked";
+            break;
+        case Step::SwitchOnA:
+        case Step::SwitchOnB:
+            EXPECT_TRUE(Simulator(dvr).Start(ports[slot]));
+            switchedOff[slot] = false;
+            if ((view->m_loginState == 1 || view->m_loginState == 2) && !handOut[slot] && Session(dvr)) {
+                SetShortReconnect();
+                EXPECT_TRUE(WaitUntil([&] { return NodeLoggedIn(dvr); }, 30000)) << "the DVR logs in again";
+            }
+            break;
+        case Step::Lock:
+            lockedMode = view->m_functionMode;
+            playingAtLock = view->m_btnPlayPause.GetCheck() != 0;
+            LogoutDialogAnswer(IDNO);
+            EXPECT_EQ(view->m_loginState, 2);
+            break;
+        case Step::UnlockSame:
+        case Step::UnlockOther: {
+            const int user = step == Step::UnlockSame ? view->m_userIndex : view->m_userIndex == kAlice ? kBob : kAlice;
+            LogInWithButton(user);
+            lockedMode = -1;
+            if (step == Step::UnlockOther)
+                SessionsMadeAgain();
+            break;
+        }
+        case Step::UserLogout:
+            LogoutDialogAnswer(IDYES);
+            EXPECT_EQ(view->m_loginState, 3);
+            break;
+        case Step::LoginAlice:
+        case Step::LoginBob:
+            LogInWithButton(step == Step::LoginAlice ? kAlice : kBob);
+            SessionsMadeAgain();
+            break;
+        case Step::LogoutA:
+        case Step::LogoutB:
+            EXPECT_NO_FATAL_FAILURE(DvrMenuCommand(dvr, CDvrTreePane::kCmdLogout));
+            handOut[slot] = true;
+            EXPECT_TRUE(WaitUntil([&] { return !NodeLoggedIn(dvr); }, 8000)) << "the DVR logs out: " << DescribedInFull() << (Session(dvr) && Session(dvr)->m_manualDisconnect ? ", by hand" : "");
+            break;
+        case Step::LoginA:
+        case Step::LoginB:
+            SetShortReconnect();
+            EXPECT_NO_FATAL_FAILURE(DvrMenuCommand(dvr, CDvrTreePane::kCmdLogin));
+            handOut[slot] = false;
+            EXPECT_TRUE(WaitUntil([&] { return NodeLoggedIn(dvr); }, 30000)) << "the DVR logs in";
+            break;
+        case Step::EMapScreen:
+            ClickSkinButton(view->m_panelTabs[1]);
+            EXPECT_EQ(view->m_panelMode, 1);
+            EXPECT_NE(view->EMapPage(), nullptr);
+            break;
+        case Step::ViewScreen:
+            ClickSkinButton(view->m_panelTabs[0]);
+            EXPECT_EQ(view->m_panelMode, 0);
+            break;
+        case Step::Favorite: {
+            CFavoriteTreePane* pane = view->m_treePanel->FavoritePane();
+            if (pane->isHidden())
+                ClickSkinButton(view->m_treeTabs[1]);
+            EXPECT_TRUE(WaitUntil([&] { return pane->FindNode(kFavorite, -1, 0) != nullptr; })) << "the favourite is listed";
+            if (HTREEITEM node = pane->FindNode(kFavorite, -1, 0)) {
+                ClickTreeItem(pane->Tree(), node, Qt::LeftButton, true);
+                EXPECT_EQ(SelectedNode(), pane->Tree().GetNodeRecord(node)) << "the favourite is chosen";
+            }
+            break;
+        }
+        case Step::EventListPlay: {
+            const int played = PlayAnnouncedEventFromTheList();
+            EXPECT_GE(played, 0) << "no announced event of a logged-in DVR is listed";
+            if (played >= 0) {
+                EXPECT_TRUE(WaitUntil([&] {
+                    return view->m_functionMode == 1 && view->m_playbackSession == Session(played) && view->m_playState >= 0;
+                }, 30000)) << "the event's recording opens";
+            }
+            break;
         }
         case Step::SetupOk:
             EXPECT_NO_FATAL_FAILURE(AcceptSetup());
-            SetShortReconnect();
-            EXPECT_NO_FATAL_FAILURE(WaitForBothLoggedIn());
+            storedDue = true;
+            awaited = -1;
+            EXPECT_NO_FATAL_FAILURE(WaitForPresentLoggedIn());
             break;
         case Step::ClientRestart:
             frame.reset();
             view = nullptr;
             OpenMainWindow();
             EXPECT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 2; }));
-            SetShortReconnect();
-            EXPECT_NO_FATAL_FAILURE(WaitForBothLoggedIn());
+            SessionsMadeAgain();
             break;
+        case Step::Wait:
+            PumpFor(1000);
+            break;
+        }
+    }
+
+    // Live View is on screen (or lies under the lock): the view's panes,
+    // not a page, Open File or an event's live view.
+    bool LiveViewOnScreen()
+    {
+        if (view->m_eventViewActive || view->m_openFileDialog)
+            return false;
+        // Full screen shows live video whatever the view's mode.
+        if (FullScreenShown())
+            return true;
+        return view->m_loginState == 1 ? view->m_functionMode == 0 : view->m_loginState == 2 && lockedMode == 0;
+    }
+    // Play is on; a lock greys the button (no check shown) and leaves live
+    // video as it was.
+    bool Playing() { return view->m_loginState == 2 ? playingAtLock : view->m_btnPlayPause.GetCheck() != 0; }
+
+    // A pane of a logged-in DVR shows its pictures drawn since the check
+    // began; a pane of a DVR that is away shows none.
+    bool PaneHolds(CVideoPane& pane, Freshness& freshness, bool playing, std::string* why)
+    {
+        const auto* session = static_cast<const CAppDvrSession*>(pane.GetSession());
+        if (!session)
+            return true;
+        const int dvr = session->GetDvrIndex();
+        if (NodeLoggedIn(dvr)) {
+            if (playing && !ShowsFreshPicture(pane, freshness)) {
+                *why = "a pane of DVR " + std::to_string(dvr) + " shows no picture drawn since the step";
+                return false;
+            }
+        } else if (IsTestPicture(ShownPicture(pane))) {
+            *why = "a pane of DVR " + std::to_string(dvr) + ", away, still shows a picture";
+            return false;
         }
         return true;
     }
 
-    // Live View is on screen with a logged-in DVR chosen.
-    bool LiveViewOfALoggedInDvr()
+    // Every DVR logged in is asked for exactly its cameras on screen; with
+    // a logged-in DVR chosen Play is on (unless the operator paused) and
+    // every placed pane is the chosen DVR's; every pane shows what
+    // PaneHolds asks, the rotation screen's too.
+    bool LiveViewHolds(Freshness& freshness, std::string* why)
     {
-        return view->m_functionMode == 0 && !view->m_eventViewActive && !view->m_openFileDialog && ChosenLoggedInDvr() >= 0;
-    }
-
-    // Every DVR logged in is asked for exactly its cameras on screen, and
-    // every placed pane shows the chosen DVR's pictures (within a while).
-    bool LiveViewHolds()
-    {
-        const int shown = ChosenLoggedInDvr();
-        if (shown < 0)
-            return false;
+        const bool playing = Playing();
         for (int dvr : {kA, kB})
-            if (NodeLoggedIn(dvr) && AskedCameras(dvr) != ShownCameras(dvr))
+            if (NodeLoggedIn(dvr) && AskedCameras(dvr) != ShownCameras(dvr, playing)) {
+                *why = "DVR " + std::to_string(dvr) + " is not asked for the cameras on screen";
                 return false;
-        if (view->m_btnPlayPause.GetCheck() && !PlacedPanesShowPicturesOf(shown))
-            return false;
+            }
         for (int screen = 0; screen < 3; ++screen)
             if (CMonitorWindow* window = view->RotationScreen(screen); window && window->isVisible())
-                for (int p : PlacedMonitorPanes(*window)) {
-                    const auto* session = static_cast<const CAppDvrSession*>(window->Pane(p).GetSession());
-                    if (session && NodeLoggedIn(session->GetDvrIndex()) && !IsTestPicture(ShownPicture(window->Pane(p))))
+                for (int p : PlacedMonitorPanes(*window))
+                    if (!PaneHolds(window->Pane(p), freshness, true, why)) {
+                        *why += " (rotation screen)";
                         return false;
-                }
+                    }
+        if (view->m_panelMode != 0)
+            return true;
+        const int chosen = ChosenLoggedInDvr();
+        if (chosen >= 0 && !playing && !paused) {
+            *why = "Play is off, and the operator did not pause";
+            return false;
+        }
+        const std::vector<int> placed = PlacedPanes(*view);
+        if ((chosen >= 0 && playing) || FullScreenShown()) {
+            if (placed.empty()) {
+                *why = "no pane is placed";
+                return false;
+            }
+        }
+        for (int p : placed) {
+            if (chosen >= 0 && view->m_panes[p].GetSession() != Session(chosen)) {
+                *why = "pane " + std::to_string(p) + " is not the chosen DVR's";
+                return false;
+            }
+            if (!PaneHolds(view->m_panes[p], freshness, playing, why))
+                return false;
+        }
         return true;
     }
 
-    void CheckLiveView(const std::string& when)
+    // Every control of the view (buttons, tabs, sliders, panes, the tree
+    // panel, and those of a page over the panes) that is not greyed, but
+    // About, Minimize, Exit and Login/Logout.
+    std::string ControlsNotLocked()
     {
-        EXPECT_TRUE(WaitUntil([&] { return LiveViewHolds(); }, 15000)) << when << ": " << DescribedInFull();
+        const std::set<const QWidget*> free = {&view->m_btnAbout, &view->m_btnMinimize, &view->m_btnExit, &view->m_btnLogin};
+        std::string names;
+        if (view->m_treePanelWindow && view->m_treePanelWindow->isEnabled())
+            names += " tree panel";
+        for (QWidget* widget : view->findChildren<QWidget*>()) {
+            if (free.count(widget) || !widget->isEnabled() || !widget->isVisible())
+                continue;
+            if (const auto* button = dynamic_cast<const CSkinButtonBase*>(widget))
+                names += " button " + std::to_string(button->GetID());
+            else if (dynamic_cast<const CSkinSliderCtrl*>(widget))
+                names += " slider";
+            else if (const auto* pane = dynamic_cast<const CVideoPane*>(widget))
+                names += " pane " + std::to_string(pane->GetID());
+        }
+        return names;
     }
 
-    // Starts the program and carries out the steps, checking Live View after
-    // each; a failure names the step and everything before it.
+    // After an unlock: the tab of the view's mode lit and no other (while
+    // the view still waits for its DVRs, any), and the Event Information
+    // tab only in Event mode.
+    std::string TabsNotOfTheMode()
+    {
+        std::string text;
+        const int mode = view->m_functionMode;
+        for (int k = 0; k < 4 && mode >= 0; ++k)
+            if ((view->m_functionTabs[k].GetCheck() != 0) != (k == mode))
+                text += " function tab " + std::to_string(k) + (k == mode ? " not lit" : " lit");
+        if (mode != 3 && view->m_panelTabs[2].isEnabled())
+            text += " Event Information enabled";
+        return text.empty() ? text : "mode " + std::to_string(mode) + ":" + text;
+    }
+
+    // The user's stored view: its DVR (-1: none, or a favourite) and mode.
+    struct StoredView {
+        int dvr = -1;
+        int mode = -1;
+    };
+    StoredView StoredViewOf(int user)
+    {
+        CUserModeTable table;
+        LONG rows = 0;
+        if (FAILED(table.Open(user, QStringLiteral("SELECT * FROM %1 WHERE USER_IDX = ?").arg(QLatin1String(USER_MODE_TABLE)), false,
+                              DbParams{user})) ||
+            FAILED(table.CountSelected(rows)) || rows == 0 || table.m_DvrFavType != 0)
+            return {};
+        return {table.m_DvrFavIdx, table.m_FuncMode};
+    }
+
+    // The checks after a step (see the top of the file).
+    void CheckAfter(Step step)
+    {
+        if (!view)
+            return;
+        const std::string after = std::string("after ") + StepName(step) + (fullScreenDepth ? " in full screen" : "");
+        if (view->m_loginState == 2) {
+            EXPECT_EQ(ControlsNotLocked(), "") << "locked, " << after << ": " << DescribedInFull();
+        }
+        if (storedDue && view->m_loginState == 1) {
+            // Chosen; in a stored Live View, laid out with its pictures.
+            storedDue = false;
+            const StoredView stored = StoredViewOf(view->m_userIndex);
+            if (stored.dvr >= 0 && NodeLoggedIn(stored.dvr)) {
+                Freshness freshness;
+                std::string why;
+                EXPECT_TRUE(WaitUntil([&] {
+                    return Shows(stored.dvr) && (stored.mode != 0 || (LiveViewOnScreen() && !PlacedPanes(*view).empty() &&
+                                                                      LiveViewHolds(freshness, &why)));
+                }, kPicturesWithinMs)) << "the stored DVR " << stored.dvr << " is not shown " << after << ": " << why << "; "
+                                       << DescribedInFull();
+            }
+        }
+        // The DVR chosen when it went away is chosen again when it is back,
+        // unless something else was chosen meanwhile.
+        if (awaited >= 0 && SelectedNode() && !(SelectedNode()->IsDvr() && int(SelectedNode()->index) == awaited))
+            awaited = -1;
+        if (awaited >= 0 && NodeLoggedIn(awaited) && LiveViewOnScreen() && view->m_panelMode == 0) {
+            const int back = awaited;
+            awaited = -1;
+            EXPECT_TRUE(WaitUntil([&] { return Shows(back); }, kPicturesWithinMs))
+                << "DVR " << back << ", shown when it went away, is not shown again " << after << ": " << DescribedInFull();
+        }
+        if ((step == Step::UnlockSame || step == Step::UnlockOther) && view->m_loginState == 1) {
+            EXPECT_EQ(TabsNotOfTheMode(), "") << after << ": " << DescribedInFull();
+        }
+        if (LiveViewOnScreen()) {
+            Freshness freshness;
+            std::string why;
+            EXPECT_TRUE(WaitUntil([&] { return LiveViewHolds(freshness, &why); }, kPicturesWithinMs))
+                << after << ": " << why << "; " << DescribedInFull();
+        }
+        // Again once the pictures are back: what a DVR's return enables
+        // comes with them.
+        if (view->m_loginState == 2) {
+            EXPECT_EQ(ControlsNotLocked(), "") << "locked, " << after << ", pictures back: " << DescribedInFull();
+        }
+    }
+
+    std::string DescribedInFull()
+    {
+        std::string text = TwoDvrRoadTest::DescribedInFull();
+        text += "; user " + std::to_string(view->m_userIndex) + ", login state " + std::to_string(view->m_loginState) + ", panel " +
+                std::to_string(view->m_panelMode);
+        if (FullScreenShown())
+            text += ", full screen";
+        if (paused)
+            text += ", paused by the operator";
+        if (awaited >= 0)
+            text += ", awaits DVR " + std::to_string(awaited);
+        return text;
+    }
+
+    // The steps from the walk's source, each checked, until the source
+    // ends, something fails, or (inside full screen) full screen closed.
+    bool RunSteps()
+    {
+        Step step;
+        while (nextStep(step)) {
+            walked.push_back(step);
+            if (!TakeStep(step))
+                return false;
+            if (fullScreenDepth > 0 && !FullScreenShown())
+                return true;
+        }
+        return true;
+    }
+
+    // Starts the program and carries out the steps, checking after each; a
+    // failure names the step and everything before it.
     void Walk(const Sequence& sequence)
     {
         ASSERT_NO_FATAL_FAILURE(Start(sequence.storedMode));
-        std::vector<Step> done;
-        for (Step step : sequence.steps) {
-            done.push_back(step);
-            if (!TakeStep(step, sequence.storedMode, done))
-                return;
-        }
+        storedMode = sequence.storedMode;
+        CheckAfter(Step::ClientRestart);
+        std::size_t next = 0;
+        nextStep = [&](Step& step) {
+            if (next == sequence.steps.size())
+                return false;
+            step = sequence.steps[next++];
+            return true;
+        };
+        if (HasFailure() || !RunSteps() || HasFailure())
+            return;
         if (sequence.shownAtEnd >= 0) {
+            Freshness freshness;
+            std::string why;
             EXPECT_TRUE(WaitUntil([&] {
-                return Shows(sequence.shownAtEnd) && LiveViewOfALoggedInDvr() && LiveViewHolds() &&
+                return Shows(sequence.shownAtEnd) && ChosenLoggedInDvr() >= 0 && LiveViewOnScreen() && LiveViewHolds(freshness, &why) &&
                        (sequence.panesAtEnd.empty() || PlacedPanes(*view) == sequence.panesAtEnd);
-            }, 15000)) << "DVR " << sequence.shownAtEnd << " is not shown with its pictures: " << DescribedInFull();
+            }, kPicturesWithinMs)) << "DVR " << sequence.shownAtEnd << " is not shown with its pictures: " << why << "; " << DescribedInFull();
         }
     }
 
-    // One step and the check after it; false once something failed.
-    bool TakeStep(Step step, int storedMode, const std::vector<Step>& done, bool* taken = nullptr)
+    // One step and the checks after it; false once something failed.
+    bool TakeStep(Step step)
     {
-        const std::string where = "step " + std::to_string(done.size()) + " (" + StepName(step) + ") of " + AsRow(storedMode, done);
+        const std::string where = "step " + std::to_string(walked.size()) + " (" + StepName(step) + ") of " + AsRow(storedMode, walked);
         // What the view still has posted runs first: whether the step is
         // possible is decided on the state the last step left. That includes
         // the messages held back during a busy wait (Setup's commit), which
@@ -458,19 +1125,23 @@ protected:
         }
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        SetShortReconnect();
         // Told before it is taken: a crash leaves the steps that led to it.
         const bool possible = Possible(step);
-        std::printf("walk step %zu: %s%s\n", done.size(), StepName(step), possible ? "" : " (not possible: skipped)");
+        std::printf("walk step %zu: %s%s\n", walked.size(), StepName(step), possible ? "" : " (not possible: skipped)");
         std::fflush(stdout);
-        if (taken)
-            *taken = possible;
-        if (!possible)
+        if (!possible) {
+            ++skipped;
             return true;
+        }
+        ++taken;
         {
             SCOPED_TRACE(where);
             Perform(step);
-            if (!HasFailure() && view && LiveViewOfALoggedInDvr())
-                CheckLiveView("after " + std::string(StepName(step)));
+            // Full screen is checked from inside, and once it has closed by
+            // the step that opened it, after the last step taken there.
+            if (!HasFailure() && view && step != Step::FullScreenClose)
+                CheckAfter(walked.back());
         }
         if (!view)
             ADD_FAILURE() << "no view after " << where;
@@ -478,42 +1149,68 @@ protected:
     }
 
     // A random walk of that many steps from the seed: each step drawn by
-    // weight from the seed alone, so that the same seed gives the same
-    // steps on a busy machine; a step not possible in the state the walk
-    // has reached is skipped, as a replay skips it.
+    // weight from the seed and the operator's reach alone, so that the same
+    // seed gives the same steps on a busy machine; a step not possible in
+    // the state the walk has reached is skipped, as a replay skips it.
     void RandomWalk(unsigned seed, int count)
     {
         std::mt19937 random(seed);
-        const int storedMode = int(random() % 4);
-        unsigned total = 0;
-        for (const StepInfo& info : kSteps)
-            total += unsigned(info.weight);
+        storedMode = int(random() % 4);
         ASSERT_NO_FATAL_FAILURE(Start(storedMode));
-        std::vector<Step> done;
-        int skipped = 0;
-        for (int k = 0; k < count; ++k) {
+        CheckAfter(Step::ClientRestart);
+        int drawn = 0;
+        nextStep = [&](Step& step) {
+            if (drawn == count)
+                return false;
+            ++drawn;
+            // Drawn among the steps within the operator's reach (the whole
+            // view, or what a lock, full screen or a logout leave), which
+            // the steps taken decide, not the machine's speed.
+            const Reach reach = CurrentReach();
+            unsigned total = 0;
+            for (const StepInfo& info : kSteps)
+                if (WithinReach(info.step, reach))
+                    total += unsigned(info.weight);
             unsigned pick = unsigned(random() % total);
-            const StepInfo* chosen = &kSteps[0];
+            step = kSteps[0].step;
             for (const StepInfo& info : kSteps) {
+                if (!WithinReach(info.step, reach))
+                    continue;
                 if (pick < unsigned(info.weight)) {
-                    chosen = &info;
+                    step = info.step;
                     break;
                 }
                 pick -= unsigned(info.weight);
             }
-            done.push_back(chosen->step);
-            bool taken = true;
-            if (!TakeStep(chosen->step, storedMode, done, &taken)) {
-                ADD_FAILURE() << "seed " << seed << " failed; its steps as a row of the table of sequences:\n" << AsRow(storedMode, done);
-                return;
-            }
-            skipped += !taken;
+            return true;
+        };
+        if (HasFailure() || !RunSteps() || HasFailure()) {
+            ADD_FAILURE() << "seed " << seed << " failed; its steps as a row of the table of sequences:\n" << AsRow(storedMode, walked);
+            return;
         }
-        std::printf("walk of seed %u: %d steps (%d skipped), stored mode %d\n", seed, count, skipped, storedMode);
+        std::printf("walk of seed %u: %d steps (%d taken, %d skipped), stored mode %d\n", seed, count, taken, skipped, storedMode);
     }
 
-    bool openFileOk = false;
+    enum class OpenFileAnswer { Cancel, File, EventSearch };
+    OpenFileAnswer openFileAnswer = OpenFileAnswer::Cancel;
     int openFileDialogs = 0;
+
+    // What the walk did that the checks need.
+    int storedMode = 0;
+    std::function<bool(Step&)> nextStep;
+    std::vector<Step> walked;
+    int taken = 0;
+    int skipped = 0;
+    WORD ports[2] = {};
+    bool switchedOff[2] = {};
+    bool handOut[2] = {};     // logged out from the tree's menu
+    bool announced[2] = {};   // an event announced on the DVR's connection is listed
+    bool paused = false;      // the operator's last Play/Pause paused
+    bool storedDue = false;   // the stored DVR is to be chosen
+    int awaited = -1;         // the DVR chosen when it went away, nothing chosen since
+    int lockedMode = -1;      // the function mode the lock was taken in
+    bool playingAtLock = false;
+    int fullScreenDepth = 0;  // the walk runs inside full screen's loop
 };
 
 // Sequences that left Live View dark.
@@ -545,6 +1242,9 @@ const Sequence kSequences[] = {
     // shown cameras (the event had chosen its node without its cameras).
     {"EventOfTheOtherDvrThenLiveView", 0, {Step::EventB, Step::LiveTab}, kB},
     {"EventOfTheOtherDvrThenControlThenLiveView", 0, {Step::EventB, Step::ControlTab, Step::LiveTab}, kB},
+    // The shown DVR away while other steps are taken, and back.
+    {"TheShownDvrAwayWhileTheOperatorWorks", 0,
+     {Step::SwitchOffA, Step::ShowB, Step::Split9, Step::ShowA, Step::Favorite, Step::SwitchOnA, Step::ShowA}, kA},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
@@ -557,14 +1257,58 @@ TEST_P(LiveWalkSequenceTest, LiveViewShowsTheChosenDvrAfterEachStep)
 INSTANTIATE_TEST_SUITE_P(Sequences, LiveWalkSequenceTest, ::testing::ValuesIn(kSequences),
                          [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
 
+// Sequences that fail until the program is mended; each row goes up into
+// kSequences once it passes.
+const Sequence kSequencesAwaitingMends[] = {
+    // Found by the soak (seed 204, with the lock left out of the walk;
+    // the cause is not found yet): DVR 11 double-clicked in Live View after
+    // two restarts of the program while DVR 10 was away, then back, gave
+    // no pane and Play off.
+    {"DarkLiveViewAfterRestartsWhileADvrWasAway", 1, {Step::ControlTab, Step::LoginA, Step::EventSearchPlay, Step::SwitchOffB,
+     Step::PushA, Step::PlaybackOk, Step::ShowA, Step::LiveTab, Step::ClientRestart, Step::EventTab, Step::EventListPlay,
+     Step::UserLogout, Step::LoginAlice, Step::UserLogout, Step::SwitchOnB, Step::SwitchOnB, Step::SwitchOnB, Step::SwitchOnB,
+     Step::SwitchOffB, Step::LoginBob, Step::SwitchOnA, Step::LoginB, Step::EventA, Step::ShowA, Step::SwitchOnA,
+     Step::EventListPlay, Step::EMapScreen, Step::SwitchOnA, Step::Split25, Step::SwitchOnA, Step::PlaybackCancel,
+     Step::SwitchOnA, Step::SwitchOffA, Step::Split16, Step::EventViewEnds, Step::EventB, Step::EventA, Step::EventA,
+     Step::EventListPlay, Step::RotationOn, Step::EventListPlay, Step::ControlTab, Step::PushB, Step::Split1, Step::RotationOn,
+     Step::Split9, Step::SwitchOnB, Step::Camera2, Step::EventSearchPlay, Step::EventA, Step::LoginB, Step::LoginA, Step::ShowB,
+     Step::PushA, Step::LoginA, Step::LogoutA, Step::PauseAndPlay, Step::FullScreen, Step::Favorite, Step::ClientRestart,
+     Step::ControlTab, Step::ClientRestart, Step::LoginA, Step::SwitchOnA, Step::ShowA, Step::Split9, Step::ShowB}},
+    // The user's lock and unlock in Live View, nothing else happening: the
+    // tabs of Live View (the Event Information tab stayed enabled).
+    {"LockAndUnlockBySameUser", 0, {Step::Lock, Step::Wait, Step::UnlockSame}, kA},
+    // Full screen of the shown DVR, which goes away and comes back: its
+    // panes show its pictures again, full screen still open (they stayed
+    // dark: the return waited for the modal dialog to close).
+    {"FullScreenOfADvrThatCameBack", 0, {Step::FullScreenOpen, Step::SwitchOffA, Step::Wait, Step::Wait, Step::Wait, Step::SwitchOnA, Step::FullScreenClose}, kA},
+    // Locked, the shown DVR goes away and comes back: every control stays
+    // greyed (its return enabled Control, the camera and Play/Pause
+    // buttons); an unlock by the same or another user gives the tabs of
+    // the mode.
+    {"LockedWhileTheShownDvrCameBackThenUnlockBySameUser", 0,
+     {Step::Lock, Step::SwitchOffA, Step::Wait, Step::SwitchOnA, Step::UnlockSame}, kA},
+    {"LockedWhileTheShownDvrCameBackThenUnlockByOtherUser", 0,
+     {Step::Lock, Step::SwitchOffA, Step::SwitchOnA, Step::UnlockOther}, kB},
+    // Full screen of DVR 10, and DVR 11's event with its live view: once the
+    // event's seconds are over, full screen shows DVR 10's cameras live again.
+    {"FullScreenAfterTheOtherDvrsEvent", 0, {Step::FullScreenOpen, Step::EventB, Step::EventViewEnds, Step::Wait, Step::FullScreenClose},
+     kA},
+    // The Live View tab over the E-Map Screen shows the View Screen with
+    // its pictures, as the View Screen tab does.
+    {"LiveViewTabOverTheEMapScreen", 0, {Step::Favorite, Step::EMapScreen, Step::LiveTab}},
+};
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_AwaitingMends, LiveWalkSequenceTest, ::testing::ValuesIn(kSequencesAwaitingMends),
+                         [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
+
 class LiveWalkRandomTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(LiveWalkRandomTest, LiveViewHoldsAfterEveryStepOfTheWalk)
 {
-    RandomWalk(GetParam(), 45);
+    RandomWalk(GetParam(), 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LiveWalkRandomTest, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+INSTANTIATE_TEST_SUITE_P(Seeds, LiveWalkRandomTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 // A click on a tab posted just before the Open File dialog opened reaches
 // the view while it is open when it was held back by a busy wait (found by

@@ -104,7 +104,10 @@ protected:
 
     // The cameras of the DVR on screen now: in the view's placed panes
     // while Play is on, and on the rotation screens.
-    WORD ShownCameras(int dvrIndex)
+    WORD ShownCameras(int dvrIndex) { return ShownCameras(dvrIndex, view->m_btnPlayPause.GetCheck() != 0); }
+    // The same, with Play on or off as given (a lock greys the button,
+    // which then shows no check, while live video goes on).
+    WORD ShownCameras(int dvrIndex, bool playing)
     {
         const CDvrSession* session = Session(dvrIndex);
         WORD mask = 0;
@@ -114,7 +117,7 @@ protected:
             if (pane.GetSession() == session && pane.GetChannel() >= 0 && pane.GetChannel() < CKUVView::kCameraCount)
                 mask |= WORD(1u << pane.GetChannel());
         };
-        if (view->m_btnPlayPause.GetCheck())
+        if (playing)
             for (int p : PlacedPanes(*view))
                 add(view->m_panes[p]);
         for (int screen = 0; screen < 3; ++screen)
@@ -173,9 +176,12 @@ protected:
         ASSERT_TRUE(Simulator(dvrIndex).Start(port));
     }
 
+    // The DVR tree's tab first when the favourites are shown.
     void DoubleClickDvr(int dvrIndex)
     {
         CDvrTreePane* tree = view->m_treePanel->DvrPane();
+        if (tree->isHidden())
+            ClickSkinButton(view->m_treeTabs[0]);
         ASSERT_NE(tree->FindDvrNode(dvrIndex), nullptr);
         ClickTreeItem(tree->Tree(), tree->FindDvrNode(dvrIndex), Qt::LeftButton, true);
     }
