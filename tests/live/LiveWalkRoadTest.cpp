@@ -1245,6 +1245,28 @@ const Sequence kSequences[] = {
     // The shown DVR away while other steps are taken, and back.
     {"TheShownDvrAwayWhileTheOperatorWorks", 0,
      {Step::SwitchOffA, Step::ShowB, Step::Split9, Step::ShowA, Step::Favorite, Step::SwitchOnA, Step::ShowA}, kA},
+    // The user's lock and unlock in Live View, nothing else happening: the
+    // tabs of Live View (the Event Information tab stayed enabled).
+    {"LockAndUnlockBySameUser", 0, {Step::Lock, Step::Wait, Step::UnlockSame}, kA},
+    // Full screen of the shown DVR, which goes away and comes back: its
+    // panes show its pictures again, full screen still open (they stayed
+    // dark: the return waited for the modal dialog to close).
+    {"FullScreenOfADvrThatCameBack", 0, {Step::FullScreenOpen, Step::SwitchOffA, Step::Wait, Step::Wait, Step::Wait, Step::SwitchOnA, Step::FullScreenClose}, kA},
+    // Locked, the shown DVR goes away and comes back: every control stays
+    // greyed (its return enabled Control, the camera and Play/Pause
+    // buttons); an unlock by the same or another user gives the tabs of
+    // the mode.
+    {"LockedWhileTheShownDvrCameBackThenUnlockBySameUser", 0,
+     {Step::Lock, Step::SwitchOffA, Step::Wait, Step::SwitchOnA, Step::UnlockSame}, kA},
+    {"LockedWhileTheShownDvrCameBackThenUnlockByOtherUser", 0,
+     {Step::Lock, Step::SwitchOffA, Step::SwitchOnA, Step::UnlockOther}, kB},
+    // Full screen of DVR 10, and DVR 11's event with its live view: once the
+    // event's seconds are over, full screen shows DVR 10's cameras live again.
+    {"FullScreenAfterTheOtherDvrsEvent", 0, {Step::FullScreenOpen, Step::EventB, Step::EventViewEnds, Step::Wait, Step::FullScreenClose},
+     kA},
+    // The Live View tab over the E-Map Screen shows the View Screen with
+    // its pictures, as the View Screen tab does.
+    {"LiveViewTabOverTheEMapScreen", 0, {Step::Favorite, Step::EMapScreen, Step::LiveTab}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
@@ -1274,28 +1296,6 @@ const Sequence kSequencesAwaitingMends[] = {
      Step::Split9, Step::SwitchOnB, Step::Camera2, Step::EventSearchPlay, Step::EventA, Step::LoginB, Step::LoginA, Step::ShowB,
      Step::PushA, Step::LoginA, Step::LogoutA, Step::PauseAndPlay, Step::FullScreen, Step::Favorite, Step::ClientRestart,
      Step::ControlTab, Step::ClientRestart, Step::LoginA, Step::SwitchOnA, Step::ShowA, Step::Split9, Step::ShowB}},
-    // The user's lock and unlock in Live View, nothing else happening: the
-    // tabs of Live View (the Event Information tab stayed enabled).
-    {"LockAndUnlockBySameUser", 0, {Step::Lock, Step::Wait, Step::UnlockSame}, kA},
-    // Full screen of the shown DVR, which goes away and comes back: its
-    // panes show its pictures again, full screen still open (they stayed
-    // dark: the return waited for the modal dialog to close).
-    {"FullScreenOfADvrThatCameBack", 0, {Step::FullScreenOpen, Step::SwitchOffA, Step::Wait, Step::Wait, Step::Wait, Step::SwitchOnA, Step::FullScreenClose}, kA},
-    // Locked, the shown DVR goes away and comes back: every control stays
-    // greyed (its return enabled Control, the camera and Play/Pause
-    // buttons); an unlock by the same or another user gives the tabs of
-    // the mode.
-    {"LockedWhileTheShownDvrCameBackThenUnlockBySameUser", 0,
-     {Step::Lock, Step::SwitchOffA, Step::Wait, Step::SwitchOnA, Step::UnlockSame}, kA},
-    {"LockedWhileTheShownDvrCameBackThenUnlockByOtherUser", 0,
-     {Step::Lock, Step::SwitchOffA, Step::SwitchOnA, Step::UnlockOther}, kB},
-    // Full screen of DVR 10, and DVR 11's event with its live view: once the
-    // event's seconds are over, full screen shows DVR 10's cameras live again.
-    {"FullScreenAfterTheOtherDvrsEvent", 0, {Step::FullScreenOpen, Step::EventB, Step::EventViewEnds, Step::Wait, Step::FullScreenClose},
-     kA},
-    // The Live View tab over the E-Map Screen shows the View Screen with
-    // its pictures, as the View Screen tab does.
-    {"LiveViewTabOverTheEMapScreen", 0, {Step::Favorite, Step::EMapScreen, Step::LiveTab}},
 };
 
 INSTANTIATE_TEST_SUITE_P(DISABLED_AwaitingMends, LiveWalkSequenceTest, ::testing::ValuesIn(kSequencesAwaitingMends),
