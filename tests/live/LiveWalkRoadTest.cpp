@@ -1245,6 +1245,23 @@ const Sequence kSequences[] = {
     // The shown DVR away while other steps are taken, and back.
     {"TheShownDvrAwayWhileTheOperatorWorks", 0,
      {Step::SwitchOffA, Step::ShowB, Step::Split9, Step::ShowA, Step::Favorite, Step::SwitchOnA, Step::ShowA}, kA},
+    // Started into Event mode, where Play/Pause was never put down and
+    // Live View never laid out: a double click on the other DVR takes the
+    // view to Live View, which showed no pane with Play off.
+    {"StartIntoEventThenTheOtherDvr", 3, {Step::ShowB}, kB},
+    // Found by the soak (seed 204, with the lock left out of the walk): the
+    // last start went into Event mode, where DVR 11 double-clicked gave Live
+    // View with no pane and Play off (as in the row above).
+    {"DarkLiveViewAfterRestartsWhileADvrWasAway", 1, {Step::ControlTab, Step::LoginA, Step::EventSearchPlay, Step::SwitchOffB,
+     Step::PushA, Step::PlaybackOk, Step::ShowA, Step::LiveTab, Step::ClientRestart, Step::EventTab, Step::EventListPlay,
+     Step::UserLogout, Step::LoginAlice, Step::UserLogout, Step::SwitchOnB, Step::SwitchOnB, Step::SwitchOnB, Step::SwitchOnB,
+     Step::SwitchOffB, Step::LoginBob, Step::SwitchOnA, Step::LoginB, Step::EventA, Step::ShowA, Step::SwitchOnA,
+     Step::EventListPlay, Step::EMapScreen, Step::SwitchOnA, Step::Split25, Step::SwitchOnA, Step::PlaybackCancel,
+     Step::SwitchOnA, Step::SwitchOffA, Step::Split16, Step::EventViewEnds, Step::EventB, Step::EventA, Step::EventA,
+     Step::EventListPlay, Step::RotationOn, Step::EventListPlay, Step::ControlTab, Step::PushB, Step::Split1, Step::RotationOn,
+     Step::Split9, Step::SwitchOnB, Step::Camera2, Step::EventSearchPlay, Step::EventA, Step::LoginB, Step::LoginA, Step::ShowB,
+     Step::PushA, Step::LoginA, Step::LogoutA, Step::PauseAndPlay, Step::FullScreen, Step::Favorite, Step::ClientRestart,
+     Step::ControlTab, Step::ClientRestart, Step::LoginA, Step::SwitchOnA, Step::ShowA, Step::Split9, Step::ShowB}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
@@ -1260,20 +1277,6 @@ INSTANTIATE_TEST_SUITE_P(Sequences, LiveWalkSequenceTest, ::testing::ValuesIn(kS
 // Sequences that fail until the program is mended; each row goes up into
 // kSequences once it passes.
 const Sequence kSequencesAwaitingMends[] = {
-    // Found by the soak (seed 204, with the lock left out of the walk;
-    // the cause is not found yet): DVR 11 double-clicked in Live View after
-    // two restarts of the program while DVR 10 was away, then back, gave
-    // no pane and Play off.
-    {"DarkLiveViewAfterRestartsWhileADvrWasAway", 1, {Step::ControlTab, Step::LoginA, Step::EventSearchPlay, Step::SwitchOffB,
-     Step::PushA, Step::PlaybackOk, Step::ShowA, Step::LiveTab, Step::ClientRestart, Step::EventTab, Step::EventListPlay,
-     Step::UserLogout, Step::LoginAlice, Step::UserLogout, Step::SwitchOnB, Step::SwitchOnB, Step::SwitchOnB, Step::SwitchOnB,
-     Step::SwitchOffB, Step::LoginBob, Step::SwitchOnA, Step::LoginB, Step::EventA, Step::ShowA, Step::SwitchOnA,
-     Step::EventListPlay, Step::EMapScreen, Step::SwitchOnA, Step::Split25, Step::SwitchOnA, Step::PlaybackCancel,
-     Step::SwitchOnA, Step::SwitchOffA, Step::Split16, Step::EventViewEnds, Step::EventB, Step::EventA, Step::EventA,
-     Step::EventListPlay, Step::RotationOn, Step::EventListPlay, Step::ControlTab, Step::PushB, Step::Split1, Step::RotationOn,
-     Step::Split9, Step::SwitchOnB, Step::Camera2, Step::EventSearchPlay, Step::EventA, Step::LoginB, Step::LoginA, Step::ShowB,
-     Step::PushA, Step::LoginA, Step::LogoutA, Step::PauseAndPlay, Step::FullScreen, Step::Favorite, Step::ClientRestart,
-     Step::ControlTab, Step::ClientRestart, Step::LoginA, Step::SwitchOnA, Step::ShowA, Step::Split9, Step::ShowB}},
     // The user's lock and unlock in Live View, nothing else happening: the
     // tabs of Live View (the Event Information tab stayed enabled).
     {"LockAndUnlockBySameUser", 0, {Step::Lock, Step::Wait, Step::UnlockSame}, kA},
