@@ -260,7 +260,12 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
                 SwitchFunctionMode(0);
                 AssignLiveChannels(kConsumerView);
                 SetTargetSessions();
-                PostMessage(UM_RESTORE_SPLIT, 3, 0);
+                // Live View plays again by itself, as from its tab; after a
+                // start into another mode Play/Pause was never put down and
+                // nothing laid out yet: the target's cameras are shown then.
+                m_resumePlayOnReturn = false;
+                m_btnPlayPause.SetCheck(true);
+                PostMessage(UM_RESTORE_SPLIT, m_splitLevelIndex < 0 ? kRestoreLiveLayout : 3, 0);
             } else if (code == kSelectFavorite && (m_functionMode == 1 || m_functionMode == 2)) {
                 SwitchFunctionMode(0);
             }

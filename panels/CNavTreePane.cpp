@@ -98,7 +98,15 @@ QAction* CNavTreePane::AddCommand(QMenu* menu, UINT id, const char* text)
 
 void CNavTreePane::ShowMenu(QMenu* menu)
 {
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) { OnCommand(action->data().toUInt()); });
+    // The menu leaves the event loop running, and meanwhile the caret may
+    // move (the view moves it to the camera whose sound plays): a command
+    // acts on the node the menu was opened for.
+    const HTREEITEM item = m_tree.GetSelectedItem();
+    connect(menu, &QMenu::triggered, this, [this, item](QAction* action) {
+        if (item && m_tree.IsItem(item))
+            m_tree.SelectItem(item);
+        OnCommand(action->data().toUInt());
+    });
     menu->popup(QCursor::pos());
     m_tree.viewport()->update();
 }

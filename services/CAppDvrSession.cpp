@@ -467,6 +467,14 @@ void CAppDvrSession::SetStatusFromResult(LPARAM result)
     }
 }
 
+void CAppDvrSession::SetReconnectPeriod(UINT ms)
+{
+    m_reconnectMs = ms ? ms : kReconnectTimerMs;
+    // A reconnect already waiting waits the new period from now.
+    if (m_reconnectArmed)
+        SetTimer(kReconnectTimer, m_reconnectMs);
+}
+
 void CAppDvrSession::ArmReconnect()
 {
     if (m_reconnectArmed)

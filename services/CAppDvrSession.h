@@ -166,7 +166,7 @@ public:
     const DvrEventRecord& GetEventActions() const { return m_eventActions; }
     const QString& GetStatusText() const { return m_statusText; }
     // The reconnect period (tests shorten it).
-    void SetReconnectPeriod(UINT ms) { m_reconnectMs = ms ? ms : kReconnectTimerMs; }
+    void SetReconnectPeriod(UINT ms);
 
     // Filled by the view from the DVR row (name, address text and group).
     QString m_name;

@@ -77,6 +77,7 @@ TEST_F(LiveTargetTest, SelectingADvrAsATableOfFunctionModes)
         std::vector<WPARAM> actions;
         std::vector<UINT> handlers;
         bool assigned;  // consumer 1 holds the DVR's channels
+        int splitLevel = -1;  // -1: nothing laid out since the start
     };
     const Case cases[] = {
         {"nothing shown since login", -1, -1, true, nullptr, nullptr, {1}, {}, false},
@@ -84,7 +85,10 @@ TEST_F(LiveTargetTest, SelectingADvrAsATableOfFunctionModes)
         {"login, remembered Control", -1, 2, true, nullptr, nullptr, {1000}, {}, false},
         {"login, remembered Event", -1, 3, true, nullptr, nullptr, {10000}, {}, false},
         {"Live View", 0, -1, false, nullptr, nullptr, {2}, {}, true},
-        {"Event, fresh", 3, -1, true, nullptr, nullptr, {3}, {}, true},
+        // Live View again, playing: as left, or every camera when it laid
+        // nothing out yet (a start into Event).
+        {"Event, fresh", 3, -1, true, nullptr, nullptr, {kRestoreLiveLayout}, {}, true},
+        {"Event, fresh, a layout shown before", 3, -1, true, nullptr, nullptr, {3}, {}, true, 2},
         {"Event, not fresh", 3, -1, false, nullptr, nullptr, {}, {}, true},
         {"Playback of another DVR", 1, -1, true, &other, nullptr, {100}, {}, false},
         {"Playback of this DVR", 1, -1, true, session, nullptr, {}, {}, false},
@@ -100,6 +104,8 @@ TEST_F(LiveTargetTest, SelectingADvrAsATableOfFunctionModes)
         view->m_setupSession = c.setup;
         view->m_functionTabs[2].Enable(false);
         view->m_availableMask = 0;
+        view->m_splitLevelIndex = c.splitLevel;
+        view->m_btnPlayPause.SetCheck(false);
         view->messages.clear();
         view->OpenLiveTarget(&node, 16, c.fresh);
         // Handlers run at once; posted actions arrive with the next pump.
@@ -107,6 +113,7 @@ TEST_F(LiveTargetTest, SelectingADvrAsATableOfFunctionModes)
         PumpFor(10);
         EXPECT_EQ(RestoreActions(), c.actions);
         EXPECT_EQ(handlers, c.handlers);
+        EXPECT_EQ(view->m_btnPlayPause.GetCheck() != 0, c.mode == 3 && c.fresh) << "Play/Pause put down";
         // The target's own request; the split level laid out afterwards asks again.
         ASSERT_GE(view->Count(UM_SAVE_USER_MODE), 1);
         EXPECT_EQ(view->Last(UM_SAVE_USER_MODE)->lParam, 2);

@@ -1267,25 +1267,13 @@ const Sequence kSequences[] = {
     // The Live View tab over the E-Map Screen shows the View Screen with
     // its pictures, as the View Screen tab does.
     {"LiveViewTabOverTheEMapScreen", 0, {Step::Favorite, Step::EMapScreen, Step::LiveTab}},
-};
-
-class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
-
-TEST_P(LiveWalkSequenceTest, LiveViewShowsTheChosenDvrAfterEachStep)
-{
-    Walk(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Sequences, LiveWalkSequenceTest, ::testing::ValuesIn(kSequences),
-                         [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
-
-// Sequences that fail until the program is mended; each row goes up into
-// kSequences once it passes.
-const Sequence kSequencesAwaitingMends[] = {
-    // Found by the soak (seed 204, with the lock left out of the walk;
-    // the cause is not found yet): DVR 11 double-clicked in Live View after
-    // two restarts of the program while DVR 10 was away, then back, gave
-    // no pane and Play off.
+    // Started into Event mode, where Play/Pause was never put down and
+    // Live View never laid out: a double click on the other DVR takes the
+    // view to Live View, which showed no pane with Play off.
+    {"StartIntoEventThenTheOtherDvr", 3, {Step::ShowB}, kB},
+    // Found by the soak (seed 204, with the lock left out of the walk): the
+    // last start went into Event mode, where DVR 11 double-clicked gave Live
+    // View with no pane and Play off (as in the row above).
     {"DarkLiveViewAfterRestartsWhileADvrWasAway", 1, {Step::ControlTab, Step::LoginA, Step::EventSearchPlay, Step::SwitchOffB,
      Step::PushA, Step::PlaybackOk, Step::ShowA, Step::LiveTab, Step::ClientRestart, Step::EventTab, Step::EventListPlay,
      Step::UserLogout, Step::LoginAlice, Step::UserLogout, Step::SwitchOnB, Step::SwitchOnB, Step::SwitchOnB, Step::SwitchOnB,
@@ -1298,7 +1286,14 @@ const Sequence kSequencesAwaitingMends[] = {
      Step::ControlTab, Step::ClientRestart, Step::LoginA, Step::SwitchOnA, Step::ShowA, Step::Split9, Step::ShowB}},
 };
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_AwaitingMends, LiveWalkSequenceTest, ::testing::ValuesIn(kSequencesAwaitingMends),
+class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
+
+TEST_P(LiveWalkSequenceTest, LiveViewShowsTheChosenDvrAfterEachStep)
+{
+    Walk(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, LiveWalkSequenceTest, ::testing::ValuesIn(kSequences),
                          [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
 
 class LiveWalkRandomTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<unsigned> {};

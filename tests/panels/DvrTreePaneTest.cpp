@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QScreen>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <algorithm>
 #include <iterator>
@@ -295,6 +296,33 @@ TEST_F(DvrTreePaneTest, TheFirstDvrToLogInIsShownAndLoggingItOutClosesIt)
     EXPECT_EQ(view->Last(UM_VIEW_SELECT_NODE)->lParam, 17);
     EXPECT_EQ(Tree().GetChildItem(node), nullptr);
     EXPECT_EQ(pane->GetPaneChannels(0x5, -1).count, 0);
+}
+
+TEST_F(DvrTreePaneTest, AMenuCommandActsOnTheNodeItWasOpenedForWhereverTheCaretWentMeanwhile)
+{
+    RecordingSession* shown = LoggedIn(30, 7, 0x000F);
+    RecordingSession* other = LoggedIn(31, 7, 0x000F);
+    view->m_remembered.nodeIndex = -1;
+    pane->SetConnectionState(30, DVR_STATE_LOGGED_IN);
+    pane->SetConnectionState(31, DVR_STATE_LOGGED_IN);
+    HTREEITEM node = pane->FindDvrNode(31);
+    QMenu* menu = pane->OnRightClick(node);
+    ASSERT_NE(menu, nullptr);
+    // While the menu is open the caret goes to the camera whose sound the
+    // view plays (a live connection of the shown DVR came up).
+    Tree().SelectItem(pane->FindCameraNode(30, 0, true));
+    QAction* logout = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->data().toUInt() == CDvrTreePane::kCmdLogout)
+            logout = action;
+    ASSERT_NE(logout, nullptr);
+    ASSERT_TRUE(logout->isEnabled());
+    logout->trigger();
+    menu->close();
+    EXPECT_EQ(other->m_manualDisconnect, 1) << "the DVR right-clicked is logged out";
+    EXPECT_FALSE(Record(node)->State() & DVR_STATE_LOGGED_IN);
+    EXPECT_EQ(shown->m_manualDisconnect, 0);
+    EXPECT_TRUE(Record(pane->FindDvrNode(30))->State() & DVR_STATE_LOGGED_IN);
 }
 
 TEST_F(DvrTreePaneTest, EventTextsAreDispatchedByTheirFirstByte)
