@@ -885,8 +885,14 @@ protected:
         return view->m_loginState == 1 ? view->m_functionMode == 0 : view->m_loginState == 2 && lockedMode == 0;
     }
     // Play is on; a lock greys the button (no check shown) and leaves live
-    // video as it was.
-    bool Playing() { return view->m_loginState == 2 ? playingAtLock : view->m_btnPlayPause.GetCheck() != 0; }
+    // video as it was, save that a chosen DVR which was away at the lock
+    // plays again when it is back unless the operator had paused.
+    bool Playing()
+    {
+        if (view->m_loginState != 2)
+            return view->m_btnPlayPause.GetCheck() != 0;
+        return playingAtLock || (!paused && ChosenLoggedInDvr() >= 0);
+    }
 
     // A pane of a logged-in DVR shows its pictures drawn since the check
     // began; a pane of a DVR that is away shows none.
@@ -1063,6 +1069,8 @@ protected:
             text += ", full screen";
         if (paused)
             text += ", paused by the operator";
+        if (view->m_loginState == 2)
+            text += playingAtLock ? ", playing at the lock" : ", not playing at the lock";
         if (awaited >= 0)
             text += ", awaits DVR " + std::to_string(awaited);
         return text;
@@ -1284,6 +1292,13 @@ const Sequence kSequences[] = {
      Step::Split9, Step::SwitchOnB, Step::Camera2, Step::EventSearchPlay, Step::EventA, Step::LoginB, Step::LoginA, Step::ShowB,
      Step::PushA, Step::LoginA, Step::LogoutA, Step::PauseAndPlay, Step::FullScreen, Step::Favorite, Step::ClientRestart,
      Step::ControlTab, Step::ClientRestart, Step::LoginA, Step::SwitchOnA, Step::ShowA, Step::Split9, Step::ShowB}},
+    // Found by the soak (seed 304): the shown DVR away when the lock is
+    // taken, Play off while it is; back under the lock it plays again, as
+    // it does unlocked (the walk expected Play to stay as it was at the
+    // lock: "DVR 10 is not asked for the cameras on screen"). Paused by the
+    // operator first, it stays paused.
+    {"LockedWhileTheShownDvrWasAwayThenItCameBack", 0, {Step::SwitchOffA, Step::Lock, Step::SwitchOnA}, kA},
+    {"PausedAndLockedWhileTheShownDvrWasAwayThenItCameBack", 0, {Step::Pause, Step::SwitchOffA, Step::Lock, Step::SwitchOnA}, kA},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
