@@ -397,14 +397,22 @@ void CKUVView::OnRestoreSplit(int action)
             m_shownMask = m_availableMask;
         }
         m_btnPlayPause.SetCheck(true);
-        if (oldMode != -1 || m_shownMask == 0) {
+        int level = m_remembered.splitMode;
+        if (dvrTarget && level > 2 && dvrChannels < level * level)
+            level = 2;
+        if (oldMode == -1 && m_availableMask != 0 && (level > 0 ? m_selectedMask & m_availableMask : m_shownMask) == 0) {
+            // The stored Live View shows none of the target's cameras (it
+            // was left with nothing laid out): every camera of the target,
+            // as its first choice shows them.
+            m_shownMask = m_availableMask;
+            m_selectedMask = m_availableMask;
+            level = 0;
+        }
+        if (oldMode != -1 || (level > 0 ? m_selectedMask & m_availableMask : m_shownMask) == 0) {
             RunButtonHandler(kSplitButton);
             UpdateCameraButtons();
             return;
         }
-        int level = m_remembered.splitMode;
-        if (dvrTarget && level > 2 && dvrChannels < level * level)
-            level = 2;
         if (level < -1 || level > 5)
             return;
         std::fill(std::begin(m_paneOrder), std::end(m_paneOrder), BYTE(255));

@@ -1299,6 +1299,14 @@ const Sequence kSequences[] = {
     // operator first, it stays paused.
     {"LockedWhileTheShownDvrWasAwayThenItCameBack", 0, {Step::SwitchOffA, Step::Lock, Step::SwitchOnA}, kA},
     {"PausedAndLockedWhileTheShownDvrWasAwayThenItCameBack", 0, {Step::Pause, Step::SwitchOffA, Step::Lock, Step::SwitchOnA}, kA},
+    // Found by the soak (seed 305): DVR 10 logged out from the tree's menu
+    // while Live View had laid nothing out; its return, and later Alice's
+    // login, restored a stored Live View of no camera: DVR 10 chosen with
+    // Play on, no pane laid out and nothing asked.
+    {"StoredLiveViewOfNoCameraAfterLogin", 1,
+     {Step::ShowA, Step::Favorite, Step::SetupOk, Step::EMapScreen, Step::ControlTab, Step::EventTab, Step::LiveTab,
+      Step::PlaybackCancel, Step::UserLogout, Step::LoginAlice, Step::Wait, Step::LogoutA, Step::ShowA, Step::SetupOk, Step::Lock,
+      Step::EventB, Step::PushA, Step::UnlockOther, Step::Split4, Step::UserLogout, Step::LoginAlice}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
