@@ -1284,6 +1284,13 @@ const Sequence kSequences[] = {
      Step::Split9, Step::SwitchOnB, Step::Camera2, Step::EventSearchPlay, Step::EventA, Step::LoginB, Step::LoginA, Step::ShowB,
      Step::PushA, Step::LoginA, Step::LogoutA, Step::PauseAndPlay, Step::FullScreen, Step::Favorite, Step::ClientRestart,
      Step::ControlTab, Step::ClientRestart, Step::LoginA, Step::SwitchOnA, Step::ShowA, Step::Split9, Step::ShowB}},
+    // Found by the soak (seed 302): a second accepted setup, the caret left
+    // on a DVR that is away. The fixture's screens of alice made a second
+    // user row of her index, read back as no Manager after the first setup,
+    // so the second one made nothing again and the caret stayed on DVR 10
+    // ("the stored DVR 11 is not shown after SetupOk").
+    {"SecondSetupWithTheCaretOnADvrThatIsAway", 0,
+     {Step::SwitchOffA, Step::ShowB, Step::SetupOk, Step::ShowA, Step::SetupOk}, kB},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
