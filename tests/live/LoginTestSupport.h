@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DvrRowsWritten.h"
+#include "UserRowSupport.h"
 
 #include "app/AdministratorAccount.h"
 #include "services/AppGlobals.h"
@@ -60,18 +61,14 @@ public:
     static void AddUser(int index, const QString& id, const QString& password, int level = 0)
     {
         CUserTable users;
-        LONG rows = 0;
-        ASSERT_EQ(users.Open(QStringLiteral("SELECT * FROM USER_TABLE WHERE INDEX = ?"), false, DbParams{index}), S_OK);
-        ASSERT_EQ(users.CountSelected(rows), S_OK);
-        const bool fresh = rows == 0;
+        bool fresh = false;
+        ASSERT_NO_FATAL_FAILURE(OpenUserRowOf(users, index, fresh));
         if (fresh) {
-            users.Close();
-            ASSERT_EQ(users.Open(), S_OK);
-            users.Rec() = UserRecord{};
-            users.m_Index = index;
-            users.m_Main = users.m_Event = 0;
+            users.m_Main = 0;
             users.m_Ext1 = users.m_Ext2 = users.m_Rot0 = users.m_Rot1 = users.m_Rot2 = -1;
         }
+        // Events pop up on the main monitor.
+        users.m_Event = 0;
         SetFieldText(users.m_UserName, QStringLiteral("User %1").arg(index));
         SetFieldText(users.m_UserId, id);
         SetFieldText(users.m_UserPwd, HashUserPassword(password));
