@@ -1307,6 +1307,13 @@ const Sequence kSequences[] = {
      {Step::ShowA, Step::Favorite, Step::SetupOk, Step::EMapScreen, Step::ControlTab, Step::EventTab, Step::LiveTab,
       Step::PlaybackCancel, Step::UserLogout, Step::LoginAlice, Step::Wait, Step::LogoutA, Step::ShowA, Step::SetupOk, Step::Lock,
       Step::EventB, Step::PushA, Step::UnlockOther, Step::Split4, Step::UserLogout, Step::LoginAlice}},
+    // Found by the soak (seed 302): a second accepted setup, the caret left
+    // on a DVR that is away. The fixture's screens of alice made a second
+    // user row of her index, read back as no Manager after the first setup,
+    // so the second one made nothing again and the caret stayed on DVR 10
+    // ("the stored DVR 11 is not shown after SetupOk").
+    {"SecondSetupWithTheCaretOnADvrThatIsAway", 0,
+     {Step::SwitchOffA, Step::ShowB, Step::SetupOk, Step::ShowA, Step::SetupOk}, kB},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DvrRowsWritten.h"
+#include "UserRowSupport.h"
 
 #include "app/AdministratorAccount.h"
 #include "services/AppGlobals.h"
@@ -54,20 +55,25 @@ public:
         qputenv("KUV_HOME", m_savedHome);
     }
 
-    // A user row; the password is stored as the program stores it.
+    // A user row; the password is stored as the program stores it. A row
+    // of that index already there (its screens stored first) becomes the
+    // user's: an index names one user, as in the program's own file.
     static void AddUser(int index, const QString& id, const QString& password, int level = 0)
     {
         CUserTable users;
-        ASSERT_EQ(users.Open(), S_OK);
-        users.Rec() = UserRecord{};
-        users.m_Index = index;
+        bool fresh = false;
+        ASSERT_NO_FATAL_FAILURE(OpenUserRowOf(users, index, fresh));
+        if (fresh) {
+            users.m_Main = 0;
+            users.m_Ext1 = users.m_Ext2 = users.m_Rot0 = users.m_Rot1 = users.m_Rot2 = -1;
+        }
+        // Events pop up on the main monitor.
+        users.m_Event = 0;
         SetFieldText(users.m_UserName, QStringLiteral("User %1").arg(index));
         SetFieldText(users.m_UserId, id);
         SetFieldText(users.m_UserPwd, HashUserPassword(password));
         users.m_UserLevel = level;
-        users.m_Main = users.m_Event = 0;
-        users.m_Ext1 = users.m_Ext2 = users.m_Rot0 = users.m_Rot1 = users.m_Rot2 = -1;
-        ASSERT_EQ(users.Insert(), S_OK);
+        ASSERT_EQ(fresh ? users.Insert() : users.SetData(), S_OK);
     }
 
     static void AddDvr(int index, const QString& name, const QString& address)

@@ -6,6 +6,7 @@
 
 #include "AppSessionTestSupport.h"
 #include "PaneGridSupport.h"
+#include "UserRowSupport.h"
 
 #include "live/CFullScreenBar.h"
 #include "live/CMonitorWindow.h"
@@ -18,15 +19,9 @@
 inline void StoreUserScreensOf(int user, int main, int ext1, int ext2, int rot0, int rot1, int rot2)
 {
     CUserTable users;
-    LONG rows = 0;
-    ASSERT_EQ(users.Open(QStringLiteral("SELECT * FROM USER_TABLE WHERE INDEX = ?"), false, DbParams{user}), S_OK);
-    ASSERT_EQ(users.CountSelected(rows), S_OK);
-    const bool fresh = rows == 0;
+    bool fresh = false;
+    ASSERT_NO_FATAL_FAILURE(OpenUserRowOf(users, user, fresh));
     if (fresh) {
-        users.Close();
-        ASSERT_EQ(users.Open(), S_OK);
-        users.Rec() = UserRecord{};
-        users.m_Index = user;
         users.m_Event = -1;
     }
     users.m_Main = main;
