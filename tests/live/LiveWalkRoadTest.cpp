@@ -313,20 +313,8 @@ protected:
         SetFieldText(favorites.m_FavName, QStringLiteral("Both"));
         ASSERT_EQ(favorites.Insert(), S_OK);
         ASSERT_NO_FATAL_FAILURE(AppSessionDbTest::AddFavorite(kFavorite, {{kA, 1}, {kB, 2}, {kA, 3}, {kB, 4}}));
-        for (int user : {kAlice, kBob}) {
-            {
-                CDbSession session;
-                ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
-                ASSERT_TRUE(CreateUserFavTable(session, user));
-            }
-            CUserFavTable table;
-            ASSERT_EQ(table.Open(user), S_OK);
-            table.Rec() = UserFavRecord{};
-            table.m_FavIndex = kFavorite;
-            table.m_FavOrder = 0;
-            SetFieldText(table.m_FavName, QStringLiteral("Both"));
-            ASSERT_EQ(table.Insert(), S_OK);
-        }
+        for (int user : {kAlice, kBob})
+            ASSERT_NO_FATAL_FAILURE(AppSessionDbTest::AssignFavorite(user, kFavorite, QStringLiteral("Both")));
     }
 
     // Every DVR that is neither switched off nor logged out by hand is
