@@ -966,12 +966,16 @@ void CAppDvrSession::OnDisconnected()
     m_liveUpSince = 0;
     m_liveRefused = false;
     m_liveWantedAgain = false;
-    // The DVR's pictures end here: its panes say so at once.
-    ShowNoVideoInPanes(true);
+    // The DVR's pictures end here: its panes say so at once, once its
+    // decoders are gone, so that a picture still on its way to a pane finds
+    // nothing to draw over the fill.
+    const std::vector<CVideoPane*> panes = ConsumerPanes(true);
     ClearAllConsumers();
     SetLiveStreamMask(0);
     SetOpenChannels(0, 0);
     SetOpenChannels(0, 1);
+    for (CVideoPane* pane : panes)
+        pane->ShowNoVideo();
     KillTimer(kStatusTimer);
     KillTimer(kInfoTimer);
     Disconnect();

@@ -144,6 +144,8 @@ public:
     // The panes of the live consumers (and of playback, with playback) show
     // their no-video state until pictures come again, with the notice
     // written on it (empty: none).
+    // The panes lent to the live consumers (and the playback one).
+    std::vector<CVideoPane*> ConsumerPanes(bool withPlayback);
     void ShowNoVideoInPanes(bool withPlayback, const QString& notice = QString());
     // Channels of this DVR that can show live video: installed and
     // permitted, and with a signal when the image option Skip Video-Loss is

@@ -264,17 +264,20 @@ void CAppDvrSession::ClearAllConsumers()
         consumer.Clear();
 }
 
-void CAppDvrSession::ShowNoVideoInPanes(bool withPlayback, const QString& notice)
+std::vector<CVideoPane*> CAppDvrSession::ConsumerPanes(bool withPlayback)
 {
     std::vector<CVideoPane*> panes;
-    {
-        CAutoLock lock(m_lock);
-        for (int k = withPlayback ? kConsumerPlayback : kConsumerView; k < kConsumerCount; ++k)
-            for (CVideoPane* pane : m_consumers[k].panes)
-                if (pane)
-                    panes.push_back(pane);
-    }
+    CAutoLock lock(m_lock);
+    for (int k = withPlayback ? kConsumerPlayback : kConsumerView; k < kConsumerCount; ++k)
+        for (CVideoPane* pane : m_consumers[k].panes)
+            if (pane)
+                panes.push_back(pane);
+    return panes;
+}
+
+void CAppDvrSession::ShowNoVideoInPanes(bool withPlayback, const QString& notice)
+{
     // Outside the consumer lock: the panes take the pane lock.
-    for (CVideoPane* pane : panes)
+    for (CVideoPane* pane : ConsumerPanes(withPlayback))
         pane->ShowNoVideo(notice);
 }
