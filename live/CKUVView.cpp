@@ -320,7 +320,38 @@ std::vector<ControlStateEntry> CKUVView::LockableControls()
         controls.push_back({slider, ControlStateEntry::Slider, false});
     for (CVideoPane& pane : m_panes)
         controls.push_back({&pane, ControlStateEntry::PlainWindow, false});
+    if (m_emapPage)
+        AddPageControls(*m_emapPage, controls);
     return controls;
+}
+
+void CKUVView::AddPageControls(QWidget& page, std::vector<ControlStateEntry>& controls)
+{
+    // The page's own buttons, sliders and video panes (its preview): the
+    // page asks them as it likes, a lock holds them with the view's.
+    for (QWidget* child : page.findChildren<QWidget*>()) {
+        if (auto* b = dynamic_cast<CSkinButtonBase*>(child))
+            controls.push_back({b, ControlStateEntry::SkinButton, b->GetCheck() != 0});
+        else if (dynamic_cast<CSkinSliderCtrl*>(child))
+            controls.push_back({child, ControlStateEntry::Slider, false});
+        else if (dynamic_cast<CVideoPane*>(child))
+            controls.push_back({child, ControlStateEntry::PlainWindow, false});
+    }
+}
+
+void CKUVView::HoldPageControls(QWidget& page)
+{
+    if (!m_controlsHeld)
+        return;
+    std::vector<ControlStateEntry> controls;
+    AddPageControls(page, controls);
+    HoldEntries(controls);
+    m_controlStates.insert(m_controlStates.end(), controls.begin(), controls.end());
+}
+
+void CKUVView::ForgetPageControls(QWidget& page)
+{
+    std::erase_if(m_controlStates, [&](const ControlStateEntry& entry) { return page.isAncestorOf(entry.control); });
 }
 
 void CKUVView::LockControls(bool lock)
@@ -346,7 +377,12 @@ void CKUVView::HoldControls()
     // event, a timer) only changes what it shows after the lock.
     m_controlStates = LockableControls();
     m_controlsHeld = true;
-    for (const ControlStateEntry& entry : m_controlStates) {
+    HoldEntries(m_controlStates);
+}
+
+void CKUVView::HoldEntries(const std::vector<ControlStateEntry>& controls)
+{
+    for (const ControlStateEntry& entry : controls) {
         switch (entry.kind) {
         case ControlStateEntry::TextSkinButton:
         case ControlStateEntry::SkinButton: static_cast<CSkinButtonBase*>(entry.control)->Hold(); break;

@@ -135,8 +135,15 @@ public:
     void HoldControls();
     void ReleaseControls(bool asAsked);
     bool ControlsHeld() const { return m_controlsHeld; }
-    // Every control a lock disables, with its check state as it stands.
+    // Every control a lock disables, with its check state as it stands:
+    // the view's and those of the E-Map page when it is shown.
     std::vector<ControlStateEntry> LockableControls();
+    static void AddPageControls(QWidget& page, std::vector<ControlStateEntry>& controls);
+    static void HoldEntries(const std::vector<ControlStateEntry>& controls);
+    // A page laid over the panes while the controls are held has its
+    // controls held with them; a page taken down leaves them.
+    void HoldPageControls(QWidget& page);
+    void ForgetPageControls(QWidget& page);
     // The view's controls (and the tree panel) enabled while they are held:
     // none, whatever happened meanwhile. Empty when they are not held.
     std::vector<QWidget*> ControlsEnabledWhileLocked();

@@ -20,11 +20,14 @@ void CKUVView::CreateEMapPage()
     page->SetFavorite(m_currentNode->favIndex);
     m_emapPage = page;
     page->Create(kPageRect);
+    HoldPageControls(*page);
 }
 
 void CKUVView::DestroyEMapPage()
 {
     QWidget* page = m_emapPage;
     m_emapPage = nullptr;
+    if (page)
+        ForgetPageControls(*page);
     delete page;
 }

@@ -46,6 +46,7 @@
 #include "live/CFullScreenBar.h"
 #include "live/CFullScreenDialog.h"
 #include "live/PaneSplitModel.h"
+#include "panels/CEMapViewPanel.h"
 #include "panels/CEventInfoList.h"
 #include "panels/CEventInfoPanel.h"
 #include "panels/CFavoriteTreePane.h"
@@ -1302,6 +1303,10 @@ const Sequence kSequences[] = {
     // ("the stored DVR 11 is not shown after SetupOk").
     {"SecondSetupWithTheCaretOnADvrThatIsAway", 0,
      {Step::SwitchOffA, Step::ShowB, Step::SetupOk, Step::ShowA, Step::SetupOk}, kB},
+    // Found by the soak (seed 406): the E-Map page shown at the lock kept
+    // its Scaling button and its preview enabled (" button 5453 pane 0"
+    // after Lock); the lock held the view's own controls alone.
+    {"LockedOverTheEMapPage", 0, {Step::Favorite, Step::EMapScreen, Step::Lock, Step::EventA, Step::UnlockSame}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
@@ -1347,6 +1352,48 @@ TEST_F(LiveWalkHeldClickTest, ATabClickReachingTheViewUnderOpenFileLeavesPlaybac
     EXPECT_EQ(modeUnderDialog, 1) << "the page under the open dialog";
     EXPECT_TRUE(dialogKept);
     EXPECT_EQ(view->m_functionMode, 1);
+}
+
+// The E-Map page shown when the operator locks: its buttons and its preview
+// are held with the view's controls whatever the page asks of them
+// meanwhile, and show what it asked last after the unlock; a page taken
+// down and made again under the lock is held as well.
+using LiveWalkLockedEMapTest = LiveWalkRoadTest;
+
+TEST_F(LiveWalkLockedEMapTest, ThePagesControlsAreHeldAndComeBackAsAsked)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(0));
+    auto take = [&](Step step) {
+        walked.push_back(step);
+        return TakeStep(step);
+    };
+    for (Step step : {Step::Favorite, Step::EMapScreen})
+        ASSERT_TRUE(take(step));
+    for (const bool madeAgain : {false, true}) {
+        SCOPED_TRACE(madeAgain ? "the page made again under the lock" : "the page kept");
+        ASSERT_TRUE(take(Step::Lock));
+        if (madeAgain) {
+            view->SetPanelMode(0);
+            view->SetPanelMode(1);
+        }
+        auto* page = dynamic_cast<CEMapViewPanel*>(view->EMapPage());
+        ASSERT_NE(page, nullptr);
+        CSkinButton& scaling = page->Button(CEMapViewPanel::kScalingButton);
+        CSkinButton& previous = page->Button(CEMapViewPanel::kPreviousButton);
+        CSkinButton& next = page->Button(CEMapViewPanel::kNextButton);
+        // What the page asks while locked: the canvas's scale turned, and
+        // Previous offered as after a link followed.
+        const bool fit = scaling.GetCheck() == 0;
+        page->OnScaleState(fit);
+        previous.Enable(true);
+        EXPECT_EQ(ControlsNotLocked(), "") << DescribedInFull();
+        EXPECT_EQ(scaling.GetCheck() != 0, fit) << "the check asked under the lock";
+        ASSERT_TRUE(take(Step::UnlockSame));
+        EXPECT_TRUE(scaling.isEnabled() && previous.isEnabled() && page->Preview().isEnabled()) << "released";
+        EXPECT_FALSE(next.isEnabled()) << "Next asked for no map";
+        EXPECT_EQ(scaling.GetCheck() != 0, fit);
+        previous.Enable(false);
+    }
 }
 
 // The soak: KUV_WALK_SEED (1 when unset), KUV_WALK_STEPS (500 when unset).
