@@ -572,7 +572,8 @@ public:
     // shows in Live View is kept (none without full screen).
     void KeepFullScreenTarget();
     // The event's live view has ended while full screen is open: the kept
-    // target in Live View again, in its kept layout.
+    // target in Live View again, in its kept layout; a kept DVR that is
+    // away is awaited, the event's DVR live meanwhile.
     void ShowFullScreenTargetAgain();
     // UM_RESTORE_SPLIT: 0/100 playback, 1 the remembered layout after
     // login, 2 and 3 the current split level again, 1000 Control, 10000 Event.

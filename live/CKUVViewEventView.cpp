@@ -136,40 +136,57 @@ void CKUVView::ShowFullScreenTargetAgain()
     const ShownTarget before = std::exchange(m_fullScreenTarget, ShownTarget{});
     // Full screen has no tab to go back to Live View with: once the event's
     // seconds are over it shows, live, the target it showed before (its
-    // layout kept when Live View was left). A DVR that went meanwhile is
-    // not waited for here.
-    if (!before.kept || !m_fullScreen || m_functionMode != 3 || !m_treePanel)
+    // layout kept when Live View was left). A target DVR that is away
+    // cannot stream: the view awaits it and shows it on its return, and
+    // meanwhile the event's DVR stays on screen, live (so too when full
+    // screen had nothing to show, waiting for a DVR that had gone).
+    if (!m_fullScreen || m_functionMode != 3 || !m_treePanel)
         return;
     CNavTreePane* pane = nullptr;
     HTREEITEM item = nullptr;
     FavoriteLayout* layout = nullptr;
-    if (before.favorite) {
+    if (before.kept && before.favorite) {
         CFavoriteTreePane* favorites = m_treePanel->FavoritePane();
         pane = favorites;
         item = favorites->FindNode(before.index, -1, 0);
         layout = favorites->FindFavoriteLayout(before.index);
         if (!layout)
-            return;
-    } else {
+            item = nullptr;
+    } else if (before.kept) {
         CDvrTreePane* dvrs = m_treePanel->DvrPane();
         pane = dvrs;
         item = dvrs->FindDvrNode(before.index);
     }
     TreeItemData* record = item ? pane->Tree().GetNodeRecord(item) : nullptr;
-    if (!record || (record->IsDvr() && !(record->State() & DVR_STATE_LOGGED_IN)))
-        return;
+    if (record && record->IsDvr() && !(record->State() & DVR_STATE_LOGGED_IN)) {
+        AwaitReturnOf(record);
+        record = nullptr;
+    }
+    if (!record) {
+        TreeItemData* shown = m_treePanel->SelectedNode();
+        if (!shown || !shown->IsDvr() || !(shown->State() & DVR_STATE_LOGGED_IN))
+            return;
+        CDvrTreePane* dvrs = m_treePanel->DvrPane();
+        pane = dvrs;
+        item = dvrs->FindDvrNode(int(shown->index));
+        record = shown;
+        layout = nullptr;
+        if (!item)
+            return;
+    }
+    const bool favorite = record->IsFavorite();
     if (TreeItemData* current = m_treePanel->SelectedNode()) {
         OnSelectNode(current, current->IsDvr() ? kDeselectDvr : kDeselectFavorite);
         m_treePanel->SetSelectedNode(nullptr);
     }
     SwitchFunctionMode(0);
-    if (before.favorite)
+    if (favorite)
         OnTreeTab(kFavoriteTreeTab);
     pane->Tree().SelectItem(item);
     // Shown by the program: a lost DVR still awaited stays awaited.
     m_treePanel->SetSelectedNode(record, layout, false);
     pane->Tree().viewport()->update();
-    OnSelectNode(record, before.favorite ? kSelectFavorite : kSelectDvr);
+    OnSelectNode(record, favorite ? kSelectFavorite : kSelectDvr);
 }
 
 QWidget* CKUVView::GetEventWindow()

@@ -1261,6 +1261,21 @@ const Sequence kSequences[] = {
     // event's seconds are over, full screen shows DVR 10's cameras live again.
     {"FullScreenAfterTheOtherDvrsEvent", 0, {Step::FullScreenOpen, Step::EventB, Step::EventViewEnds, Step::Wait, Step::FullScreenClose},
      kA},
+    // The event's own DVR: its cameras again, as full screen showed them.
+    {"FullScreenAfterItsOwnDvrsEvent", 0, {Step::FullScreenOpen, Step::EventA, Step::EventViewEnds, Step::Wait, Step::FullScreenClose},
+     kA},
+    // Found by the soak (seed 401): full screen waiting for DVR 11, gone
+    // in the middle of its event, then DVR 10's event; once over, the view
+    // stayed in Event mode with no pane and Play off ("Play is off, and the
+    // operator did not pause"): full screen kept nothing to go back to.
+    // DVR 10 stays live until DVR 11 is back, which full screen shows then.
+    {"FullScreenAwaitingADvrThenTheOtherDvrsEvent", 0,
+     {Step::FullScreenOpen, Step::EventB, Step::SwitchOffB, Step::EventA, Step::EventViewEnds, Step::SwitchOnB}, kB},
+    // Full screen of DVR 10, away when DVR 11's event ends: DVR 11 stays
+    // live (it stayed in Event mode, "no pane is placed"), until DVR 10 is
+    // back and shown again.
+    {"FullScreenOfADvrAwayWhenTheOtherDvrsEventEnds", 0,
+     {Step::FullScreenOpen, Step::EventB, Step::SwitchOffA, Step::EventViewEnds, Step::SwitchOnA}, kA},
     // The Live View tab over the E-Map Screen shows the View Screen with
     // its pictures, as the View Screen tab does.
     {"LiveViewTabOverTheEMapScreen", 0, {Step::Favorite, Step::EMapScreen, Step::LiveTab}},
