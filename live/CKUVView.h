@@ -173,6 +173,7 @@ public:
     // IViewNavigation, besides the handlers declared with their parts.
     CTreePanel* TreePanel() override { return m_treePanel; }
     CTextSkinButton& TreeTab(int tab) override { return m_treeTabs[tab]; }
+    CTextSkinButton& ControlTab() override { return m_functionTabs[2]; }
     CSkinButton& MessageButton() override { return m_btnMessage; }
     CBalloonTip& Tip() override { return m_tip; }
     CColorStatic& ClockLabel() override { return m_clockLabel; }

@@ -353,6 +353,10 @@ bool CEventInfoList::PlayEvent()
     if (!record)
         return false;
     treePanel->SetSelectedNode(record);
+    // The DVR whose recording plays is the chosen one: Control works on it
+    // as on a DVR chosen in the tree (closing the node chosen before greyed
+    // the tab).
+    view->Navigation().ControlTab().Enable(true);
     view->Navigation().TreeTab(0).Enable(true);
     ::SendMessage(view->ViewTarget(), kDvrTreeTab, kDvrTreeTab, 1);
     pane->Tree().viewport()->update();

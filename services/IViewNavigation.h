@@ -47,6 +47,8 @@ public:
     virtual CTreePanel* TreePanel() = 0;
     // The DVR (0) and favourite (1) tree tabs.
     virtual CTextSkinButton& TreeTab(int tab) = 0;
+    // The Control function tab, enabled while a DVR is the chosen node.
+    virtual CTextSkinButton& ControlTab() = 0;
     virtual CSkinButton& MessageButton() = 0;
     virtual CBalloonTip& Tip() = 0;
     // The clock label (the tree tips take its font).

@@ -1322,6 +1322,13 @@ const Sequence kSequences[] = {
     // its Scaling button and its preview enabled (" button 5453 pane 0"
     // after Lock); the lock held the view's own controls alone.
     {"LockedOverTheEMapPage", 0, {Step::Favorite, Step::EMapScreen, Step::Lock, Step::EventA, Step::UnlockSame}},
+    // Found by the soak (seed 602): Play on the list's event of DVR 11 with
+    // DVR 10 chosen, or with nothing chosen after DVR 10's logout, chooses
+    // DVR 11 for its recording; the Control tab stayed greyed, so Control
+    // opened no page of it ("Control shows a page of the DVR").
+    {"ControlAfterPlayingTheOtherDvrsEventFromTheList", 1, {Step::EventB, Step::EventTab, Step::EventListPlay, Step::ControlTab}},
+    {"ControlAfterPlayingAnEventFromTheListWithNothingChosen", 1,
+     {Step::EventB, Step::LogoutA, Step::EventTab, Step::EventListPlay, Step::ControlTab}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
