@@ -296,6 +296,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StoreUserView(kBob, 0, 2, kB, 0, 0x0F));
         ASSERT_NO_FATAL_FAILURE(StoreFavoriteOfBothDvrs());
         ASSERT_NO_FATAL_FAILURE(StartDvrs(kA, storedMode));
+        modeAtLogin = storedMode;
         for (int dvr : {kA, kB})
             ports[Slot(dvr)] = Simulator(dvr).Port();
         ASSERT_NO_FATAL_FAILURE(WaitForPresentLoggedIn());
@@ -784,6 +785,8 @@ protected:
         case Step::UnlockSame:
         case Step::UnlockOther: {
             const int user = step == Step::UnlockSame ? view->m_userIndex : view->m_userIndex == kAlice ? kBob : kAlice;
+            if (step == Step::UnlockOther)
+                NoteStoredModeRead(user);
             LogInWithButton(user);
             lockedMode = -1;
             if (step == Step::UnlockOther)
@@ -796,6 +799,7 @@ protected:
             break;
         case Step::LoginAlice:
         case Step::LoginBob:
+            NoteStoredModeRead(step == Step::LoginAlice ? kAlice : kBob);
             LogInWithButton(step == Step::LoginAlice ? kAlice : kBob);
             SessionsMadeAgain();
             break;
@@ -827,8 +831,24 @@ protected:
                 ClickSkinButton(view->m_treeTabs[1]);
             EXPECT_TRUE(WaitUntil([&] { return pane->FindNode(kFavorite, -1, 0) != nullptr; })) << "the favourite is listed";
             if (HTREEITEM node = pane->FindNode(kFavorite, -1, 0)) {
+                // Nothing shown since the login (the stored DVR is away): the
+                // first choice brings back the user's stored mode. A stored
+                // Playback works on a DVR: the first one logged in (if any)
+                // is chosen in place of the favourite, and Open File asks for
+                // its recording.
+                const bool storedPlayback = view->m_functionMode == -1 && modeAtLogin == 1;
+                const int firstLoggedIn = NodeLoggedIn(kA) ? kA : NodeLoggedIn(kB) ? kB : -1;
+                const int dialogs = openFileDialogs;
                 ClickTreeItem(pane->Tree(), node, Qt::LeftButton, true);
-                EXPECT_EQ(SelectedNode(), pane->Tree().GetNodeRecord(node)) << "the favourite is chosen";
+                if (storedPlayback) {
+                    EXPECT_TRUE(WaitUntil([&] { return openFileDialogs == dialogs + 1 && view->m_functionMode == 1; }))
+                        << "the stored Playback is not brought back with Open File: " << DescribedInFull();
+                    const TreeItemData* chosen = SelectedNode();
+                    EXPECT_TRUE(firstLoggedIn < 0 ? !chosen : chosen && chosen->IsDvr() && int(chosen->index) == firstLoggedIn)
+                        << "Playback works on the first DVR logged in (" << firstLoggedIn << "): " << DescribedInFull();
+                } else {
+                    EXPECT_EQ(SelectedNode(), pane->Tree().GetNodeRecord(node)) << "the favourite is chosen";
+                }
             }
             break;
         }
@@ -843,6 +863,7 @@ protected:
             break;
         }
         case Step::SetupOk:
+            NoteStoredModeRead(view->m_userIndex);
             EXPECT_NO_FATAL_FAILURE(AcceptSetup());
             storedDue = true;
             awaited = -1;
@@ -851,6 +872,7 @@ protected:
         case Step::ClientRestart:
             frame.reset();
             view = nullptr;
+            NoteStoredModeRead(kAlice);
             OpenMainWindow();
             EXPECT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 2; }));
             SessionsMadeAgain();
@@ -994,10 +1016,14 @@ protected:
         LONG rows = 0;
         if (FAILED(table.Open(user, QStringLiteral("SELECT * FROM %1 WHERE USER_IDX = ?").arg(QLatin1String(USER_MODE_TABLE)), false,
                               DbParams{user})) ||
-            FAILED(table.CountSelected(rows)) || rows == 0 || table.m_DvrFavType != 0)
+            FAILED(table.CountSelected(rows)) || rows == 0)
             return {};
-        return {table.m_DvrFavIdx, table.m_FuncMode};
+        return {table.m_DvrFavType == 0 ? int(table.m_DvrFavIdx) : -1, table.m_FuncMode};
     }
+    // A login (an unlock by another user, a start, Setup OK) reads the
+    // user's stored view as it is now: its mode comes back with the first
+    // choice when nothing was shown since.
+    void NoteStoredModeRead(int user) { modeAtLogin = StoredViewOf(user).mode; }
 
     // The checks after a step (see the top of the file).
     void CheckAfter(Step step)
@@ -1204,6 +1230,7 @@ protected:
     bool paused = false;      // the operator's last Play/Pause paused
     bool storedDue = false;   // the stored DVR is to be chosen
     int awaited = -1;         // the DVR chosen when it went away, nothing chosen since
+    int modeAtLogin = -1;     // the stored mode the last login read
     int lockedMode = -1;      // the function mode the lock was taken in
     bool playingAtLock = false;
     int fullScreenDepth = 0;  // the walk runs inside full screen's loop
@@ -1302,6 +1329,14 @@ const Sequence kSequences[] = {
     // ("the stored DVR 11 is not shown after SetupOk").
     {"SecondSetupWithTheCaretOnADvrThatIsAway", 0,
      {Step::SwitchOffA, Step::ShowB, Step::SetupOk, Step::ShowA, Step::SetupOk}, kB},
+    // Found by the soak (seed 606): the user's stored Playback, its DVR
+    // away at the login, so nothing is shown; the favourite double-clicked
+    // then brings the stored Playback back, which works on a DVR: DVR 11,
+    // the first logged in, is chosen and Open File asks for its recording
+    // (the walk expected the favourite: "the favourite is chosen"). The
+    // second double-click shows the favourite live.
+    {"FavouriteFirstAfterALoginIntoAStoredPlaybackOfADvrAway", 1,
+     {Step::UserLogout, Step::SwitchOffA, Step::LoginAlice, Step::Favorite, Step::Favorite, Step::SwitchOnA}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
