@@ -55,6 +55,7 @@
 #include "playback/COpenFileDialog.h"
 #include "remotesetup/CCameraSetupPage.h"
 #include "remotesetup/CSystemInfoPage.h"
+#include "services/CFavoriteLoader.h"
 #include "services/DvrLogFile.h"
 
 #include <QApplication>
@@ -540,10 +541,8 @@ protected:
     void DvrMenuCommand(int dvr, UINT command)
     {
         CDvrTreePane* tree = view->m_treePanel->DvrPane();
-        if (tree->isHidden())
-            ClickSkinButton(view->m_treeTabs[0]);
-        HTREEITEM node = tree->FindDvrNode(dvr);
-        ASSERT_NE(node, nullptr);
+        HTREEITEM node = ListedDvrNode(dvr);
+        ASSERT_NE(node, nullptr) << "DVR " << dvr << " is listed in the tree";
         ClickTreeItem(tree->Tree(), node, Qt::RightButton, false);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr) << "the DVR's menu opens";
@@ -1382,6 +1381,21 @@ TEST_F(LiveWalkHeldClickTest, ATabClickReachingTheViewUnderOpenFileLeavesPlaybac
     EXPECT_EQ(modeUnderDialog, 1) << "the page under the open dialog";
     EXPECT_TRUE(dialogKept);
     EXPECT_EQ(view->m_functionMode, 1);
+}
+
+// After Setup OK the tree fills again from the loader's thread, a DVR at a
+// time; the operator double-clicks DVR 11 once its node is there (found by
+// the soak, seed 606: the double-click came before the node and the step
+// failed on a missing node).
+using LiveWalkTreeFillTest = LiveWalkRoadTest;
+
+TEST_F(LiveWalkTreeFillTest, ADvrDoubleClickedAfterSetupOkWhileTheTreeFillsSlowly)
+{
+    struct SlowLoader {
+        SlowLoader() { CFavoriteLoader::SetEntryPause(1000); }
+        ~SlowLoader() { CFavoriteLoader::SetEntryPause(0); }
+    } slow;
+    Walk({"SlowTreeFill", 0, {Step::SwitchOffA, Step::SwitchOffB, Step::SetupOk, Step::ShowB, Step::SwitchOnB, Step::SwitchOnA}});
 }
 
 // The soak: KUV_WALK_SEED (1 when unset), KUV_WALK_STEPS (500 when unset).
