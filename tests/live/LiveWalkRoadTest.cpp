@@ -56,6 +56,7 @@
 #include "playback/COpenFileDialog.h"
 #include "remotesetup/CCameraSetupPage.h"
 #include "remotesetup/CSystemInfoPage.h"
+#include "services/CFavoriteLoader.h"
 #include "services/DvrLogFile.h"
 
 #include <QApplication>
@@ -297,6 +298,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StoreUserView(kBob, 0, 2, kB, 0, 0x0F));
         ASSERT_NO_FATAL_FAILURE(StoreFavoriteOfBothDvrs());
         ASSERT_NO_FATAL_FAILURE(StartDvrs(kA, storedMode));
+        modeAtLogin = storedMode;
         for (int dvr : {kA, kB})
             ports[Slot(dvr)] = Simulator(dvr).Port();
         ASSERT_NO_FATAL_FAILURE(WaitForPresentLoggedIn());
@@ -540,10 +542,8 @@ protected:
     void DvrMenuCommand(int dvr, UINT command)
     {
         CDvrTreePane* tree = view->m_treePanel->DvrPane();
-        if (tree->isHidden())
-            ClickSkinButton(view->m_treeTabs[0]);
-        HTREEITEM node = tree->FindDvrNode(dvr);
-        ASSERT_NE(node, nullptr);
+        HTREEITEM node = ListedDvrNode(dvr);
+        ASSERT_NE(node, nullptr) << "DVR " << dvr << " is listed in the tree";
         ClickTreeItem(tree->Tree(), node, Qt::RightButton, false);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr) << "the DVR's menu opens";
@@ -785,6 +785,8 @@ protected:
         case Step::UnlockSame:
         case Step::UnlockOther: {
             const int user = step == Step::UnlockSame ? view->m_userIndex : view->m_userIndex == kAlice ? kBob : kAlice;
+            if (step == Step::UnlockOther)
+                NoteStoredModeRead(user);
             LogInWithButton(user);
             lockedMode = -1;
             if (step == Step::UnlockOther)
@@ -797,6 +799,7 @@ protected:
             break;
         case Step::LoginAlice:
         case Step::LoginBob:
+            NoteStoredModeRead(step == Step::LoginAlice ? kAlice : kBob);
             LogInWithButton(step == Step::LoginAlice ? kAlice : kBob);
             SessionsMadeAgain();
             break;
@@ -828,8 +831,24 @@ protected:
                 ClickSkinButton(view->m_treeTabs[1]);
             EXPECT_TRUE(WaitUntil([&] { return pane->FindNode(kFavorite, -1, 0) != nullptr; })) << "the favourite is listed";
             if (HTREEITEM node = pane->FindNode(kFavorite, -1, 0)) {
+                // Nothing shown since the login (the stored DVR is away): the
+                // first choice brings back the user's stored mode. A stored
+                // Playback works on a DVR: the first one logged in (if any)
+                // is chosen in place of the favourite, and Open File asks for
+                // its recording.
+                const bool storedPlayback = view->m_functionMode == -1 && modeAtLogin == 1;
+                const int firstLoggedIn = NodeLoggedIn(kA) ? kA : NodeLoggedIn(kB) ? kB : -1;
+                const int dialogs = openFileDialogs;
                 ClickTreeItem(pane->Tree(), node, Qt::LeftButton, true);
-                EXPECT_EQ(SelectedNode(), pane->Tree().GetNodeRecord(node)) << "the favourite is chosen";
+                if (storedPlayback) {
+                    EXPECT_TRUE(WaitUntil([&] { return openFileDialogs == dialogs + 1 && view->m_functionMode == 1; }))
+                        << "the stored Playback is not brought back with Open File: " << DescribedInFull();
+                    const TreeItemData* chosen = SelectedNode();
+                    EXPECT_TRUE(firstLoggedIn < 0 ? !chosen : chosen && chosen->IsDvr() && int(chosen->index) == firstLoggedIn)
+                        << "Playback works on the first DVR logged in (" << firstLoggedIn << "): " << DescribedInFull();
+                } else {
+                    EXPECT_EQ(SelectedNode(), pane->Tree().GetNodeRecord(node)) << "the favourite is chosen";
+                }
             }
             break;
         }
@@ -844,6 +863,7 @@ protected:
             break;
         }
         case Step::SetupOk:
+            NoteStoredModeRead(view->m_userIndex);
             EXPECT_NO_FATAL_FAILURE(AcceptSetup());
             storedDue = true;
             awaited = -1;
@@ -852,6 +872,7 @@ protected:
         case Step::ClientRestart:
             frame.reset();
             view = nullptr;
+            NoteStoredModeRead(kAlice);
             OpenMainWindow();
             EXPECT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 2; }));
             SessionsMadeAgain();
@@ -995,10 +1016,14 @@ protected:
         LONG rows = 0;
         if (FAILED(table.Open(user, QStringLiteral("SELECT * FROM %1 WHERE USER_IDX = ?").arg(QLatin1String(USER_MODE_TABLE)), false,
                               DbParams{user})) ||
-            FAILED(table.CountSelected(rows)) || rows == 0 || table.m_DvrFavType != 0)
+            FAILED(table.CountSelected(rows)) || rows == 0)
             return {};
-        return {table.m_DvrFavIdx, table.m_FuncMode};
+        return {table.m_DvrFavType == 0 ? int(table.m_DvrFavIdx) : -1, table.m_FuncMode};
     }
+    // A login (an unlock by another user, a start, Setup OK) reads the
+    // user's stored view as it is now: its mode comes back with the first
+    // choice when nothing was shown since.
+    void NoteStoredModeRead(int user) { modeAtLogin = StoredViewOf(user).mode; }
 
     // The checks after a step (see the top of the file).
     void CheckAfter(Step step)
@@ -1205,6 +1230,7 @@ protected:
     bool paused = false;      // the operator's last Play/Pause paused
     bool storedDue = false;   // the stored DVR is to be chosen
     int awaited = -1;         // the DVR chosen when it went away, nothing chosen since
+    int modeAtLogin = -1;     // the stored mode the last login read
     int lockedMode = -1;      // the function mode the lock was taken in
     bool playingAtLock = false;
     int fullScreenDepth = 0;  // the walk runs inside full screen's loop
@@ -1329,6 +1355,14 @@ const Sequence kSequences[] = {
     {"ControlAfterPlayingTheOtherDvrsEventFromTheList", 1, {Step::EventB, Step::EventTab, Step::EventListPlay, Step::ControlTab}},
     {"ControlAfterPlayingAnEventFromTheListWithNothingChosen", 1,
      {Step::EventB, Step::LogoutA, Step::EventTab, Step::EventListPlay, Step::ControlTab}},
+    // Found by the soak (seed 606): the user's stored Playback, its DVR
+    // away at the login, so nothing is shown; the favourite double-clicked
+    // then brings the stored Playback back, which works on a DVR: DVR 11,
+    // the first logged in, is chosen and Open File asks for its recording
+    // (the walk expected the favourite: "the favourite is chosen"). The
+    // second double-click shows the favourite live.
+    {"FavouriteFirstAfterALoginIntoAStoredPlaybackOfADvrAway", 1,
+     {Step::UserLogout, Step::SwitchOffA, Step::LoginAlice, Step::Favorite, Step::Favorite, Step::SwitchOnA}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
@@ -1416,6 +1450,21 @@ TEST_F(LiveWalkLockedEMapTest, ThePagesControlsAreHeldAndComeBackAsAsked)
         EXPECT_EQ(scaling.GetCheck() != 0, fit);
         previous.Enable(false);
     }
+}
+
+// After Setup OK the tree fills again from the loader's thread, a DVR at a
+// time; the operator double-clicks DVR 11 once its node is there (found by
+// the soak, seed 606: the double-click came before the node and the step
+// failed on a missing node).
+using LiveWalkTreeFillTest = LiveWalkRoadTest;
+
+TEST_F(LiveWalkTreeFillTest, ADvrDoubleClickedAfterSetupOkWhileTheTreeFillsSlowly)
+{
+    struct SlowLoader {
+        SlowLoader() { CFavoriteLoader::SetEntryPause(1000); }
+        ~SlowLoader() { CFavoriteLoader::SetEntryPause(0); }
+    } slow;
+    Walk({"SlowTreeFill", 0, {Step::SwitchOffA, Step::SwitchOffB, Step::SetupOk, Step::ShowB, Step::SwitchOnB, Step::SwitchOnA}});
 }
 
 // The soak: KUV_WALK_SEED (1 when unset), KUV_WALK_STEPS (500 when unset).

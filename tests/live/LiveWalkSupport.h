@@ -176,14 +176,22 @@ protected:
         ASSERT_TRUE(Simulator(dvrIndex).Start(port));
     }
 
-    // The DVR tree's tab first when the favourites are shown.
-    void DoubleClickDvr(int dvrIndex)
+    // The DVR's node in the DVR tree, its tab shown first when the
+    // favourites are; a tree filled again (a login, Setup OK) gets its nodes
+    // from the loader's thread, so the operator waits for it to be listed.
+    HTREEITEM ListedDvrNode(int dvrIndex)
     {
         CDvrTreePane* tree = view->m_treePanel->DvrPane();
         if (tree->isHidden())
             ClickSkinButton(view->m_treeTabs[0]);
-        ASSERT_NE(tree->FindDvrNode(dvrIndex), nullptr);
-        ClickTreeItem(tree->Tree(), tree->FindDvrNode(dvrIndex), Qt::LeftButton, true);
+        WaitUntil([&] { return tree->FindDvrNode(dvrIndex) != nullptr; });
+        return tree->FindDvrNode(dvrIndex);
+    }
+    void DoubleClickDvr(int dvrIndex)
+    {
+        HTREEITEM node = ListedDvrNode(dvrIndex);
+        ASSERT_NE(node, nullptr) << "DVR " << dvrIndex << " is listed in the tree";
+        ClickTreeItem(view->m_treePanel->DvrPane()->Tree(), node, Qt::LeftButton, true);
     }
 
     void AcceptSetup()
