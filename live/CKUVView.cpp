@@ -322,6 +322,10 @@ std::vector<ControlStateEntry> CKUVView::LockableControls()
         controls.push_back({&pane, ControlStateEntry::PlainWindow, false});
     if (m_emapPage)
         AddPageControls(*m_emapPage, controls);
+    // A page over the panes (Control's setup pages, the Event Information
+    // page) is held as a whole: whatever it makes meanwhile is held too.
+    if (m_openPage)
+        controls.push_back({m_openPage, ControlStateEntry::PlainWindow, false});
     return controls;
 }
 
@@ -349,6 +353,14 @@ void CKUVView::HoldPageControls(QWidget& page)
     m_controlStates.insert(m_controlStates.end(), controls.begin(), controls.end());
 }
 
+void CKUVView::HoldOpenPage(QWidget& page)
+{
+    if (!m_controlsHeld)
+        return;
+    page.setEnabled(false);
+    m_controlStates.push_back({&page, ControlStateEntry::PlainWindow, false});
+}
+
 void CKUVView::ForgetPageControls(QWidget& page)
 {
     std::erase_if(m_controlStates, [&](const ControlStateEntry& entry) { return page.isAncestorOf(entry.control); });
@@ -362,10 +374,12 @@ void CKUVView::LockControls(bool lock)
     }
     m_controlStates = LockableControls();
     for (const ControlStateEntry& entry : m_controlStates) {
+        if (!entry.control)
+            continue;
         switch (entry.kind) {
         case ControlStateEntry::TextSkinButton:
-        case ControlStateEntry::SkinButton: static_cast<CSkinButtonBase*>(entry.control)->Enable(false); break;
-        case ControlStateEntry::Slider: static_cast<CSkinSliderCtrl*>(entry.control)->Enable(false); break;
+        case ControlStateEntry::SkinButton: static_cast<CSkinButtonBase*>(entry.control.data())->Enable(false); break;
+        case ControlStateEntry::Slider: static_cast<CSkinSliderCtrl*>(entry.control.data())->Enable(false); break;
         case ControlStateEntry::PlainWindow: entry.control->setEnabled(false); break;
         }
     }
@@ -383,10 +397,12 @@ void CKUVView::HoldControls()
 void CKUVView::HoldEntries(const std::vector<ControlStateEntry>& controls)
 {
     for (const ControlStateEntry& entry : controls) {
+        if (!entry.control)
+            continue;
         switch (entry.kind) {
         case ControlStateEntry::TextSkinButton:
-        case ControlStateEntry::SkinButton: static_cast<CSkinButtonBase*>(entry.control)->Hold(); break;
-        case ControlStateEntry::Slider: static_cast<CSkinSliderCtrl*>(entry.control)->Hold(); break;
+        case ControlStateEntry::SkinButton: static_cast<CSkinButtonBase*>(entry.control.data())->Hold(); break;
+        case ControlStateEntry::Slider: static_cast<CSkinSliderCtrl*>(entry.control.data())->Hold(); break;
         case ControlStateEntry::PlainWindow: entry.control->setEnabled(false); break;
         }
     }
@@ -395,10 +411,12 @@ void CKUVView::HoldEntries(const std::vector<ControlStateEntry>& controls)
 void CKUVView::ReleaseControls(bool asAsked)
 {
     for (const ControlStateEntry& entry : m_controlStates) {
+        if (!entry.control)
+            continue;
         switch (entry.kind) {
         case ControlStateEntry::TextSkinButton:
         case ControlStateEntry::SkinButton: {
-            auto* button = static_cast<CSkinButtonBase*>(entry.control);
+            auto* button = static_cast<CSkinButtonBase*>(entry.control.data());
             if (button->IsHeld()) {
                 button->Release(!asAsked);
             } else {
@@ -408,7 +426,7 @@ void CKUVView::ReleaseControls(bool asAsked)
             break;
         }
         case ControlStateEntry::Slider: {
-            auto* slider = static_cast<CSkinSliderCtrl*>(entry.control);
+            auto* slider = static_cast<CSkinSliderCtrl*>(entry.control.data());
             if (slider->IsHeld())
                 slider->Release(!asAsked);
             else

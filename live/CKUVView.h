@@ -78,7 +78,7 @@ struct _SDL_Joystick;
 // A control disabled by LockControls, with what it showed before.
 struct ControlStateEntry {
     enum Kind { TextSkinButton = 0, SkinButton = 1, Slider = 2, PlainWindow = 3 };
-    QWidget* control = nullptr;
+    QPointer<QWidget> control;  // null once the control is gone
     Kind kind = PlainWindow;
     bool checked = false;  // kinds 0 and 1
 };
@@ -136,13 +136,15 @@ public:
     void ReleaseControls(bool asAsked);
     bool ControlsHeld() const { return m_controlsHeld; }
     // Every control a lock disables, with its check state as it stands:
-    // the view's and those of the E-Map page when it is shown.
+    // the view's, those of the E-Map page when it is shown and the open
+    // page over the panes.
     std::vector<ControlStateEntry> LockableControls();
     static void AddPageControls(QWidget& page, std::vector<ControlStateEntry>& controls);
     static void HoldEntries(const std::vector<ControlStateEntry>& controls);
     // A page laid over the panes while the controls are held has its
     // controls held with them; a page taken down leaves them.
     void HoldPageControls(QWidget& page);
+    void HoldOpenPage(QWidget& page);
     void ForgetPageControls(QWidget& page);
     // The view's controls (and the tree panel) enabled while they are held:
     // none, whatever happened meanwhile. Empty when they are not held.

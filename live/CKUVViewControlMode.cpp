@@ -52,6 +52,7 @@ void OpenPage(CKUVView& view, int pageIndex)
     view.m_openPage = page;
     const QRect r = RemoteSetupPageRect();
     CreateChildDialog(page, &view, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    view.HoldOpenPage(*page);
 }
 
 }  // namespace
@@ -63,8 +64,10 @@ void CKUVView::CloseOpenPage()
 {
     QPointer<QWidget> page = m_openPage;
     m_openPage = nullptr;
-    if (page)
+    if (page) {
+        ForgetPageControls(*page);
         page->close();
+    }
     if (page)
         page->deleteLater();
 }

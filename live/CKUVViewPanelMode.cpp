@@ -102,6 +102,7 @@ void CKUVView::ShowEventInfoPage()
     m_openPage = page;
     CreateChildDialog(page, this, kPageLeft, kPageTop, kPageRight, kPageBottom);
     page->Initialize();
+    HoldOpenPage(*page);
 }
 
 void CKUVView::OnViewScreen()
@@ -172,6 +173,8 @@ void CKUVView::DestroyViewWindows()
     if (m_emapPage)
         DestroyEMapPage();
     // At once: the page tells the view it is gone while the view still is.
+    if (m_openPage)
+        ForgetPageControls(*m_openPage);
     delete m_openPage;
     m_openPage = nullptr;
     m_openPageIndex = -1;

@@ -1348,6 +1348,11 @@ const Sequence kSequences[] = {
     // its Scaling button and its preview enabled (" button 5453 pane 0"
     // after Lock); the lock held the view's own controls alone.
     {"LockedOverTheEMapPage", 0, {Step::Favorite, Step::EMapScreen, Step::Lock, Step::EventA, Step::UnlockSame}},
+    // Found by the soak (seeds 701, 704): a Control page shown at the lock
+    // kept its preview pane enabled (" pane 0" after Lock); so too an
+    // Event Information page over the panes.
+    {"LockedOverAControlPage", 0, {Step::ControlTab, Step::CameraPage, Step::Lock, Step::EventA, Step::UnlockSame, Step::LiveTab}},
+    {"LockedOverTheEventInformationPage", 3, {Step::EventTab, Step::Lock, Step::EventB, Step::UnlockOther, Step::LiveTab}},
     // Found by the soak (seed 602): Play on the list's event of DVR 11 with
     // DVR 10 chosen, or with nothing chosen after DVR 10's logout, chooses
     // DVR 11 for its recording; the Control tab stayed greyed, so Control
