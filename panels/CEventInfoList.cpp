@@ -352,6 +352,9 @@ bool CEventInfoList::PlayEvent()
     TreeItemData* record = item ? pane->Tree().GetNodeRecord(item) : nullptr;
     if (!record)
         return false;
+    // Its camera nodes, and with them the channel layout through which Live
+    // View later asks the DVR for the shown cameras.
+    pane->EnsureCameraNodes(item);
     treePanel->SetSelectedNode(record);
     // The DVR whose recording plays is the chosen one: Control works on it
     // as on a DVR chosen in the tree (closing the node chosen before greyed

@@ -1360,6 +1360,15 @@ const Sequence kSequences[] = {
     {"ControlAfterPlayingTheOtherDvrsEventFromTheList", 1, {Step::EventB, Step::EventTab, Step::EventListPlay, Step::ControlTab}},
     {"ControlAfterPlayingAnEventFromTheListWithNothingChosen", 1,
      {Step::EventB, Step::LogoutA, Step::EventTab, Step::EventListPlay, Step::ControlTab}},
+    // Found by the soak (seed 602): after a start into Playback, Play on the
+    // list's event of DVR 11 chose it without its camera nodes, so Live View
+    // (from Playback, or from its Control) laid its camera out but asked it
+    // for nothing ("DVR 11 is not asked for the cameras on screen ... asked
+    // 0000, on screen 0001" after LiveTab).
+    {"LiveViewAfterPlayingTheOtherDvrsEventFromTheList", 1,
+     {Step::EventB, Step::EventTab, Step::EventListPlay, Step::LiveTab}},
+    {"LiveViewAfterControlOfTheDvrPlayedFromTheList", 1,
+     {Step::EventB, Step::EventTab, Step::EventListPlay, Step::ControlTab, Step::LiveTab}},
     // Found by the soak (seed 606): the user's stored Playback, its DVR
     // away at the login, so nothing is shown; the favourite double-clicked
     // then brings the stored Playback back, which works on a DVR: DVR 11,
