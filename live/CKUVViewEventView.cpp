@@ -175,6 +175,10 @@ void CKUVView::ShowFullScreenTargetAgain()
             return;
     }
     const bool favorite = record->IsFavorite();
+    // A DVR that went away and came back during the event lost its camera
+    // nodes, and with them the channels Live View asks it for.
+    if (!favorite)
+        m_treePanel->DvrPane()->EnsureCameraNodes(item);
     if (TreeItemData* current = m_treePanel->SelectedNode()) {
         OnSelectNode(current, current->IsDvr() ? kDeselectDvr : kDeselectFavorite);
         m_treePanel->SetSelectedNode(nullptr);

@@ -1302,6 +1302,16 @@ const Sequence kSequences[] = {
     // back and shown again.
     {"FullScreenOfADvrAwayWhenTheOtherDvrsEventEnds", 0,
      {Step::FullScreenOpen, Step::EventB, Step::SwitchOffA, Step::EventViewEnds, Step::SwitchOnA}, kA},
+    // Found by the soak (seed 703): full screen of DVR 10, which goes away
+    // and comes back during DVR 11's event; once the event is over, DVR 10
+    // was laid out again but asked for no camera ("DVR 10 is not asked for
+    // the cameras on screen"): its camera nodes, gone with it, were not
+    // loaded again. The favourite of both DVRs, whose layout is its own,
+    // comes back the same way.
+    {"FullScreenOfADvrThatCameBackDuringTheOtherDvrsEvent", 0,
+     {Step::FullScreenOpen, Step::EventB, Step::SwitchOffA, Step::SwitchOnA, Step::EventViewEnds}, kA},
+    {"FullScreenOfTheFavouriteWhoseDvrCameBackDuringAnEvent", 0,
+     {Step::Favorite, Step::FullScreenOpen, Step::EventB, Step::SwitchOffA, Step::SwitchOnA, Step::EventViewEnds}},
     // The Live View tab over the E-Map Screen shows the View Screen with
     // its pictures, as the View Screen tab does.
     {"LiveViewTabOverTheEMapScreen", 0, {Step::Favorite, Step::EMapScreen, Step::LiveTab}},
