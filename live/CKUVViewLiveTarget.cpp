@@ -528,8 +528,18 @@ void CKUVView::KeepLiveLayout()
 
 void CKUVView::AwaitReturnOf(const TreeItemData* lost)
 {
-    if (!lost || !lost->IsDvr() || !lost->object || AwaitedDvr() >= 0)
+    if (!lost || !lost->IsDvr() || !lost->object)
         return;
+    const int awaited = AwaitedDvr();
+    if (awaited >= 0) {
+        // The program showed this DVR while another was awaited (an event's
+        // DVR): the one on screen when it went is the one shown again on its
+        // return, the other no longer. A DVR not on screen leaves it alone.
+        if (awaited == int(lost->index) || lost != m_currentNode)
+            return;
+        if (SessionEntry* entry = FindSession(awaited))
+            entry->session->m_rememberedTarget = false;
+    }
     KeepLiveLayout();
     lost->object->m_rememberedTarget = true;
     // What the user's stored view names from now on, until the DVR is shown

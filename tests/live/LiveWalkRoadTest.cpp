@@ -1387,6 +1387,15 @@ const Sequence kSequences[] = {
     // second double-click shows the favourite live.
     {"FavouriteFirstAfterALoginIntoAStoredPlaybackOfADvrAway", 1,
      {Step::UserLogout, Step::SwitchOffA, Step::LoginAlice, Step::Favorite, Step::Favorite, Step::SwitchOnA}},
+    // Found by the soak (seed 709): DVR 10 away, DVR 11's event shows DVR
+    // 11, which then restarts (during its event or after it); back, it was
+    // not shown again, Live View dark with nothing chosen ("DVR 11, shown
+    // when it went away, is not shown again after RestartB"): the view
+    // still awaited DVR 10 alone. The DVR on screen when it went is the one
+    // awaited, so DVR 10's return leaves DVR 11 shown.
+    {"TheOtherDvrsEventWhileTheShownDvrWasAwayThenItRestarts", 0, {Step::SwitchOffA, Step::EventB, Step::RestartB}, kB},
+    {"TheOtherDvrsEventEndedWhileTheShownDvrWasAwayThenItRestarts", 0,
+     {Step::SwitchOffA, Step::EventB, Step::EventViewEnds, Step::RestartB, Step::SwitchOnA}, kB},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
