@@ -20,8 +20,11 @@ QList<MonitorInfo> TwoMonitors()
             Monitor(QRect(1024, 0, 1280, 1024), QRect(1024, 0, 1280, 1024), "HDMI-1")};
 }
 
+// Each test starts from a table not yet filled, whatever ran before it in
+// this process.
 class MonitorTableTest : public ::testing::Test {
 protected:
+    void SetUp() override { MonitorTable.count = -1; }
     void TearDown() override { MonitorTable.count = -1; }
 };
 
