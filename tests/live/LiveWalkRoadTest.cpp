@@ -1377,6 +1377,14 @@ const Sequence kSequences[] = {
     // second double-click shows the favourite live.
     {"FavouriteFirstAfterALoginIntoAStoredPlaybackOfADvrAway", 1,
      {Step::UserLogout, Step::SwitchOffA, Step::LoginAlice, Step::Favorite, Step::Favorite, Step::SwitchOnA}},
+    // Found by the soak (seed 710): a DVR of the shown favourite came back
+    // under the E-Map Screen and was asked for the favourite's cameras of
+    // it, which no pane showed ("DVR 11 is not asked for the cameras on
+    // screen ... asked 000A, on screen 0000" after RestartB). They come
+    // back with the View Screen.
+    {"FavouritesDvrBackUnderTheEMapScreen", 0, {Step::Favorite, Step::EMapScreen, Step::RestartB}},
+    {"FavouritesDvrBackUnderTheEMapScreenThenTheViewScreen", 0,
+     {Step::Favorite, Step::EMapScreen, Step::RestartB, Step::ViewScreen}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
