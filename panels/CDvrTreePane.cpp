@@ -281,12 +281,13 @@ void CDvrTreePane::SetConnectionState(int dvrIndex, DWORD state)
         } else if (selected && selected->IsFavorite() && CTreePanel::IsLiveTargetSession(session) && m_owner) {
             CFavoriteTreePane* favorites = m_owner->FavoritePane();
             favorites->UpdateCameraStates(dvrIndex, true);
-            if (arrived) {
+            if (arrived && view && view->m_functionMode == 0 && view->m_panelMode == 0) {
                 // A DVR of the shown favourite is back: its cameras join the
-                // view. A mark that changed leaves the operator's layout alone.
+                // view. A mark that changed leaves the operator's layout alone;
+                // under a page (the E-Map Screen) the panes are hidden and ask
+                // for nothing until the View Screen lays them out again.
                 session->SetConsumerChannels(selected, kConsumerView, favorites->FindFavoriteLayout(selected->favIndex));
-                if (view && view->m_functionMode == 0 && view->m_panelMode == 0)
-                    view->Navigation().OpenLiveTarget(selected, kSelectFavorite, true);
+                view->Navigation().OpenLiveTarget(selected, kSelectFavorite, true);
             }
         }
         // The map's points of this DVR can be shown from the login on, not

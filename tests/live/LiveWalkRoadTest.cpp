@@ -1396,6 +1396,14 @@ const Sequence kSequences[] = {
     {"TheOtherDvrsEventWhileTheShownDvrWasAwayThenItRestarts", 0, {Step::SwitchOffA, Step::EventB, Step::RestartB}, kB},
     {"TheOtherDvrsEventEndedWhileTheShownDvrWasAwayThenItRestarts", 0,
      {Step::SwitchOffA, Step::EventB, Step::EventViewEnds, Step::RestartB, Step::SwitchOnA}, kB},
+    // Found by the soak (seed 710): a DVR of the shown favourite came back
+    // under the E-Map Screen and was asked for the favourite's cameras of
+    // it, which no pane showed ("DVR 11 is not asked for the cameras on
+    // screen ... asked 000A, on screen 0000" after RestartB). They come
+    // back with the View Screen.
+    {"FavouritesDvrBackUnderTheEMapScreen", 0, {Step::Favorite, Step::EMapScreen, Step::RestartB}},
+    {"FavouritesDvrBackUnderTheEMapScreenThenTheViewScreen", 0,
+     {Step::Favorite, Step::EMapScreen, Step::RestartB, Step::ViewScreen}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
