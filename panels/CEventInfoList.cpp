@@ -24,7 +24,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -196,6 +199,12 @@ CEventInfoList::CEventInfoList(CEventInfoPanel* panel, QWidget* parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // Scrolled by the pixel: the place in the rows is kept as it is when
+    // rows come at the end. By whole rows, a list scrolled to its end shows
+    // its last row on the bottom edge and the first one cut; one more row
+    // then puts a whole row on the top edge and moves every row under the
+    // pointer.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
     m_kindIcons = WhiteTransparent(LoadSkinBitmap(kKindBitmap));
@@ -235,12 +244,14 @@ int CEventInfoList::ItemCount() const
 
 void CEventInfoList::TakeRows(int removed, int added)
 {
-    // The rows in view stay in view: the place moves up with the rows that
-    // go (the selection moves with its row by itself).
-    const int top = TopRow();
+    // The rows in view stay in view, to the pixel: the place moves up with
+    // the rows that go (the selection moves with its row by itself).
+    QScrollBar* bar = verticalScrollBar();
+    const int place = bar->value();
+    removed = std::clamp(removed, 0, m_model->Count());
     m_model->RemoveFront(removed);
-    if (removed > 0 && top >= 0)
-        ScrollToTop(std::max(0, top - removed));
+    if (removed > 0)
+        bar->setValue(std::max(0, place - removed * verticalHeader()->defaultSectionSize()));
     m_model->Append(added);
 }
 

@@ -221,8 +221,11 @@ protected:
             ASSERT_TRUE(receiver->StoreAlarmEvent(0x7F000001u, 18, record));
         }
         ASSERT_TRUE(StoreWaitingEvents(*receiver));
-        if (page)
+        if (page) {
             ::SendMessage(HwndOf(page), UM_EVENTS_STORED, 0, 0);
+            // The list lays its rows out again on its next turn, as on screen.
+            QCoreApplication::processEvents();
+        }
     }
     // Rows written by another connection, INDEX from to to - 1.
     static void AddRows(long from, long to)
