@@ -246,12 +246,11 @@ void CEventInfoList::TakeRows(int removed, int added)
 {
     // The rows in view stay in view, to the pixel: the place moves up with
     // the rows that go (the selection moves with its row by itself).
-    QScrollBar* bar = verticalScrollBar();
-    const int place = bar->value();
-    removed = std::clamp(removed, 0, m_model->Count());
+    const int top = TopRow();
+    const int hidden = TopRowHidden();
     m_model->RemoveFront(removed);
-    if (removed > 0)
-        bar->setValue(std::max(0, place - removed * verticalHeader()->defaultSectionSize()));
+    if (removed > 0 && top >= 0)
+        ScrollToTop(std::max(0, top - removed), top >= removed ? hidden : 0);
     m_model->Append(added);
 }
 
@@ -270,10 +269,20 @@ int CEventInfoList::TopRow() const
     return rowAt(0);
 }
 
-void CEventInfoList::ScrollToTop(int r)
+int CEventInfoList::TopRowHidden() const
 {
-    if (r >= 0 && r < m_model->Count())
-        scrollTo(m_model->index(r, 0), QAbstractItemView::PositionAtTop);
+    const int top = TopRow();
+    return top < 0 ? 0 : std::max(0, -rowViewportPosition(top));
+}
+
+void CEventInfoList::ScrollToTop(int r, int hidden)
+{
+    if (r < 0 || r >= m_model->Count())
+        return;
+    // The scroll range of the rows as they are now, not as they were
+    // before a change still to be laid out.
+    updateGeometries();
+    verticalScrollBar()->setValue(verticalHeader()->sectionPosition(r) + std::max(0, hidden));
 }
 
 int CEventInfoList::SelectedRow() const
