@@ -308,7 +308,7 @@ bool CPropertyListCtrl::eventFilter(QObject* watched, QEvent* event)
 bool CPropertyListCtrl::PressWhileEditing(QWindow* window, QMouseEvent* press)
 {
     QWidget* editor = m_editor;
-    QWidget* under = QApplication::widgetAt(press->globalPosition().toPoint());
+    const QPointer<QWidget> under = QApplication::widgetAt(press->globalPosition().toPoint());
     if (!under || IsWithin(under, editor) || under == m_browse || under->window() != this->window())
         return false;
     QWidget* popup = QApplication::activePopupWidget();
@@ -316,19 +316,21 @@ bool CPropertyListCtrl::PressWhileEditing(QWindow* window, QMouseEvent* press)
     if (popup && !ownList)
         return false;  // another pop-up closes on its own
     if (ownList) {
-        // The list would swallow the press and have it sent again later,
-        // after its release: the press is handed on here instead, once.
+        // The drop-down list would swallow the press and have it sent again
+        // later, after its release: the press is handed on here instead, once.
         popup->setAttribute(Qt::WA_NoMouseReplay);
         if (auto* combo = qobject_cast<QComboBox*>(editor))
             combo->hidePopup();
         else
             popup->close();
     }
+    // The page told of the stored value may have rebuilt what was under the press.
     EndEditing();
-    QWindow* target = under->window()->windowHandle();
+    QWindow* target = under ? under->window()->windowHandle() : nullptr;
     if (!target || target == window)
         return false;  // now goes on to the widget under it
-    // The press came to the list's own window, which held the pointer.
+    // The press came to the drop-down list's window, which held the pointer:
+    // it goes to the window under it.
     const QPointF at = target->mapFromGlobal(press->globalPosition());
     QMouseEvent again(QEvent::MouseButtonPress, at, at, press->globalPosition(), press->button(), press->buttons(),
                       press->modifiers(), press->pointingDevice());
