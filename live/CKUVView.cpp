@@ -524,6 +524,10 @@ void CKUVView::LogoutForExit(bool passwordGiven)
             qCWarning(lcLive, "the lock of user %d cannot be kept: the next start may log in by itself", m_userIndex);
         return;
     }
+    // Nobody logged in since a start that asked for the password of a lock
+    // an earlier run left: that lock stands for the next start too.
+    if (m_userIndex < 0 && FindLockedUser() >= 0)
+        return;
     SetLoginUser(m_userIndex, false);
 }
 

@@ -222,6 +222,10 @@ TEST_P(LockedEndRoadTest, TheNextStartAsksForThePassword)
     ASSERT_TRUE(WaitUntil([&] { return asked > 0 || view->m_loginState == 1; }, 20000)) << "nothing happened at the start";
     EXPECT_EQ(asked, 1) << "the password is not asked at the start";
     EXPECT_NE(view->m_loginState, 1) << "logged in by itself after the locked end";
+    // Nobody gives the password and the program is closed (nobody logged
+    // in: no question): the lock still stands for the start after.
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(UserLevel(1) & CKUVView::kUserLevelLocked, CKUVView::kUserLevelLocked) << "the lock went with an end that asked nobody";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, LockedEndRoadTest, ::testing::Values(SIGTERM, SIGKILL),
