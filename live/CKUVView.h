@@ -188,7 +188,7 @@ public:
     // IMainFrameView.
     bool IsLoggedInOrLocked() const override { return m_loginState == 1 || m_loginState == 2; }
     bool ConfirmExitWithPassword(QWidget* frame) override;
-    void LogoutForExit() override;
+    void LogoutForExit(bool passwordGiven) override;
     void CloseUserModeTable() override;
     void CloseMonitorWindows() override { DestroyMonitorWindows(); }
     void RepaintExitButton() override;
@@ -586,6 +586,10 @@ public:
     void KeepLiveLayout();
     void AwaitReturnOf(const TreeItemData* lost) override;
     bool MayShowReturningDvr(int dvrIndex) override;
+    // The UM_RESTORE_SPLIT action that opens the stored view's function
+    // mode for its target at the start: 100 Playback (the Open File
+    // dialog), 1000 Control (the DVR's setup read), 10000 Event, 1 Live View.
+    int StoredModeAction() const;
     // The modal dialog open over the view (Open File, a text message, Setup,
     // a message box, a password question), null while there is none.
     QWidget* OpenModalDialog() const;
