@@ -644,6 +644,10 @@ bool CKUVView::RestoreLiveLayout()
         return false;
     const bool sameTarget = node->IsDvr() ? !kept.favorite && kept.index == int(node->index)
                                           : node->IsFavorite() && kept.favorite && kept.index == int(node->favIndex);
+    // Another target shown while a lost DVR is awaited (the DVR of an event
+    // that ended meanwhile) leaves the lost DVR's layout for its return.
+    if (!sameTarget && !kept.favorite && kept.index == AwaitedDvr())
+        m_liveLayout = kept;
     if (!sameTarget || !(kept.selectedMask & m_availableMask))
         return false;
     for (int k = 0; k < 6; ++k)

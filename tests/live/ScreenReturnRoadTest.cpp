@@ -3,7 +3,8 @@
 // the Setup dialog over Live View, and a rotation screen on another monitor
 // beside full screen, and the E-Map Screen's preview of a map point. An
 // event of the other DVR shown in full screen for its seconds gives full
-// screen back to the cameras it showed before, live. On the real main window with
+// screen back to the cameras it showed before, live, in their layout, also
+// when their DVR was away as the event ended. On the real main window with
 // two simulators of 16 cameras on loopback; alice's stored view is DVR 10's
 // cameras 5-8 on the 4-pane level.
 #include "FullScreenSupport.h"
@@ -156,6 +157,34 @@ TEST_F(ScreenReturnRoadTest, FullScreenShowsItsCamerasAgainAfterAnotherDvrsEvent
     });
     EXPECT_EQ(view->m_functionMode, 0) << "Live View, as before the event";
     EXPECT_TRUE(PanesShowLive(10, kStoredPanes, 10000)) << DescribedInFull();
+}
+
+TEST_F(ScreenReturnRoadTest, FullScreenAfterAnEventThatEndedWhileItsDvrWasAwayComesBackInItsLayout)
+{
+    // Motion on DVR 11 shows its camera live for 8 seconds; full screen
+    // shows all 16 cameras of DVR 10, which goes during the event and is
+    // still away when it ends.
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    ASSERT_NO_FATAL_FAILURE(StoreMotionActions(QStringLiteral("001A2C"), 8));
+    ASSERT_NO_FATAL_FAILURE(StartWithStoredView());
+    ClickSkinButton(view->m_splitButtons[4]);
+    ASSERT_TRUE(PanesShowLive(10, all, 10000)) << DescribedInFull();
+    InFullScreen([&] {
+        ASSERT_TRUE(PanesShowLive(10, all, 10000)) << "in full screen: " << DescribedInFull();
+        Simulator(11).SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), 2, 24, 1, 1, 1, 0, 3, 'M', 'D'});
+        ASSERT_TRUE(WaitUntil([&] { return view->m_eventViewActive; }));
+        const WORD port = Simulator(10).Port();
+        ASSERT_NO_FATAL_FAILURE(SwitchOff(10));
+        ASSERT_TRUE(view->m_eventViewActive) << "DVR 10 went during the event";
+        ASSERT_TRUE(WaitUntil([&] { return !view->m_eventViewActive; }, 15000));
+        ASSERT_TRUE(Simulator(10).Start(port));
+        ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(10); }, 8000));
+        EXPECT_TRUE(PanesShowLive(10, all, kPicturesAfterLoginMs)) << "after DVR 10's return: " << DescribedInFull();
+        EXPECT_TRUE(WaitUntil([&] { return AskedCameras(11) == 0; })) << "the event's DVR streams nothing: " << DescribedInFull();
+        EXPECT_TRUE(FullScreenOpen(*view));
+    });
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_TRUE(PanesShowLive(10, all, 10000)) << "after Escape: " << DescribedInFull();
 }
 
 // The same return with the Setup dialog open over Live View, with a rotation
