@@ -1,6 +1,6 @@
 // Every screen that shows a DVR gets its pictures back when the DVR comes
 // back, whatever dialog is open: full screen (a modal dialog of its own),
-// the Setup dialog over Live View, and a rotation screen on another monitor
+// the Setup dialog over Live View, a rotation screen on another monitor
 // beside full screen, and the E-Map Screen's preview of a map point. An
 // event of the other DVR shown in full screen for its seconds gives full
 // screen back to the cameras it showed before, live, in their layout, also
