@@ -182,6 +182,12 @@ void CKUVView::ReleaseConsumer(int consumer)
     }
 }
 
+void CKUVView::AskAgainForRefusedLive()
+{
+    for (CAppDvrSession* session : TargetSessions(m_currentNode, m_currentLayout))
+        session->AskAgainForRefusedLive();
+}
+
 void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
 {
     for (QWidget* popup : {m_presetPopup, m_ptzKeypad})
