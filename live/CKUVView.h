@@ -567,6 +567,9 @@ public:
     void OpenLiveTarget(TreeItemData* node, int code, bool fresh) override;
     // The Live View target list from the current node.
     void SetTargetSessions();
+    // Each DVR of the live target that refused its live video is asked
+    // again, within its retry pause.
+    void AskAgainForRefusedLive();
     // Lends the target sessions' channels to a consumer (the view's is 1).
     void AssignLiveChannels(int consumer);
     // Takes every channel back from a consumer.

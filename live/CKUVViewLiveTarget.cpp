@@ -182,6 +182,12 @@ void CKUVView::ReleaseConsumer(int consumer)
     }
 }
 
+void CKUVView::AskAgainForRefusedLive()
+{
+    for (CAppDvrSession* session : TargetSessions(m_currentNode, m_currentLayout))
+        session->AskAgainForRefusedLive();
+}
+
 void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
 {
     for (QWidget* popup : {m_presetPopup, m_ptzKeypad})
@@ -661,6 +667,10 @@ bool CKUVView::RestoreLiveLayout()
         return false;
     const bool sameTarget = node->IsDvr() ? !kept.favorite && kept.index == int(node->index)
                                           : node->IsFavorite() && kept.favorite && kept.index == int(node->favIndex);
+    // Another target shown while a lost DVR is awaited (the DVR of an event
+    // that ended meanwhile) leaves the lost DVR's layout for its return.
+    if (!sameTarget && !kept.favorite && kept.index == AwaitedDvr())
+        m_liveLayout = kept;
     if (!sameTarget || !(kept.selectedMask & m_availableMask))
         return false;
     for (int k = 0; k < 6; ++k)
