@@ -1001,6 +1001,8 @@ void CAppDvrSession::OnDisconnected()
     else
         WriteSessionLog(0, 2, kStrDvrLogout, m_macText, QString());
     m_macText.clear();
+    if (GlobalViewState)
+        GlobalViewState->SessionEvents().OnSessionLoggedOut(GetId());
 }
 
 BOOL CAppDvrSession::RequestFileList(HWND requester)
