@@ -341,6 +341,11 @@ public:
     void OnClockTick(const QDateTime& now);
     // Timer 300 at the tick count now: the bit-rate label.
     void OnBitRateTick(DWORD now);
+    // The pictures of gone (null: of every session) have stopped: its bytes
+    // count no more, the next measure is no mean with the rates before, and
+    // the label shows 0 at once for what no longer flows (all of it, or the
+    // selected DVR's figure when it was gone).
+    void ShowBitRateWithout(CDvrSession* gone);
     // A key pressed anywhere in the view's window, before it is dispatched:
     // PageUp and PageDown step the volume; while the split buttons are
     // enabled the arrow keys move the selected pane and F1-F5 press a split
@@ -363,7 +368,10 @@ public:
     // the view's live channels are released (full screen shows again what
     // the event took over).
     void OnEventViewTimer();
+    // The PTZ bar on or off; off, no function stays pressed and its pop-ups
+    // close.
     void OnPtzControls(bool enable);
+    void ClosePtzPopup(QPointer<QWidget>& popup);
 
     // Handlers of the skin controls (message = id unless told).
     void OnAbout(LPARAM event);
@@ -622,6 +630,7 @@ public:
     // Provided by other parts of the view; called by the live target
     // opening and the sessions.
     void OnActiveSessionConnected(int sessionId) override;
+    void OnSessionLoggedOut(int sessionId) override;
     void SwitchFunctionMode(int mode, bool viewScreenOnly = false);
     void CloseOpenPage();
     void SetPanelMode(int mode);

@@ -150,6 +150,8 @@ void CKUVView::LogOutUser()
 {
     OnSaveUserMode(0);
     LogoutCleanup();
+    ShowBitRateWithout(nullptr);
+    OnPtzControls(false);
     m_loginState = 3;
     OnSaveUserMode(0);
     SetLoginUser(m_userIndex, false);
