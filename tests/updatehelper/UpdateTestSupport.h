@@ -111,6 +111,7 @@ public:
     QString DownloadPath() const { return UpdateFolder() + "/KUV.exe"; }
     QString SignaturePath() const { return UpdateFolder() + "/KUV.exe.sig"; }
     QString ReportPath() const { return UpdateFolder() + "/update.log"; }
+    QString ProfilePath() const { return m_root.path() + "/config/VELQUOR/ZELMO.ini"; }
 
     static QByteArray OldProgram() { return StandInProgram(kOldProgram, kMarker); }
     static QByteArray NewProgram() { return StandInProgram(kNewProgram, kMarker); }
