@@ -108,21 +108,30 @@ bool CLockInputGate::Keeps(QObject* target, QEvent* event) const
 {
     if (!m_closed || !IsOperatorInput(event->type()))
         return false;
+    // The window system's input comes to a widget's native window first,
+    // which hands it on to the widget under the point or with the focus:
+    // the gate judges it there.
+    if (target->isWindowType() && WidgetOf(static_cast<const QWindow*>(target)))
+        return false;
     const QWidget* widget = TargetWidget(target);
     return !widget || !Passes(widget, event->type());
 }
 
+QWidget* CLockInputGate::WidgetOf(const QWindow* native)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowHandle() == native)
+            return window;
+    return nullptr;
+}
+
 bool CLockInputGate::KeepsOpen(const QWindow* native) const
 {
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->windowHandle() != native)
-            continue;
-        // The main window closes as its Exit button does.
-        return !IsFreeWindow(window) && std::none_of(m_freeControls.begin(), m_freeControls.end(), [window](const QPointer<QWidget>& control) {
-            return control && control->window() == window;
-        });
-    }
-    return false;
+    const QWidget* window = WidgetOf(native);
+    // The main window closes as its Exit button does.
+    return window && !IsFreeWindow(window) && std::none_of(m_freeControls.begin(), m_freeControls.end(), [window](const QPointer<QWidget>& control) {
+        return control && control->window() == window;
+    });
 }
 
 void CLockInputGate::NoteShown(QWidget* window)

@@ -69,6 +69,8 @@ private:
     static int LoopLevel();
     bool IsFreeWindow(const QWidget* window) const;
     bool Passes(const QWidget* target, QEvent::Type type) const;
+    // The top-level widget whose native window that is; null for another.
+    static QWidget* WidgetOf(const QWindow* native);
     // A window the operator asks to close (its title bar's button) stays.
     bool KeepsOpen(const QWindow* native) const;
     // A window shown now: one of a free control's if it is opened as one.

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <mutex>
 #include <string>
@@ -486,6 +487,51 @@ TEST_F(LockedConsoleRoadTest, TheLoginButtonsDialogTakesInputAndAWindowShownMean
     EXPECT_EQ(view->m_loginState, 1) << "the typed password did not unlock";
     QTest::mouseClick(strayButton, Qt::LeftButton, Qt::NoModifier, strayButton->rect().center());
     EXPECT_EQ(strayClicks, 1) << "after the unlock the window takes clicks";
+}
+
+// The same through the window system, which hands its input to a window's
+// native window first: a held control of the main window takes nothing, the
+// Login/Logout button opens its dialog, which takes the password typed and
+// OK clicked, and unlocks.
+TEST_F(LockedConsoleRoadTest, TheWindowSystemsInputReachesTheLoginButtonAndItsDialogOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(kWindowRows[0]));
+    ASSERT_NO_FATAL_FAILURE(AllSentReached());
+    ASSERT_NO_FATAL_FAILURE(Lock());
+    const LockedConsoleState before = Now();
+    const std::size_t fromA = LogSize(kShownDvr), fromB = LogSize(kSecondDvr);
+    QWindow* main = view->window()->windowHandle();
+    ASSERT_NE(main, nullptr);
+    auto clickOn = [](QWidget* control) {
+        QTest::mouseClick(control->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          control->mapTo(control->window(), control->rect().center()));
+    };
+    clickOn(&view->m_cameraButtons[0]);
+    clickOn(&view->m_panes[2]);
+    for (char key : std::string("1 "))
+        QTest::keyClick(main, key);
+    ASSERT_NO_FATAL_FAILURE(AllSentReached());
+    EXPECT_EQ(Joined(LoggedSince(kShownDvr, fromA)) + Joined(LoggedSince(kSecondDvr, fromB)), "") << "a DVR was told, while locked";
+    const LockedConsoleState after = Now();
+    EXPECT_TRUE(after == before) << "while locked the view went from\n  " << Describe(before) << "\nto\n  " << Describe(after);
+
+    bool shown = false;
+    CLoginDialog::SetScript([&](CLoginDialog& dialog) {
+        dialog.show();
+        shown = dialog.isVisible();
+        for (auto [edit, text] : {std::pair<QLineEdit*, std::string>{dialog.UserIdEdit(), "alice"}, {dialog.PasswordEdit(), "a1"}}) {
+            clickOn(edit);
+            for (char key : text)
+                QTest::keyClick(dialog.windowHandle(), key);
+        }
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text().remove(QLatin1Char('&')) == QStringLiteral("OK"))
+                clickOn(button);
+        return dialog.result();
+    });
+    clickOn(&view->m_btnLogin);
+    EXPECT_TRUE(shown) << "the Login/Logout button took no click";
+    EXPECT_EQ(view->m_loginState, 1) << "the typed password did not unlock";
 }
 
 }  // namespace
