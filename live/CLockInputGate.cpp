@@ -3,11 +3,15 @@
 #include "platform/OperatorInput.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
 #include <QEvent>
 #include <QThread>
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -69,6 +73,7 @@ void CLockInputGate::Close()
         m_heldWindows.emplace_back(window);
     m_freeWindows.clear();
     m_inputLevel = -1;
+    m_pressed = nullptr;
 }
 
 void CLockInputGate::Open()
@@ -77,6 +82,7 @@ void CLockInputGate::Open()
     m_heldWindows.clear();
     m_freeWindows.clear();
     m_inputLevel = -1;
+    m_pressed = nullptr;
 }
 
 bool CLockInputGate::IsMouseInput(QEvent::Type type)
@@ -108,21 +114,53 @@ bool CLockInputGate::Keeps(QObject* target, QEvent* event) const
 {
     if (!m_closed || !IsOperatorInput(event->type()))
         return false;
-    const QWidget* widget = TargetWidget(target);
+    // The window system's input comes to a widget's native window first,
+    // which hands it on to a widget, after giving that widget the focus a
+    // click or the wheel gives: it is judged here as at that widget.
+    const QWidget* widget = target->isWindowType() ? ReceiverIn(static_cast<QWindow*>(target), event) : TargetWidget(target);
     return !widget || !Passes(widget, event->type());
+}
+
+QWidget* CLockInputGate::ReceiverIn(const QWindow* native, const QEvent* event) const
+{
+    QWidget* window = WidgetOf(native);
+    if (!window)
+        return nullptr;
+    const QEvent::Type type = event->type();
+    if (IsMouseInput(type)) {
+        // A held button keeps the mouse with the widget that took the press.
+        if (QWidget* grabber = QWidget::mouseGrabber())
+            return grabber;
+        const bool held = type == QEvent::MouseButtonRelease || (type == QEvent::MouseMove && static_cast<const QMouseEvent*>(event)->buttons() != Qt::NoButton);
+        if (held && m_pressed && m_pressed->window() == window)
+            return m_pressed;
+    }
+    std::optional<QPointF> at;
+    if (event->isSinglePointEvent())
+        at = static_cast<const QSinglePointEvent*>(event)->position();
+    else if (type == QEvent::ContextMenu && static_cast<const QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard)
+        at = static_cast<const QContextMenuEvent*>(event)->pos();
+    else if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
+        at = static_cast<const QDropEvent*>(event)->position();
+    QWidget* receiver = at ? window->childAt(at->toPoint()) : window->focusWidget();
+    return receiver ? receiver : window;
+}
+
+QWidget* CLockInputGate::WidgetOf(const QWindow* native)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowHandle() == native)
+            return window;
+    return nullptr;
 }
 
 bool CLockInputGate::KeepsOpen(const QWindow* native) const
 {
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->windowHandle() != native)
-            continue;
-        // The main window closes as its Exit button does.
-        return !IsFreeWindow(window) && std::none_of(m_freeControls.begin(), m_freeControls.end(), [window](const QPointer<QWidget>& control) {
-            return control && control->window() == window;
-        });
-    }
-    return false;
+    const QWidget* window = WidgetOf(native);
+    // The main window closes as its Exit button does.
+    return window && !IsFreeWindow(window) && std::none_of(m_freeControls.begin(), m_freeControls.end(), [window](const QPointer<QWidget>& control) {
+        return control && control->window() == window;
+    });
 }
 
 void CLockInputGate::NoteShown(QWidget* window)
@@ -178,6 +216,8 @@ bool CLockInputGate::eventFilter(QObject* watched, QEvent* event)
             event->accept();
         return true;
     }
+    if (watched->isWindowType() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+        m_pressed = ReceiverIn(static_cast<QWindow*>(watched), event);
     if (watched->isWidgetType() && event->type() != QEvent::MouseMove)
         ArmInputOpener(static_cast<QWidget*>(watched));
     return false;

@@ -69,6 +69,10 @@ private:
     static int LoopLevel();
     bool IsFreeWindow(const QWidget* window) const;
     bool Passes(const QWidget* target, QEvent::Type type) const;
+    // The top-level widget whose native window that is; null for another.
+    static QWidget* WidgetOf(const QWindow* native);
+    // The widget the native window hands that input on to.
+    QWidget* ReceiverIn(const QWindow* native, const QEvent* event) const;
     // A window the operator asks to close (its title bar's button) stays.
     bool KeepsOpen(const QWindow* native) const;
     // A window shown now: one of a free control's if it is opened as one.
@@ -86,4 +90,6 @@ private:
     // once it is over.
     int m_inputLevel = -1;
     unsigned m_inputSerial = 0;
+    // The widget the last press let through was for.
+    QPointer<QWidget> m_pressed;
 };

@@ -17,7 +17,11 @@
 #include "live/CPtzKeypadPopup.h"
 #include "live/CRemoteControllerDialog.h"
 #include "live/PtzMessages.h"
+#include "controls/CPropertyListCtrl.h"
 #include "remotesetup/CConfigLoadSaveDialog.h"
+#include "setup/CDvrRegistrationPage.h"
+#include "setup/CSetupTreePane.h"
+#include "services/MonitorTable.h"
 #include "remotesetup/CLogDownloadScheduler.h"
 
 #include <QContextMenuEvent>
@@ -26,6 +30,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <mutex>
 #include <string>
@@ -35,7 +41,7 @@ namespace {
 constexpr int kShownDvr = 10;
 constexpr int kSecondDvr = 11;
 
-enum class LockedWindow { Main, ConfigLoadSave, RotationScreen, PresetPopup, KeypadPopup, RemoteController, Joystick };
+enum class LockedWindow { Main, ConfigLoadSave, RotationScreen, EventWindow, PresetPopup, KeypadPopup, RemoteController, SetupDialog, Joystick };
 
 struct WindowRow {
     const char* name;
@@ -46,9 +52,11 @@ const WindowRow kWindowRows[] = {
     {"MainWindow", LockedWindow::Main},
     {"ConfigLoadSaveWindow", LockedWindow::ConfigLoadSave},
     {"RotationScreenAndItsBar", LockedWindow::RotationScreen},
+    {"EventWindowOnTheSecondMonitor", LockedWindow::EventWindow},
     {"PresetPopup", LockedWindow::PresetPopup},
     {"PtzKeypadPopup", LockedWindow::KeypadPopup},
     {"RemoteControllerLeftOpen", LockedWindow::RemoteController},
+    {"SetupDialogWithACellEditorOpen", LockedWindow::SetupDialog},
     {"Joystick", LockedWindow::Joystick},
 };
 
@@ -77,6 +85,7 @@ struct LockedConsoleState {
     std::vector<int> screens;  // the user's stored monitors and rotations
     int rotationSelection;
     bool rotationPaused;
+    std::string window;  // what the row's window shows and holds
     bool operator==(const LockedConsoleState&) const = default;
 };
 
@@ -92,6 +101,8 @@ protected:
         CLogDownloadScheduler::SetPassPeriod(0);
         CLoginDialog::SetScript(nullptr);
         CRemoteControllerDialog::SetScript(nullptr);
+        CMonitorWindow::UseManualClock(false);
+        MonitorTable.count = -1;
         if (view && view->m_configLoadSaveWindow)
             delete view->m_configLoadSaveWindow;
         if (view)
@@ -108,7 +119,17 @@ protected:
             ASSERT_NO_FATAL_FAILURE(StoreRotationPoints(0, {{3, kSecondDvr, 2, 600}, {3, kSecondDvr, 3, 600}}));
             ASSERT_NO_FATAL_FAILURE(StoreUserScreensOf(1, 0, -1, -1, 0, -1, -1));
         }
+        if (row.window == LockedWindow::EventWindow) {
+            // DVR 10's motion shows its camera on the second monitor, until
+            // the test's clock says its time is over.
+            ASSERT_NO_FATAL_FAILURE(StoreMotionActions(QStringLiteral("001A2B"), 30));
+            CMonitorWindow::UseManualClock(true);
+            FillMonitorTable({{QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740), QStringLiteral("LEFT")},
+                              {QRect(1024, 0, 1280, 720), QRect(1024, 0, 1280, 720), QStringLiteral("RIGHT")}});
+        }
         ASSERT_NO_FATAL_FAILURE(StartDvrs(kShownDvr));
+        if (row.window == LockedWindow::EventWindow)
+            view->m_eventMonitor = 1;
         for (int k = 0; k < 2; ++k)
             simulators[std::size_t(k)]->SetLogSink([this, k](const std::string& line) {
                 std::lock_guard<std::mutex> lock(logMutex);
@@ -143,6 +164,15 @@ protected:
                 << DescribedInFull();
             return screen;
         }
+        case LockedWindow::EventWindow: {
+            // Motion on camera 3, as the DVR tells of it.
+            Simulator(kShownDvr).SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), 2, 24, 1, 1, 1, 0, 3, 'M', 'D'});
+            EXPECT_TRUE(WaitUntil([&] {
+                CMonitorWindow* window = view->EventWindow();
+                return window && window->isVisible() && window->ShownMask() == 0x4 && IsTestPicture(ShownPicture(window->Pane(2)));
+            }, 20000)) << DescribedInFull();
+            return view->EventWindow();
+        }
         case LockedWindow::PresetPopup:
             view->RunButtonHandler(3103);
             return view->m_presetPopup;
@@ -150,6 +180,7 @@ protected:
             view->RunButtonHandler(3108);
             return view->m_ptzKeypad;
         case LockedWindow::RemoteController:
+        case LockedWindow::SetupDialog:
         case LockedWindow::Joystick:
             break;
         }
@@ -191,7 +222,33 @@ protected:
                 AskedCameras(kSecondDvr),
                 {monitors[0], monitors[1], monitors[2], rotations[0], rotations[1], rotations[2]},
                 screen ? screen->Bar()->Selection() : -2,
-                screen ? screen->Bar()->IsPaused() : false};
+                screen ? screen->Bar()->IsPaused() : false,
+                WindowState()};
+    }
+
+    // The event window's camera and panes; the setup dialog's page, its
+    // rows and the text in its cell editor.
+    std::string WindowState()
+    {
+        std::string text;
+        if (CMonitorWindow* events = view->EventWindow()) {
+            text += "event window " + std::to_string(events->ShownMask()) + " slot " + std::to_string(events->Slots().Current()) + " panes";
+            for (int p : PlacedMonitorPanes(*events))
+                text += " " + std::to_string(p);
+        }
+        if (setup) {
+            const auto* page = dynamic_cast<CDvrRegistrationPage*>(setup->Page(PAGE_DVR));
+            text += std::string("setup ") + (setup->isVisible() ? "open" : "closed") + ", result " + std::to_string(setup->result()) +
+                    ", DVR page " + (page && page->isVisible() ? "shown" : "hidden");
+            if (page) {
+                CPropertyListCtrl* list = page->List();
+                for (int r = 0; r < list->GetItemCount(); ++r)
+                    text += " | " + list->GetItemText(r, 1).toStdString();
+                auto* editor = qobject_cast<QLineEdit*>(list->Editor());
+                text += editor ? ", editing row " + std::to_string(list->EditedRow()) + ": " + editor->text().toStdString() : ", no editor";
+            }
+        }
+        return text;
     }
 
     std::string Describe(const LockedConsoleState& u)
@@ -204,7 +261,7 @@ protected:
         text += ", asked " + std::to_string(u.askedA) + "/" + std::to_string(u.askedB) + ", screens";
         for (int s : u.screens)
             text += " " + std::to_string(s);
-        return text + ", rotation point " + std::to_string(u.rotationSelection) + (u.rotationPaused ? " paused" : "");
+        return text + ", rotation point " + std::to_string(u.rotationSelection) + (u.rotationPaused ? " paused" : "") + ", " + u.window;
     }
 
     // Every command sent before has reached both DVRs.
@@ -245,8 +302,10 @@ protected:
     }
 
     // Each visible enabled control of the window (and the window itself)
-    // clicked, double-clicked, right-clicked and wheeled at its centre, on
-    // the widget under the point; then each given keys.
+    // clicked, double-clicked, right-clicked and wheeled at its centre, as
+    // the window system delivers it: to the native window, which hands it
+    // on to the widget under the point; then keys to the window (its focus)
+    // and to each control.
     void TryEveryControl(QWidget* window)
     {
         std::vector<QPointer<QWidget>> controls{window};
@@ -259,32 +318,38 @@ protected:
             if (!takesInput(control))
                 continue;
             const QPoint centre = control->rect().center();
-            QWidget* under = control->childAt(centre);
-            QPointer<QWidget> target = under && !IsFreeButton(under) ? under : control.data();
-            const QPoint at = target->mapFrom(control, centre);
-            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
-            if (target)
-                QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
-            if (target)
-                QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, at);
-            if (target) {
-                QContextMenuEvent menu(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
-                QCoreApplication::sendEvent(target, &menu);
+            if (IsFreeButton(control->childAt(centre)))
+                continue;
+            QWidget* top = control->window();
+            const QPoint at = control->mapTo(top, centre);
+            const QPoint global = top->mapToGlobal(at);
+            for (auto click : {+[](QWindow* w, QPoint p) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p); },
+                               +[](QWindow* w, QPoint p) { QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, p); },
+                               +[](QWindow* w, QPoint p) { QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, p); }})
+                if (QPointer<QWindow> native = top->windowHandle())
+                    click(native, at);
+            if (QPointer<QWindow> native = top->windowHandle()) {
+                QContextMenuEvent menu(QContextMenuEvent::Mouse, at, global);
+                QSpontaneKeyEvent::setSpontaneous(&menu);
+                QCoreApplication::sendEvent(native, &menu);
             }
             for (int delta : {120, -120})
-                if (target) {
-                    QWheelEvent wheel(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                                      Qt::NoModifier, Qt::NoScrollPhase, false);
-                    QCoreApplication::sendEvent(target, &wheel);
+                if (QPointer<QWindow> native = top->windowHandle()) {
+                    QWheelEvent wheel(QPointF(at), QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QSpontaneKeyEvent::setSpontaneous(&wheel);
+                    QCoreApplication::sendEvent(native, &wheel);
                 }
             QCoreApplication::processEvents();
         }
-        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_1, Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape})
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_1, Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Escape}) {
+            if (QPointer<QWindow> native = window->windowHandle())
+                QTest::keyClick(native, key);
             for (const QPointer<QWidget>& control : controls)
                 if (takesInput(control)) {
                     QTest::keyClick(control, key);
                     QCoreApplication::processEvents();
                 }
+        }
         // Its title bar's close button, as the window system tells of it.
         if (QPointer<QWidget> alive = window; alive && alive != view->window() && alive->windowHandle()) {
             alive->windowHandle()->close();
@@ -337,6 +402,28 @@ protected:
         case LockedWindow::RemoteController: {
             auto* rc = static_cast<CRemoteControllerDialog*>(window);
             ClickSkinButton(rc->Button(CRemoteControllerDialog::KeyIndex(3549, UM_RC_KEY)));
+            break;
+        }
+        case LockedWindow::EventWindow: {
+            // It takes no input of its own: it goes on showing the event's
+            // camera, and the main window reaches the DVR again.
+            auto* events = static_cast<CMonitorWindow*>(window);
+            EXPECT_TRUE(WaitUntil([&] { return IsTestPicture(ShownPicture(events->Pane(2))); }));
+            ClickSkinButton(view->m_cameraButtons[0]);
+            break;
+        }
+        case LockedWindow::SetupDialog: {
+            // The editor takes keys again, and Cancel ends the dialog; the
+            // main window's camera button then reaches the DVR.
+            auto* page = dynamic_cast<CDvrRegistrationPage*>(setup->Page(PAGE_DVR));
+            auto* editor = qobject_cast<QLineEdit*>(page->List()->Editor());
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, QStringLiteral("2720"));
+            EXPECT_EQ(editor->text(), QStringLiteral("2720")) << "the cell editor takes no keys after the unlock";
+            QTest::mouseClick(setup->CancelButton(), Qt::LeftButton, Qt::NoModifier, setup->CancelButton()->rect().center());
+            EXPECT_FALSE(setup->isVisible()) << "Cancel does not end the setup after the unlock";
+            ClickSkinButton(view->m_cameraButtons[0]);
             break;
         }
         case LockedWindow::Joystick:
@@ -417,7 +504,21 @@ protected:
 
     std::mutex logMutex;
     std::vector<std::string> logs[2];
+    CSetupDialog* setup = nullptr;  // the dialog of the setup row, while it runs
 };
+
+// The node of that label, its parents opened on the way.
+HTREEITEM FindOpening(CTreeCtrl& tree, HTREEITEM parent, const QString& label)
+{
+    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item)) {
+        if (tree.GetItemText(item) == label)
+            return item;
+        tree.Expand(item, TVE_EXPAND);
+        if (HTREEITEM found = FindOpening(tree, item, label))
+            return found;
+    }
+    return nullptr;
+}
 
 class LockWindowsRoadTest : public LockedConsoleRoadTest, public ::testing::WithParamInterface<WindowRow> {};
 
@@ -433,6 +534,27 @@ TEST_P(LockWindowsRoadTest, NoInputReachesAnythingWhileLockedAndTheWindowWorksAf
             LockAndTry(row, &rc);
         });
         view->RunButtonHandler(3083);
+        EXPECT_TRUE(ran);
+        return;
+    }
+    if (row.window == LockedWindow::SetupDialog) {
+        // The DVR page, DVR 10's rows in edit, the editor on its port.
+        bool ran = false;
+        CSetupDialog::SetScript([&](CSetupDialog& dialog) {
+            ran = true;
+            setup = &dialog;
+            auto* page = dynamic_cast<CDvrRegistrationPage*>(dialog.Page(PAGE_DVR));
+            ASSERT_NE(page, nullptr);
+            HTREEITEM node = FindOpening(page->Pane()->Tree(), nullptr, QStringLiteral("DVR 10"));
+            ASSERT_NE(node, nullptr);
+            page->Pane()->Tree().SelectItem(node);
+            ASSERT_EQ(page->CurrentNode(), node);
+            page->OnEditDvr();
+            ASSERT_NE(qobject_cast<QLineEdit*>(page->List()->EditCell(CDvrRegistrationPage::ROW_PORT, 1, true)), nullptr);
+            LockAndTry(row, &dialog);
+            setup = nullptr;
+        });
+        ClickSkinButton(view->m_btnConfig);
         EXPECT_TRUE(ran);
         return;
     }
@@ -486,6 +608,51 @@ TEST_F(LockedConsoleRoadTest, TheLoginButtonsDialogTakesInputAndAWindowShownMean
     EXPECT_EQ(view->m_loginState, 1) << "the typed password did not unlock";
     QTest::mouseClick(strayButton, Qt::LeftButton, Qt::NoModifier, strayButton->rect().center());
     EXPECT_EQ(strayClicks, 1) << "after the unlock the window takes clicks";
+}
+
+// The same through the window system, which hands its input to a window's
+// native window first: a held control of the main window takes nothing, the
+// Login/Logout button opens its dialog, which takes the password typed and
+// OK clicked, and unlocks.
+TEST_F(LockedConsoleRoadTest, TheWindowSystemsInputReachesTheLoginButtonAndItsDialogOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(kWindowRows[0]));
+    ASSERT_NO_FATAL_FAILURE(AllSentReached());
+    ASSERT_NO_FATAL_FAILURE(Lock());
+    const LockedConsoleState before = Now();
+    const std::size_t fromA = LogSize(kShownDvr), fromB = LogSize(kSecondDvr);
+    QWindow* main = view->window()->windowHandle();
+    ASSERT_NE(main, nullptr);
+    auto clickOn = [](QWidget* control) {
+        QTest::mouseClick(control->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          control->mapTo(control->window(), control->rect().center()));
+    };
+    clickOn(&view->m_cameraButtons[0]);
+    clickOn(&view->m_panes[2]);
+    for (char key : std::string("1 "))
+        QTest::keyClick(main, key);
+    ASSERT_NO_FATAL_FAILURE(AllSentReached());
+    EXPECT_EQ(Joined(LoggedSince(kShownDvr, fromA)) + Joined(LoggedSince(kSecondDvr, fromB)), "") << "a DVR was told, while locked";
+    const LockedConsoleState after = Now();
+    EXPECT_TRUE(after == before) << "while locked the view went from\n  " << Describe(before) << "\nto\n  " << Describe(after);
+
+    bool shown = false;
+    CLoginDialog::SetScript([&](CLoginDialog& dialog) {
+        dialog.show();
+        shown = dialog.isVisible();
+        for (auto [edit, text] : {std::pair<QLineEdit*, std::string>{dialog.UserIdEdit(), "alice"}, {dialog.PasswordEdit(), "a1"}}) {
+            clickOn(edit);
+            for (char key : text)
+                QTest::keyClick(dialog.windowHandle(), key);
+        }
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text().remove(QLatin1Char('&')) == QStringLiteral("OK"))
+                clickOn(button);
+        return dialog.result();
+    });
+    clickOn(&view->m_btnLogin);
+    EXPECT_TRUE(shown) << "the Login/Logout button took no click";
+    EXPECT_EQ(view->m_loginState, 1) << "the typed password did not unlock";
 }
 
 }  // namespace
