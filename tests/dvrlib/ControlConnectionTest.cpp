@@ -14,6 +14,10 @@
 
 namespace {
 
+// The login's time-out where a test is about what follows the login: long
+// enough for a machine whose cores are all busy to answer it.
+constexpr UINT kLoginUnderLoadMs = 5000;
+
 DvrSimConfig TestConfig()
 {
     DvrSimConfig config;
@@ -493,7 +497,7 @@ TEST_F(ControlConnectionTest, DvrSilentAfterAnsweringKeepAlivesIsDroppedAndRepor
     RecordingSession session;
     session.SetKeepAlivePeriod(50);
     session.SetAnswerTimeout(400);
-    session.SetLoginTimeout(200);
+    session.SetLoginTimeout(kLoginUnderLoadMs);
     ASSERT_TRUE(ConnectAndLogin(session, simulator));
     // A DVR that answers is kept, well past both time-outs.
     PumpFor(700);
@@ -520,7 +524,7 @@ TEST_F(ControlConnectionTest, DvrIsKeptWhileThisThreadIsHeldBusyPastTheAnswerTim
     RecordingSession session;
     session.SetKeepAlivePeriod(200);
     session.SetAnswerTimeout(400);
-    session.SetLoginTimeout(200);
+    session.SetLoginTimeout(kLoginUnderLoadMs);
     ASSERT_TRUE(ConnectAndLogin(session, simulator));
     ASSERT_TRUE(WaitUntil([&] { return simulator.CountReceived(CMD_KEEP_ALIVE) >= 2; }));
     PumpFor(50);
@@ -569,7 +573,7 @@ TEST_F(ControlConnectionTest, DvrThatNeverAnsweredAKeepAliveIsNotDroppedForSilen
 {
     RecordingSession session;
     session.SetAnswerTimeout(100);
-    session.SetLoginTimeout(100);
+    session.SetLoginTimeout(kLoginUnderLoadMs);
     // No keep-alive goes out before the default period.
     ASSERT_TRUE(ConnectAndLogin(session, simulator));
     simulator.SetStall(true);

@@ -193,13 +193,17 @@ TEST_F(AlarmsXvfbTest, RotationViewRunsTheRotationOverTheMainWindowAtItsDwellTim
 
     ASSERT_TRUE(WaitUntil([&] { return camera() == 0; }, 10000)) << "camera 1 shows over the main window";
     SaveShot("rotation-first-point.png");
+    // Each dwell is timed between two changes of the camera shown, so that
+    // both ends hold one camera's way to the screen; the very first picture
+    // also waited for the live connection.
+    ASSERT_TRUE(WaitUntil([&] { return camera() == 2; }, 6000)) << "then camera 3";
     QElapsedTimer dwell;
     dwell.start();
-    ASSERT_TRUE(WaitUntil([&] { return camera() == 2; }, 6000)) << "then camera 3";
-    const qint64 first = dwell.restart();
     SaveShot("rotation-second-point.png");
     ASSERT_TRUE(WaitUntil([&] { return camera() == 0; }, 7000)) << "and camera 1 again";
-    const qint64 second = dwell.elapsed();
+    const qint64 second = dwell.restart();
+    ASSERT_TRUE(WaitUntil([&] { return camera() == 2; }, 6000)) << "and camera 3 again";
+    const qint64 first = dwell.elapsed();
     // The dwell times with the pictures' own way to the screen.
     EXPECT_GE(first, 1000);
     EXPECT_LE(first, 3500);
