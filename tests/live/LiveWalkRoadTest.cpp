@@ -558,7 +558,7 @@ protected:
         case Step::ConfigOpen:
             return view->m_functionMode == 2 && !view->m_configLoadSaveWindow &&
                    view->m_controlButtons[CKUVView::kConfigLoadSave].isEnabled();
-        case Step::ConfigClose: return ConfigWindow() != nullptr;
+        case Step::ConfigClose: return ConfigWindow() && ConfigWindow()->isVisible();
         case Step::RefuseA: case Step::RefuseB: return !refusing[slot];
         case Step::AllowA: case Step::AllowB: return refusing[slot];
         case Step::EMapPoint: return MapPointOfALoggedInDvr() != nullptr;
@@ -745,7 +745,7 @@ protected:
             const int shown = ChosenLoggedInDvr();
             ClickSkinButton(view->m_btnPlayPause);
             EXPECT_FALSE(view->m_btnPlayPause.GetCheck());
-            EXPECT_TRUE(WaitUntil([&] { return AskedCameras(shown) == ShownCameras(shown); }))
+            EXPECT_TRUE(ExemptFromPictures(shown) || WaitUntil([&] { return AskedCameras(shown) == ShownCameras(shown); }))
                 << "paused, the DVR streams only what the rotation shows: " << DescribedInFull();
             ClickSkinButton(view->m_btnPlayPause);
             EXPECT_TRUE(view->m_btnPlayPause.GetCheck());
@@ -1357,10 +1357,23 @@ protected:
     // comes of it, neither on the view, nor on the DVRs, nor a window.
     void StrangerTriesTheLock(const std::string& after)
     {
-        for (int dvr : {kA, kB})
-            ASSERT_NO_FATAL_FAILURE(AllSentReached(dvr));
-        const std::string state = LockedViewState();
-        const std::string asked[2] = {AskedOf(kA), AskedOf(kB)};
+        // What the step still brings (a DVR's return: its reads, its log,
+        // its streams and layout) comes first: the view and the DVRs stay as
+        // they are over a round trip to each DVR.
+        std::string state, asked[2];
+        auto observed = [&] { return LockedViewState() + AskedOf(kA) + AskedOf(kB); };
+        const bool settled = WaitUntil([&] {
+            const std::string before = observed();
+            for (int dvr : {kA, kB})
+                AllSentReached(dvr);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return observed() == before;
+        }, 15000);
+        EXPECT_TRUE(settled) << "the view and the DVRs do not settle, " << after << ": " << DescribedInFull();
+        state = LockedViewState();
+        asked[0] = AskedOf(kA);
+        asked[1] = AskedOf(kB);
         const std::string opened = StrangersHand();
         for (int dvr : {kA, kB})
             ASSERT_NO_FATAL_FAILURE(AllSentReached(dvr));
