@@ -1244,12 +1244,14 @@ protected:
     }
 
     // What the DVR was asked that a control can cause: every command but
-    // the keep-alives and status requests, and the cameras it streams.
+    // the keep-alives, the status requests and the pages of the log
+    // downloads the program schedules by itself, and the cameras it streams.
     std::string AskedOf(int dvr)
     {
         std::map<WORD, int> counts;
         for (const CDvrSimulator::Packet& packet : Simulator(dvr).Received())
-            if (packet.command != CMD_KEEP_ALIVE && packet.command != CMD_STATUS_RECORD)
+            if (packet.command != CMD_KEEP_ALIVE && packet.command != CMD_STATUS_RECORD && packet.command != CMD_LOG_PAGE &&
+                packet.command != CMD_LOG_PAGE_EXT)
                 ++counts[packet.command];
         char line[32];
         std::string text;
