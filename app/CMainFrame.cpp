@@ -22,15 +22,17 @@ bool CMainFrame::OnClose()
         return true;
     if (m_view) {
         const bool autoExit = (GlobalOptions.m_AutoLogon & kAutoLogonExitBit) != 0;
+        bool passwordGiven = false;
         if (!autoExit && !m_stopping && m_view->IsLoggedInOrLocked()) {
             // A stop request that comes while the password is asked ends the
             // program all the same.
-            if (!m_view->ConfirmExitWithPassword(this) && !m_stopping) {
+            passwordGiven = m_view->ConfirmExitWithPassword(this);
+            if (!passwordGiven && !m_stopping) {
                 m_view->RepaintExitButton();
                 return false;
             }
         }
-        m_view->LogoutForExit();
+        m_view->LogoutForExit(passwordGiven);
         m_view->CloseUserModeTable();
         // The rotation screens and the event window go before the frame.
         m_view->CloseMonitorWindows();

@@ -5,6 +5,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QRegularExpressionValidator>
 
 CPropertyEdit::CPropertyEdit(CPropertyListCtrl* list, int row, int column, const QString& text, DWORD flags)
     : QLineEdit(list->viewport()), m_list(list), m_row(row), m_column(column), m_initial(text),
@@ -12,6 +13,9 @@ CPropertyEdit::CPropertyEdit(CPropertyListCtrl* list, int row, int column, const
 {
     SetDlgCtrlID(this, IDC_PROPERTY_EDIT);
     setFont(list->font());
+    // What is pasted into a digits-only box must be digits too.
+    if (m_digits)
+        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     setText(text);
     setCursorPosition(0);
     connect(this, &QLineEdit::textChanged, this, [this] { Grow(); });
@@ -107,7 +111,11 @@ void CPropertyEdit::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     const QChar c = typed.size() == 1 ? typed.front() : QChar();
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (m_digits && !c.isNull() && !enter && !c.isDigit() && c != QLatin1Char('\b') &&
+    // Ctrl or Alt with a key is a command (Ctrl+A selects all), not a
+    // character typed.
+    const bool command = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+                         event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z;
+    if (m_digits && !command && !c.isNull() && !enter && !c.isDigit() && c != QLatin1Char('\b') &&
         event->key() != Qt::Key_Backspace && event->key() != Qt::Key_Delete)
         return;  // dropped, Tab and Escape included
     if (enter || event->key() == Qt::Key_Tab) {

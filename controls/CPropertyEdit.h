@@ -11,7 +11,8 @@
 //
 // A digits-only box (kPropertyDigits) drops every typed character but digits,
 // Backspace and Enter, Tab and Escape included: it is left with Enter, the
-// arrow keys or by clicking elsewhere.
+// arrow keys or by clicking elsewhere. Commands (Ctrl+A, Ctrl+C, Ctrl+V, ...)
+// work in it as in any edit box; a paste that is not all digits is refused.
 #pragma once
 
 #include "platform/WinTypes.h"

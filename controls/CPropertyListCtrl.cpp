@@ -9,6 +9,7 @@
 #include "platform/CPrompt.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace {
 
@@ -29,6 +31,16 @@ std::function<QString()>& SnapshotFolderSource()
 {
     static std::function<QString()> source;
     return source;
+}
+
+// Whether widget is inner or one of its children, its pop-ups included.
+bool IsWithin(const QWidget* widget, const QWidget* inner)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == inner)
+            return true;
+    }
+    return false;
 }
 
 QColor SystemColour(QPalette::ColorGroup group, QPalette::ColorRole role)
@@ -274,6 +286,59 @@ void CPropertyListCtrl::EditorGone(QWidget* editor)
         m_editor = nullptr;
 }
 
+void CPropertyListCtrl::WatchPresses()
+{
+    if (!m_editor)
+        return;
+    // Installing again keeps one filter.
+    if (QWindow* own = window()->windowHandle())
+        own->installEventFilter(this);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup && IsWithin(popup, m_editor) && popup->windowHandle())
+        popup->windowHandle()->installEventFilter(this);
+}
+
+bool CPropertyListCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && m_editor && watched->isWindowType())
+        return PressWhileEditing(static_cast<QWindow*>(watched), static_cast<QMouseEvent*>(event));
+    return QTableWidget::eventFilter(watched, event);
+}
+
+bool CPropertyListCtrl::PressWhileEditing(QWindow* window, QMouseEvent* press)
+{
+    QWidget* editor = m_editor;
+    const QPointer<QWidget> under = QApplication::widgetAt(press->globalPosition().toPoint());
+    if (!under || IsWithin(under, editor) || under == m_browse || under->window() != this->window())
+        return false;
+    QWidget* popup = QApplication::activePopupWidget();
+    const bool ownList = popup && IsWithin(popup, editor);
+    if (popup && !ownList)
+        return false;  // another pop-up closes on its own
+    if (ownList) {
+        // The drop-down list would swallow the press and have it sent again
+        // later, after its release: the press is handed on here instead, once.
+        popup->setAttribute(Qt::WA_NoMouseReplay);
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            combo->hidePopup();
+        else
+            popup->close();
+    }
+    // The page told of the stored value may have rebuilt what was under the press.
+    EndEditing();
+    QWindow* target = under ? under->window()->windowHandle() : nullptr;
+    if (!target || target == window)
+        return false;  // now goes on to the widget under it
+    // The press came to the drop-down list's window, which held the pointer:
+    // it goes to the window under it.
+    const QPointF at = target->mapFromGlobal(press->globalPosition());
+    QMouseEvent again(QEvent::MouseButtonPress, at, at, press->globalPosition(), press->button(), press->buttons(),
+                      press->modifiers(), press->pointingDevice());
+    again.setTimestamp(press->timestamp());
+    QCoreApplication::sendEvent(target, &again);
+    return true;
+}
+
 void CPropertyListCtrl::EndEditing()
 {
     QWidget* editor = m_editor;
@@ -320,6 +385,7 @@ QWidget* CPropertyListCtrl::OpenEdit(int row, int column)
     edit->show();
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
+    WatchPresses();
     return edit;
 }
 
@@ -342,6 +408,7 @@ QWidget* CPropertyListCtrl::OpenCombo(int row, int column)
     combo->setFocus(Qt::OtherFocusReason);
     combo->SelectStartingWith(current);
     combo->showPopup();
+    WatchPresses();
     return m_editor ? combo : nullptr;
 }
 

@@ -13,7 +13,10 @@
 //
 // At most one editor is open; opening another, clicking the list or moving
 // the focus elsewhere ends it (its text is stored unless it ended with
-// Escape). UI thread only.
+// Escape). A press anywhere else in the list's window ends it as well, before
+// the press acts: a click on a button, another row or another page takes the
+// typed value and then does its work, in one click, even while the editor's
+// drop-down list is open (which would otherwise only close). UI thread only.
 #pragma once
 
 #include "controls/CellEditorMessages.h"
@@ -127,6 +130,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Watches the presses of the windows an open editor lives in.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Widens the name column so that the name fits in font (see InsertItem).
@@ -144,6 +149,14 @@ private:
     void DeleteBrowseButton();
     // Called by an editor as it goes.
     void EditorGone(QWidget* editor);
+    // After an editor opened: the presses of its window and of its open
+    // drop-down list reach eventFilter.
+    void WatchPresses();
+    // A press that came to window while an editor is open. A press outside
+    // the editor (and its list and browse button) but inside the list's
+    // window ends the editor first; one the open list would swallow is
+    // passed to the window under it. True when the press was passed on.
+    bool PressWhileEditing(QWindow* window, QMouseEvent* press);
     Qt::Alignment ColumnAlignment(int column) const;
 
     HWND m_notify = 0;

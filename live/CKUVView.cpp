@@ -513,8 +513,21 @@ void CKUVView::RepaintExitButton()
     m_btnExit.update();
 }
 
-void CKUVView::LogoutForExit()
+void CKUVView::LogoutForExit(bool passwordGiven)
 {
+    // Locked, and ended without the password (a stop request from the
+    // session or a reboot, automatic exit): the user stays marked locked, as
+    // after a crash, and the next start asks for the password whatever the
+    // automatic logins say.
+    if (m_loginState == 2 && !passwordGiven) {
+        if (!MarkLocked(m_userIndex))
+            qCWarning(lcLive, "the lock of user %d cannot be kept: the next start may log in by itself", m_userIndex);
+        return;
+    }
+    // Nobody logged in since a start that asked for the password of a lock
+    // an earlier run left: that lock stands for the next start too.
+    if (m_userIndex < 0 && FindLockedUser() >= 0)
+        return;
     SetLoginUser(m_userIndex, false);
 }
 

@@ -188,7 +188,7 @@ public:
     // IMainFrameView.
     bool IsLoggedInOrLocked() const override { return m_loginState == 1 || m_loginState == 2; }
     bool ConfirmExitWithPassword(QWidget* frame) override;
-    void LogoutForExit() override;
+    void LogoutForExit(bool passwordGiven) override;
     void CloseUserModeTable() override;
     void CloseMonitorWindows() override { DestroyMonitorWindows(); }
     void RepaintExitButton() override;
@@ -567,6 +567,9 @@ public:
     void OpenLiveTarget(TreeItemData* node, int code, bool fresh) override;
     // The Live View target list from the current node.
     void SetTargetSessions();
+    // Each DVR of the live target that refused its live video is asked
+    // again, within its retry pause.
+    void AskAgainForRefusedLive();
     // Lends the target sessions' channels to a consumer (the view's is 1).
     void AssignLiveChannels(int consumer);
     // Takes every channel back from a consumer.
@@ -586,6 +589,10 @@ public:
     void KeepLiveLayout();
     void AwaitReturnOf(const TreeItemData* lost) override;
     bool MayShowReturningDvr(int dvrIndex) override;
+    // The UM_RESTORE_SPLIT action that opens the stored view's function
+    // mode for its target at the start: 100 Playback (the Open File
+    // dialog), 1000 Control (the DVR's setup read), 10000 Event, 1 Live View.
+    int StoredModeAction() const;
     // The modal dialog open over the view (Open File, a text message, Setup,
     // a message box, a password question), null while there is none.
     QWidget* OpenModalDialog() const;

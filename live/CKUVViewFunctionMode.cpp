@@ -148,9 +148,13 @@ void CKUVView::OnFunctionTab(int mode)
             m_functionTabs[0].SetCheck(true);
             // Over a page (the E-Map Screen, the Event Information page) the
             // operator asks for live video: the View Screen comes back as
-            // with its own tab. Over the View Screen nothing changes.
+            // with its own tab. Over the View Screen the layout stays; a DVR
+            // on it that refused its live video is asked again (no sooner
+            // than its retry pause allows).
             if (m_panelMode != 0 || m_emapPage || m_openPage)
                 OnViewScreen();
+            else
+                AskAgainForRefusedLive();
             return;
         }
         SwitchFunctionMode(0);

@@ -182,6 +182,12 @@ void CKUVView::ReleaseConsumer(int consumer)
     }
 }
 
+void CKUVView::AskAgainForRefusedLive()
+{
+    for (CAppDvrSession* session : TargetSessions(m_currentNode, m_currentLayout))
+        session->AskAgainForRefusedLive();
+}
+
 void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
 {
     for (QWidget* popup : {m_presetPopup, m_ptzKeypad})
@@ -241,10 +247,9 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
         if (m_functionMode != 2 || code == kSelectFavorite) {
             if (m_functionMode == -1 || m_functionMode == 0) {
                 if (m_functionMode == -1) {
-                    const int remembered = m_remembered.functionMode;
-                    if (remembered != 0)
+                    if (m_remembered.functionMode != 0)
                         KeepRememberedLayout(node);
-                    PostMessage(UM_RESTORE_SPLIT, remembered == 1 ? 100 : remembered == 2 ? 1000 : remembered == 3 ? 10000 : 1, 0);
+                    PostMessage(UM_RESTORE_SPLIT, StoredModeAction(), 0);
                 } else if (code == kSelectDvr && KeptLayoutIsFor(node)) {
                     // The DVR lost from Live View is back: laid out as the
                     // operator left it, with its live video.
@@ -584,8 +589,26 @@ QWidget* CKUVView::OpenModalDialog() const
     return m_openFileDialog ? m_openFileDialog : QApplication::activeModalWidget();
 }
 
+int CKUVView::StoredModeAction() const
+{
+    switch (m_remembered.functionMode) {
+    case 1: return 100;
+    case 2: return 1000;
+    case 3: return 10000;
+    default: return 1;
+    }
+}
+
 bool CKUVView::MayShowReturningDvr(int dvrIndex)
 {
+    // A locked console takes a returning DVR only where it lands on Live
+    // View, which shows its pictures behind the held controls. What its
+    // return would open by itself otherwise (the stored view's mode: the
+    // Open File dialog, the DVR's setup read for Control, the Event page)
+    // waits, asking the DVR nothing for it: the same user's unlock looks
+    // again, another user's starts over from that user's stored view.
+    if (m_loginState == 2 && m_functionMode == -1 && StoredModeAction() != 1)
+        return false;
     // Live View's View Screen waits for the DVR with its panes standing: its
     // cameras come back on them at once, whatever dialog is open (full
     // screen, which has borrowed those panes, Setup, a question); the page
@@ -644,6 +667,10 @@ bool CKUVView::RestoreLiveLayout()
         return false;
     const bool sameTarget = node->IsDvr() ? !kept.favorite && kept.index == int(node->index)
                                           : node->IsFavorite() && kept.favorite && kept.index == int(node->favIndex);
+    // Another target shown while a lost DVR is awaited (the DVR of an event
+    // that ended meanwhile) leaves the lost DVR's layout for its return.
+    if (!sameTarget && !kept.favorite && kept.index == AwaitedDvr())
+        m_liveLayout = kept;
     if (!sameTarget || !(kept.selectedMask & m_availableMask))
         return false;
     for (int k = 0; k < 6; ++k)

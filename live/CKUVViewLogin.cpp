@@ -20,6 +20,8 @@
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
 #include "lang/OwnStrings.h"
+#include "panels/CDvrTreePane.h"
+#include "panels/CTreePanel.h"
 #include "platform/CProfile.h"
 #include "platform/AppFolder.h"
 #include "platform/CBusyWait.h"
@@ -197,6 +199,10 @@ void CKUVView::UnlockClient(int user)
     ShowDvrTreeTab();
     if (m_treePanelWindow)
         m_treePanelWindow->setEnabled(true);
+    // A DVR that returned meanwhile to what waited for the unlock is shown
+    // now, opening what it would have opened.
+    if (!otherUser && m_treePanel)
+        m_treePanel->DvrPane()->ShowAwaitedDvr();
 }
 
 bool CKUVView::ConfirmExitWithPassword(QWidget* frame)

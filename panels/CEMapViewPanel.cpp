@@ -196,7 +196,7 @@ void CEMapViewPanel::LoadFavoriteMap(bool reset)
 {
     MainViewState* view = GlobalViewState;
     m_previewPoint = -1;
-    m_awaitedPoint = -1;
+    m_awaitedPoint = AwaitedPoint{};
     if (m_preview.GetSession()) {
         CAppDvrSession* session = PreviewSession();
         if (view)
@@ -233,7 +233,13 @@ void CEMapViewPanel::ShowFavorite(int favIndex)
 
 void CEMapViewPanel::ReloadMap()
 {
-    const int shown = m_previewPoint;
+    // The map's points are read again in their stored order (a click put
+    // the chosen one last): the shown one is kept by what it names.
+    AwaitedPoint shown;
+    if (m_canvas && m_previewPoint >= 0 && m_previewPoint < int(m_canvas->m_points.size())) {
+        const EMapPoint& point = m_canvas->m_points[size_t(m_previewPoint)];
+        shown = AwaitedPoint{point.slot, point.dvrIndex, point.channel};
+    }
     if (m_canvas)
         m_canvas->LoadMap(m_favIndex);
     LoadFavoriteMap(true);
@@ -242,10 +248,16 @@ void CEMapViewPanel::ReloadMap()
 
 void CEMapViewPanel::ShowPointAgainFor(int dvrIndex)
 {
-    const int point = m_awaitedPoint;
-    if (point < 0 || !m_canvas || point >= int(m_canvas->m_points.size()) || m_canvas->m_points[size_t(point)].dvrIndex != dvrIndex)
+    const AwaitedPoint awaited = m_awaitedPoint;
+    if (awaited.dvrIndex != dvrIndex || !m_canvas)
         return;
-    OnPointSelected(point);
+    for (size_t i = 0; i < m_canvas->m_points.size(); ++i) {
+        const EMapPoint& point = m_canvas->m_points[i];
+        if (point.kind == EMAP_CAMERA && point.slot == awaited.slot && point.dvrIndex == awaited.dvrIndex && point.channel == awaited.channel) {
+            OnPointSelected(int(i));
+            return;
+        }
+    }
 }
 
 void CEMapViewPanel::RefreshAvailability()

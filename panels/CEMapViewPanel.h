@@ -110,8 +110,13 @@ private:
     QString m_favName;
     bool m_controlsMade = false;
     // The map point whose camera the preview shows, -1 for none; the one
-    // it showed when its DVR went, until the DVR is back or the operator
-    // moves on.
+    // it showed when its DVR went (by its slot, DVR and camera), until the
+    // DVR is back or the operator moves on.
+    struct AwaitedPoint {
+        int slot = -1;
+        int dvrIndex = -1;
+        int channel = -1;
+    };
     int m_previewPoint = -1;
-    int m_awaitedPoint = -1;
+    AwaitedPoint m_awaitedPoint;
 };

@@ -24,7 +24,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -196,6 +199,12 @@ CEventInfoList::CEventInfoList(CEventInfoPanel* panel, QWidget* parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // Scrolled by the pixel: the place in the rows is kept as it is when
+    // rows come at the end. By whole rows, a list scrolled to its end shows
+    // its last row on the bottom edge and the first one cut; one more row
+    // then puts a whole row on the top edge and moves every row under the
+    // pointer.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
     m_kindIcons = WhiteTransparent(LoadSkinBitmap(kKindBitmap));
@@ -235,12 +244,13 @@ int CEventInfoList::ItemCount() const
 
 void CEventInfoList::TakeRows(int removed, int added)
 {
-    // The rows in view stay in view: the place moves up with the rows that
-    // go (the selection moves with its row by itself).
+    // The rows in view stay in view, to the pixel: the place moves up with
+    // the rows that go (the selection moves with its row by itself).
     const int top = TopRow();
+    const int hidden = TopRowHidden();
     m_model->RemoveFront(removed);
     if (removed > 0 && top >= 0)
-        ScrollToTop(std::max(0, top - removed));
+        ScrollToTop(std::max(0, top - removed), top >= removed ? hidden : 0);
     m_model->Append(added);
 }
 
@@ -259,10 +269,20 @@ int CEventInfoList::TopRow() const
     return rowAt(0);
 }
 
-void CEventInfoList::ScrollToTop(int r)
+int CEventInfoList::TopRowHidden() const
 {
-    if (r >= 0 && r < m_model->Count())
-        scrollTo(m_model->index(r, 0), QAbstractItemView::PositionAtTop);
+    const int top = TopRow();
+    return top < 0 ? 0 : std::max(0, -rowViewportPosition(top));
+}
+
+void CEventInfoList::ScrollToTop(int r, int hidden)
+{
+    if (r < 0 || r >= m_model->Count())
+        return;
+    // The scroll range of the rows as they are now, not as they were
+    // before a change still to be laid out.
+    updateGeometries();
+    verticalScrollBar()->setValue(verticalHeader()->sectionPosition(r) + std::max(0, hidden));
 }
 
 int CEventInfoList::SelectedRow() const

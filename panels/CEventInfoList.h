@@ -38,9 +38,11 @@ public:
     // Row r selected and focused, and made visible when show.
     void SelectRow(int r, bool show = true);
     int SelectedRow() const;
-    // The first row in view (-1 for none), and row r made the first.
+    // The first row in view (-1 for none) and how many of its pixels lie
+    // above the list's edge; row r made the first, hidden pixels of it above.
     int TopRow() const;
-    void ScrollToTop(int r);
+    int TopRowHidden() const;
+    void ScrollToTop(int r, int hidden = 0);
 
     // Context menu on the row at pos (viewport co-ordinates); the menu
     // shows without waiting and stays reachable until it closes.

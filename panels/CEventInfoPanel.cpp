@@ -198,6 +198,7 @@ bool CEventInfoPanel::SyncList()
     const int selected = m_list->SelectedRow();
     const long long selectedKey = table.KeyAt(LONG(TablePosition(selected)));
     const long long topKey = table.KeyAt(LONG(TablePosition(m_list->TopRow())));
+    const int topHidden = m_list->TopRowHidden();
     if (!table.IsOpen() || table.WrittenElsewhere()) {
         table.Close();
         table.Open();
@@ -218,7 +219,7 @@ bool CEventInfoPanel::SyncList()
         if (selectedKey >= 0)
             m_list->SelectRow(table.PositionOfKey(selectedKey), false);
         if (topKey >= 0)
-            m_list->ScrollToTop(table.PositionOfKey(topKey));
+            m_list->ScrollToTop(table.PositionOfKey(topKey), topHidden);
     } else {
         m_list->TakeRows(int(removed), int(added));
     }

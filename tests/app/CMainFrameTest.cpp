@@ -11,6 +11,7 @@ struct FakeView : IMainFrameView {
     // A stop request comes while the password is asked.
     bool stopWhileAsked = false;
     int asked = 0, loggedOut = 0, modeClosed = 0, monitorsClosed = 0, repainted = 0;
+    bool passwordGiven = false;
 
     bool IsLoggedInOrLocked() const override { return loggedIn; }
     bool ConfirmExitWithPassword(QWidget* frame) override
@@ -20,7 +21,11 @@ struct FakeView : IMainFrameView {
             static_cast<CMainFrame*>(frame)->CloseForStop();
         return answer;
     }
-    void LogoutForExit() override { ++loggedOut; }
+    void LogoutForExit(bool given) override
+    {
+        ++loggedOut;
+        passwordGiven = given;
+    }
     void CloseUserModeTable() override { ++modeClosed; }
     void CloseMonitorWindows() override { ++monitorsClosed; }
     void RepaintExitButton() override { ++repainted; }
@@ -69,6 +74,9 @@ TEST(CMainFrame, CloseRules)
         EXPECT_EQ(closed, c.closes) << int(c.autologon) << c.loggedIn << c.answer;
         EXPECT_EQ(view.asked, c.asked);
         EXPECT_EQ(view.loggedOut, c.closes ? 1 : 0);
+        // The view is told whether the end was confirmed with the password
+        // (a locked console stays locked otherwise).
+        EXPECT_EQ(view.passwordGiven, c.closes && c.asked && c.answer);
         EXPECT_EQ(view.modeClosed, c.closes ? 1 : 0);
         // The rotation screens and the event window go with the frame.
         EXPECT_EQ(view.monitorsClosed, c.closes ? 1 : 0);

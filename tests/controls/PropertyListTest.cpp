@@ -298,6 +298,37 @@ TEST_F(PropertyListTest, AnItemClickedOrChosenWithEnterInTheDroppedListIsStored)
     EXPECT_EQ(m_list.GetItemText(5, 1), QStringLiteral("No"));
 }
 
+// With the drop-down's list open, a click elsewhere in the window does what
+// it aims at in the same click, as it would with the list closed.
+TEST_F(PropertyListTest, AClickBesideTheOpenDropDownListActsAtOnce)
+{
+    m_list.resize(400, 300);
+    QPushButton button(QStringLiteral("Go"), &m_owner);
+    button.setGeometry(0, 310, 100, 30);
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    struct Way {
+        const char* name;
+        QPoint at;  // in the owner
+        std::function<bool()> done;
+    };
+    const Way ways[] = {
+        {"another row's value cell", m_list.viewport()->mapTo(&m_owner, m_list.GetCellRect(1, 1).center()),
+         [&] { return EditedRow() == 1; }},
+        {"a button", button.geometry().center(), [&] { return clicks == 1; }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NE(m_list.EditCell(5, 1, true), nullptr);
+        ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() != nullptr; })) << "the list is dropped down";
+        m_mouse.Click(way.at);
+        EXPECT_TRUE(WaitUntil(way.done)) << "one click acts";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        m_list.EndEditing();
+    }
+}
+
 TEST_F(PropertyListTest, BrowseButtonChoosesThroughThePromptSeam)
 {
     // A folder gets its closing separator.

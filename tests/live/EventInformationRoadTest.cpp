@@ -5,12 +5,14 @@
 // that moment, which then plays in the panes (decoded test pictures).
 // Events that arrive while the operator points at a row and opens its menu
 // move no row on screen, and Play plays the clicked row's recording.
+#include "LiveWalkSupport.h"
 #include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
 #include "PlaybackViewSupport.h"
 
 #include "SimEvents.h"
 
+#include "dvrlib/DvrByteOrder.h"
 #include "dvrlib/DvrProtocol.h"
 #include "panels/CEventInfoList.h"
 #include "panels/CEventInfoPanel.h"
@@ -133,6 +135,86 @@ TEST_F(EventInformationRoadTest, EventsArrivingUnderTheMenuMoveNoRowAndPlayTakes
     if (view->m_playState != kBarPlay)
         ClickSkinButton(*view->SkinButton(playback_bar::kPlay));
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 1); }, 30000));
+}
+
+// Two DVRs; DVR 11 keeps sending events while the operator aims at the
+// newest row, a motion on camera 4 of DVR 10, in a list longer than its
+// window: the pointer rests on the row, then opens its menu. The row under
+// the pointer stays that motion's, and Play asks DVR 10, not DVR 11, for
+// camera 4 at the motion's moment.
+class EventListAimRoadTest : public TwoDvrRoadTest {
+protected:
+    // A motion text by the DVR's clock: camera from 0, at 2024-01-01 01:00:second.
+    void Motion(int dvrIndex, BYTE camera, BYTE second)
+    {
+        Simulator(dvrIndex).SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), camera, 24, 1, 1, 1, 0, second, 'M', 'D'});
+        ++m_sent;
+    }
+    // DVR 11's motion on camera 11, n times; true once the view stored them.
+    bool OtherDvrSends(int n)
+    {
+        for (int k = 0; k < n; ++k)
+            Motion(11, 10, BYTE(50 + k));
+        return WaitUntil([&] { return view->CountEventRecords() == m_sent; });
+    }
+    int m_sent = 0;
+};
+
+TEST_F(EventListAimRoadTest, NewEventsMoveNoAimedRowAndPlayTakesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(-1));
+    ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(10) && NodeLoggedIn(11); }));
+    ASSERT_TRUE(OtherDvrSends(20));
+    Motion(10, 3, 4);
+    ASSERT_TRUE(WaitUntil([&] { return view->CountEventRecords() == m_sent; }));
+
+    ClickSkinButton(view->m_functionTabs[3]);
+    auto* page = dynamic_cast<CEventInfoPanel*>(view->m_openPage.data());
+    ASSERT_NE(page, nullptr);
+    CEventInfoList* list = page->List();
+    QWidget* rows = list->viewport();
+    ASSERT_EQ(list->ItemCount(), m_sent);
+    // The newest row, selected, comes into view once the list is laid out.
+    const int newest = m_sent - 1;
+    ASSERT_TRUE(WaitUntil([&] { return rows->rect().contains(list->visualRect(list->model()->index(newest, 4))); }, 5000));
+    ASSERT_EQ(list->SelectedRow(), newest);
+    const QPoint aim = list->visualRect(list->model()->index(newest, 1)).center();
+    // What the operator sees under the pointer: the row's DVR and camera.
+    const auto underPointer = [&] {
+        const int r = list->indexAt(aim).row();
+        return (page->CellText(r, 0) + QStringLiteral(" / ") + page->CellText(r, 4)).toStdString();
+    };
+    const std::string aimed = underPointer();
+    ASSERT_EQ(aimed, (Session(10)->m_name + QStringLiteral(" / CAM 04")).toStdString());
+
+    // The pointer rests on the row while new events are stored and listed.
+    QCursor::setPos(rows->mapToGlobal(aim));
+    QTest::mouseMove(rows, aim);
+    ASSERT_TRUE(OtherDvrSends(3));
+    EXPECT_TRUE(WaitUntil([&] { return list->ItemCount() == m_sent; })) << list->ItemCount() << " rows listed of " << m_sent;
+    EXPECT_EQ(underPointer(), aimed);
+
+    // Its menu (a right click on it), more events meanwhile, then Play.
+    QTest::mousePress(rows, Qt::RightButton, {}, aim);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, aim, rows->mapToGlobal(aim));
+    QCoreApplication::sendEvent(rows, &click);
+    QMenu* menu = list->ContextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(OtherDvrSends(3));
+    EXPECT_EQ(underPointer(), aimed);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+    const auto asked = [&](int dvrIndex) { return Simulator(dvrIndex).CountReceived(CMD_FIND_FILE_AT); };
+    ASSERT_TRUE(WaitUntil([&] { return asked(10) + asked(11) > 0; }));
+    EXPECT_EQ(asked(11), 0) << "DVR 11 was asked to play";
+    ASSERT_EQ(asked(10), 1) << "DVR 10 was not asked to play";
+    for (const CDvrSimulator::Packet& packet : Simulator(10).Received())
+        if (packet.command == CMD_FIND_FILE_AT) {
+            ASSERT_GE(packet.payload.size(), 16u);
+            EXPECT_EQ(ReadBE16(&packet.payload[10]), 4) << "the motion's second";
+            EXPECT_EQ(ReadBE32(&packet.payload[12]), 0x8u) << "camera 4";
+        }
+    EXPECT_TRUE(WaitUntil([&] { return view->m_playbackSession == Session(10) && view->m_shownMask == 0x8u; }, 30000)) << Described();
+    EXPECT_EQ(Simulator(11).CountReceived(CMD_OPEN_FILE), 0);
 }
 
 // A DVR that records the present tells of a motion on camera 3 now (as

@@ -5,7 +5,8 @@
 // once; a stop request while Setup's end asks whether to retry a commit the
 // disk refused ends that question as Cancel and the program after it (also
 // the real box on a screen); a stop handled right after Setup's OK follows
-// Setup's whole end.
+// Setup's whole end. A console locked when the program is stopped or killed
+// is still locked at the next start, whatever the automatic login says.
 #include "MainWindowTestSupport.h"
 #include "MonitorScreenSupport.h"
 
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <ostream>
 #include <string>
 
@@ -189,3 +191,44 @@ TEST_F(ProgramEndRoadTest, AStopRightAfterSetupsOkFollowsSetupsWholeEnd)
     EXPECT_EQ(RowsInOrder({"DVR login", "ZELMO logout", "ZELMO exit"}), "DVR login, DVR login, ZELMO logout, ZELMO exit");
     EXPECT_EQ(simulators[0]->ClientCount() + simulators[1]->ClientCount(), connections) << "a DVR was connected again";
 }
+
+// The console is locked when the program ends without anyone asked: a stop
+// request (what a reboot or the end of the desktop session sends) or a kill.
+// The next start, with the automatic login set, asks for the password and
+// logs nobody in by itself.
+class LockedEndRoadTest : public ProgramEndRoadTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LockedEndRoadTest, TheNextStartAsksForThePassword)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(0));
+    ASSERT_NO_FATAL_FAILURE(Launch("lock"));
+    ASSERT_TRUE(Said("locked", 45000)) << said.toStdString();
+    if (GetParam() == SIGTERM)
+        program.terminate();
+    else
+        program.kill();
+    ASSERT_TRUE(program.waitForFinished(20000)) << "still running after the signal";
+    if (GetParam() == SIGTERM) {
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(CountLogRows("ZELMO exit"), 1) << "the stop request ends through the program's shut-down";
+    }
+
+    int asked = 0;
+    CLoginDialog::SetScript([&](CLoginDialog&) {
+        ++asked;
+        return IDCANCEL;
+    });
+    OpenMainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return asked > 0 || view->m_loginState == 1; }, 20000)) << "nothing happened at the start";
+    EXPECT_EQ(asked, 1) << "the password is not asked at the start";
+    EXPECT_NE(view->m_loginState, 1) << "logged in by itself after the locked end";
+    // Nobody gives the password and the program is closed (nobody logged
+    // in: no question): the lock still stands for the start after.
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(UserLevel(1) & CKUVView::kUserLevelLocked, CKUVView::kUserLevelLocked) << "the lock went with an end that asked nobody";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LockedEndRoadTest, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "StopRequest" : "Kill");
+                         });

@@ -1,9 +1,10 @@
 // A DVR that refuses live video while it stays logged in: its panes say so in
 // words; it is asked again when the operator shows it again (a double click
-// in the DVR tree, the Live View tab back from another mode), and once it
-// gives live video again its pictures come; however often the operator
-// shows it, it is asked no more often than a lost live connection is tried
-// again (a pause from the first retry's, doubled after each refusal). On the
+// in the DVR tree, the Live View tab back from another mode or over the View
+// Screen, which keeps its layout), and once it gives live video again its
+// pictures come; however often the operator shows it, it is asked no more
+// often than a lost live connection is tried again (a pause from the first
+// retry's, doubled after each refusal). On the
 // real main window with two simulators of 16 cameras on loopback, the shown
 // one refusing live video as its terminal's "refuse live" makes it.
 #include "LiveWalkSupport.h"
@@ -20,7 +21,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class ShownAgainBy { DoubleClick, LiveViewTab };
+enum class ShownAgainBy { DoubleClick, LiveViewTab, LiveViewTabOverViewScreen };
+const char* const kShownAgainByNames[] = {"DoubleClick", "LiveViewTab", "LiveViewTabOverViewScreen"};
 
 class LiveRefusedRoadTest : public TwoDvrRoadTest {
 protected:
@@ -76,6 +78,17 @@ protected:
             ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(10));
             return;
         }
+        if (way == ShownAgainBy::LiveViewTabOverViewScreen) {
+            // Live View already on the View Screen: its layout stays.
+            ASSERT_EQ(view->m_functionMode, 0);
+            ASSERT_EQ(view->m_panelMode, 0);
+            const std::vector<int> layout = PlacedPanes(*view);
+            const int level = view->m_splitLevelIndex;
+            ClickSkinButton(view->m_functionTabs[0]);
+            ASSERT_EQ(PlacedPanes(*view), layout);
+            ASSERT_EQ(view->m_splitLevelIndex, level);
+            return;
+        }
         ClickSkinButton(view->m_functionTabs[3]);
         ASSERT_EQ(view->m_functionMode, 3);
         ClickSkinButton(view->m_functionTabs[0]);
@@ -110,12 +123,19 @@ TEST_P(LiveRefusedShownAgainTest, RefusedPanesSaySoAndTheDvrShownAgainIsAskedAga
     EXPECT_TRUE(WaitUntil([&] { return AskedCameras(10) == ShownCameras(10) && ShownCameras(10) != 0; })) << DescribedInFull();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LiveRefusedShownAgainTest, ::testing::Values(ShownAgainBy::DoubleClick, ShownAgainBy::LiveViewTab),
-                         [](const ::testing::TestParamInfo<ShownAgainBy>& info) {
-                             return std::string(info.param == ShownAgainBy::DoubleClick ? "DoubleClick" : "LiveViewTab");
-                         });
+const auto kShownAgainName = [](const ::testing::TestParamInfo<ShownAgainBy>& info) {
+    return std::string(kShownAgainByNames[int(info.param)]);
+};
 
-TEST_F(LiveRefusedRoadTest, AFloodOfDoubleClicksAsksNoMoreOftenThanTheLossRetry)
+INSTANTIATE_TEST_SUITE_P(Ways, LiveRefusedShownAgainTest,
+                         ::testing::Values(ShownAgainBy::DoubleClick, ShownAgainBy::LiveViewTab, ShownAgainBy::LiveViewTabOverViewScreen),
+                         kShownAgainName);
+
+// A flood of double clicks in the tree, or of clicks on the Live View tab
+// over the View Screen.
+class LiveRefusedFloodTest : public LiveRefusedRoadTest, public ::testing::WithParamInterface<ShownAgainBy> {};
+
+TEST_P(LiveRefusedFloodTest, AFloodOfShowsAsksNoMoreOftenThanTheLossRetry)
 {
     ASSERT_NO_FATAL_FAILURE(ShowDvrThenRefuse());
     // The first refusal answers the retry after the lost connection.
@@ -123,19 +143,22 @@ TEST_F(LiveRefusedRoadTest, AFloodOfDoubleClicksAsksNoMoreOftenThanTheLossRetry)
     const Clock::time_point start = Clock::now();
     int clicks = 0;
     while (Clock::now() - start < std::chrono::milliseconds(7500)) {
-        ASSERT_NO_FATAL_FAILURE(DoubleClickDvr(10));
+        ASSERT_NO_FATAL_FAILURE(ShowAgain(GetParam()));
         ++clicks;
     }
     const std::vector<Clock::time_point> asked = Refusals();
-    ASSERT_GE(asked.size(), 2u) << "asked again during " << clicks << " double clicks";
+    ASSERT_GE(asked.size(), 2u) << "asked again during " << clicks << " shows";
     // Each pause is at least the loss retry's: the first one's, doubled
     // after each failed try (up to the longest), with a timer's leeway.
     double pauseMs = CAppDvrSession::kLiveRetryFirstMs;
     for (std::size_t n = 1; n < asked.size(); ++n) {
         pauseMs = std::min(pauseMs * 2, double(CAppDvrSession::kLiveRetryLongestMs));
         const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(asked[n] - asked[n - 1]).count();
-        EXPECT_GE(gap, 0.9 * pauseMs) << "ask " << n << " of " << asked.size() << " after " << clicks << " double clicks";
+        EXPECT_GE(gap, 0.9 * pauseMs) << "ask " << n << " of " << asked.size() << " after " << clicks << " shows";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, LiveRefusedFloodTest, ::testing::Values(ShownAgainBy::DoubleClick, ShownAgainBy::LiveViewTabOverViewScreen),
+                         kShownAgainName);
 
 }  // namespace

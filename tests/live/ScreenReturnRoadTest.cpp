@@ -1,12 +1,17 @@
 // Every screen that shows a DVR gets its pictures back when the DVR comes
 // back, whatever dialog is open: full screen (a modal dialog of its own),
-// the Setup dialog over Live View, and a rotation screen on another monitor
-// beside full screen. An event of the other DVR shown in full screen for its
-// seconds gives full screen back to the cameras it showed before, live. On
-// the real main window with two simulators of 16 cameras on loopback; alice's
-// stored view is DVR 10's cameras 5-8 on the 4-pane level.
+// the Setup dialog over Live View, a rotation screen on another monitor
+// beside full screen, and the E-Map Screen's preview of a map point. An
+// event of the other DVR shown in full screen for its seconds gives full
+// screen back to the cameras it showed before, live, in their layout, also
+// when their DVR was away as the event ended. On the real main window with
+// two simulators of 16 cameras on loopback; alice's stored view is DVR 10's
+// cameras 5-8 on the 4-pane level.
 #include "FullScreenSupport.h"
 #include "LiveWalkSupport.h"
+
+#include "panels/CEMapViewPanel.h"
+#include "panels/CFavoriteTreePane.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -154,13 +159,62 @@ TEST_F(ScreenReturnRoadTest, FullScreenShowsItsCamerasAgainAfterAnotherDvrsEvent
     EXPECT_TRUE(PanesShowLive(10, kStoredPanes, 10000)) << DescribedInFull();
 }
 
-// The same return with the Setup dialog open over Live View, and with a
-// rotation screen of the DVR on the second monitor beside full screen.
-enum class OpenAtTheReturn { SetupDialog, RotationScreenAndFullScreen, EventWindow };
-const char* const kOpenAtTheReturnNames[] = {"SetupDialog", "RotationScreenAndFullScreen", "EventWindow"};
+TEST_F(ScreenReturnRoadTest, FullScreenAfterAnEventThatEndedWhileItsDvrWasAwayComesBackInItsLayout)
+{
+    // Motion on DVR 11 shows its camera live for 8 seconds; full screen
+    // shows all 16 cameras of DVR 10, which goes during the event and is
+    // still away when it ends.
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    ASSERT_NO_FATAL_FAILURE(StoreMotionActions(QStringLiteral("001A2C"), 8));
+    ASSERT_NO_FATAL_FAILURE(StartWithStoredView());
+    ClickSkinButton(view->m_splitButtons[4]);
+    ASSERT_TRUE(PanesShowLive(10, all, 10000)) << DescribedInFull();
+    InFullScreen([&] {
+        ASSERT_TRUE(PanesShowLive(10, all, 10000)) << "in full screen: " << DescribedInFull();
+        Simulator(11).SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), 2, 24, 1, 1, 1, 0, 3, 'M', 'D'});
+        ASSERT_TRUE(WaitUntil([&] { return view->m_eventViewActive; }));
+        const WORD port = Simulator(10).Port();
+        ASSERT_NO_FATAL_FAILURE(SwitchOff(10));
+        ASSERT_TRUE(view->m_eventViewActive) << "DVR 10 went during the event";
+        ASSERT_TRUE(WaitUntil([&] { return !view->m_eventViewActive; }, 15000));
+        ASSERT_TRUE(Simulator(10).Start(port));
+        ASSERT_TRUE(WaitUntil([&] { return NodeLoggedIn(10); }, 8000));
+        EXPECT_TRUE(PanesShowLive(10, all, kPicturesAfterLoginMs)) << "after DVR 10's return: " << DescribedInFull();
+        EXPECT_TRUE(WaitUntil([&] { return AskedCameras(11) == 0; })) << "the event's DVR streams nothing: " << DescribedInFull();
+        EXPECT_TRUE(FullScreenOpen(*view));
+    });
+    EXPECT_EQ(view->m_functionMode, 0);
+    EXPECT_TRUE(PanesShowLive(10, all, 10000)) << "after Escape: " << DescribedInFull();
+}
+
+// The same return with the Setup dialog open over Live View, with a rotation
+// screen of the DVR on the second monitor beside full screen, with the event
+// window showing it, and with its camera in the E-Map Screen's preview.
+enum class OpenAtTheReturn { SetupDialog, RotationScreenAndFullScreen, EventWindow, EMapPreview };
+const char* const kOpenAtTheReturnNames[] = {"SetupDialog", "RotationScreenAndFullScreen", "EventWindow", "EMapPreview"};
 
 class ScreenReturnWithScreensTest : public ScreenReturnRoadTest, public ::testing::WithParamInterface<OpenAtTheReturn> {
 protected:
+    static constexpr int kFavourite = 7;
+
+    // The favourite's four cameras on the View Screen, live: DVR 10's in
+    // panes 0 and 1, DVR 11's in panes 2 and 3; each DVR asked for exactly
+    // its cameras on screen.
+    bool FavouriteOnViewScreen(int waitMs)
+    {
+        return WaitUntil(
+            [&] {
+                if (view->m_panelMode != 0 || view->EMapPage() || PlacedPanes(*view) != std::vector<int>{0, 1, 2, 3} ||
+                    AskedCameras(10) != ShownCameras(10) || AskedCameras(11) != ShownCameras(11))
+                    return false;
+                for (int p = 0; p < 4; ++p)
+                    if (view->m_panes[p].GetSession() != Session(p < 2 ? 10 : 11) || !IsTestPicture(ShownPicture(view->m_panes[p])))
+                        return false;
+                return true;
+            },
+            waitMs);
+    }
+
     void TearDown() override
     {
         ScreenReturnRoadTest::TearDown();
@@ -191,7 +245,52 @@ TEST_P(ScreenReturnWithScreensTest, EveryScreenOfTheDvrGetsItsPicturesBack)
         ASSERT_EQ(session.Execute(QStringLiteral("UPDATE USER_TABLE SET EVENT = 1 WHERE INDEX = 1")), S_OK);
         CMonitorWindow::UseManualClock(true);
     }
+    if (GetParam() == OpenAtTheReturn::EMapPreview) {
+        // Alice's favourite of both DVRs on a map: cameras 1 and 2 of DVR 10,
+        // 3 and 4 of DVR 11, each a point of its own.
+        ASSERT_NO_FATAL_FAILURE(AppSessionDbTest::AddFavorite(kFavourite, {{10, 1}, {10, 2}, {11, 3}, {11, 4}}));
+        ASSERT_NO_FATAL_FAILURE(AppSessionDbTest::AssignFavorite(1, kFavourite, QStringLiteral("Both")));
+        CFavoriteTable map;
+        ASSERT_EQ(map.Open(), S_OK);
+        map.Rec() = FavoriteRecord{};
+        map.m_Index = kFavourite;
+        SetFieldText(map.m_FavName, QStringLiteral("Both"));
+        ASSERT_EQ(map.Insert(), S_OK);
+        CDbSession session;
+        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
+        ASSERT_EQ(session.Execute(QStringLiteral("UPDATE %1 SET POS_X = 100 + 150 * INDEX, POS_Y = 200").arg(FavCameraTableName(kFavourite))), S_OK);
+    }
     ASSERT_NO_FATAL_FAILURE(StartWithStoredView());
+
+    if (GetParam() == OpenAtTheReturn::EMapPreview) {
+        // The favourite on the View Screen, then its map; DVR 10's camera 2
+        // in the preview.
+        CFavoriteTreePane* favourites = view->m_treePanel->FavoritePane();
+        ASSERT_TRUE(WaitUntil([&] { return favourites->FindNode(kFavourite, -1, 0) != nullptr; }));
+        ClickSkinButton(view->m_treeTabs[1]);
+        ClickTreeItem(favourites->Tree(), favourites->FindNode(kFavourite, -1, 0), Qt::LeftButton, true);
+        ASSERT_TRUE(FavouriteOnViewScreen(10000)) << DescribedInFull();
+        ClickSkinButton(view->m_panelTabs[1]);
+        auto* page = dynamic_cast<CEMapViewPanel*>(view->EMapPage());
+        ASSERT_NE(page, nullptr);
+        CEMapCanvas& canvas = page->Canvas();
+        ASSERT_EQ(canvas.m_points.size(), 4u);
+        QTest::mouseClick(&canvas, Qt::LeftButton, {}, canvas.LabelRect(canvas.m_points[1]).center());
+        const auto previewLive = [&] {
+            return page->PreviewSession() == Session(10) && page->Preview().GetChannel() == 1 && AskedCameras(10) == 0x2 &&
+                   IsTestPicture(ShownPicture(page->Preview()));
+        };
+        ASSERT_TRUE(WaitUntil(previewLive, 10000)) << DescribedInFull();
+        const QString named = page->Line(0);
+        ASSERT_NO_FATAL_FAILURE(LoseAndBringBack(10));
+        EXPECT_TRUE(WaitUntil(previewLive, kPicturesAfterLoginMs))
+            << "the preview: \"" << page->Line(0).toStdString() << "\"; " << DescribedInFull();
+        EXPECT_EQ(page->Line(0).toStdString(), named.toStdString());
+        // The Live View tab: the favourite on the View Screen, as before.
+        ClickSkinButton(view->m_functionTabs[0]);
+        EXPECT_TRUE(FavouriteOnViewScreen(10000)) << "the Live View tab: " << DescribedInFull();
+        return;
+    }
 
     if (GetParam() == OpenAtTheReturn::EventWindow) {
         Simulator(10).SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), 2, 24, 1, 1, 1, 0, 3, 'M', 'D'});
@@ -245,7 +344,7 @@ TEST_P(ScreenReturnWithScreensTest, EveryScreenOfTheDvrGetsItsPicturesBack)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenReturnWithScreensTest,
                          ::testing::Values(OpenAtTheReturn::SetupDialog, OpenAtTheReturn::RotationScreenAndFullScreen,
-                                           OpenAtTheReturn::EventWindow),
+                                           OpenAtTheReturn::EventWindow, OpenAtTheReturn::EMapPreview),
                          [](const ::testing::TestParamInfo<OpenAtTheReturn>& info) {
                              return std::string(kOpenAtTheReturnNames[int(info.param)]);
                          });

@@ -221,20 +221,25 @@ protected:
             ASSERT_TRUE(receiver->StoreAlarmEvent(0x7F000001u, 18, record));
         }
         ASSERT_TRUE(StoreWaitingEvents(*receiver));
-        if (page)
+        if (page) {
             ::SendMessage(HwndOf(page), UM_EVENTS_STORED, 0, 0);
+            // The list lays its rows out again on its next turn, as on screen.
+            QCoreApplication::processEvents();
+        }
     }
-    // Rows written by another connection, INDEX from to to - 1.
-    static void AddRows(long from, long to)
+    // Rows written by another connection, INDEX from to to - 1, on that
+    // day (an OLE date; 73051 is 2100-01-01, after every stored event).
+    static void AddRows(long from, long to, int day = 46000)
     {
         CDbSession session;
         ASSERT_EQ(OpenDatabase(DatabasePath(QString::fromLatin1(EVENT_DB_FILE)), DatabasePassword(), session), S_OK);
         ASSERT_EQ(session.ExecuteNative(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT %1 UNION ALL SELECT x + 1 FROM n WHERE x < %2) "
                                                        "INSERT INTO EVENT_LIST_TABLE (\"INDEX\", LOCAL_DATE, LOCAL_TIME, REMOTE_DATE, "
-                                                       "REMOTE_TIME, EVENT_TYPE, HW_MODEL, DVR_MAC) SELECT x, 46000, x / 86400.0, 46000, "
+                                                       "REMOTE_TIME, EVENT_TYPE, HW_MODEL, DVR_MAC) SELECT x, %3, x / 86400.0, %3, "
                                                        "x / 86400.0, 16, 1024, x'001A2B' FROM n")
                                             .arg(from)
-                                            .arg(to - 1)),
+                                            .arg(to - 1)
+                                            .arg(day)),
                   S_OK);
     }
     // The INDEX of the list's row r.
@@ -291,7 +296,7 @@ TEST_F(EventInfoIntakeTest, NewEventsNeverMoveTheOperatorsRowNorTheRowsInView)
     EXPECT_TRUE(page->FollowsNewest());
 
     // The operator chooses an older event: new ones come below it.
-    list->ScrollToTop(20);
+    list->ScrollToTop(20, 7);
     Click(list, 25);
     ASSERT_EQ(list->SelectedRow(), 25);
     EXPECT_FALSE(page->FollowsNewest());
@@ -329,9 +334,15 @@ TEST_F(EventInfoIntakeTest, NewEventsNeverMoveTheOperatorsRowNorTheRowsInView)
     EXPECT_EQ(list->ItemCount(), 42);
     EXPECT_EQ(list->SelectedRow(), 39);
     EXPECT_EQ(list->viewport()->grab().toImage(), pointed);
+    // Nor when a row another connection wrote has the list filled anew.
+    AddRows(100, 101, 73051);
+    Store(0, page);
+    EXPECT_EQ(list->ItemCount(), 43);
+    EXPECT_EQ(list->SelectedRow(), 39);
+    EXPECT_EQ(list->viewport()->grab().toImage(), pointed) << "the rows in view moved after the list was filled anew";
     QCursor::setPos(QPoint(-100, -100));
     Store(1, page);
-    EXPECT_EQ(list->SelectedRow(), 42);
+    EXPECT_EQ(list->SelectedRow(), 43);
 }
 
 TEST_F(EventInfoIntakeTest, TheMenuKeepsTheClickedEventWhateverIsStoredMeanwhile)

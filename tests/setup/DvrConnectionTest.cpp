@@ -9,7 +9,9 @@
 #include "dvrlib/DvrProtocol.h"
 #include "setup/CConnectProgressDialog.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTcpServer>
@@ -81,15 +83,21 @@ protected:
         }
     }
 
-    // Lobby's connection rows edited to reach the simulator, then saved.
-    void SaveLobbyFor(WORD port)
+    // Lobby opened for editing; its list.
+    CPropertyListCtrl* EditLobby()
     {
         HTREEITEM node = Dvr(QStringLiteral("Building A"), QStringLiteral("Lobby"));
-        ASSERT_TRUE(node);
+        EXPECT_TRUE(node);
         Tree().SelectItem(node);
         m_page->SetCurrentNode(node);
         m_page->OnEditDvr();
-        CPropertyListCtrl* list = m_page->List();
+        return m_page->List();
+    }
+
+    // Lobby's connection rows edited to reach the simulator, then saved.
+    void SaveLobbyFor(WORD port)
+    {
+        CPropertyListCtrl* list = EditLobby();
         list->EndEditing();
         EXPECT_EQ(list->GetItemText(CDvrRegistrationPage::ROW_NAME, 1), QStringLiteral("Lobby"));
         list->SetItemText(CDvrRegistrationPage::ROW_ADDRESS, 1, QStringLiteral("127.0.0.1"));
@@ -293,6 +301,49 @@ TEST_F(DvrConnectionTest, ProgressDialogShowsEachDetailLineFromItsStart)
     m_page->OnSave();
     EXPECT_EQ(shown, QStringLiteral(" Name : 'Loading bay' (Outdoor) \n IP Address/Host Name : 127.0.0.1 (%1)").arg(simulator->Port()));
     EXPECT_TRUE(fits);
+}
+
+// The DVR's rows typed as an operator types them: Ctrl+A in the port box
+// replaces whatever the box held, and one click on Save with a drop-down
+// list still open stores the DVR with the typed port.
+TEST_F(DvrConnectionTest, TypedPortReplacesTheBoxAfterCtrlAAndOneClickOnSaveStoresIt)
+{
+    auto simulator = StartSimulator(2, 0, 0xA1B2C3);  // Lobby's MAC
+    const QString port = QString::number(simulator->Port());
+    m_dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
+    CPropertyListCtrl* list = EditLobby();
+    const auto editing = [&](int row) {
+        return WaitUntil([&] { return list->Editor() && list->EditedRow() == row && QApplication::focusWidget() == list->Editor(); });
+    };
+    WindowClick(list->viewport(), list->GetCellRect(CDvrRegistrationPage::ROW_ADDRESS, 1).center());
+    ASSERT_TRUE(editing(CDvrRegistrationPage::ROW_ADDRESS));
+    for (const char* typed : {"127.0.0.1", "admin", "1234"}) {
+        WindowType(m_dialog.get(), QString::fromLatin1(typed));
+        WindowKey(m_dialog.get(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(editing(CDvrRegistrationPage::ROW_PORT));
+    auto* box = static_cast<QLineEdit*>(list->Editor());
+    // A click at the end of the text leaves the caret there, nothing selected.
+    WindowClick(box, QPoint(box->width() - 3, box->height() / 2));
+    ASSERT_FALSE(box->hasSelectedText());
+    ASSERT_FALSE(box->text().isEmpty());
+    WindowKey(m_dialog.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->selectedText(), box->text()) << "Ctrl+A selects the box's text";
+    WindowType(m_dialog.get(), port);
+    EXPECT_EQ(box->text(), port);
+
+    // Enter to the description, Tab to Auto Login, whose list drops open.
+    WindowKey(m_dialog.get(), Qt::Key_Return);
+    ASSERT_TRUE(editing(CDvrRegistrationPage::ROW_DESCRIPTION));
+    WindowKey(m_dialog.get(), Qt::Key_Tab);
+    ASSERT_TRUE(WaitUntil([&] { return list->EditedRow() == CDvrRegistrationPage::ROW_AUTO_LOGIN && QApplication::activePopupWidget(); }));
+    WindowClick(m_page->SaveButton());
+    EXPECT_TRUE(WaitUntil([&] { return !m_page->SaveButton()->isEnabled(); })) << "one click on Save ends the editing";
+    const DvrRecord row = ReadDvr(0);
+    EXPECT_EQ(FieldText(row.m_DvrAddr), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(row.m_DvrPort, simulator->Port()) << "the typed port is stored";
+    EXPECT_TRUE(m_prompt->Questions().isEmpty()) << LastMessage().toStdString();
 }
 
 }  // namespace

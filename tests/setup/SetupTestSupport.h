@@ -15,6 +15,8 @@
 #include "TestUtil.h"
 
 #include <QWidget>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include <functional>
 #include <memory>
@@ -50,6 +52,28 @@ protected:
         return 0;
     }
 };
+
+// Clicks and keys as the window system delivers them to the window of a
+// widget: a drop-down list open there takes them first, as it would on the
+// screen. Points are in the widget's coordinates.
+inline void WindowClick(QWidget* widget, QPoint at)
+{
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, at));
+}
+inline void WindowClick(QWidget* widget)
+{
+    WindowClick(widget, widget->rect().center());
+}
+inline void WindowKey(QWidget* anyWidget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(anyWidget->window()->windowHandle(), key, modifiers);
+}
+inline void WindowType(QWidget* anyWidget, const QString& text)
+{
+    for (QChar c : text)
+        QTest::keyClick(anyWidget->window()->windowHandle(), c.toLatin1());
+}
 
 // Rows of a query on the work copy, each as its columns' texts joined by
 // "|"; "<no table>" when the query cannot run.

@@ -19,8 +19,10 @@
 #include "SetupTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -467,6 +469,73 @@ TEST_F(UserPageTest, ThroughTheSetupDialogChangesReachTheMainFileOnOk)
     ASSERT_EQ(log.CountSelected(count), S_OK);
     EXPECT_EQ(count, 1) << "one operation-log row: the new user; assignments write none";
     EXPECT_EQ(FieldText(log.m_LogDesc), QStringLiteral("NEW USER"));
+}
+
+// A new user typed in with the keyboard and the mouse, whatever cell editor
+// is still open, is stored by one click on Save with its ID and password.
+TEST_F(UserPageTest, ATypedUserIsStoredByOneClickOnSaveWhateverEditorIsOpen)
+{
+    SetSetupPageFactory(nullptr);
+    struct Way {
+        const char* name;
+        const char* id;
+        bool tab;           // Tab after the password drops the Level list open
+        bool toOpenList;    // the click comes to the open list's window, which
+                            // holds the pointer (as on X11)
+    };
+    const Way ways[] = {
+        {"the password box", "night", false, false},
+        {"the Level list, dropped by Tab", "day", true, false},
+        {"the Level list, holding the pointer", "dusk", true, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        CSetupDialog dialog(nullptr, SetupUser{1, QStringLiteral("admin"), QString(), true});
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ChooseSetupPage(dialog, 61214);
+        auto* page = dynamic_cast<CUserPage*>(dialog.Page(PAGE_USER));
+        ASSERT_TRUE(page);
+        CTreeCtrl& tree = page->Pane()->Tree();
+        tree.SelectItem(tree.GetRootItem());
+        page->OnCommand(CUserPage::kCmdAddUser);
+        CPropertyListCtrl& list = page->List();
+        ASSERT_TRUE(WaitUntil([&] { return list.Editor() && QApplication::focusWidget() == list.Editor(); }))
+            << "the ID box is open and has the keyboard";
+
+        // The ID and Enter, then a click on the password cell and the password.
+        WindowType(&dialog, QString::fromLatin1(way.id));
+        WindowKey(&dialog, Qt::Key_Return);
+        ASSERT_TRUE(WaitUntil([&] { return list.Editor() && list.EditedRow() == CUserPage::ROW_NAME; }));
+        WindowClick(list.viewport(), list.GetCellRect(CUserPage::ROW_PASSWORD, 1).center());
+        ASSERT_TRUE(WaitUntil([&] { return list.Editor() && list.EditedRow() == CUserPage::ROW_PASSWORD; }));
+        WindowType(&dialog, QStringLiteral("pw42"));
+        if (way.tab) {
+            WindowKey(&dialog, Qt::Key_Tab);
+            ASSERT_TRUE(WaitUntil([&] { return list.EditedRow() == CUserPage::ROW_LEVEL && QApplication::activePopupWidget(); }));
+        }
+
+        QPushButton* save = page->SaveButton();
+        if (way.toOpenList) {
+            QWindow* held = QApplication::activePopupWidget()->windowHandle();
+            QTest::mouseClick(held, Qt::LeftButton, Qt::NoModifier, held->mapFromGlobal(save->mapToGlobal(save->rect().center())));
+        } else {
+            WindowClick(save);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return !page->IsEditing(); })) << "one click on Save ends the editing";
+        const StoredUser stored = ReadUser(2);
+        EXPECT_TRUE(stored.found) << "the new user is in USER_TABLE";
+        EXPECT_EQ(stored.id.toStdString(), way.id);
+        EXPECT_TRUE(VerifyUserPassword(stored.password, QStringLiteral("pw42"))) << "the typed password is stored";
+        EXPECT_TRUE(m_prompt->Questions().isEmpty()) << m_prompt->Questions().back().text.toStdString();
+        if (stored.found) {
+            CDbSession s;
+            ASSERT_EQ(OpenDatabase(MainDatabasePath(true), DatabasePassword(), s), S_OK);
+            ASSERT_EQ(DeleteRows(s, QStringLiteral("SELECT * FROM USER_TABLE WHERE INDEX = 2")), S_OK);
+            CloseDatabase(s);
+        }
+    }
 }
 
 }  // namespace

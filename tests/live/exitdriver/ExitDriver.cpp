@@ -9,7 +9,10 @@
 // Retry/Cancel box that follows is open; with "setupbox" the same, with a
 // real message box on the screen (an X server) in place of the script.
 // With "setupstop", a stop request comes right after Setup's OK, inside the
-// dialog, handled in the same pass of its loop. Each step is told on stdout.
+// dialog, handled in the same pass of its loop. With "lock", Login/Logout
+// locks the console once both DVRs are live, and the test sends the stop
+// request (or kills the program) while it is locked. Each step is told on
+// stdout.
 #include "app/CKUVApp.h"
 #include "app/CMainFrame.h"
 #include "live/CKUVView.h"
@@ -22,6 +25,7 @@
 #include "platform/CUninterruptible.h"
 #include "services/SessionEntry.h"
 #include "setup/CLoginDialog.h"
+#include "setup/CLogoutDialog.h"
 #include "setup/CSetupDialog.h"
 
 #include <QApplication>
@@ -123,6 +127,9 @@ int main(int argc, char** argv)
     const bool realBox = std::strcmp(mode, "setupbox") == 0;
     const bool stopAtOk = std::strcmp(mode, "setupstop") == 0;
     const bool setup = std::strcmp(mode, "setup") == 0 || realBox || stopAtOk;
+    const bool lock = std::strcmp(mode, "lock") == 0;
+    // Login/Logout's question is answered with Lock.
+    CLogoutDialog::SetScript([](CLogoutDialog&) { return IDNO; });
     auto prompt = std::make_shared<StopInTheBox>();
     // The operator would press Retry; the stop request answers first.
     prompt->AnswerMessageBox(IDRETRY);
@@ -162,7 +169,7 @@ int main(int argc, char** argv)
         dialog.OnOK();
         return dialog.result();
     });
-    enum { kLive, kRotation, kCancelled, kDone } step = kLive;
+    enum { kLive, kRotation, kCancelled, kLocking, kDone } step = kLive;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         CMainFrame* frame = app.MainFrame();
@@ -184,6 +191,11 @@ int main(int argc, char** argv)
                 Click(view->m_btnConfig);
                 return;
             }
+            if (lock) {
+                step = kLocking;
+                Click(view->m_btnLogin);
+                return;
+            }
             Click(view->m_btnRotationView);
             return;
         case kRotation:
@@ -203,6 +215,12 @@ int main(int argc, char** argv)
                                                                                             : "closed by Cancel");
             Click(view->m_btnExit);
             step = kDone;
+            return;
+        case kLocking:
+            if (view->m_loginState == 2) {
+                Say("locked");
+                step = kDone;
+            }
             return;
         case kDone:
             return;
