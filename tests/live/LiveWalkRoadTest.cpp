@@ -1221,7 +1221,7 @@ protected:
         std::string text = "mode " + std::to_string(view->m_functionMode) + ", panel " + std::to_string(view->m_panelMode) +
                            ", level " + std::to_string(view->m_splitLevelIndex) + ", play " +
                            std::to_string(view->m_btnPlayPause.GetCheck()) + ", chosen " +
-                           (node ? std::to_string(node->index) + "/" + std::to_string(node->kind) : std::string("none")) + ", panes";
+                           (node ? std::to_string(node->index) + "/" + std::to_string(node->kind & ~kNodeStateMask) : std::string("none")) + ", panes";
         for (int p : PlacedPanes(*view)) {
             const auto* session = static_cast<const CAppDvrSession*>(view->m_panes[p].GetSession());
             text += " " + std::to_string(p) + ":" + (session ? std::to_string(session->GetDvrIndex()) : std::string("-")) + "/" +
