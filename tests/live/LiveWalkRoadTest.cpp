@@ -43,7 +43,7 @@
 //
 // The suite walks a few seeds of a few dozen steps. A longer walk, a soak,
 // runs outside the suite, one seed per process, a few side by side (a seed
-// of 350 steps takes 3-6 minutes):
+// of 350 steps takes one to two minutes):
 //   for seed in 2001 2002 2003 2004; do
 //     QT_QPA_PLATFORM=offscreen KUV_WALK_SEED=$seed KUV_WALK_STEPS=350
 //       build/tests/kuv_test_live --gtest_also_run_disabled_tests
