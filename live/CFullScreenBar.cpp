@@ -350,12 +350,7 @@ bool CFullScreenBar::ShowCameraPoint(const RotationPoint& point)
 
 void CFullScreenBar::ForgetSession(const CDvrSession* session)
 {
-    for (int p = 0; p < FavoriteLayout::kPositions; ++p)
-        if (static_cast<const CDvrSession*>(m_layout.sessions[p]) == session)
-            m_layout.sessions[p] = nullptr;
-    for (int d = 0; d < FavoriteLayout::kPositions; ++d)
-        if (static_cast<const CDvrSession*>(m_layout.distinctSessions[d]) == session)
-            m_layout.distinctSessions[d] = nullptr;
+    m_layout.Forget(session);
 }
 
 // ----------------------------------------------------------------- timers

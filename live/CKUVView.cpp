@@ -154,6 +154,10 @@ void CKUVView::OnInitialUpdate()
     SetTimer(kClockTimer, kClockTimerMs);
     SetTimer(kBitRateTimer, kBitRateTimerMs);
     qApp->installEventFilter(this);
+    // The gate is asked before the view's own filter.
+    m_lockGate.SetFreeControls({&m_btnAbout, &m_btnMinimize, &m_btnExit, &m_btnLogin});
+    m_lockGate.SetMoveHandle(this);
+    m_lockGate.Install();
     OpenEventTable();
     OpenJoystick();
     WatchDisplayChanges();
@@ -387,11 +391,14 @@ void CKUVView::LockControls(bool lock)
 
 void CKUVView::HoldControls()
 {
+    // A pad button the stick holds down lets go (its stop goes out) first.
+    ReleaseJoystickPad();
     // Whatever asks a held control meanwhile (a DVR that logs in again, an
     // event, a timer) only changes what it shows after the lock.
     m_controlStates = LockableControls();
     m_controlsHeld = true;
     HoldEntries(m_controlStates);
+    m_lockGate.Close();
 }
 
 void CKUVView::HoldEntries(const std::vector<ControlStateEntry>& controls)
@@ -440,15 +447,7 @@ void CKUVView::ReleaseControls(bool asAsked)
     }
     m_controlStates.clear();
     m_controlsHeld = false;
-}
-
-bool CKUVView::IsFreeWhileLocked(const QWidget* widget) const
-{
-    for (const QWidget* free : {static_cast<const QWidget*>(&m_btnAbout), static_cast<const QWidget*>(&m_btnMinimize),
-                                static_cast<const QWidget*>(&m_btnExit), static_cast<const QWidget*>(&m_btnLogin)})
-        if (widget == free)
-            return true;
-    return false;
+    m_lockGate.Open();
 }
 
 std::vector<QWidget*> CKUVView::ControlsEnabledWhileLocked()
@@ -535,6 +534,7 @@ void CKUVView::OnAbout(LPARAM event)
 {
     if (event != kSkinButtonClicked)
         return;
+    const CLockInputGate::Opener opener(m_lockGate);
     RunAboutDialog();
     m_btnAbout.SetCheck(false);
 }

@@ -12,9 +12,10 @@
 // Minimize, Exit and Login/Logout is disabled; LockControls saves and
 // restores the enable and check states as a whole. The lock of a user is a
 // hold on each control: whatever enables or checks one meanwhile only
-// changes what it shows after the unlock, and the operator's clicks, keys
-// and wheel on the main window reach nothing but those four buttons (and
-// the view's own background, which drags the window).
+// changes what it shows after the unlock, and the operator's clicks, keys,
+// wheel and joystick reach nothing in any window of the program but those
+// four buttons, the dialogs they open and the view's own background, which
+// drags the window (CLockInputGate).
 //
 // The view lives on the user-interface thread. Its state is read and changed
 // by the panes, the sessions and the panels, hence public; only the pane
@@ -23,6 +24,7 @@
 #pragma once
 
 #include "live/CJoystickSource.h"
+#include "live/CLockInputGate.h"
 #include "live/IMainFrameView.h"
 #include "live/PrintPage.h"
 
@@ -341,6 +343,11 @@ public:
     void OnClockTick(const QDateTime& now);
     // Timer 300 at the tick count now: the bit-rate label.
     void OnBitRateTick(DWORD now);
+    // The pictures of gone (null: of every session) have stopped: its bytes
+    // count no more, the next measure is no mean with the rates before, and
+    // the label shows 0 at once for what no longer flows (all of it, or the
+    // selected DVR's figure when it was gone).
+    void ShowBitRateWithout(CDvrSession* gone);
     // A key pressed anywhere in the view's window, before it is dispatched:
     // PageUp and PageDown step the volume; while the split buttons are
     // enabled the arrow keys move the selected pane and F1-F5 press a split
@@ -363,7 +370,10 @@ public:
     // the view's live channels are released (full screen shows again what
     // the event took over).
     void OnEventViewTimer();
+    // The PTZ bar on or off; off, no function stays pressed and its pop-ups
+    // close.
     void OnPtzControls(bool enable);
+    void ClosePtzPopup(QPointer<QWidget>& popup);
 
     // Handlers of the skin controls (message = id unless told).
     void OnAbout(LPARAM event);
@@ -521,6 +531,9 @@ public:
     QWidget* m_emapPage = nullptr;
     std::vector<ControlStateEntry> m_controlStates;
     bool m_controlsHeld = false;
+    // Closed while the controls are held: the input of every window of the
+    // program stops there.
+    CLockInputGate m_lockGate;
     CColorStatic m_clockLabel;
     CColorStatic m_bitRateLabel;
     QString m_printTexts[7];
@@ -544,6 +557,8 @@ public:
     std::unique_ptr<CJoystickSource> m_joystickSource;
     // The pad button the stick last pressed, -1 for none.
     int m_lastJoystickDirection = -1;
+    // Lets go of the pad button the stick pressed, if any.
+    void ReleaseJoystickPad();
     CEventReceiver* m_eventReceiver = nullptr;
     // The notice of TellListenerUnavailable while it is open; told once.
     QPointer<QWidget> m_listenerNotice;
@@ -622,6 +637,7 @@ public:
     // Provided by other parts of the view; called by the live target
     // opening and the sessions.
     void OnActiveSessionConnected(int sessionId) override;
+    void OnSessionLoggedOut(int sessionId) override;
     void SwitchFunctionMode(int mode, bool viewScreenOnly = false);
     void CloseOpenPage();
     void SetPanelMode(int mode);
@@ -776,9 +792,7 @@ protected:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // About, Minimize, Exit and Login/Logout.
-    bool IsFreeWhileLocked(const QWidget* widget) const;
-    // An input event the user's lock keeps from a widget of the main window.
-    bool IsKeptFromLockedControls(QWidget* target, QEvent* event) const;
+    bool IsFreeWhileLocked(const QWidget* widget) const { return m_lockGate.IsFreeControl(widget); }
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

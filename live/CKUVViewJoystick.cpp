@@ -26,20 +26,14 @@ void SendMouse(QWidget& button, QEvent::Type type, Qt::MouseButton changed, Qt::
 void CKUVView::PollJoystick()
 {
     JoystickState state;
-    if (!m_joystickSource || !m_joystickSource->Read(&state) || m_functionMode != 0)
+    // The locked console takes nothing from the stick.
+    if (!m_joystickSource || !m_joystickSource->Read(&state) || m_functionMode != 0 || m_lockGate.IsClosed())
         return;
 
     if (m_ptzFunction >= 1 && m_ptzFunction <= 4) {
         const int direction = JoystickPadDirection(state.x, state.y);
-        if (m_lastJoystickDirection >= 0 && m_lastJoystickDirection != direction) {
-            CSkinButton& last = m_ptzPad[m_lastJoystickDirection];
-            if (last.isEnabled()) {
-                SendMouse(last, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-                QEvent leave(QEvent::Leave);
-                QCoreApplication::sendEvent(&last, &leave);
-            }
-            m_lastJoystickDirection = -1;
-        }
+        if (m_lastJoystickDirection != direction)
+            ReleaseJoystickPad();
         if (direction >= 0 && m_ptzPad[direction].isEnabled()) {
             if (m_lastJoystickDirection == -1)
                 SendMouse(m_ptzPad[direction], QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
@@ -64,6 +58,19 @@ void CKUVView::PollJoystick()
         button.setFocus();
         PostMessage(UINT(3103 + m_ptzFunction), 0, 0);
     }
+}
+
+void CKUVView::ReleaseJoystickPad()
+{
+    if (m_lastJoystickDirection < 0)
+        return;
+    CSkinButton& last = m_ptzPad[m_lastJoystickDirection];
+    if (last.isEnabled()) {
+        SendMouse(last, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&last, &leave);
+    }
+    m_lastJoystickDirection = -1;
 }
 
 QStringList CKUVView::AttachedJoystickNames()

@@ -9,29 +9,9 @@
 
 #include <QKeyEvent>
 
-bool CKUVView::IsKeptFromLockedControls(QWidget* target, QEvent* event) const
-{
-    if (!m_controlsHeld || target->window() != window() || target == this || IsFreeWhileLocked(target))
-        return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool CKUVView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched->isWidgetType() && IsKeptFromLockedControls(static_cast<QWidget*>(watched), event))
-        return true;
+    // Installed after this filter, the lock's gate has kept what it keeps.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* target = static_cast<QWidget*>(watched);
         if (target->window() == window()) {

@@ -100,10 +100,13 @@ void CKUVView::OnLoginButton()
             LogOutUser();
         break;
     }
-    case 2:
+    case 2: {
+        // The locked console's one way in: the dialog takes its input.
+        const CLockInputGate::Opener opener(m_lockGate);
         if (login.DoModal() == IDOK)
             UnlockClient(login.m_userIndex);
         break;
+    }
     default:
         break;
     }
@@ -150,6 +153,8 @@ void CKUVView::LogOutUser()
 {
     OnSaveUserMode(0);
     LogoutCleanup();
+    ShowBitRateWithout(nullptr);
+    OnPtzControls(false);
     m_loginState = 3;
     OnSaveUserMode(0);
     SetLoginUser(m_userIndex, false);
@@ -194,7 +199,12 @@ void CKUVView::UnlockClient(int user)
             m_functionTabs[k].SetCheck(k == m_functionMode && m_functionTabs[k].isEnabled());
         m_functionTabs[2].Enable(m_currentNode && m_currentNode->IsDvr());
         RefreshPanelTabs();
+        // The pane the user had selected stays so (its sound goes on, the
+        // PTZ controls and pop-ups still steer its camera).
+        const int selected = m_selectedPane;
         UpdateCameraButtons();
+        if (selected >= 0 && ((m_shownMask >> selected) & 1))
+            m_selectedPane = selected;
     }
     ShowDvrTreeTab();
     if (m_treePanelWindow)
@@ -207,6 +217,7 @@ void CKUVView::UnlockClient(int user)
 
 bool CKUVView::ConfirmExitWithPassword(QWidget* frame)
 {
+    const CLockInputGate::Opener opener(m_lockGate);
     CLoginDialog login(frame, m_userIndex);
     return login.DoModal() == IDOK;
 }

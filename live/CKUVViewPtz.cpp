@@ -56,6 +56,12 @@ bool CKUVView::SendPtzToTarget(int command, int value)
 
 void CKUVView::OnPtzControls(bool enable)
 {
+    if (!enable) {
+        ClosePtzPopup(m_presetPopup);
+        ClosePtzPopup(m_ptzKeypad);
+        for (CSkinButton& button : m_ptzFunctionButtons)
+            button.SetCheck(false);
+    }
     m_ptzFunction = kPtzNone;
     for (CSkinButton& button : m_ptzFunctionButtons)
         button.Enable(enable);
@@ -86,12 +92,8 @@ void CKUVView::OnPtzFunction(UINT id, LPARAM event)
                 popup = created;
                 created->show();
             }
-        } else if (popup) {
-            if (auto* open = dynamic_cast<CPtzPopup*>(popup.data()))
-                open->Destroy();
-            else
-                popup->close();
-            popup = nullptr;
+        } else {
+            ClosePtzPopup(popup);
         }
         SkinButton(id)->SetCheck(false);
         return;
@@ -105,6 +107,17 @@ void CKUVView::OnPtzFunction(UINT id, LPARAM event)
     const unsigned enabled = PadButtonsEnabled(m_ptzFunction);
     for (int k = 0; k < 8; ++k)
         m_ptzPad[k].Enable((enabled >> k) & 1);
+}
+
+void CKUVView::ClosePtzPopup(QPointer<QWidget>& popup)
+{
+    if (!popup)
+        return;
+    if (auto* open = dynamic_cast<CPtzPopup*>(popup.data()))
+        open->Destroy();
+    else
+        popup->close();
+    popup = nullptr;
 }
 
 void CKUVView::OnPtzPad(UINT id, LPARAM event)

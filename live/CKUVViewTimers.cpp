@@ -3,9 +3,13 @@
 // view's countdown.
 #include "live/CKUVView.h"
 
+#include "dvrlib/CDvrSession.h"
 #include "platform/Tick.h"
 #include "services/AppGlobals.h"
+#include "services/SessionEntry.h"
 #include "services/ViewTimerTexts.h"
+
+#include <algorithm>
 
 
 void CKUVView::OnTimer(UINT id)
@@ -49,6 +53,34 @@ void CKUVView::OnBitRateTick(DWORD now)
     if (m_bitRateTick != 0)
         total = CollectReceivedBytes(&current);
     m_bitRateLabel.SetText(NextBitRateText(m_bitRateTick, m_bitRates, now, total, current));
+}
+
+void CKUVView::ShowBitRateWithout(CDvrSession* gone)
+{
+    if (gone)
+        gone->TakeReceivedBytes();
+    const bool othersFlow = std::any_of(m_sessions.begin(), m_sessions.end(), [gone](SessionEntry* entry) {
+        return entry->session.get() != gone && (entry->session->GetStateFlags() & DSF_LOGGED_IN);
+    });
+    const CDvrSession* selected = CurrentNodeSession();
+    const DWORD total = othersFlow ? m_bitRates[0] : 0;
+    m_bitRates[0] = m_bitRates[1] = 0;
+    if (m_bitRateTick == 0 || (othersFlow && (!selected || selected != gone)))
+        return;  // nothing shown yet, or the next measure tells what still flows
+    m_bitRateLabel.SetText(BitRateText(total, selected ? 0 : -1));
+}
+
+void CKUVView::OnSessionLoggedOut(int sessionId)
+{
+    SessionEntry* entry = FindSessionById(sessionId);
+    CDvrSession* gone = entry ? entry->session.get() : nullptr;
+    if (!gone)
+        return;
+    ShowBitRateWithout(gone);
+    // The camera the PTZ bar steers was the DVR's (or there is none left).
+    const CDvrSession* target = PtzTarget(nullptr);
+    if (!target || target == gone)
+        OnPtzControls(false);
 }
 
 void CKUVView::OnEventViewTimer()

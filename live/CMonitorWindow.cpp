@@ -223,9 +223,7 @@ void CMonitorWindow::ForgetSession(const CDvrSession* session)
     for (int i = 0; i < EventSlotScheduler::kSlots; ++i)
         if (static_cast<const CDvrSession*>(m_slots.Slot(i).session) == session)
             m_slots.Clear(i);
-    for (int p = 0; p < FavoriteLayout::kPositions; ++p)
-        if (static_cast<const CDvrSession*>(m_favoriteLayout.sessions[p]) == session)
-            m_favoriteLayout.sessions[p] = nullptr;
+    m_favoriteLayout.Forget(session);
     if (m_bar)
         m_bar->ForgetSession(session);
 }

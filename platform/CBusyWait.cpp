@@ -1,6 +1,7 @@
 #include "platform/CBusyWait.h"
 
 #include "platform/CMessageHold.h"
+#include "platform/OperatorInput.h"
 #include "platform/CUninterruptible.h"
 
 #include <QEvent>
@@ -42,40 +43,12 @@ void CBusyWait::Run(const std::function<void()>& task)
 
 bool CBusyWait::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-    case QEvent::Drop:
-    case QEvent::InputMethod:
+    if (IsOperatorInput(event->type()))
         return true;
-    case QEvent::Close:
-        // A window the operator closes stays; one the program closes goes.
-        if (event->spontaneous()) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    default:
-        return QObject::eventFilter(watched, event);
+    // A window the operator closes stays; one the program closes goes.
+    if (event->type() == QEvent::Close && event->spontaneous()) {
+        event->ignore();
+        return true;
     }
+    return QObject::eventFilter(watched, event);
 }

@@ -841,19 +841,20 @@ void CAppDvrSession::ReconcileCameraRows(const DvrInfoRecord& info)
 
     CCameraTable camera;
     if (SUCCEEDED(camera.Open(m_macText))) {
-        camera.DeleteSelected();
-        // The rows go to the disk together: one commit, not one per camera,
-        // which at a login of many DVRs held the user interface for seconds.
-        const bool together = SUCCEEDED(camera.BeginTransaction());
-        for (int c = 0; c < cameras; ++c) {
+        // The old rows go and the new ones come in one transaction: one
+        // commit, not one per camera (which at a login of many DVRs held the
+        // user interface for seconds), and a write that fails leaves the
+        // rows of the last login, never none.
+        bool written = SUCCEEDED(camera.BeginTransaction()) && SUCCEEDED(camera.DeleteSelected());
+        for (int c = 0; written && c < cameras; ++c) {
             static_cast<CameraRecord&>(camera) = CameraRecord{};
             camera.m_Index = c + 1;
             SetFieldText(camera.m_DvrMac, m_macText);
             SetFieldText(camera.m_CameraName, FromCodePage(info.titles[c], kTitleChars));
-            camera.Insert();
+            written = SUCCEEDED(camera.Insert());
         }
-        if (together && FAILED(camera.CommitTransaction())) {
-            qCWarning(lcLive, "session %d: the camera rows could not be written", GetId());
+        if (!written || FAILED(camera.CommitTransaction())) {
+            qCWarning(lcLive, "session %d: the camera rows could not be written; those of the last login are kept", GetId());
             camera.RollbackTransaction();
         }
         camera.Close();
@@ -1000,6 +1001,8 @@ void CAppDvrSession::OnDisconnected()
     else
         WriteSessionLog(0, 2, kStrDvrLogout, m_macText, QString());
     m_macText.clear();
+    if (GlobalViewState)
+        GlobalViewState->SessionEvents().OnSessionLoggedOut(GetId());
 }
 
 BOOL CAppDvrSession::RequestFileList(HWND requester)

@@ -6,6 +6,7 @@
 #include "platform/WinTypes.h"
 
 class CAppDvrSession;
+class CDvrSession;
 class CVideoPane;
 
 struct FavoriteLayout {
@@ -27,4 +28,6 @@ struct FavoriteLayout {
                 return i;
         return -1;
     }
+    // The session is going: no position nor distinct session names it.
+    void Forget(const CDvrSession* session);
 };

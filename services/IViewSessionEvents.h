@@ -15,6 +15,9 @@ class IViewSessionEvents {
 public:
     virtual ~IViewSessionEvents() = default;
     virtual void OnActiveSessionConnected(int sessionId) = 0;
+    // The session's login has ended (a logout or a loss): its pictures and
+    // its cameras' control have stopped.
+    virtual void OnSessionLoggedOut(int sessionId) = 0;
     virtual void OnStatusPart(const DvrStatusRecord* status) = 0;
     virtual void OnConfigBlock(const DvrConfigBlock* block) = 0;
     virtual void ResetPlaybackState() = 0;

@@ -75,15 +75,18 @@ QString NextBitRateText(DWORD& tick, DWORD rates[2], DWORD now, std::int64_t tot
         rates[0] = total;
     if (rates[1] == 0)
         rates[1] = selected;
-    QString text;
-    if (selectedBytes < 0) {
-        text = QString::asprintf("%u Kbps", Mean(rates[0], total));
+    const QString text = BitRateText(Mean(rates[0], total), selectedBytes < 0 ? -1 : std::int64_t(Mean(rates[1], selected)));
+    if (selectedBytes < 0)
         selected = 0;
-    } else {
-        text = QString::asprintf("%u Kbps / %u Kbps", Mean(rates[1], selected), Mean(rates[0], total));
-    }
     tick = now;
     rates[0] = total;
     rates[1] = selected;
     return text;
+}
+
+QString BitRateText(DWORD total, std::int64_t selected)
+{
+    if (selected < 0)
+        return QString::asprintf("%u Kbps", total);
+    return QString::asprintf("%u Kbps / %u Kbps", DWORD(selected), total);
 }

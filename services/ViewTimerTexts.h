@@ -20,3 +20,6 @@ QString FormatClockTime(const QDateTime& now, int timeFormat);
 // the bytes received since the last step, selectedBytes below 0 when no DVR is
 // selected. Returns the label's text.
 QString NextBitRateText(DWORD& tick, DWORD rates[2], DWORD now, std::int64_t totalBytes, std::int64_t selectedBytes);
+// The label's text for these rates in Kbps: "<total> Kbps", or with a
+// selected DVR (selected 0 or more) "<selected> Kbps / <total> Kbps".
+QString BitRateText(DWORD total, std::int64_t selected);

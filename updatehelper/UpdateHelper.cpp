@@ -127,7 +127,8 @@ int UpdateHelperMain(const QStringList& args, const QString& ownFolder, const Up
     // The download was checked before the helper started; it is checked
     // again in case it was changed meanwhile.
     QString error;
-    if (!VerifyUpdateFile(download, signature, LoadUpdateSettings().publicKey, &error)) {
+    QString publicKey;
+    if (!LoadUpdatePublicKey(&publicKey, &error) || !VerifyUpdateFile(download, signature, publicKey, &error)) {
         Report(QStringLiteral("The update %1 was not installed: %2").arg(download, error));
         StartProgram(program, ownFolder);
         return 0;

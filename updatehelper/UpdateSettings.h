@@ -20,6 +20,11 @@ struct UpdateSettings {
 
 UpdateSettings LoadUpdateSettings();
 
+// The public key the update helper checks a download against, read from the
+// profile the client wrote. False, with the reason and the profile's path in
+// *error, when the profile is missing, cannot be read or holds no key.
+bool LoadUpdatePublicKey(QString* key, QString* error);
+
 // The exact command line the update helper acts on.
 constexpr const char* kUpdateMarker = "*KUV UPDATE*";
 // In the client's Update folder: the downloaded program and its signature.

@@ -108,7 +108,8 @@ TEST_F(SimCommandLogTest, EachCommandAnOperatorCausesIsToldInOneLine)
         {[&] { return session.OpenRemoteFile(reinterpret_cast<const char*>(file)); }, "client 0: playback of REC00003"},
         {[&] { return session.OpenTransferFile(file); }, "client 0: file transfer of REC00003"},
         {[&] { return session.RequestDvrLogPage(LPK_SIZE); }, "client 0: system log asked: 40 records"},
-        {[&] { return session.RequestDvrLogPageExt(LPK_SIZE); }, "client 0: event log asked: 100 records"},
+        // The sensor input switched on above is the event log's 101st record.
+        {[&] { return session.RequestDvrLogPageExt(LPK_SIZE); }, "client 0: event log asked: 101 records"},
         {[&] { return session.RequestConfig(0); }, "client 0: configuration read (slot 0)"},
     };
     for (const Case& c : cases) {

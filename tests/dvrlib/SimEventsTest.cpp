@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstring>
@@ -55,6 +56,11 @@ public:
                 m_pushes.push_back({sub, p1, *reinterpret_cast<const DvrStatusRecord*>(p3)});
             if (group == SEV_SETUP && sub == SES_CONFIG_DATA && p2 == 0 && p3)
                 m_statuses.push_back(*reinterpret_cast<const DvrStatusRecord*>(p3));
+            if (group == SEV_SETUP && sub == SES_LOG_PAGE && p3) {
+                const DvrLogPaging* paging = reinterpret_cast<const DvrLogPaging*>(p3);
+                m_logRecords.insert(m_logRecords.end(), paging->records, paging->records + paging->count);
+                ++m_logPages;
+            }
         }
         return LiveSession::UserDefine(id, group, sub, p1, p2, p3);
     }
@@ -67,6 +73,18 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_copyMutex);
         return m_pushes;
+    }
+    // The records of the log pages delivered so far (host order), and how
+    // many pages came.
+    std::vector<DvrLogEntry> LogRecords() const
+    {
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        return m_logRecords;
+    }
+    int LogPages() const
+    {
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        return m_logPages;
     }
     // The DVR's status now, as System Information asks for it.
     bool AskStatus(DvrStatusRecord* status)
@@ -90,6 +108,8 @@ private:
     std::vector<Text> m_texts;
     std::vector<Push> m_pushes;
     std::vector<DvrStatusRecord> m_statuses;
+    std::vector<DvrLogEntry> m_logRecords;
+    int m_logPages = 0;
 
     std::size_t Statuses() const
     {
@@ -446,4 +466,67 @@ TEST_F(SimEventsTest, ProgramKeepsAnEventLogOfItsFilesHours)
         program.terminate();
         ASSERT_TRUE(program.waitForFinished(10000));
     }
+}
+
+// The events the program made are in its event log, dated when they were
+// made, behind its fixed hours: typed while no client was logged in (told
+// to nobody), pushed alone every --push-every seconds, and a sensor input a
+// client switched on. A client that logs in later reads what it missed.
+TEST_F(SimEventsTest, ProgramKeepsTheEventsItMadeInItsEventLog)
+{
+    EventSession listener;
+    ASSERT_TRUE(listener.StartEventListener());
+    QProcess program;
+    QByteArray output;
+    const WORD port = StartProgram(program,
+                                   {QStringLiteral("--push-to"), QStringLiteral("127.0.0.1:%1").arg(listener.Listener()->GetPort()),
+                                    QStringLiteral("--push-every"), QStringLiteral("1")},
+                                   &output);
+    ASSERT_NE(port, 0) << output.toStdString();
+    program.write("motion 3\nvideoloss 5\n");
+    // The schedule's first event is motion on camera 1, pushed alone.
+    ASSERT_TRUE(WaitUntil([&] {
+        output += program.readAllStandardOutput();
+        return output.contains("event: video loss on camera 5, told to 0 clients") && output.contains("event: motion on camera 1, pushed to");
+    }, 10000)) << output.toStdString();
+    EventSession client;
+    ASSERT_TRUE(client.LogIn(port));
+    ASSERT_TRUE(client.SendSensorMask(1u << 1));
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const EventSession::Text& text : client.Texts())
+            if (text.sub == '"' && text.bytes[1] == 1)
+                return true;
+        return false;
+    }));
+
+    // The newest records: the last page and the two before it.
+    ASSERT_TRUE(client.RequestDvrLogPageExt(LPK_SIZE));
+    ASSERT_TRUE(WaitUntil([&] { return client.LogPages() == 1; }));
+    for (int page = 2; page <= 3; ++page) {
+        ASSERT_TRUE(client.RequestDvrLogPageExt(LPK_PREVIOUS));
+        ASSERT_TRUE(WaitUntil([&] { return client.LogPages() == page; }));
+    }
+    const std::vector<DvrLogEntry> records = client.LogRecords();
+    std::tm today{};
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&now, &today);
+    struct Made {
+        WORD code;
+        WORD value;
+        const char* text;
+    };
+    const Made made[] = {{DVR_LOG_EVENT_MOTION, 1u << 2, "Motion detected on CH 03"},
+                         {DVR_LOG_EVENT_VIDEO_LOSS, 1u << 4, "Video loss on CH 05"},
+                         {DVR_LOG_EVENT_MOTION, 1u << 0, "Motion detected on CH 01"},
+                         {DVR_LOG_EVENT_SENSOR, 1u << 1, "Sensor 02 triggered"}};
+    for (const Made& m : made) {
+        const bool logged = std::any_of(records.begin(), records.end(), [&](const DvrLogEntry& e) {
+            return e.code == m.code && e.value == m.value && std::strncmp(e.text, m.text, sizeof e.text) == 0 &&
+                   e.year == today.tm_year + 1900 && e.Month() == today.tm_mon + 1;
+        });
+        EXPECT_TRUE(logged) << m.text << " is in the newest " << records.size() << " records of the event log";
+    }
+    client.Disconnect();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
 }

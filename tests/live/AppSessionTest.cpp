@@ -12,7 +12,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstring>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -92,6 +95,32 @@ protected:
                 points.m_CamId = camera;
                 ASSERT_EQ(points.Insert(), S_OK);
             }
+        }
+    }
+
+    // The DVR row names the MAC, whose camera table holds nine rows "Door 1"
+    // to "Door 9" from an earlier login.
+    static void StoreDoorCameraRows(int dvr, const QString& mac)
+    {
+        {
+            CDvrTable row;
+            ASSERT_EQ(row.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = %1").arg(dvr)), S_OK);
+            SetFieldText(row.m_DvrMac, mac);
+            row.m_Sensor = 16;
+            ASSERT_EQ(row.SetData(), S_OK);
+            CDbSession db;
+            ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
+            ASSERT_TRUE(CreateCameraTable(db, mac));
+        }
+        DvrRowsWritten();
+        CCameraTable cameras;
+        ASSERT_EQ(cameras.Open(mac), S_OK);
+        for (int c = 1; c <= 9; ++c) {
+            cameras.Rec() = CameraRecord{};
+            cameras.m_Index = c;
+            SetFieldText(cameras.m_DvrMac, mac);
+            SetFieldText(cameras.m_CameraName, QStringLiteral("Door %1").arg(c));
+            ASSERT_EQ(cameras.Insert(), S_OK);
         }
     }
 
@@ -227,28 +256,7 @@ TEST_F(AppSessionTest, ModelWithoutCameraCountKeepsCameraRowsPanesSensorsAndRota
     // table, see the model table test).
     auto simulator = StartSimulator(2, 0x000F, 0x0A0B0C);
     AddDvr(25, simulator->Port());
-    {
-        CDvrTable row;
-        ASSERT_EQ(row.Open(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 25")), S_OK);
-        SetFieldText(row.m_DvrMac, QStringLiteral("0A0B0C"));
-        row.m_Sensor = 16;
-        ASSERT_EQ(row.SetData(), S_OK);
-        CDbSession db;
-        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), db), S_OK);
-        ASSERT_TRUE(CreateCameraTable(db, QStringLiteral("0A0B0C")));
-    }
-    DvrRowsWritten();
-    {
-        CCameraTable cameras;
-        ASSERT_EQ(cameras.Open(QStringLiteral("0A0B0C")), S_OK);
-        for (int c = 1; c <= 9; ++c) {
-            cameras.Rec() = CameraRecord{};
-            cameras.m_Index = c;
-            SetFieldText(cameras.m_DvrMac, QStringLiteral("0A0B0C"));
-            SetFieldText(cameras.m_CameraName, QStringLiteral("Door %1").arg(c));
-            ASSERT_EQ(cameras.Insert(), S_OK);
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(StoreDoorCameraRows(25, QStringLiteral("0A0B0C")));
     StoreCameraReferences(25, QStringLiteral("0A0B0C"));
 
     CAppDvrSession* session = view->AddTestSession(25);
@@ -261,6 +269,84 @@ TEST_F(AppSessionTest, ModelWithoutCameraCountKeepsCameraRowsPanesSensorsAndRota
     EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM FAV_6 WHERE INDEX = 200")), 2);
     EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM POINT_2")), 3);
     EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM DVR_TABLE WHERE INDEX = 25 AND SENSOR = 16")), 1);
+}
+
+// Another connection of this process reads the file in a transaction of
+// its own from the moment a connection that wrote camera rows asks for its
+// COMMIT until it asks for a ROLLBACK: the commit cannot take the file and
+// fails, as when another program reads the file at that moment. (The
+// moments are seen by an authorizer every new connection gets.)
+class CameraCommitBlocker {
+public:
+    CameraCommitBlocker()
+    {
+        EXPECT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), m_reader), S_OK);
+        s_blocker = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&CameraCommitBlocker::Watch));
+    }
+    ~CameraCommitBlocker()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&CameraCommitBlocker::Watch));
+        Release();
+        s_blocker = nullptr;
+    }
+    int CommitsBlocked() const { return m_blocked; }
+
+private:
+    static int Watch(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        sqlite3_set_authorizer(db, &CameraCommitBlocker::Authorize, db);
+        return SQLITE_OK;
+    }
+    static int Authorize(void* db, int action, const char* first, const char*, const char*, const char*)
+    {
+        CameraCommitBlocker* self = s_blocker;
+        if (!self || !first)
+            return SQLITE_OK;
+        if (action == SQLITE_INSERT && QLatin1String(first).startsWith(QLatin1String("CAMERA_"), Qt::CaseInsensitive))
+            self->m_writer = db;
+        if (action != SQLITE_TRANSACTION)
+            return SQLITE_OK;
+        if (qstrcmp(first, "COMMIT") == 0 && db == self->m_writer) {
+            self->m_writer = nullptr;
+            EXPECT_EQ(self->m_reader.ExecuteNative(QStringLiteral("BEGIN")), S_OK);
+            EXPECT_EQ(self->m_reader.ExecuteNative(QStringLiteral("SELECT count(*) FROM sqlite_master")), S_OK);
+            self->m_holding = db;
+            ++self->m_blocked;
+        } else if (qstrcmp(first, "ROLLBACK") == 0 && db == self->m_holding) {
+            self->Release();
+        }
+        return SQLITE_OK;
+    }
+    void Release()
+    {
+        if (m_holding.exchange(nullptr)) {
+            EXPECT_EQ(m_reader.ExecuteNative(QStringLiteral("COMMIT")), S_OK);
+        }
+    }
+
+    static inline CameraCommitBlocker* s_blocker = nullptr;
+    CDbSession m_reader;
+    std::atomic<void*> m_writer = nullptr;   // inserted camera rows
+    std::atomic<void*> m_holding = nullptr;  // its commit is held up
+    std::atomic<int> m_blocked = 0;
+};
+
+TEST_F(AppSessionTest, ACameraRowsCommitThatFailsKeepsTheDvrsEarlierRows)
+{
+    // A 4-camera DVR whose table holds nine rows of an earlier login; the
+    // login's commit of its four rows fails.
+    auto simulator = StartSimulator(7, 0x000F, 0x0A0B0C);
+    AddDvr(26, simulator->Port());
+    ASSERT_NO_FATAL_FAILURE(StoreDoorCameraRows(26, QStringLiteral("0A0B0C")));
+    CameraCommitBlocker blocker;
+    CAppDvrSession* session = view->AddTestSession(26);
+    session->PostMessage(UM_SESSION_CONNECT, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return session->IsLiveRunning(); }));
+    EXPECT_EQ(session->GetCameraCount(), 4);
+    EXPECT_EQ(blocker.CommitsBlocked(), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM CAMERA_0A0B0C WHERE CAMERA_NAME LIKE 'Door %'")), 9);
+    EXPECT_EQ(CountRows(QStringLiteral("SELECT * FROM CAMERA_0A0B0C")), 9);
 }
 
 TEST_F(AppSessionTest, WrongPasswordReportsTheLoginFailureAndArmsOneReconnect)

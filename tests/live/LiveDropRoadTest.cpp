@@ -8,6 +8,7 @@
 #include "MainWindowTestSupport.h"
 #include "PaneGridSupport.h"
 #include "PaneTestSupport.h"
+#include "TreeClickSupport.h"
 
 #include "controls/ControlWindows.h"
 #include "panels/CDvrTreePane.h"
@@ -15,7 +16,9 @@
 #include "services/KUVViewLayout.h"
 #include "setup/CLogoutDialog.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -25,6 +28,12 @@ namespace {
 
 class LiveDropRoadTest : public MainWindowRoadTest {
 protected:
+    void TearDown() override
+    {
+        CLogoutDialog::SetScript(nullptr);
+        MainWindowRoadTest::TearDown();
+    }
+
     // The automatic login of the simulator's user; the DVR's
     // 16 cameras show live pictures.
     void StartWithLivePictures()
@@ -47,6 +56,17 @@ protected:
         }
         return true;
     }
+    // The box has figures ("4712 Kbps", "812 Kbps / 4712 Kbps"), all above
+    // 0 while pictures flow, all 0 when none do.
+    bool ShowsRate(bool flowing) const
+    {
+        std::vector<unsigned> figures;
+        static const QRegularExpression figure(QStringLiteral("(\\d+) Kbps"));
+        for (auto match = figure.globalMatch(view->m_bitRateLabel.GetText()); match.hasNext();)
+            figures.push_back(match.next().captured(1).toUInt());
+        return !figures.empty() && std::all_of(figures.begin(), figures.end(), [&](unsigned kbps) { return (kbps > 0) == flowing; });
+    }
+    std::string Box() const { return view->m_bitRateLabel.GetText().toStdString(); }
 
     CAppDvrSession* session = nullptr;
 };
@@ -160,26 +180,7 @@ TEST_F(LiveDropRoadTest, ADvrLoggedOutInTheTreeShowsNoVideoAndResumesWhenLoggedI
 // 0, not its last figure.
 enum class PicturesStop { PlayOff, DvrSwitchedOff, UserLoggedOut };
 
-class BitRateBoxTest : public LiveDropRoadTest, public ::testing::WithParamInterface<PicturesStop> {
-protected:
-    void TearDown() override
-    {
-        CLogoutDialog::SetScript(nullptr);
-        LiveDropRoadTest::TearDown();
-    }
-
-    // The box has figures ("4712 Kbps", "812 Kbps / 4712 Kbps"), all above
-    // 0 while pictures flow, all 0 when none do.
-    bool ShowsRate(bool flowing) const
-    {
-        std::vector<unsigned> figures;
-        static const QRegularExpression figure(QStringLiteral("(\\d+) Kbps"));
-        for (auto match = figure.globalMatch(view->m_bitRateLabel.GetText()); match.hasNext();)
-            figures.push_back(match.next().captured(1).toUInt());
-        return !figures.empty() && std::all_of(figures.begin(), figures.end(), [&](unsigned kbps) { return (kbps > 0) == flowing; });
-    }
-    std::string Box() const { return view->m_bitRateLabel.GetText().toStdString(); }
-};
+class BitRateBoxTest : public LiveDropRoadTest, public ::testing::WithParamInterface<PicturesStop> {};
 
 TEST_P(BitRateBoxTest, ShowsZeroOncePicturesStop)
 {
@@ -213,6 +214,70 @@ INSTANTIATE_TEST_SUITE_P(Stops, BitRateBoxTest,
                              case PicturesStop::UserLoggedOut: return std::string("UserLoggedOut");
                              }
                              return std::string();
+                         });
+
+// A Logout (of the DVR on its menu in the tree, or of the user) ends the
+// pictures and the camera's control at once: the bit-rate box shows 0 with
+// no measure to wait for, and the PTZ bar is drawn as before a camera was
+// chosen (no function pressed, nothing to press).
+enum class LogoutOf { Dvr, User };
+
+class LogoutRoadTest : public LiveDropRoadTest, public ::testing::WithParamInterface<LogoutOf> {
+protected:
+    // The Live View panel's PTZ buttons as drawn.
+    QImage PtzBar() const
+    {
+        QRegion bar;
+        for (const CSkinButton& b : view->m_ptzFunctionButtons)
+            bar += b.geometry();
+        for (const CSkinButton& b : view->m_ptzPad)
+            bar += b.geometry();
+        QWidget* panel = view->m_ptzFunctionButtons[0].parentWidget();
+        return panel->grab(bar.boundingRect()).toImage();
+    }
+};
+
+TEST_P(LogoutRoadTest, ShowsZeroAndClearsThePtzBarAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithLivePictures());
+    const QImage clear = PtzBar();
+    ASSERT_FALSE(view->m_ptzFunctionButtons[1].isEnabled());
+    // The operator chooses pane 3 (the DVR grants its camera's control)
+    // and presses PAN/TILT.
+    QTest::mouseClick(&view->m_panes[2], Qt::LeftButton, {}, view->m_panes[2].rect().center());
+    ASSERT_TRUE(WaitUntil([&] { return view->m_ptzFunctionButtons[1].isEnabled(); }));
+    ClickSkinButton(view->m_ptzFunctionButtons[1]);
+    ASSERT_TRUE(view->m_ptzFunctionButtons[1].GetCheck());
+    ASSERT_NE(PtzBar(), clear);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsRate(true); }, 15000)) << Box();
+
+    if (GetParam() == LogoutOf::Dvr) {
+        CDvrTreePane* tree = view->m_treePanel->DvrPane();
+        HTREEITEM node = tree->FindDvrNode(10);
+        ASSERT_NE(node, nullptr);
+        ClickTreeItem(tree->Tree(), node, Qt::RightButton, false);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "the DVR's menu opens";
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->data().toUInt() == CDvrTreePane::kCmdLogout)
+                chosen = action;
+        ASSERT_NE(chosen, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    } else {
+        CLogoutDialog::SetScript([](CLogoutDialog&) { return IDYES; });
+        ClickSkinButton(*view->SkinButton(3014));
+        ASSERT_EQ(view->m_loginState, 3) << "logged out";
+    }
+    PumpFor(20);
+    EXPECT_TRUE(ShowsRate(false)) << "the box shows \"" << Box() << "\"";
+    EXPECT_EQ(PtzBar(), clear) << "the PTZ bar as before a camera was chosen";
+    EXPECT_EQ(view->m_ptzFunction, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logouts, LogoutRoadTest, ::testing::Values(LogoutOf::Dvr, LogoutOf::User),
+                         [](const ::testing::TestParamInfo<LogoutOf>& info) {
+                             return std::string(info.param == LogoutOf::Dvr ? "OfTheDvr" : "OfTheUser");
                          });
 
 }  // namespace

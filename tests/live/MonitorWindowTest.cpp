@@ -19,7 +19,39 @@
 
 namespace {
 
-using MonitorWindowTest = MonitorScreenTest;
+class MonitorWindowTest : public MonitorScreenTest {
+protected:
+    // Favourite 90 "Lobby" of the user shows cameras 1-4 of DVR 31 in panes
+    // 0-3; a rotation screen opened for the E-Map, where no rotation runs,
+    // is sent its panes 1 and 3. Null when the favourite is not in the tree.
+    CMonitorWindow* ShowLobbyOnARotationScreen()
+    {
+        AddFavorite(90, {{31, 1}, {31, 2}, {31, 3}, {31, 4}});
+        {
+            CDbSession session;
+            EXPECT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
+            EXPECT_TRUE(CreateUserFavTable(session, kUser));
+        }
+        CUserFavTable favourites;
+        EXPECT_EQ(favourites.Open(kUser), S_OK);
+        favourites.Rec() = UserFavRecord{};
+        favourites.m_FavIndex = 90;
+        SetFieldText(favourites.m_FavName, QStringLiteral("Lobby"));
+        EXPECT_EQ(favourites.Insert(), S_OK);
+        view->m_treePanel->SendMessage(UM_TREE_ADD_FAVORITES, kUser, 0);
+        CFavoriteTreePane* pane = view->m_treePanel->FavoritePane();
+        HTREEITEM node = pane->FindNode(90, -1, 0);
+        if (!node)
+            return nullptr;
+        pane->LoadFavorite(node, 90);
+
+        CMonitorWindow* screen = view->NewMonitorWindow(1, false, -1, 0, true);
+        view->m_monitorWindows[0] = screen;
+        screen->StopRotation();
+        screen->ShowFavouriteCameras(90, 0xA);
+        return screen;
+    }
+};
 
 TEST_F(MonitorWindowTest, EventsTakeTurnsOnTheEventMonitorAndTheWindowAsksToCloseWhenNoneIsLeft)
 {
@@ -382,30 +414,11 @@ TEST_F(MonitorWindowTest, ARotationScreenShowsTheFavouriteCamerasTheEMapSends)
 {
     UseTwoMonitors();
     CAppDvrSession* a = DvrOnTree(31);
-    // Favourite 90: A's cameras 1-4 in panes 0-3.
-    AddFavorite(90, {{31, 1}, {31, 2}, {31, 3}, {31, 4}});
-    {
-        CDbSession session;
-        ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
-        ASSERT_TRUE(CreateUserFavTable(session, kUser));
-    }
-    CUserFavTable favourites;
-    ASSERT_EQ(favourites.Open(kUser), S_OK);
-    favourites.Rec() = UserFavRecord{};
-    favourites.m_FavIndex = 90;
-    SetFieldText(favourites.m_FavName, QStringLiteral("Lobby"));
-    ASSERT_EQ(favourites.Insert(), S_OK);
-    view->m_treePanel->SendMessage(UM_TREE_ADD_FAVORITES, kUser, 0);
+    CMonitorWindow* screen = ShowLobbyOnARotationScreen();
+    ASSERT_NE(screen, nullptr);
     CFavoriteTreePane* pane = view->m_treePanel->FavoritePane();
-    HTREEITEM node = pane->FindNode(90, -1, 0);
-    ASSERT_NE(node, nullptr);
-    pane->LoadFavorite(node, 90);
 
     // Opened for the E-Map: no rotation runs; the panes 1 and 3 it sends.
-    CMonitorWindow* screen = view->NewMonitorWindow(1, false, -1, 0, true);
-    view->m_monitorWindows[0] = screen;
-    screen->StopRotation();
-    screen->ShowFavouriteCameras(90, 0xA);
     EXPECT_EQ(screen->ShownMask(), 0xAu);
     EXPECT_EQ(screen->ShownCount(), 2);
     EXPECT_EQ(screen->GridSize(), 2);
@@ -418,6 +431,27 @@ TEST_F(MonitorWindowTest, ARotationScreenShowsTheFavouriteCamerasTheEMapSends)
     // The tree's own layout stays the view's.
     EXPECT_NE(pane->FindFavoriteLayout(90)->panes[1], &screen->Pane(1));
     pane->ClearTree();
+}
+
+TEST_F(MonitorWindowTest, ADvrDeletedWhileARotationScreenShowsItsFavouriteCamerasLeavesNoPointerBehind)
+{
+    UseTwoMonitors();
+    DvrOnTree(31);
+    CMonitorWindow* screen = ShowLobbyOnARotationScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsTestPictureInMiddle(ShownPicture(screen->Pane(3))); }, 8000));
+
+    // The session list lets the DVR go while the screen stays; when a DVR of
+    // that index logs in again the screen touches nothing of the old
+    // session, and shows nothing of it.
+    view->DeleteSessions(31);
+    EXPECT_EQ(screen->Pane(3).GetSession(), nullptr);
+    view->ShowReturnedDvrOnScreens(31);
+    EXPECT_FALSE(ShowsTestPictureInMiddle(RedrawnPicture(screen->Pane(3))));
+    view->m_treePanel->FavoritePane()->ClearTree();
+    view->ClearTrees();
+    view->SetCurrentNode(nullptr, nullptr);
+    PumpFor(50);
 }
 
 }  // namespace

@@ -23,13 +23,15 @@ kuv_add_tsan_test(kuv_test_live_tsan live_pane_threads_tsan
   ${PROJECT_SOURCE_DIR}/services/ViewGlobals.cpp)
 target_link_libraries(kuv_test_live_tsan PRIVATE kuv_services)
 
-# A DVR deleted while the Camera Setup page or the E-Map preview shows one
-# of its cameras, with the panes, the pages, the view's session list and
-# the session's drawing compiled under AddressSanitizer: nothing reads the
-# deleted session.
+# A DVR deleted while the Camera Setup page, the E-Map preview or a
+# rotation screen shows one of its cameras, with the panes, the pages, the
+# screens, the view's session list and the session's drawing compiled under
+# AddressSanitizer: nothing reads the deleted session.
 kuv_add_asan_test(kuv_test_live_asan live_deleted_session_asan
   ${CMAKE_CURRENT_LIST_DIR}/CameraSetupRoadTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EMapRoadTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorWindowTest.cpp
+  ${PROJECT_SOURCE_DIR}/live/CMonitorWindow.cpp
   ${PROJECT_SOURCE_DIR}/services/CVideoPane.cpp
   ${PROJECT_SOURCE_DIR}/live/CKUVViewLogin.cpp
   ${PROJECT_SOURCE_DIR}/services/MainViewState.cpp

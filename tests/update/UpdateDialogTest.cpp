@@ -81,7 +81,9 @@ TEST_F(UpdateDialogTest, ASignedUpdateIsInstalledAndTheNewProgramStarts)
     EXPECT_EQ(m_closes, 1);
     EXPECT_NE(GlobalOptions.m_AutoLogon & kAutoLogonExitBit, 0);
 
-    ASSERT_TRUE(WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kStartTimeoutMs));
+    ASSERT_TRUE(WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kStartTimeoutMs))
+        << "programs of the installation still running: " << m_install.ProgramsRunning().size()
+        << "; helper's report: " << ReadFile(m_install.ReportPath()).toStdString();
     EXPECT_EQ(m_install.StartedProgram(), "new");
     EXPECT_EQ(ReadFile(m_install.ProgramPath()), program);
     EXPECT_TRUE(QFileInfo(m_install.ProgramPath()).isExecutable());

@@ -111,13 +111,15 @@ TEST_F(UpdateHelperTest, ActsOnlyOnTheExactMarker)
 
 // Whatever fails, the old program stays, the download is kept (unless it
 // was never there) with a report beside it, and the old program starts.
+// A profile that cannot give the key is named with the reason.
 TEST_F(UpdateHelperTest, AFailedInstallKeepsTheOldProgramAndReports)
 {
     struct Case {
         const char* name;
         std::function<void()> prepare;
-        const char* report;
+        QString report;
     };
+    const QString profile = m_install.ProfilePath();
     const Case cases[] = {
         {"download changed after the check", [&] { PlaceDownload("something else"); }, "does not match"},
         {"no download", [] {}, "Cannot read"},
@@ -126,7 +128,20 @@ TEST_F(UpdateHelperTest, AFailedInstallKeepsTheOldProgramAndReports)
              PlaceDownload();
              m_install.SetUpdateSettings(QString(), QString());
          },
-         "No public key"},
+         "No public key for updates is set in the profile " + profile},
+        {"no profile",
+         [&] {
+             PlaceDownload();
+             ASSERT_TRUE(QFile::remove(profile));
+         },
+         "The profile " + profile + " that holds the public key for updates does not exist"},
+        {"a folder in the profile's place",
+         [&] {
+             PlaceDownload();
+             ASSERT_TRUE(QFile::remove(profile));
+             ASSERT_TRUE(QDir().mkpath(profile));
+         },
+         "Cannot read the profile " + profile + ": it is not a regular file"},
         {"program folder cannot take the new file",
          [&] {
              PlaceDownload();
@@ -143,7 +158,7 @@ TEST_F(UpdateHelperTest, AFailedInstallKeepsTheOldProgramAndReports)
         EXPECT_EQ(m_install.StartedProgram(), "old");
         EXPECT_EQ(ReadFile(m_install.ProgramPath()), TestInstallation::OldProgram());
         EXPECT_EQ(QFile::exists(m_install.DownloadPath()), hadDownload);
-        EXPECT_TRUE(ReadFile(m_install.ReportPath()).contains(c.report)) << ReadFile(m_install.ReportPath()).toStdString();
+        EXPECT_TRUE(ReadFile(m_install.ReportPath()).contains(c.report.toUtf8())) << ReadFile(m_install.ReportPath()).toStdString();
         EXPECT_TRUE(m_stderr.contains("not installed")) << m_stderr.toStdString();
         // Clean slate for the next case.
         QFile::remove(m_install.MarkerPath());
@@ -151,6 +166,7 @@ TEST_F(UpdateHelperTest, AFailedInstallKeepsTheOldProgramAndReports)
         QFile::remove(m_install.DownloadPath());
         QFile::remove(m_install.SignaturePath());
         QDir(m_install.ProgramPath() + ".kuv-update.tmp").removeRecursively();
+        QDir(profile).removeRecursively();
         m_install.SetUpdateSettings(QString(), m_key.PublicText());
     }
 }

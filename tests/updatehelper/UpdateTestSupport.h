@@ -3,9 +3,12 @@
 // folder layout of an installation with its own profile.
 #pragma once
 
+#include "TestUtil.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -13,8 +16,11 @@
 #include <openssl/evp.h>
 
 #include <memory>
+#include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestSigningKey {
 public:
@@ -75,12 +81,16 @@ inline QByteArray ReadFile(const QString& path)
 // An installation: the program folder (the helper and the old stand-in
 // program "kuv"), the data folder with its Update folder, and the profile
 // and runtime folders, which this process and the programs it starts use
-// while the object lives.
+// while the object lives. Its folders outlive the programs started in them:
+// a helper still at work when a test ends would otherwise read a profile
+// half removed.
 class TestInstallation {
 public:
     static constexpr const char* kOldProgram = "old";
     static constexpr const char* kNewProgram = "new";
     static constexpr const char* kMarker = "started";
+    // How long the end waits for the programs started in the folders.
+    static constexpr int kProgramsEndTimeoutMs = 30000;
 
     TestInstallation()
     {
@@ -98,8 +108,34 @@ public:
     }
     ~TestInstallation()
     {
+        if (!WaitUntil([&] { return ProgramsRunning().empty(); }, kProgramsEndTimeoutMs)) {
+            for (const pid_t pid : ProgramsRunning())
+                ::kill(pid, SIGKILL);
+            WaitUntil([&] { return ProgramsRunning().empty(); }, kProgramsEndTimeoutMs);
+        }
         for (const Saved& s : m_saved)
             s.had ? qputenv(s.name, s.value) : qunsetenv(s.name);
+    }
+
+    // The processes but this one that run a program of the installation or
+    // in one of its folders: the helper and the programs it starts.
+    std::vector<pid_t> ProgramsRunning() const
+    {
+        std::vector<pid_t> found;
+        const QString root = QFileInfo(m_root.path()).canonicalFilePath() + '/';
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool isPid = false;
+            const pid_t pid = pid_t(entry.toInt(&isPid));
+            if (!isPid || pid == ::getpid())
+                continue;
+            for (const char* link : {"cwd", "exe"}) {
+                if ((QFile::symLinkTarget(QStringLiteral("/proc/%1/%2").arg(entry, QLatin1String(link))) + '/').startsWith(root)) {
+                    found.push_back(pid);
+                    break;
+                }
+            }
+        }
+        return found;
     }
 
     QString Root() const { return m_root.path(); }
@@ -111,6 +147,7 @@ public:
     QString DownloadPath() const { return UpdateFolder() + "/KUV.exe"; }
     QString SignaturePath() const { return UpdateFolder() + "/KUV.exe.sig"; }
     QString ReportPath() const { return UpdateFolder() + "/update.log"; }
+    QString ProfilePath() const { return m_root.path() + "/config/VELQUOR/ZELMO.ini"; }
 
     static QByteArray OldProgram() { return StandInProgram(kOldProgram, kMarker); }
     static QByteArray NewProgram() { return StandInProgram(kNewProgram, kMarker); }

@@ -390,13 +390,9 @@ void CDvrSimulator::SetLogSink(std::function<void(const std::string&)> sink)
 
 int CDvrSimulator::SendEvent(const SimEvent& event)
 {
-    // The precise clock: time() may still tell the second before for a few
-    // milliseconds after it turned, and the event would then be stamped
-    // before the moment it was sent.
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalNow();
     const std::vector<BYTE> bytes = MakePacket(CMD_DVR_TEXT, 0, event.Text(local));
+    KeepInLog(event, local);
     std::vector<int> clients;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -414,6 +410,28 @@ int CDvrSimulator::SendEvent(const SimEvent& event)
     }
     Log("event: " + event.Describe() + ", told to " + std::to_string(clients.size()) + (clients.size() == 1 ? " client" : " clients"));
     return static_cast<int>(clients.size());
+}
+
+void CDvrSimulator::NoteEvent(const SimEvent& event)
+{
+    KeepInLog(event, LocalNow());
+}
+
+void CDvrSimulator::KeepInLog(const SimEvent& event, const std::tm& moment)
+{
+    if (!m_commands.LogEvent(event, moment))
+        Log("event: " + event.Describe() + ", not kept: the log is full");
+}
+
+std::tm CDvrSimulator::LocalNow()
+{
+    // The precise clock: time() may still tell the second before for a few
+    // milliseconds after it turned, and the event would then be stamped
+    // before the moment it was sent.
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
 }
 
 void CDvrSimulator::OnConfigApplied(const DvrConfigBlock& block)

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -86,8 +87,12 @@ public:
     void SendRaw(const std::vector<BYTE>& bytes, int client = -1);
     void CloseClients();
     // Tells the event to every logged-in client as a DVR event text, at the
-    // local time now; returns how many clients it went to.
+    // local time now, and keeps it in the DVR's log (NoteEvent); returns how
+    // many clients it went to (none is still an event the log keeps).
     int SendEvent(const SimEvent& event);
+    // Keeps an event the DVR made at the local time now in its log without
+    // telling the clients (one it only pushes).
+    void NoteEvent(const SimEvent& event);
     // Told each event the DVR makes itself (a sensor input a client switched
     // on), after it was told to the clients; called on the simulator's
     // thread. Set before Start.
@@ -151,6 +156,8 @@ private:
     // (information record, live and recorded texts), and the store file
     // keeps it when the configuration names one.
     void OnConfigApplied(const DvrConfigBlock& block);
+    void KeepInLog(const SimEvent& event, const std::tm& moment);
+    static std::tm LocalNow();
     void TakeIdentity(const DvrConfigBlock& block);
     void Reply(Client& client, WORD command, WORD status, const std::vector<BYTE>& payload);
     void SendBytes(Client& client, const std::vector<BYTE>& bytes, bool split);

@@ -120,9 +120,15 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
             return true;
         }
         const bool eventLog = command == CMD_LOG_PAGE_EXT;
+        std::vector<DvrLogEntry> made;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            made = m_made[eventLog];
+        }
         reply(command, 0,
               SimDvrLog::PageReply(eventLog, ReadBE32(&payload[0]), ReadBE32(&payload[4]),
-                                   eventLog ? config.eventLogCount : config.systemLogCount, config.logWrapped, config.logOldRecord));
+                                   eventLog ? config.eventLogCount : config.systemLogCount, config.logWrapped, config.logOldRecord,
+                                   made));
         return true;
     }
     case CMD_SENSOR_MASK:
@@ -169,6 +175,16 @@ bool CSimCommandHandler::Handle(int client, WORD command, const std::vector<BYTE
     default:
         return false;
     }
+}
+
+bool CSimCommandHandler::LogEvent(const SimEvent& event, const std::tm& moment)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<DvrLogEntry>& log = m_made[SimDvrLog::InEventLog(event)];
+    if (log.size() >= SimDvrLog::kMostMadeRecords)
+        return false;
+    log.push_back(SimDvrLog::MadeRecord(event, moment));
+    return true;
 }
 
 void CSimCommandHandler::SwitchSensors(int client, const std::vector<BYTE>& payload, const ReplyFunction& reply)
@@ -462,10 +478,16 @@ std::string CSimCommandHandler::Describe(WORD command, const std::vector<BYTE>& 
     case CMD_LOG_PAGE:
     case CMD_LOG_PAGE_EXT: {
         // The size question {0, 0} starts a download; its pages follow.
-        const char* log = command == CMD_LOG_PAGE ? "system log" : "event log";
-        if (payload.size() >= 8 && ReadBE32(&payload[0]) == 0 && ReadBE32(&payload[4]) == 0)
-            return std::string(log) + " asked: " +
-                   std::to_string(command == CMD_LOG_PAGE ? config.systemLogCount : config.eventLogCount) + " records";
+        const bool eventLog = command == CMD_LOG_PAGE_EXT;
+        if (payload.size() >= 8 && ReadBE32(&payload[0]) == 0 && ReadBE32(&payload[4]) == 0) {
+            std::size_t made = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                made = m_made[eventLog].size();
+            }
+            return std::string(eventLog ? "event log" : "system log") + " asked: " +
+                   std::to_string((eventLog ? config.eventLogCount : config.systemLogCount) + made) + " records";
+        }
         return std::string();
     }
     case CMD_SETUP_COMMAND:

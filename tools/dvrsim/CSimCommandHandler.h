@@ -14,6 +14,7 @@
 
 #include "platform/WinTypes.h"
 
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +51,10 @@ public:
     // Told each event a command makes (a sensor input a client switched
     // on), after the command's reply. Set before the simulator starts.
     void SetEventListener(std::function<void(const SimEvent&)> listener) { m_onEvent = std::move(listener); }
+    // An event the DVR made at this local moment, told to its clients or
+    // not: its log keeps it (SimDvrLog), up to SimDvrLog::kMostMadeRecords.
+    // False when the log is full and the event is not kept.
+    bool LogEvent(const SimEvent& event, const std::tm& moment);
     // The control port the stored block names (0: 2710).
     void SetNetworkPort(WORD port);
 
@@ -107,6 +112,9 @@ private:
     std::vector<BYTE> m_cameraWriteTail;
     std::vector<std::string> m_texts;
     std::vector<PtzCommand> m_ptz;
+    // The records of the events made, of the system log (0) and the event
+    // log (1).
+    std::vector<DvrLogEntry> m_made[2];
     // Per client: the opened recording (0x0801) and transfer file (0x0D01).
     std::map<int, std::shared_ptr<const SimRecordings::RecordedData>> m_openFile;
     std::map<int, std::shared_ptr<const SimRecordings::RecordedData>> m_transferFile;

@@ -16,16 +16,25 @@ namespace {
 // Units asked for at once are capped as a DVR caps them (the downloader asks
 // for 32).
 constexpr DWORD kMaxUnits = 32;
+
+struct Kind {
+    WORD code;
+    const char* text;
+};
+
+// The event log's kinds: a sensor alarm, a motion, a video loss and its end.
+const Kind kEvent[] = {{DVR_LOG_EVENT_SENSOR, "Sensor %02u triggered"},
+                       {DVR_LOG_EVENT_MOTION, "Motion detected on CH %02u"},
+                       {DVR_LOG_EVENT_VIDEO_LOSS, "Video loss on CH %02u"},
+                       {DVR_LOG_EVENT_VIDEO_LOSS, "Video restored on CH %02u"}};
+// A disk's SMART alert, in the system log.
+const Kind kWarning = {0x1005, "SMART alert of disk 1"};
 static_assert(1 + 2 * (kEventsPerHour - 1) < SimRecordings::kSeconds, "every event lies inside its hour's recording");
 
 }  // namespace
 
 DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped, DWORD oldRecord)
 {
-    struct Kind {
-        WORD code;
-        const char* text;
-    };
     DvrLogEntry entry{};
     const bool old = number == oldRecord;
     if (eventLog) {
@@ -34,10 +43,6 @@ DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped, DWORD oldRecord)
         // of: a sensor alarm, a motion, a video loss and its end. Motion
         // and video loss name a camera the hour records; the value is the
         // bit of the camera or sensor the text names.
-        static const Kind kEvent[] = {{DVR_LOG_EVENT_SENSOR, "Sensor %02u triggered"},
-                                      {DVR_LOG_EVENT_MOTION, "Motion detected on CH %02u"},
-                                      {DVR_LOG_EVENT_VIDEO_LOSS, "Video loss on CH %02u"},
-                                      {DVR_LOG_EVENT_VIDEO_LOSS, "Video restored on CH %02u"}};
         const DWORD hour = number / kEventsPerHour;
         const int kind = static_cast<int>(number % kEventsPerHour);
         const int camera = EventCamera(number);
@@ -84,6 +89,31 @@ DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped, DWORD oldRecord)
     return entry;
 }
 
+bool InEventLog(const SimEvent& event)
+{
+    return event.kind != SimEvent::Warning;
+}
+
+DvrLogEntry MadeRecord(const SimEvent& event, const std::tm& moment)
+{
+    DvrLogEntry entry{};
+    const int named = std::clamp(event.number, 0, 15);
+    const Kind& kind = event.kind == SimEvent::Sensor   ? kEvent[0]
+                       : event.kind == SimEvent::Motion ? kEvent[1]
+                       : event.kind == SimEvent::VideoLoss ? kEvent[2]
+                                                           : kWarning;
+    WriteBE16(&entry.code, kind.code);
+    WriteBE16(&entry.value, static_cast<WORD>(InEventLog(event) ? 1u << named : 0u));
+    std::snprintf(entry.text, sizeof(entry.text), kind.text, static_cast<unsigned>(named + 1));
+    WriteBE16(&entry.year, static_cast<WORD>(moment.tm_year + 1900));
+    WriteBE16(entry.month, static_cast<WORD>(moment.tm_mon + 1));
+    WriteBE16(entry.day, static_cast<WORD>(moment.tm_mday));
+    WriteBE16(entry.hour, static_cast<WORD>(moment.tm_hour));
+    WriteBE16(entry.minute, static_cast<WORD>(moment.tm_min));
+    WriteBE16(entry.second, static_cast<WORD>(std::min(moment.tm_sec, 59)));
+    return entry;
+}
+
 int EventCamera(DWORD number)
 {
     // The hour's recorded cameras in turn, the lost one the next after the
@@ -106,22 +136,33 @@ int EventSecond(DWORD number)
     return static_cast<int>(1 + 2 * (number % kEventsPerHour));
 }
 
-std::vector<BYTE> PageReply(bool eventLog, DWORD firstUnit, DWORD units, DWORD total, bool wrapped, DWORD oldRecord)
+std::vector<BYTE> PageReply(bool eventLog, DWORD firstUnit, DWORD units, DWORD total, bool wrapped, DWORD oldRecord,
+                            const std::vector<DvrLogEntry>& made)
 {
     units = std::min(units, kMaxUnits);
     std::vector<BYTE> reply(12 + static_cast<std::size_t>(units) * 8 * sizeof(DvrLogEntry), 0);
+    const DWORD ring = eventLog ? kRingRecordsExt : kRingRecords;
+    const DWORD madeCount = static_cast<DWORD>(std::min<std::size_t>(made.size(), ring));
     WriteBE32(&reply[0], firstUnit);
     WriteBE32(&reply[4], units);
-    WriteBE32(&reply[8], total);
-    const DWORD ring = eventLog ? kRingRecordsExt : kRingRecords;
+    WriteBE32(&reply[8], total + madeCount);
     const DWORD first = firstUnit * 8;
     for (DWORD n = 0; n < units * 8; ++n) {
         const DWORD number = (first + n) % ring;
-        // Without a wrap the ring holds records 0 .. total - 1; after one it
-        // is full.
-        if (!wrapped && number >= total)
+        // The made records follow the fixed ones round the ring. Without a
+        // wrap the ring holds records 0 .. total - 1 and the made ones;
+        // after one it is full.
+        const DWORD afterFixed = (number + ring - total % ring) % ring;
+        DvrLogEntry entry{};
+        if (afterFixed < madeCount) {
+            entry = made[afterFixed];
+            if (wrapped)
+                reinterpret_cast<BYTE*>(&entry)[16] |= 0x80;
+        } else if (wrapped || number < total) {
+            entry = Record(eventLog, number, wrapped, oldRecord);
+        } else {
             continue;
-        const DvrLogEntry entry = Record(eventLog, number, wrapped, oldRecord);
+        }
         std::memcpy(&reply[12 + n * sizeof(DvrLogEntry)], &entry, sizeof(entry));
     }
     return reply;

@@ -6,10 +6,18 @@
 // events an hour inside the hour's recording, each with the event type its
 // text tells of as its code and the bit of the camera (sensor) it names as
 // its value.
+//
+// Behind these fixed records each log holds the events the DVR made while
+// it ran (typed, scheduled, pushed, a sensor input; told to a client or to
+// nobody), dated when they were made: motion, sensor and video loss in the
+// event log, a system warning in the system log.
 #pragma once
+
+#include "SimEvents.h"
 
 #include "dvrlib/DvrRecords.h"
 
+#include <ctime>
 #include <vector>
 
 namespace SimDvrLog {
@@ -26,6 +34,13 @@ constexpr DWORD kEventsPerHour = 4;
 // numbered oldRecord is dated 1999-12-31, as by a DVR whose clock was not set.
 DvrLogEntry Record(bool eventLog, DWORD number, bool wrapped, DWORD oldRecord = kNoOldRecord);
 
+// The record of an event the DVR made at this local moment; eventLog tells
+// which log it belongs to (a system warning: the system log).
+DvrLogEntry MadeRecord(const SimEvent& event, const std::tm& moment);
+bool InEventLog(const SimEvent& event);
+// The most made records a log keeps; later ones are not logged.
+constexpr std::size_t kMostMadeRecords = 65536;
+
 // The camera (from 0) an event record names (a sensor record: the camera
 // the hour's motion record names), and its second within its hour: inside
 // the recording of its hour, which records that camera.
@@ -33,8 +48,9 @@ int EventCamera(DWORD number);
 int EventSecond(DWORD number);
 
 // The reply to a page request {first unit, unit count} for a log of total
-// records: the size answer for {0, 0}, else the asked records (records past
-// the end are zero).
-std::vector<BYTE> PageReply(bool eventLog, DWORD firstUnit, DWORD units, DWORD total, bool wrapped, DWORD oldRecord = kNoOldRecord);
+// fixed records followed by the made ones: the size answer for {0, 0}, else
+// the asked records (records past the end are zero).
+std::vector<BYTE> PageReply(bool eventLog, DWORD firstUnit, DWORD units, DWORD total, bool wrapped, DWORD oldRecord = kNoOldRecord,
+                            const std::vector<DvrLogEntry>& made = {});
 
 }  // namespace SimDvrLog

@@ -422,7 +422,10 @@ int main(int argc, char** argv)
             }
         }
         if (every && Clock::now() >= next) {
-            fire(schedule.Next(), eventsEvery != 0);
+            const SimEvent event = schedule.Next();
+            if (!eventsEvery)
+                simulator.NoteEvent(event);  // only pushed, but the DVR's log has it
+            fire(event, eventsEvery != 0);
             next += std::chrono::seconds(every);
         }
     }

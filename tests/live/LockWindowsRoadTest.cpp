@@ -1,0 +1,491 @@
+// Every window of the program on a locked console, on the real main window
+// with two DVRs of 16 cameras on loopback: alice watches DVR 10's cameras
+// 5-8, opens a window (or holds the joystick) and locks. Then every visible
+// enabled control of that window is clicked, double-clicked, right-clicked,
+// turned with the wheel and given keys, as the window system delivers them
+// to the widget under the point: neither DVR is asked for anything (the
+// simulators' logs stay as they were, the cameras asked for stay the same),
+// no dialog opens, the view, the window and alice's stored screens stay as
+// they were. After alice unlocks, one click in the window reaches the DVR
+// again.
+#include "LiveWalkSupport.h"
+
+#include "live/CFullScreenBar.h"
+#include "live/CJoystickSource.h"
+#include "live/CMonitorWindow.h"
+#include "live/CPresetPopup.h"
+#include "live/CPtzKeypadPopup.h"
+#include "live/CRemoteControllerDialog.h"
+#include "live/PtzMessages.h"
+#include "remotesetup/CConfigLoadSaveDialog.h"
+#include "remotesetup/CLogDownloadScheduler.h"
+
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr int kShownDvr = 10;
+constexpr int kSecondDvr = 11;
+
+enum class LockedWindow { Main, ConfigLoadSave, RotationScreen, PresetPopup, KeypadPopup, RemoteController, Joystick };
+
+struct WindowRow {
+    const char* name;
+    LockedWindow window;
+};
+
+const WindowRow kWindowRows[] = {
+    {"MainWindow", LockedWindow::Main},
+    {"ConfigLoadSaveWindow", LockedWindow::ConfigLoadSave},
+    {"RotationScreenAndItsBar", LockedWindow::RotationScreen},
+    {"PresetPopup", LockedWindow::PresetPopup},
+    {"PtzKeypadPopup", LockedWindow::KeypadPopup},
+    {"RemoteControllerLeftOpen", LockedWindow::RemoteController},
+    {"Joystick", LockedWindow::Joystick},
+};
+
+class LockedConsoleStick : public CJoystickSource {
+public:
+    bool Read(JoystickState* out) override
+    {
+        *out = state;
+        return true;
+    }
+    JoystickState state;
+};
+
+// What may not change while locked.
+struct LockedConsoleState {
+    int functionMode;
+    int panelMode;
+    int splitLevel;
+    int selectedPane;
+    int ptzFunction;
+    int volume;
+    std::vector<int> placed;
+    const QWidget* page;
+    WORD askedA;
+    WORD askedB;
+    std::vector<int> screens;  // the user's stored monitors and rotations
+    int rotationSelection;
+    bool rotationPaused;
+    bool operator==(const LockedConsoleState&) const = default;
+};
+
+class LockedConsoleRoadTest : public TwoDvrRoadTest {
+protected:
+    void SetUp() override
+    {
+        TwoDvrRoadTest::SetUp();
+        CLogDownloadScheduler::SetPassPeriod(100);
+    }
+    void TearDown() override
+    {
+        CLogDownloadScheduler::SetPassPeriod(0);
+        CLoginDialog::SetScript(nullptr);
+        CRemoteControllerDialog::SetScript(nullptr);
+        if (view && view->m_configLoadSaveWindow)
+            delete view->m_configLoadSaveWindow;
+        if (view)
+            view->m_joystickSource.reset();
+        for (auto& sim : simulators)
+            sim->SetLogSink(nullptr);
+        TwoDvrRoadTest::TearDown();
+    }
+
+    void Start(const WindowRow& row)
+    {
+        if (row.window == LockedWindow::RotationScreen) {
+            // Two cameras of DVR 11, long enough on screen not to step on.
+            ASSERT_NO_FATAL_FAILURE(StoreRotationPoints(0, {{3, kSecondDvr, 2, 600}, {3, kSecondDvr, 3, 600}}));
+            ASSERT_NO_FATAL_FAILURE(StoreUserScreensOf(1, 0, -1, -1, 0, -1, -1));
+        }
+        ASSERT_NO_FATAL_FAILURE(StartDvrs(kShownDvr));
+        for (int k = 0; k < 2; ++k)
+            simulators[std::size_t(k)]->SetLogSink([this, k](const std::string& line) {
+                std::lock_guard<std::mutex> lock(logMutex);
+                logs[k].push_back(line);
+            });
+        ASSERT_TRUE(WaitUntil([&] { return Shows(kShownDvr) && PlacedPanesShowPicturesOf(kShownDvr) && NodeLoggedIn(kSecondDvr); }, 30000))
+            << DescribedInFull();
+        // The DVRs' event logs, fetched by the program itself after their
+        // logins, are in.
+        ASSERT_TRUE(WaitUntil([&] { return view->m_logScheduler->Queue().empty() && !view->m_logScheduler->IsBusy(); }, 30000));
+        // alice clicks pane 5 (camera 6): its PTZ controls are offered.
+        QTest::mouseClick(&view->m_panes[5], Qt::LeftButton, Qt::NoModifier, view->m_panes[5].rect().center());
+        ASSERT_TRUE(WaitUntil([&] { return view->m_selectedPane == 5 && view->m_ptzFunctionButtons[0].isEnabled(); }))
+            << "selected pane " << view->m_selectedPane;
+    }
+
+    // Opens the row's window; null for the joystick.
+    QWidget* Open(const WindowRow& row)
+    {
+        switch (row.window) {
+        case LockedWindow::Main:
+            return view->window();
+        case LockedWindow::ConfigLoadSave:
+            view->RunButtonHandler(3073);
+            EXPECT_TRUE(WaitUntil([&] { return view->m_functionMode == 2 && view->m_openPage; }, 20000)) << DescribedInFull();
+            ClickSkinButton(view->m_controlButtons[CKUVView::kConfigLoadSave]);
+            return view->m_configLoadSaveWindow;
+        case LockedWindow::RotationScreen: {
+            ClickSkinButton(view->m_btnRotationView);
+            CMonitorWindow* screen = view->RotationScreen(0);
+            EXPECT_TRUE(WaitUntil([&] { return screen && screen->Bar()->Selection() == 0 && (AskedCameras(kSecondDvr) & 0x0002); }))
+                << DescribedInFull();
+            return screen;
+        }
+        case LockedWindow::PresetPopup:
+            view->RunButtonHandler(3103);
+            return view->m_presetPopup;
+        case LockedWindow::KeypadPopup:
+            view->RunButtonHandler(3108);
+            return view->m_ptzKeypad;
+        case LockedWindow::RemoteController:
+        case LockedWindow::Joystick:
+            break;
+        }
+        return nullptr;
+    }
+
+    void Lock()
+    {
+        CLogoutDialog::SetScript([](CLogoutDialog&) { return IDNO; });
+        view->OnLoginButton();
+        ASSERT_EQ(view->m_loginState, 2);
+    }
+
+    void Unlock()
+    {
+        CLoginDialog::SetScript([](CLoginDialog& dialog) {
+            dialog.SetFields(QStringLiteral("alice"), QStringLiteral("a1"));
+            dialog.OnOK();
+            return dialog.result();
+        });
+        view->OnLoginButton();
+        ASSERT_EQ(view->m_loginState, 1);
+    }
+
+    LockedConsoleState Now()
+    {
+        int monitors[3] = {}, rotations[3] = {};
+        EXPECT_TRUE(view->ReadUserScreens(monitors, rotations));
+        CMonitorWindow* screen = view->RotationScreen(0);
+        return {view->m_functionMode,
+                view->m_panelMode,
+                view->m_splitLevelIndex,
+                view->m_selectedPane,
+                view->m_ptzFunction,
+                view->m_volumeSlider.GetPos(),
+                PlacedPanes(*view),
+                view->m_openPage.data(),
+                AskedCameras(kShownDvr),
+                AskedCameras(kSecondDvr),
+                {monitors[0], monitors[1], monitors[2], rotations[0], rotations[1], rotations[2]},
+                screen ? screen->Bar()->Selection() : -2,
+                screen ? screen->Bar()->IsPaused() : false};
+    }
+
+    std::string Describe(const LockedConsoleState& u)
+    {
+        std::string text = "mode " + std::to_string(u.functionMode) + ", panel " + std::to_string(u.panelMode) + ", level " +
+                           std::to_string(u.splitLevel) + ", selected " + std::to_string(u.selectedPane) + ", PTZ function " +
+                           std::to_string(u.ptzFunction) + ", volume " + std::to_string(u.volume) + ", page " + (u.page ? "open" : "none") + ", panes";
+        for (int p : u.placed)
+            text += " " + std::to_string(p);
+        text += ", asked " + std::to_string(u.askedA) + "/" + std::to_string(u.askedB) + ", screens";
+        for (int s : u.screens)
+            text += " " + std::to_string(s);
+        return text + ", rotation point " + std::to_string(u.rotationSelection) + (u.rotationPaused ? " paused" : "");
+    }
+
+    // Every command sent before has reached both DVRs.
+    void AllSentReached()
+    {
+        for (int dvr : {kShownDvr, kSecondDvr}) {
+            CDvrSimulator& dvrSim = Simulator(dvr);
+            const int before = dvrSim.CountReceived(CMD_STATUS_RECORD);
+            if (Session(dvr)->RequestStatusRecord()) {
+                ASSERT_TRUE(WaitUntil([&] { return dvrSim.CountReceived(CMD_STATUS_RECORD) > before; }));
+            }
+        }
+    }
+
+    std::vector<std::string> LoggedSince(int dvr, std::size_t from)
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        const std::vector<std::string>& lines = logs[dvr - kShownDvr];
+        return std::vector<std::string>(lines.begin() + std::ptrdiff_t(std::min(from, lines.size())), lines.end());
+    }
+    std::size_t LogSize(int dvr)
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        return logs[dvr - kShownDvr].size();
+    }
+    static std::string Joined(const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += "\n  " + line;
+        return text;
+    }
+
+    bool IsFreeButton(const QWidget* widget) const
+    {
+        return widget == &view->m_btnAbout || widget == &view->m_btnMinimize || widget == &view->m_btnExit ||
+               widget == &view->m_btnLogin;
+    }
+
+    // Each visible enabled control of the window (and the window itself)
+    // clicked, double-clicked, right-clicked and wheeled at its centre, on
+    // the widget under the point; then each given keys.
+    void TryEveryControl(QWidget* window)
+    {
+        std::vector<QPointer<QWidget>> controls{window};
+        for (QWidget* child : window->findChildren<QWidget*>())
+            controls.emplace_back(child);
+        auto takesInput = [this](const QPointer<QWidget>& control) {
+            return control && control->isVisible() && control->isEnabled() && !IsFreeButton(control);
+        };
+        for (const QPointer<QWidget>& control : controls) {
+            if (!takesInput(control))
+                continue;
+            const QPoint centre = control->rect().center();
+            QWidget* under = control->childAt(centre);
+            QPointer<QWidget> target = under && !IsFreeButton(under) ? under : control.data();
+            const QPoint at = target->mapFrom(control, centre);
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+            if (target)
+                QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
+            if (target)
+                QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, at);
+            if (target) {
+                QContextMenuEvent menu(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+                QCoreApplication::sendEvent(target, &menu);
+            }
+            for (int delta : {120, -120})
+                if (target) {
+                    QWheelEvent wheel(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                      Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QCoreApplication::sendEvent(target, &wheel);
+                }
+            QCoreApplication::processEvents();
+        }
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_1, Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape})
+            for (const QPointer<QWidget>& control : controls)
+                if (takesInput(control)) {
+                    QTest::keyClick(control, key);
+                    QCoreApplication::processEvents();
+                }
+        // Its title bar's close button, as the window system tells of it.
+        if (QPointer<QWidget> alive = window; alive && alive != view->window() && alive->windowHandle()) {
+            alive->windowHandle()->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The stick's buttons and axes, each polled as the view's timer polls.
+    void TryTheStick(LockedConsoleStick& stick)
+    {
+        for (int b = 0; b < 6; ++b) {
+            stick.state = JoystickState{};
+            stick.state.buttons[b] = true;
+            view->PollJoystick();
+            QCoreApplication::processEvents();
+        }
+        for (QPoint axes : {QPoint(0, -1000), QPoint(1000, 0), QPoint(0, 0)}) {
+            stick.state = JoystickState{};
+            stick.state.x = axes.x();
+            stick.state.y = axes.y();
+            view->PollJoystick();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // The window works again: one click that reaches a DVR, which logs it.
+    void ClickThatReachesTheDvr(const WindowRow& row, QWidget* window, LockedConsoleStick* stick)
+    {
+        const std::size_t fromA = LogSize(kShownDvr), fromB = LogSize(kSecondDvr);
+        switch (row.window) {
+        case LockedWindow::Main:
+            ClickSkinButton(view->m_cameraButtons[0]);
+            break;
+        case LockedWindow::ConfigLoadSave:
+            for (QPushButton* button : window->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Load")) {
+                    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+                    break;
+                }
+            break;
+        case LockedWindow::RotationScreen:
+            ClickSkinButton(static_cast<CMonitorWindow*>(window)->Bar()->Button(CFullScreenBar::kMoveNext));
+            break;
+        case LockedWindow::PresetPopup:
+            ClickSkinButton(static_cast<CPresetPopup*>(window)->Key(2));
+            break;
+        case LockedWindow::KeypadPopup:
+            ClickSkinButton(static_cast<CPtzKeypadPopup*>(window)->Key(6));
+            break;
+        case LockedWindow::RemoteController: {
+            auto* rc = static_cast<CRemoteControllerDialog*>(window);
+            ClickSkinButton(rc->Button(CRemoteControllerDialog::KeyIndex(3549, UM_RC_KEY)));
+            break;
+        }
+        case LockedWindow::Joystick:
+            // Button 1 steps the PTZ function to Pan/Tilt; the stick up tilts.
+            stick->state = JoystickState{};
+            stick->state.buttons[1] = true;
+            view->PollJoystick();
+            QCoreApplication::processEvents();
+            stick->state = JoystickState{};
+            stick->state.y = -1000;
+            view->PollJoystick();
+            QCoreApplication::processEvents();
+            stick->state.y = 0;
+            view->PollJoystick();
+            break;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return LogSize(kShownDvr) > fromA || LogSize(kSecondDvr) > fromB; }, 10000))
+            << "after the unlock the " << row.name << " reaches no DVR";
+    }
+
+    // Lock, every input, the checks, the unlock and the click that works.
+    void LockAndTry(const WindowRow& row, QWidget* window)
+    {
+        std::unique_ptr<LockedConsoleStick> ownStick;
+        LockedConsoleStick* stick = nullptr;
+        if (row.window == LockedWindow::Joystick) {
+            ownStick = std::make_unique<LockedConsoleStick>();
+            stick = ownStick.get();
+            view->m_joystickSource = std::move(ownStick);
+        }
+        QPointer<QWidget> opened = window;
+        std::vector<QPointer<QWidget>> windowsAtLock;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                windowsAtLock.emplace_back(top);
+        ASSERT_NO_FATAL_FAILURE(AllSentReached());
+        ASSERT_NO_FATAL_FAILURE(Lock());
+        ASSERT_NO_FATAL_FAILURE(AllSentReached());
+        const LockedConsoleState before = Now();
+        const std::size_t fromA = LogSize(kShownDvr), fromB = LogSize(kSecondDvr);
+        const int questions = int(prompt->Questions().size());
+
+        // A dialog or menu the input opens is recorded and closed.
+        QStringList opens;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* top : {QApplication::activeModalWidget(), QApplication::activePopupWidget()}) {
+                if (!top || std::any_of(windowsAtLock.begin(), windowsAtLock.end(), [top](const QPointer<QWidget>& w) { return w == top; }))
+                    continue;
+                opens << QString::fromLatin1(top->metaObject()->className());
+                top->close();
+            }
+        });
+        watch.start();
+        if (stick)
+            TryTheStick(*stick);
+        else
+            TryEveryControl(window);
+        watch.stop();
+        ASSERT_NO_FATAL_FAILURE(AllSentReached());
+
+        EXPECT_EQ(Joined(LoggedSince(kShownDvr, fromA)), "") << "DVR 10 was told, while locked";
+        EXPECT_EQ(Joined(LoggedSince(kSecondDvr, fromB)), "") << "DVR 11 was told, while locked";
+        EXPECT_EQ(opens.join(' ').toStdString(), "") << "opened while locked";
+        EXPECT_EQ(int(prompt->Questions().size()), questions) << "a question was asked while locked";
+        const LockedConsoleState after = Now();
+        EXPECT_TRUE(after == before) << "while locked the view went from\n  " << Describe(before) << "\nto\n  " << Describe(after);
+        for (const QPointer<QWidget>& top : windowsAtLock)
+            EXPECT_TRUE(top && top->isVisible()) << "a window open at the lock closed";
+
+        ASSERT_NO_FATAL_FAILURE(Unlock());
+        if (row.window != LockedWindow::Joystick) {
+            ASSERT_TRUE(opened && opened->isVisible()) << "the window is gone";
+        }
+        ClickThatReachesTheDvr(row, opened, stick);
+    }
+
+    std::mutex logMutex;
+    std::vector<std::string> logs[2];
+};
+
+class LockWindowsRoadTest : public LockedConsoleRoadTest, public ::testing::WithParamInterface<WindowRow> {};
+
+TEST_P(LockWindowsRoadTest, NoInputReachesAnythingWhileLockedAndTheWindowWorksAfterTheUnlock)
+{
+    const WindowRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(row));
+    if (row.window == LockedWindow::RemoteController) {
+        // Its own loop runs the rest with the window open.
+        bool ran = false;
+        CRemoteControllerDialog::SetScript([&](CRemoteControllerDialog& rc) {
+            ran = true;
+            LockAndTry(row, &rc);
+        });
+        view->RunButtonHandler(3083);
+        EXPECT_TRUE(ran);
+        return;
+    }
+    QWidget* window = Open(row);
+    if (row.window != LockedWindow::Joystick) {
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+    }
+    LockAndTry(row, window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LockWindowsRoadTest, ::testing::ValuesIn(kWindowRows),
+                         [](const ::testing::TestParamInfo<WindowRow>& info) { return std::string(info.param.name); });
+
+// On the locked console a window the program shows by itself takes no input;
+// the login dialog the Login/Logout button opens takes the password typed
+// and OK clicked, and unlocks.
+TEST_F(LockedConsoleRoadTest, TheLoginButtonsDialogTakesInputAndAWindowShownMeanwhileTakesNone)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(kWindowRows[0]));
+    ASSERT_NO_FATAL_FAILURE(Lock());
+
+    QDialog stray;
+    auto* strayEdit = new QLineEdit(&stray);
+    auto* strayButton = new QPushButton(QStringLiteral("Go"), &stray);
+    strayButton->move(0, 40);
+    int strayClicks = 0;
+    QObject::connect(strayButton, &QPushButton::clicked, [&] { ++strayClicks; });
+    QTimer::singleShot(0, &stray, [&] { stray.show(); });
+    ASSERT_TRUE(WaitUntil([&] { return stray.isVisible(); }));
+    QTest::mouseClick(strayButton, Qt::LeftButton, Qt::NoModifier, strayButton->rect().center());
+    QTest::mouseClick(strayEdit, Qt::LeftButton, Qt::NoModifier, strayEdit->rect().center());
+    QTest::keyClicks(strayEdit, QStringLiteral("typed"));
+    EXPECT_EQ(strayClicks, 0) << "a window shown while locked took a click";
+    EXPECT_EQ(strayEdit->text(), QString()) << "a window shown while locked took keys";
+
+    bool shown = false;
+    CLoginDialog::SetScript([&](CLoginDialog& dialog) {
+        dialog.show();
+        shown = dialog.isVisible();
+        QTest::mouseClick(dialog.UserIdEdit(), Qt::LeftButton, Qt::NoModifier, dialog.UserIdEdit()->rect().center());
+        QTest::keyClicks(dialog.UserIdEdit(), QStringLiteral("alice"));
+        QTest::keyClicks(dialog.PasswordEdit(), QStringLiteral("a1"));
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text().remove(QLatin1Char('&')) == QStringLiteral("OK"))
+                QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        return dialog.result();
+    });
+    ClickSkinButton(view->m_btnLogin);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(view->m_loginState, 1) << "the typed password did not unlock";
+    QTest::mouseClick(strayButton, Qt::LeftButton, Qt::NoModifier, strayButton->rect().center());
+    EXPECT_EQ(strayClicks, 1) << "after the unlock the window takes clicks";
+}
+
+}  // namespace
