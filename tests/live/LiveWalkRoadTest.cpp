@@ -683,8 +683,12 @@ protected:
         const int slot = Slot(dvr);
         const bool goesAway = step == Step::SwitchOffA || step == Step::SwitchOffB || step == Step::RestartA ||
                               step == Step::RestartB || step == Step::LogoutA || step == Step::LogoutB;
-        if (goesAway && NodeLoggedIn(dvr) && SelectedNode() && SelectedNode()->IsDvr() && int(SelectedNode()->index) == dvr)
+        if (goesAway && NodeLoggedIn(dvr) && SelectedNode() && SelectedNode()->IsDvr() && int(SelectedNode()->index) == dvr) {
             awaited = dvr;
+            // Its loss puts Play up and its return down again, locked or
+            // not: a pause of the operator's goes with the DVR.
+            paused = false;
+        }
         switch (step) {
         case Step::LiveTab:
             // Live View with its panes, from any page (the E-Map Screen too).
@@ -1107,7 +1111,8 @@ protected:
     // Play is on; a lock greys the button (no check shown) and leaves live
     // video as it was, save that a chosen DVR, or a DVR of the chosen
     // favourite, which was away at the lock plays again when it is back
-    // unless the operator had paused (as it does unlocked).
+    // unless the operator had paused (as it does unlocked; a chosen DVR's
+    // loss forgets the pause).
     bool Playing()
     {
         // An event's live view plays whatever Play/Pause says.
@@ -1742,7 +1747,9 @@ const Sequence kSequences[] = {
     // taken, Play off while it is; back under the lock it plays again, as
     // it does unlocked (the walk expected Play to stay as it was at the
     // lock: "DVR 10 is not asked for the cameras on screen"). Paused by the
-    // operator first, it stays paused.
+    // operator first, it plays again too: the pause went with the DVR, as
+    // it does unlocked (the walk expected the pause kept: "DVR 10 is not
+    // asked for the cameras on screen ... paused by the operator").
     {"LockedWhileTheShownDvrWasAwayThenItCameBack", 0, {Step::SwitchOffA, Step::Lock, Step::SwitchOnA}, kA},
     {"PausedAndLockedWhileTheShownDvrWasAwayThenItCameBack", 0, {Step::Pause, Step::SwitchOffA, Step::Lock, Step::SwitchOnA}, kA},
     // Found by the soak (seed 305): DVR 10 logged out from the tree's menu
