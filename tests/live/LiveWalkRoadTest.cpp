@@ -973,7 +973,12 @@ protected:
             auto* close = ConfigWindowButton(CConfigLoadSaveDialog::kClose);
             ASSERT_NE(close, nullptr);
             QTest::mouseClick(close, Qt::LeftButton);
-            EXPECT_TRUE(WaitUntil([&] { return !window && !view->m_configLoadSaveWindow; })) << "the window goes";
+            // Its deletion waits for the loop a step may run in (a dialog's,
+            // full screen's): taken here, as the outer loop would.
+            EXPECT_TRUE(WaitUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return !window && !view->m_configLoadSaveWindow;
+            })) << "the window goes";
             break;
         }
         case Step::RefuseA:
