@@ -1371,16 +1371,24 @@ protected:
     {
         // What the step still brings (a DVR's return: its reads, its log,
         // its streams and layout) comes first: the view and the DVRs stay as
-        // they are over a round trip to each DVR.
+        // they are over a round trip to each DVR, and the live data of each
+        // DVR logged in that has not refused it is connected (its port announced and
+        // its stream mask sent: the login's, not the stranger's).
         std::string state, asked[2];
         auto observed = [&] { return LockedViewState() + AskedOf(kA) + AskedOf(kB); };
+        auto liveConnected = [&] {
+            for (int dvr : {kA, kB})
+                if (NodeLoggedIn(dvr) && !refused[Slot(dvr)] && Session(dvr) && !(Session(dvr)->GetStateFlags() & DSF_LIVE_CONNECTED))
+                    return false;
+            return true;
+        };
         const bool settled = WaitUntil([&] {
             const std::string before = observed();
             for (int dvr : {kA, kB})
                 AllSentReached(dvr);
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            return observed() == before;
+            return liveConnected() && observed() == before;
         }, 15000);
         EXPECT_TRUE(settled) << "the view and the DVRs do not settle, " << after << ": " << DescribedInFull();
         state = LockedViewState();
