@@ -9,29 +9,42 @@
 // events announced and pushed, a DVR switched off and on again (also as two
 // steps), a DVR logged out and in from the tree's menu, the user's lock,
 // unlock (by the same user and by the other one), logout and login, Setup
-// OK, the program started again.
+// OK, the program started again (also ended in Playback or Control and
+// started while its DVR is away), Control's Config Load/Save window opened
+// and closed (open across the steps between), a DVR refusing and giving
+// live video again, a camera point of the favourite's map clicked for its
+// preview on the E-Map Screen.
 //
 // After every step:
 // - while locked, every control of the view but About, Minimize, Exit and
-//   Login/Logout is greyed (read from the view's widgets themselves);
+//   Login/Logout is greyed (read from the view's widgets themselves), and a
+//   stranger's hand on every control that shows in every window of the
+//   program (clicks, double and right clicks, Enter and a letter; the items
+//   of lists and trees) has no effect: no DVR is sent anything, the view
+//   and the user's stored view stay as they were, no window opens or
+//   closes; Open File opening under the lock fails the walk;
 // - after a start, a login, an unlock by another user or Setup OK, the
 //   user's stored DVR is the one chosen when it is logged in;
 // - after an unlock, the tabs are those of the mode the view is in;
-// - with Live View on screen (full screen whatever the mode, and under a
-//   lock taken in Live View), within a few seconds: every logged-in DVR is asked for
-//   exactly its cameras on screen (the view's panes and the rotation
-//   screen); Play is on with a logged-in DVR chosen unless the operator's
-//   last Play/Pause paused it; every placed pane of a logged-in DVR shows
-//   its pictures, drawn after the step (the picture changes: the test
-//   picture moves), and every pane of a DVR that is away shows none.
+// - with Live View on screen (full screen whatever the mode, an event's
+//   live view, and under a lock taken in Live View), within a few seconds:
+//   every logged-in DVR is asked for exactly its cameras on screen (the
+//   view's panes, the rotation screen, the map's preview); Play is on with
+//   a logged-in DVR chosen unless the operator's last Play/Pause paused it;
+//   every placed pane of a logged-in DVR shows its pictures, drawn after
+//   the step (the picture changes: the test picture moves), the map's
+//   preview too, and every pane of a DVR that is away shows none. A DVR
+//   that refused live video is exempt until it is shown again after it
+//   gives it again, then within its retry pause.
 //
 // The walk is random from a seed; a failure prints the seed and the steps
 // so far as a row of the table of sequences (LiveWalkSequenceTest), which
 // replays them exactly. Every sequence found failing stays there as a row.
 //
 // The suite walks a few seeds of a few dozen steps. A longer walk, a soak,
-// runs outside the suite, one seed per process, side by side:
-//   for seed in 101 102 103 104 105 106; do
+// runs outside the suite, one seed per process, a few side by side (a seed
+// of 350 steps takes one to two minutes):
+//   for seed in 2001 2002 2003 2004; do
 //     QT_QPA_PLATFORM=offscreen KUV_WALK_SEED=$seed KUV_WALK_STEPS=350
 //       build/tests/kuv_test_live --gtest_also_run_disabled_tests
 //       --gtest_filter=LiveWalkSoak.DISABLED_LongWalk > walk-$seed.log 2>&1 &
@@ -54,17 +67,26 @@
 #include "playback/CEventSearchPage.h"
 #include "playback/CHeaderPaintListCtrl.h"
 #include "playback/COpenFileDialog.h"
+#include "lang/ControlIds.h"
+#include "panels/EMapPoint.h"
 #include "remotesetup/CCameraSetupPage.h"
+#include "remotesetup/CConfigLoadSaveDialog.h"
 #include "remotesetup/CSystemInfoPage.h"
 #include "services/CFavoriteLoader.h"
 #include "services/DvrLogFile.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -133,6 +155,14 @@ enum class Step {
     EventSearchPlay,  // the Playback tab, Event Search, a record with its recording played
     EventListPlay,    // Play on the menu of an announced event's row (Event mode)
     Wait,             // the operator does nothing for a second
+    ConfigOpen,       // Control's Config Load/Save window, open across the steps after it
+    ConfigClose,      // its Close button
+    RefuseA,          // the DVR refuses live video (its terminal's "refuse live")...
+    RefuseB,
+    AllowA,  // ... and gives it again ("allow live")
+    AllowB,
+    EMapPoint,           // a camera point of the favourite's map clicked: its preview
+    ClientRestartAway,   // the program ended in Playback or Control, its DVR switched off, started again
 };
 
 struct StepInfo {
@@ -196,6 +226,14 @@ const StepInfo kSteps[] = {
     {Step::EventSearchPlay, "EventSearchPlay", 1},
     {Step::EventListPlay, "EventListPlay", 3},
     {Step::Wait, "Wait", 1},
+    {Step::ConfigOpen, "ConfigOpen", 2},
+    {Step::ConfigClose, "ConfigClose", 2},
+    {Step::RefuseA, "RefuseA", 1},
+    {Step::RefuseB, "RefuseB", 1},
+    {Step::AllowA, "AllowA", 2},
+    {Step::AllowB, "AllowB", 2},
+    {Step::EMapPoint, "EMapPoint", 3},
+    {Step::ClientRestartAway, "ClientRestartAway", 1},
 };
 
 const char* StepName(Step step)
@@ -306,16 +344,41 @@ protected:
     }
 
     // Favourite 90, "Both": DVR 10's camera 1, DVR 11's camera 2, DVR 10's
-    // camera 3 and DVR 11's camera 4, a favourite of both users.
-    static void StoreFavoriteOfBothDvrs()
+    // camera 3 and DVR 11's camera 4, a favourite of both users; its map is
+    // a floor plan with the four cameras as points on it.
+    void StoreFavoriteOfBothDvrs()
     {
+        const QString plan = mapFolder.filePath(QStringLiteral("floor.png"));
+        QImage picture(700, 480, QImage::Format_RGB32);
+        picture.fill(QColor(40, 60, 40));
+        ASSERT_TRUE(picture.save(plan));
         CFavoriteTable favorites;
         ASSERT_EQ(favorites.Open(), S_OK);
         favorites.Rec() = FavoriteRecord{};
         favorites.m_Index = kFavorite;
         SetFieldText(favorites.m_FavName, QStringLiteral("Both"));
+        SetFieldText(favorites.m_FavImg, plan);
         ASSERT_EQ(favorites.Insert(), S_OK);
-        ASSERT_NO_FATAL_FAILURE(AppSessionDbTest::AddFavorite(kFavorite, {{kA, 1}, {kB, 2}, {kA, 3}, {kB, 4}}));
+        {
+            CDbSession session;
+            ASSERT_EQ(OpenDatabase(MainDatabasePath(false), DatabasePassword(), session), S_OK);
+            ASSERT_TRUE(CreateFavCameraTable(session, kFavorite));
+        }
+        CFavCameraTable table;
+        ASSERT_EQ(table.Open(kFavorite), S_OK);
+        const std::pair<int, int> cameras[] = {{kA, 1}, {kB, 2}, {kA, 3}, {kB, 4}};
+        for (int k = 0; k < 4; ++k) {
+            table.Rec() = FavCameraRecord{};
+            table.m_Index = k;
+            table.m_DvrIndex = cameras[k].first;
+            table.m_CamId = cameras[k].second;
+            table.m_CamType = EMAP_CAMERA;
+            table.m_PosX = 100 + 150 * k;
+            table.m_PosY = 120 + 100 * (k % 2);
+            SetFieldText(table.m_DvrMac, cameras[k].first == kA ? QStringLiteral("001A2B") : QStringLiteral("001A2C"));
+            SetFieldText(table.m_CamName, QStringLiteral("CAM %1").arg(k + 1));
+            ASSERT_EQ(table.Insert(), S_OK);
+        }
         for (int user : {kAlice, kBob})
             ASSERT_NO_FATAL_FAILURE(AppSessionDbTest::AssignFavorite(user, kFavorite, QStringLiteral("Both")));
     }
@@ -344,6 +407,11 @@ protected:
     void AnswerOpenFile(COpenFileDialog& dialog)
     {
         ++openFileDialogs;
+        if (view->m_loginState == 2) {
+            ADD_FAILURE() << "Open File opened on the locked console: " << DescribedInFull();
+            dialog.OnCancel();
+            return;
+        }
         const OpenFileAnswer answer = openFileAnswer;
         openFileAnswer = OpenFileAnswer::Cancel;
         if (answer == OpenFileAnswer::Cancel) {
@@ -398,7 +466,7 @@ protected:
     {
         switch (step) {
         case Step::ShowB: case Step::EventB: case Step::PushB: case Step::RestartB: case Step::SwitchOffB: case Step::SwitchOnB:
-        case Step::LogoutB: case Step::LoginB:
+        case Step::LogoutB: case Step::LoginB: case Step::RefuseB: case Step::AllowB:
             return kB;
         default: return kA;
         }
@@ -411,6 +479,7 @@ protected:
         switch (step) {
         case Step::SwitchOffA: case Step::SwitchOffB: case Step::SwitchOnA: case Step::SwitchOnB: case Step::RestartA: case Step::RestartB:
         case Step::EventA: case Step::EventB: case Step::PushA: case Step::PushB: case Step::EventViewEnds: case Step::Wait:
+        case Step::RefuseA: case Step::RefuseB: case Step::AllowA: case Step::AllowB:
             return true;
         default: return false;
         }
@@ -486,6 +555,17 @@ protected:
         case Step::EMapScreen: return view->m_panelTabs[1].isEnabled();
         case Step::ViewScreen: return view->m_panelTabs[0].isEnabled();
         case Step::Favorite: return view->m_treeTabs[1].isEnabled() || !view->m_treePanel->FavoritePane()->isHidden();
+        case Step::ConfigOpen:
+            return view->m_functionMode == 2 && !view->m_configLoadSaveWindow &&
+                   view->m_controlButtons[CKUVView::kConfigLoadSave].isEnabled();
+        case Step::ConfigClose: return ConfigWindow() && ConfigWindow()->isVisible();
+        case Step::RefuseA: case Step::RefuseB: return !refusing[slot];
+        case Step::AllowA: case Step::AllowB: return refusing[slot];
+        case Step::EMapPoint: return MapPointOfALoggedInDvr() != nullptr;
+        case Step::ClientRestartAway: {
+            const int chosen = ChosenLoggedInDvr();
+            return (view->m_functionMode == 1 || view->m_functionMode == 2) && chosen >= 0 && !handOut[Slot(chosen)];
+        }
         case Step::EventListPlay: {
             if (view->m_functionMode != 3 || !EventPage() || EventPage()->List()->ItemCount() == 0)
                 return false;
@@ -603,8 +683,12 @@ protected:
         const int slot = Slot(dvr);
         const bool goesAway = step == Step::SwitchOffA || step == Step::SwitchOffB || step == Step::RestartA ||
                               step == Step::RestartB || step == Step::LogoutA || step == Step::LogoutB;
-        if (goesAway && NodeLoggedIn(dvr) && SelectedNode() && SelectedNode()->IsDvr() && int(SelectedNode()->index) == dvr)
+        if (goesAway && NodeLoggedIn(dvr) && SelectedNode() && SelectedNode()->IsDvr() && int(SelectedNode()->index) == dvr) {
             awaited = dvr;
+            // Its loss puts Play up and its return down again, locked or
+            // not: a pause of the operator's goes with the DVR.
+            paused = false;
+        }
         switch (step) {
         case Step::LiveTab:
             // Live View with its panes, from any page (the E-Map Screen too).
@@ -665,7 +749,7 @@ protected:
             const int shown = ChosenLoggedInDvr();
             ClickSkinButton(view->m_btnPlayPause);
             EXPECT_FALSE(view->m_btnPlayPause.GetCheck());
-            EXPECT_TRUE(WaitUntil([&] { return AskedCameras(shown) == ShownCameras(shown); }))
+            EXPECT_TRUE(ExemptFromPictures(shown) || WaitUntil([&] { return AskedCameras(shown) == ShownCameras(shown); }))
                 << "paused, the DVR streams only what the rotation shows: " << DescribedInFull();
             ClickSkinButton(view->m_btnPlayPause);
             EXPECT_TRUE(view->m_btnPlayPause.GetCheck());
@@ -687,8 +771,8 @@ protected:
             EXPECT_NE(view->RotationScreen(0), nullptr);
             break;
         case Step::RotationOff:
-            view->RotationScreen(0)->Bar()->SendMessage(CFullScreenBar::kClose, 0, kSkinButtonClicked);
-            PumpFor(20);
+            // The bar's Close, clicked.
+            ClickSkinButton(view->RotationScreen(0)->Bar()->Button(CFullScreenBar::kClose));
             EXPECT_EQ(view->RotationScreen(0), nullptr);
             break;
         case Step::FullScreen:
@@ -880,28 +964,170 @@ protected:
         case Step::Wait:
             PumpFor(1000);
             break;
+        case Step::ConfigOpen:
+            ClickSkinButton(view->m_controlButtons[CKUVView::kConfigLoadSave]);
+            EXPECT_NE(ConfigWindow(), nullptr) << "the Config Load/Save window opens";
+            break;
+        case Step::ConfigClose: {
+            QPointer<QWidget> window = ConfigWindow();
+            auto* close = ConfigWindowButton(CConfigLoadSaveDialog::kClose);
+            ASSERT_NE(close, nullptr);
+            QTest::mouseClick(close, Qt::LeftButton);
+            // Its deletion waits for the loop a step may run in (a dialog's,
+            // full screen's): taken here, as the outer loop would.
+            EXPECT_TRUE(WaitUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return !window && !view->m_configLoadSaveWindow;
+            })) << "the window goes";
+            break;
+        }
+        case Step::RefuseA:
+        case Step::RefuseB:
+            Simulator(dvr).Live().SetRefusing(true);
+            refusing[slot] = true;
+            refused[slot] = true;
+            askedAgain[slot] = false;
+            break;
+        case Step::AllowA:
+        case Step::AllowB:
+            Simulator(dvr).Live().SetRefusing(false);
+            refusing[slot] = false;
+            break;
+        case Step::EMapPoint: {
+            auto* page = dynamic_cast<CEMapViewPanel*>(view->EMapPage());
+            const EMapPoint* point = MapPointOfALoggedInDvr();
+            ASSERT_TRUE(page && point);
+            const int pointDvr = point->dvrIndex;
+            CEMapCanvas& canvas = page->Canvas();
+            QTest::mouseClick(&canvas, Qt::LeftButton, {}, canvas.LabelRect(*point).center());
+            PumpFor(20);
+            EXPECT_TRUE(WaitUntil([&] {
+                const auto* session = page->PreviewSession();
+                return session && session->GetDvrIndex() == pointDvr;
+            })) << "the point's camera is not previewed: " << DescribedInFull();
+            ++mapPointsClicked;
+            break;
+        }
+        case Step::ClientRestartAway: {
+            const int chosen = ChosenLoggedInDvr();
+            frame.reset();
+            view = nullptr;
+            EXPECT_TRUE(Simulator(chosen).StopHoldingPorts());
+            switchedOff[Slot(chosen)] = true;
+            NoteStoredModeRead(kAlice);
+            OpenMainWindow();
+            EXPECT_TRUE(WaitUntil([&] { return view->m_loginState == 1 && view->m_sessions.size() == 2; }));
+            SessionsMadeAgain();
+            break;
+        }
         }
     }
 
+    // The Config Load/Save window while it is open, and its buttons.
+    QWidget* ConfigWindow() { return view->m_configLoadSaveWindow; }
+    QPushButton* ConfigWindowButton(int id)
+    {
+        QWidget* window = ConfigWindow();
+        if (!window)
+            return nullptr;
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            if (GetControlId(button) == id)
+                return button;
+        return nullptr;
+    }
+
+    // On the E-Map Screen, a camera point of the shown favourite's map whose
+    // DVR is logged in (the walk takes each in turn); null for none.
+    const EMapPoint* MapPointOfALoggedInDvr()
+    {
+        auto* page = view->m_panelMode == 1 ? dynamic_cast<CEMapViewPanel*>(view->EMapPage()) : nullptr;
+        if (!page || !page->isVisible() || !page->isEnabled())
+            return nullptr;
+        std::vector<const EMapPoint*> points;
+        for (const EMapPoint& point : page->Canvas().m_points)
+            if (point.kind == EMAP_CAMERA && NodeLoggedIn(point.dvrIndex) && !refused[Slot(point.dvrIndex)])
+                points.push_back(&point);
+        return points.empty() ? nullptr : points[std::size_t(mapPointsClicked) % points.size()];
+    }
+
+    // A DVR that refused live video is asked again once the operator shows
+    // it again (or it logs in again) after it gives live video again, not
+    // before the end of its retry pause, which grows with each refusal.
+    void NoteShownAgain(Step step)
+    {
+        for (int dvr : {kA, kB}) {
+            const int slot = Slot(dvr);
+            if (!refused[slot] || refusing[slot] || askedAgain[slot])
+                continue;
+            bool again = false;
+            switch (step) {
+            case Step::LiveTab: case Step::Favorite: case Step::ClientRestart: case Step::ClientRestartAway: case Step::LoginAlice:
+            case Step::LoginBob: case Step::UnlockOther: case Step::SetupOk:
+                again = true;
+                break;
+            case Step::ShowA: case Step::ShowB: case Step::RestartA: case Step::RestartB: case Step::SwitchOnA: case Step::SwitchOnB:
+            case Step::LoginA: case Step::LoginB:
+                again = DvrOf(step) == dvr;
+                break;
+            default: break;
+            }
+            if (again) {
+                askedAgain[slot] = true;
+                askedAgainAt[slot] = std::chrono::steady_clock::now();
+            }
+        }
+    }
+    // The DVR's pictures need not be on screen: it refuses live video, or
+    // refused it and has not been asked again.
+    bool ExemptFromPictures(int dvr) { return refusing[Slot(dvr)] || (refused[Slot(dvr)] && !askedAgain[Slot(dvr)]); }
+
+    // How soon a step's pictures are on screen: a DVR asked again after a
+    // refusal streams by the end of its retry pause.
+    int PicturesWithinMs()
+    {
+        using namespace std::chrono;
+        const auto now = steady_clock::now();
+        int within = kPicturesWithinMs;
+        for (int slot : {0, 1})
+            if (refused[slot] && askedAgain[slot]) {
+                const auto due = askedAgainAt[slot] + milliseconds(CAppDvrSession::kLiveRetryLongestMs + kPicturesWithinMs);
+                if (due <= now)
+                    refused[slot] = false;
+                else
+                    within = std::max(within, int(duration_cast<milliseconds>(due - now).count()));
+            }
+        return within;
+    }
+
     // Live View is on screen (or lies under the lock): the view's panes,
-    // not a page, Open File or an event's live view.
+    // not a page or Open File; an event's live view shows its DVR's
+    // cameras there.
     bool LiveViewOnScreen()
     {
-        if (view->m_eventViewActive || view->m_openFileDialog)
+        if (view->m_openFileDialog)
             return false;
+        if (view->m_eventViewActive)
+            return true;
         // Full screen shows live video whatever the view's mode.
         if (FullScreenShown())
             return true;
         return view->m_loginState == 1 ? view->m_functionMode == 0 : view->m_loginState == 2 && lockedMode == 0;
     }
     // Play is on; a lock greys the button (no check shown) and leaves live
-    // video as it was, save that a chosen DVR which was away at the lock
-    // plays again when it is back unless the operator had paused.
+    // video as it was, save that a chosen DVR, or a DVR of the chosen
+    // favourite, which was away at the lock plays again when it is back
+    // unless the operator had paused (as it does unlocked; a chosen DVR's
+    // loss forgets the pause).
     bool Playing()
     {
+        // An event's live view plays whatever Play/Pause says.
+        if (view->m_eventViewActive)
+            return true;
         if (view->m_loginState != 2)
             return view->m_btnPlayPause.GetCheck() != 0;
-        return playingAtLock || (!paused && ChosenLoggedInDvr() >= 0);
+        const TreeItemData* node = SelectedNode();
+        const bool favouriteBack = node && node->IsFavorite() && (NodeLoggedIn(kA) || NodeLoggedIn(kB));
+        return playingAtLock || (!paused && (ChosenLoggedInDvr() >= 0 || favouriteBack));
     }
 
     // A pane of a logged-in DVR shows its pictures drawn since the check
@@ -912,6 +1138,8 @@ protected:
         if (!session)
             return true;
         const int dvr = session->GetDvrIndex();
+        if (ExemptFromPictures(dvr))
+            return true;  // its panes say it refuses
         if (NodeLoggedIn(dvr)) {
             if (playing && !ShowsFreshPicture(pane, freshness)) {
                 *why = "a pane of DVR " + std::to_string(dvr) + " shows no picture drawn since the step";
@@ -932,7 +1160,7 @@ protected:
     {
         const bool playing = Playing();
         for (int dvr : {kA, kB})
-            if (NodeLoggedIn(dvr) && AskedCameras(dvr) != ShownCameras(dvr, playing)) {
+            if (NodeLoggedIn(dvr) && !ExemptFromPictures(dvr) && AskedCameras(dvr) != ShownCameras(dvr, playing)) {
                 *why = "DVR " + std::to_string(dvr) + " is not asked for the cameras on screen";
                 return false;
             }
@@ -943,6 +1171,10 @@ protected:
                         *why += " (rotation screen)";
                         return false;
                     }
+        if (CVideoPane* preview = MapPreview(); preview && !PaneHolds(*preview, freshness, true, why)) {
+            *why += " (the map's preview)";
+            return false;
+        }
         if (view->m_panelMode != 0)
             return true;
         const int chosen = ChosenLoggedInDvr();
@@ -988,6 +1220,189 @@ protected:
                 names += " pane " + std::to_string(pane->GetID());
         }
         return names;
+    }
+
+    // What a stranger's input on the locked console could change: the
+    // view's mode, layout and choice, the pages and windows open, the
+    // rotation screens and their bars, and the user's stored view.
+    std::string LockedViewState()
+    {
+        const TreeItemData* node = SelectedNode();
+        std::string text = "mode " + std::to_string(view->m_functionMode) + ", panel " + std::to_string(view->m_panelMode) +
+                           ", level " + std::to_string(view->m_splitLevelIndex) + ", play " +
+                           std::to_string(view->m_btnPlayPause.GetCheck()) + ", chosen " +
+                           (node ? std::to_string(node->index) + "/" + std::to_string(node->kind & ~kNodeStateMask) : std::string("none")) + ", panes";
+        for (int p : PlacedPanes(*view)) {
+            const auto* session = static_cast<const CAppDvrSession*>(view->m_panes[p].GetSession());
+            text += " " + std::to_string(p) + ":" + (session ? std::to_string(session->GetDvrIndex()) : std::string("-")) + "/" +
+                    std::to_string(view->m_panes[p].GetChannel());
+        }
+        if (view->m_openPage)
+            text += std::string(", page ") + view->m_openPage->metaObject()->className();
+        for (int screen = 0; screen < 3; ++screen)
+            if (CMonitorWindow* window = view->RotationScreen(screen)) {
+                text += ", rotation screen " + std::to_string(screen);
+                if (CFullScreenBar* bar = window->Bar())
+                    text += std::string(bar->IsPaused() ? " paused" : "") + " at " + std::to_string(bar->Selection());
+            }
+        const StoredView stored = StoredViewOf(view->m_userIndex);
+        text += ", stored " + std::to_string(stored.dvr) + "/" + std::to_string(stored.mode) + "; windows:";
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                text += std::string(" ") + window->metaObject()->className() + " \"" + window->windowTitle().toStdString() + "\"";
+        return text;
+    }
+
+    // What the DVR was asked that a control can cause: every command but
+    // the keep-alives, the status requests and the pages of the log
+    // downloads the program schedules by itself, and the cameras it streams.
+    std::string AskedOf(int dvr)
+    {
+        std::map<WORD, int> counts;
+        for (const CDvrSimulator::Packet& packet : Simulator(dvr).Received())
+            if (packet.command != CMD_KEEP_ALIVE && packet.command != CMD_STATUS_RECORD && packet.command != CMD_LOG_PAGE &&
+                packet.command != CMD_LOG_PAGE_EXT)
+                ++counts[packet.command];
+        char line[32];
+        std::string text;
+        for (const auto& [command, count] : counts) {
+            std::snprintf(line, sizeof line, " %04X x%d", unsigned(command), count);
+            text += line;
+        }
+        std::snprintf(line, sizeof line, ", cameras %04X", unsigned(AskedCameras(dvr)));
+        return text + line;
+    }
+
+    // A stranger at the locked console: every control that shows and takes
+    // input in every window of the program, but About, Minimize, Exit and
+    // Login/Logout, clicked, double-clicked and right-clicked, with Enter
+    // and a letter typed to it; the items of every list and tree too. A
+    // window or menu that opens meanwhile is closed again; what opened.
+    std::string StrangersHand()
+    {
+        const std::set<const QWidget*> free = {&view->m_btnAbout, &view->m_btnMinimize, &view->m_btnExit, &view->m_btnLogin};
+        std::set<const QWidget*> shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                shown.insert(window);
+        std::string opened;
+        auto closeOpened = [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible() || shown.count(window))
+                    continue;
+                opened += std::string(" ") + window->metaObject()->className() + " \"" + window->windowTitle().toStdString() + "\"";
+                if (auto* dialog = qobject_cast<QDialog*>(window))
+                    dialog->reject();
+                window->close();
+            }
+        };
+        // A window that runs its own loop is closed from inside it.
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, view, closeOpened);
+        watch.start();
+        std::vector<QPointer<QWidget>> controls;
+        for (const QWidget* window : shown)
+            for (QWidget* widget : window->findChildren<QWidget*>())
+                controls.emplace_back(widget);
+        auto takes = [&](QWidget* widget) {
+            return widget && widget->isVisible() && widget->isEnabled() && !free.count(widget) && shown.count(widget->window());
+        };
+        auto hand = [&](QWidget* widget, QPoint at, bool keys) {
+            for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+                if (!takes(widget))
+                    return;
+                QTest::mouseClick(widget, button, {}, at);
+                closeOpened();
+            }
+            if (takes(widget))
+                QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+            closeOpened();
+            if (keys)
+                for (Qt::Key key : {Qt::Key_Return, Qt::Key_A})
+                    if (takes(widget)) {
+                        QTest::keyClick(widget, key);
+                        closeOpened();
+                    }
+        };
+        auto insideAList = [](const QWidget* widget) {
+            for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+                if (dynamic_cast<const CTreeCtrl*>(up) || qobject_cast<const QAbstractItemView*>(up))
+                    return true;
+            return false;
+        };
+        for (const QPointer<QWidget>& widget : controls) {
+            if (!takes(widget) || insideAList(widget))
+                continue;
+            if (auto* tree = dynamic_cast<CTreeCtrl*>(widget.data())) {
+                std::vector<QPoint> items;
+                for (HTREEITEM item = tree->GetFirstVisibleItem(); item && items.size() < 40; item = tree->GetNextVisibleItem(item)) {
+                    QRect r;
+                    if (tree->GetItemRect(item, &r, TRUE) && tree->viewport()->rect().contains(r.center()))
+                        items.push_back(r.center());
+                }
+                for (QPoint at : items)
+                    hand(tree->viewport(), at, true);
+            } else if (auto* list = qobject_cast<QAbstractItemView*>(widget.data())) {
+                std::vector<QPoint> items;
+                for (int y = 1; y < list->viewport()->height() && items.size() < 40; y += 8) {
+                    const QModelIndex index = list->indexAt(QPoint(list->viewport()->width() / 2, y));
+                    if (index.isValid() && (items.empty() || list->visualRect(index).center() != items.back()))
+                        items.push_back(list->visualRect(index).center());
+                }
+                for (QPoint at : items)
+                    hand(list->viewport(), at, true);
+            } else if (std::none_of(widget->children().begin(), widget->children().end(), [](const QObject* child) {
+                           return child->isWidgetType() && static_cast<const QWidget*>(child)->isVisible();
+                       })) {
+                hand(widget, widget->rect().center(), true);
+            }
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        closeOpened();
+        watch.stop();
+        return opened;
+    }
+
+    // Locked, a stranger tries every control (see StrangersHand): nothing
+    // comes of it, neither on the view, nor on the DVRs, nor a window.
+    void StrangerTriesTheLock(const std::string& after)
+    {
+        // What the step still brings (a DVR's return: its reads, its log,
+        // its streams and layout) comes first: the view and the DVRs stay as
+        // they are over a round trip to each DVR, and the live data of each
+        // DVR logged in that has not refused it is connected (its port announced and
+        // its stream mask sent: the login's, not the stranger's).
+        std::string state, asked[2];
+        auto observed = [&] { return LockedViewState() + AskedOf(kA) + AskedOf(kB); };
+        auto liveConnected = [&] {
+            for (int dvr : {kA, kB})
+                if (NodeLoggedIn(dvr) && !refused[Slot(dvr)] && Session(dvr) && !(Session(dvr)->GetStateFlags() & DSF_LIVE_CONNECTED))
+                    return false;
+            return true;
+        };
+        const bool settled = WaitUntil([&] {
+            const std::string before = observed();
+            for (int dvr : {kA, kB})
+                AllSentReached(dvr);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return liveConnected() && observed() == before;
+        }, 15000);
+        EXPECT_TRUE(settled) << "the view and the DVRs do not settle, " << after << ": " << DescribedInFull();
+        state = LockedViewState();
+        asked[0] = AskedOf(kA);
+        asked[1] = AskedOf(kB);
+        const std::string opened = StrangersHand();
+        for (int dvr : {kA, kB})
+            ASSERT_NO_FATAL_FAILURE(AllSentReached(dvr));
+        EXPECT_EQ(opened, "") << "a stranger's input on the locked console opened windows, " << after << ": " << DescribedInFull();
+        EXPECT_EQ(LockedViewState(), state) << "a stranger's input on the locked console changed the view, " << after << ": "
+                                            << DescribedInFull();
+        for (int dvr : {kA, kB})
+            EXPECT_EQ(AskedOf(dvr), asked[Slot(dvr)]) << "a stranger's input on the locked console reached DVR " << dvr << ", " << after
+                                                      << ": " << DescribedInFull();
     }
 
     // After an unlock: the tab of the view's mode lit and no other (while
@@ -1044,7 +1459,7 @@ protected:
                 EXPECT_TRUE(WaitUntil([&] {
                     return Shows(stored.dvr) && (stored.mode != 0 || (LiveViewOnScreen() && !PlacedPanes(*view).empty() &&
                                                                       LiveViewHolds(freshness, &why)));
-                }, kPicturesWithinMs)) << "the stored DVR " << stored.dvr << " is not shown " << after << ": " << why << "; "
+                }, PicturesWithinMs())) << "the stored DVR " << stored.dvr << " is not shown " << after << ": " << why << "; "
                                        << DescribedInFull();
             }
         }
@@ -1064,13 +1479,15 @@ protected:
         if (LiveViewOnScreen()) {
             Freshness freshness;
             std::string why;
-            EXPECT_TRUE(WaitUntil([&] { return LiveViewHolds(freshness, &why); }, kPicturesWithinMs))
+            EXPECT_TRUE(WaitUntil([&] { return LiveViewHolds(freshness, &why); }, PicturesWithinMs()))
                 << after << ": " << why << "; " << DescribedInFull();
         }
         // Again once the pictures are back: what a DVR's return enables
         // comes with them.
         if (view->m_loginState == 2) {
             EXPECT_EQ(ControlsNotLocked(), "") << "locked, " << after << ", pictures back: " << DescribedInFull();
+            if (!HasFailure())
+                StrangerTriesTheLock("locked, " + after);
         }
     }
 
@@ -1127,7 +1544,7 @@ protected:
             EXPECT_TRUE(WaitUntil([&] {
                 return Shows(sequence.shownAtEnd) && ChosenLoggedInDvr() >= 0 && LiveViewOnScreen() && LiveViewHolds(freshness, &why) &&
                        (sequence.panesAtEnd.empty() || PlacedPanes(*view) == sequence.panesAtEnd);
-            }, kPicturesWithinMs)) << "DVR " << sequence.shownAtEnd << " is not shown with its pictures: " << why << "; " << DescribedInFull();
+            }, PicturesWithinMs())) << "DVR " << sequence.shownAtEnd << " is not shown with its pictures: " << why << "; " << DescribedInFull();
         }
     }
 
@@ -1162,6 +1579,7 @@ protected:
             Perform(step);
             // Full screen is checked from inside, and once it has closed by
             // the step that opened it, after the last step taken there.
+            NoteShownAgain(step);
             if (!HasFailure() && view && step != Step::FullScreenClose)
                 CheckAfter(walked.back());
         }
@@ -1234,6 +1652,12 @@ protected:
     int lockedMode = -1;      // the function mode the lock was taken in
     bool playingAtLock = false;
     int fullScreenDepth = 0;  // the walk runs inside full screen's loop
+    bool refusing[2] = {};    // the DVR refuses live video
+    bool refused[2] = {};     // it refused, and its pictures may not be back yet
+    bool askedAgain[2] = {};  // since it gives live video again, shown again (or logged in)
+    std::chrono::steady_clock::time_point askedAgainAt[2] = {};
+    int mapPointsClicked = 0;
+    QTemporaryDir mapFolder;
 };
 
 // Sequences that left Live View dark.
@@ -1336,7 +1760,9 @@ const Sequence kSequences[] = {
     // taken, Play off while it is; back under the lock it plays again, as
     // it does unlocked (the walk expected Play to stay as it was at the
     // lock: "DVR 10 is not asked for the cameras on screen"). Paused by the
-    // operator first, it stays paused.
+    // operator first, it plays again too: the pause went with the DVR, as
+    // it does unlocked (the walk expected the pause kept: "DVR 10 is not
+    // asked for the cameras on screen ... paused by the operator").
     {"LockedWhileTheShownDvrWasAwayThenItCameBack", 0, {Step::SwitchOffA, Step::Lock, Step::SwitchOnA}, kA},
     {"PausedAndLockedWhileTheShownDvrWasAwayThenItCameBack", 0, {Step::Pause, Step::SwitchOffA, Step::Lock, Step::SwitchOnA}, kA},
     // Found by the soak (seed 305): DVR 10 logged out from the tree's menu
@@ -1404,6 +1830,18 @@ const Sequence kSequences[] = {
     {"FavouritesDvrBackUnderTheEMapScreen", 0, {Step::Favorite, Step::EMapScreen, Step::RestartB}},
     {"FavouritesDvrBackUnderTheEMapScreenThenTheViewScreen", 0,
      {Step::Favorite, Step::EMapScreen, Step::RestartB, Step::ViewScreen}},
+    // Found by the soak: the favourite shown with both its DVRs away, one
+    // logged out by hand and the other switched off, and the lock taken
+    // (Play off); the other back under the lock, the favourite played its
+    // cameras as it does unlocked, where the walk expected Play to stay
+    // as it was at the lock, save for a chosen DVR ("DVR 11 is not asked
+    // for the cameras on screen ... asked 000A, on screen 000A").
+    {"FavouriteLockedWhileItsDvrsWereAwayThenOneCameBack", 0,
+     {Step::Favorite, Step::RotationOn, Step::SwitchOffB, Step::LogoutA, Step::Lock, Step::SwitchOnB}},
+    // Found by the soak (seeds 2001, 2003): a DVR that refused live video
+    // could not be switched off ("port ... cannot be held: Address already
+    // in use"): the connections its refusal closed held the port.
+    {"RestartOfADvrThatRefusedLive", 0, {Step::RefuseA, Step::RestartA, Step::AllowA, Step::ShowA}, kA},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};

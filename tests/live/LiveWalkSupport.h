@@ -14,6 +14,7 @@
 #include "dvrlib/DvrProtocol.h"
 #include "live/CMonitorWindow.h"
 #include "panels/CDvrTreePane.h"
+#include "panels/CEMapViewPanel.h"
 #include "panels/CTreePanel.h"
 #include "setup/CSetupDialog.h"
 
@@ -124,7 +125,16 @@ protected:
             if (CMonitorWindow* window = view->RotationScreen(screen); window && window->isVisible())
                 for (int p : PlacedMonitorPanes(*window))
                     add(window->Pane(p));
+        if (CVideoPane* preview = MapPreview())
+            add(*preview);
         return mask;
+    }
+
+    // The E-Map Screen's preview while it is on screen.
+    CVideoPane* MapPreview()
+    {
+        auto* page = view->m_panelMode == 1 ? dynamic_cast<CEMapViewPanel*>(view->EMapPage()) : nullptr;
+        return page && page->isVisible() ? &page->Preview() : nullptr;
     }
 
     // What the view shows, for a failure's message.
@@ -192,6 +202,17 @@ protected:
         HTREEITEM node = ListedDvrNode(dvrIndex);
         ASSERT_NE(node, nullptr) << "DVR " << dvrIndex << " is listed in the tree";
         ClickTreeItem(view->m_treePanel->DvrPane()->Tree(), node, Qt::LeftButton, true);
+    }
+
+    // Every command sent to the DVR before this has reached it: the answer
+    // to a status request sent now comes after them.
+    void AllSentReached(int dvrIndex)
+    {
+        CDvrSimulator& dvr = Simulator(dvrIndex);
+        const int before = dvr.CountReceived(CMD_STATUS_RECORD);
+        if (!Session(dvrIndex) || !Session(dvrIndex)->RequestStatusRecord())
+            return;  // not logged in: nothing can have been sent either
+        ASSERT_TRUE(WaitUntil([&] { return dvr.CountReceived(CMD_STATUS_RECORD) > before; }));
     }
 
     void AcceptSetup()

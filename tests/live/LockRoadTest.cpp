@@ -183,17 +183,6 @@ protected:
                 view->m_btnPlayPause.GetCheck() != 0, PlacedPanes(*view), view->m_openPage.data()};
     }
 
-    // Every command a DVR was sent before this has reached it: the answer
-    // to a status request sent now comes after them.
-    void AllSentReached(int dvr)
-    {
-        CDvrSimulator& dvrSim = Simulator(dvr);
-        const int before = dvrSim.CountReceived(CMD_STATUS_RECORD);
-        if (!Session(dvr)->RequestStatusRecord())
-            return;  // not logged in: nothing can have been sent either
-        ASSERT_TRUE(WaitUntil([&] { return dvrSim.CountReceived(CMD_STATUS_RECORD) > before; }));
-    }
-
     DvrAsked Asked(int dvr)
     {
         CDvrSimulator& dvrSim = Simulator(dvr);

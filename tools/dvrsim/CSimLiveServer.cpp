@@ -179,8 +179,18 @@ void CSimLiveServer::SetRefusing(bool refuse)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_refusing = refuse;
     }
+    // A refusal resets the connections it ends: closed from this end they
+    // would wait out TIME_WAIT on the port, which a switch-off then could
+    // not hold.
     if (refuse)
-        CloseLiveClients();
+        Post([this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto& client : m_clients)
+                if (client->fd >= 0) {
+                    SimPortHold::ResetOnClose(client->fd);
+                    CloseClient(*client);
+                }
+        });
 }
 
 bool CSimLiveServer::Refusing() const
@@ -493,8 +503,10 @@ void CSimLiveServer::AcceptClient()
             client->control = control;
     }
     m_clients.push_back(std::move(client));
-    if (m_clients.back()->control < 0 || m_config.closeOnAccept || m_refusing)
+    if (m_clients.back()->control < 0 || m_config.closeOnAccept || m_refusing) {
+        SimPortHold::ResetOnClose(fd);
         CloseClient(*m_clients.back());
+    }
 }
 
 void CSimLiveServer::ReadClient(LiveClient& client)
