@@ -142,7 +142,10 @@ TEST_F(AlarmsXvfbTest, AMotionEventBlinksShowsItsCameraForItsSecondsAndStartsIts
     EXPECT_EQ(Shown(viewButtonArea), viewButton);
     EXPECT_EQ(view->m_functionMode, 0) << "a sensor event without live view leaves the view alone";
 
-    // Motion on camera 3 (channel 2): live view for its 3 seconds.
+    // Motion on camera 3 (channel 2): live view for its 3 seconds, which
+    // cannot start before the DVR sends it.
+    QElapsedTimer sinceSent;
+    sinceSent.start();
     simulator->SendPacket(CMD_DVR_TEXT, 0, {BYTE('!' - 32), 2, 24, 1, 1, 1, 0, 3, 'M', 'D'});
     ASSERT_TRUE(WaitUntil([&] { return view->m_eventViewActive; }, 15000));
     EXPECT_EQ(view->m_functionMode, 3);
@@ -151,8 +154,6 @@ TEST_F(AlarmsXvfbTest, AMotionEventBlinksShowsItsCameraForItsSecondsAndStartsIts
     CVideoPane& pane = view->m_panes[placed[0]];
     const QRect paneArea(pane.mapToGlobal(QPoint(CVideoPane::kFrame, CVideoPane::kFrame)),
                          pane.size() - QSize(2 * CVideoPane::kFrame, 2 * CVideoPane::kFrame));
-    QElapsedTimer shown;
-    shown.start();
     // The screen shows camera 3's picture where the pane is.
     EXPECT_TRUE(WaitUntil([&] { return TestPictureCamera(Shown(paneArea)) == 2; }, 10000));
     SaveShot("event-live-view.png");
@@ -166,7 +167,7 @@ TEST_F(AlarmsXvfbTest, AMotionEventBlinksShowsItsCameraForItsSecondsAndStartsIts
 
     // After its 3 seconds the event's camera goes.
     ASSERT_TRUE(WaitUntil([&] { return !view->m_eventViewActive; }, 8000));
-    EXPECT_GE(shown.elapsed(), 1500);
+    EXPECT_GE(sinceSent.elapsed(), 2500);
     EXPECT_TRUE(PlacedPanes(*view).empty());
     EXPECT_TRUE(WaitUntil([&] { return TestPictureCamera(Shown(paneArea)) != 2; }, 3000));
 }

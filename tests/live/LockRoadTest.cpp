@@ -213,6 +213,27 @@ protected:
         ClickSkinButton(view->m_btnPlayPause);
     }
 
+    // What a happening still brings (a returning DVR's reads, its Play, its
+    // live data and the cameras it is asked for) comes before the clicks:
+    // the view and what each DVR was asked stay the same over a round trip
+    // to each DVR, and each DVR logged in has its live data connected.
+    void Settle()
+    {
+        const bool settled = WaitUntil([&] {
+            const ViewShows before = Now();
+            const DvrAsked a = Asked(kWatched), b = Asked(kOther);
+            for (int dvr : {kWatched, kOther})
+                AllSentReached(dvr);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            for (int dvr : {kWatched, kOther})
+                if (NodeLoggedIn(dvr) && Session(dvr) && !(Session(dvr)->GetStateFlags() & DSF_LIVE_CONNECTED))
+                    return false;
+            return Now() == before && Asked(kWatched) == a && Asked(kOther) == b;
+        }, 15000);
+        ASSERT_TRUE(settled) << "the view and the DVRs do not settle: " << DescribedInFull();
+    }
+
     void Happen(const LockRow& row)
     {
         switch (row.happening) {
@@ -303,8 +324,7 @@ TEST_P(LockRoadTest, NothingThatHappensWhileLockedOpensTheConsole)
     EXPECT_EQ(EnabledControls(), "") << "greyed after it: " << DescribedInFull();
     EXPECT_TRUE(view->ControlsEnabledWhileLocked().empty());
 
-    for (int dvr : {kWatched, kOther})
-        ASSERT_NO_FATAL_FAILURE(AllSentReached(dvr));
+    ASSERT_NO_FATAL_FAILURE(Settle());
     const ViewShows shown = Now();
     const DvrAsked askedA = Asked(kWatched), askedB = Asked(kOther);
     bool fullScreenOpened = false;
