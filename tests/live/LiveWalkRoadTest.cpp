@@ -1258,16 +1258,36 @@ protected:
     // downloads the program schedules by itself, and the cameras it streams.
     std::string AskedOf(int dvr)
     {
+        // The program's own timers send some commands again by themselves:
+        // the live port (a new one) whenever the live data connects again
+        // after a refusal's or a loss's pause, which a stranger cannot bring
+        // about but through the cameras asked (counted below); the stream
+        // mask again as the live data connects; and the live sound's camera
+        // every few seconds while it is quiet. Of the last two the last one
+        // counts, not how often it came: a stranger who showed other
+        // cameras or chose another sound changes what was last sent.
         std::map<WORD, int> counts;
-        for (const CDvrSimulator::Packet& packet : Simulator(dvr).Received())
-            if (packet.command != CMD_KEEP_ALIVE && packet.command != CMD_STATUS_RECORD && packet.command != CMD_LOG_PAGE &&
-                packet.command != CMD_LOG_PAGE_EXT)
+        std::map<WORD, std::vector<BYTE>> last;
+        for (const CDvrSimulator::Packet& packet : Simulator(dvr).Received()) {
+            if (packet.command == CMD_AUDIO_CHANNEL || packet.command == CMD_LIVE_STREAM_MASK)
+                last[packet.command] = packet.payload;
+            else if (packet.command != CMD_KEEP_ALIVE && packet.command != CMD_STATUS_RECORD && packet.command != CMD_LOG_PAGE &&
+                     packet.command != CMD_LOG_PAGE_EXT && packet.command != CMD_LIVE_PORT)
                 ++counts[packet.command];
+        }
         char line[32];
         std::string text;
         for (const auto& [command, count] : counts) {
             std::snprintf(line, sizeof line, " %04X x%d", unsigned(command), count);
             text += line;
+        }
+        for (const auto& [command, payload] : last) {
+            std::snprintf(line, sizeof line, " %04X last", unsigned(command));
+            text += line;
+            for (BYTE b : payload) {
+                std::snprintf(line, sizeof line, " %02X", unsigned(b));
+                text += line;
+            }
         }
         std::snprintf(line, sizeof line, ", cameras %04X", unsigned(AskedCameras(dvr)));
         return text + line;
