@@ -1842,6 +1842,13 @@ const Sequence kSequences[] = {
     // could not be switched off ("port ... cannot be held: Address already
     // in use"): the connections its refusal closed held the port.
     {"RestartOfADvrThatRefusedLive", 0, {Step::RefuseA, Step::RestartA, Step::AllowA, Step::ShowA}, kA},
+    // Found by the soak (seed 3003): DVR 10's live connection closed by
+    // its Control, DVR 11 shown and gone (Play off), then DVR 10's event:
+    // its live view opened the connection again, whose arrival asked the
+    // DVR for the cameras Play/Pause showed, none ("DVR 10 is not asked
+    // for the cameras on screen ... asked 0000" after EventA).
+    {"EventOfADvrWhoseLiveWasClosedWithPlayOff", 0,
+     {Step::ControlTab, Step::SetupOk, Step::ShowB, Step::SwitchOffB, Step::EventA}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
