@@ -1849,6 +1849,12 @@ const Sequence kSequences[] = {
     // for the cameras on screen ... asked 0000" after EventA).
     {"EventOfADvrWhoseLiveWasClosedWithPlayOff", 0,
      {Step::ControlTab, Step::SetupOk, Step::ShowB, Step::SwitchOffB, Step::EventA}},
+    // Found by the soak (seed 3031): the favourite's DVRs logged out by hand
+    // under the E-Map Screen, then the Live View tab: the buttons kept the
+    // cameras counted before, so full screen opened with nothing to show
+    // ("in full screen: no pane is placed" after FullScreenOpen).
+    {"FavouritesDvrsLoggedOutUnderTheEMapScreenThenFullScreen", 0,
+     {Step::Favorite, Step::EMapScreen, Step::LogoutA, Step::LogoutB, Step::LiveTab, Step::FullScreenOpen}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
