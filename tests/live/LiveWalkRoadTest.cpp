@@ -1256,12 +1256,18 @@ protected:
     // What the DVR was asked that a control can cause: every command but
     // the keep-alives, the status requests and the pages of the log
     // downloads the program schedules by itself, and the cameras it streams.
+    // A DVR that refused live video is asked for its live connection again
+    // on the program's own schedule (at a status answer once its retry
+    // pause is over, and the walk's round trips ask for status): that
+    // connection's port and stream mask are left out, its cameras not.
     std::string AskedOf(int dvr)
     {
+        const bool ownRetries = refused[Slot(dvr)];
         std::map<WORD, int> counts;
         for (const CDvrSimulator::Packet& packet : Simulator(dvr).Received())
             if (packet.command != CMD_KEEP_ALIVE && packet.command != CMD_STATUS_RECORD && packet.command != CMD_LOG_PAGE &&
-                packet.command != CMD_LOG_PAGE_EXT)
+                packet.command != CMD_LOG_PAGE_EXT &&
+                !(ownRetries && (packet.command == CMD_LIVE_PORT || packet.command == CMD_LIVE_STREAM_MASK)))
                 ++counts[packet.command];
         char line[32];
         std::string text;
