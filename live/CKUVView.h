@@ -401,6 +401,8 @@ public:
     void OnSpeedSlider();
     void OnRemoteController(LPARAM event);
     void OnPlayPause(LPARAM event);
+    // The shown panes' sessions asked for their cameras (play) or for none.
+    void AskShownCameras(bool play);
     void OnMessageButton(LPARAM event);
     void OnPtzFunction(UINT id, LPARAM event);
     void OnPtzPad(UINT id, LPARAM event);  // message 3110

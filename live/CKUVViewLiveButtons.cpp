@@ -20,6 +20,11 @@
 void CKUVView::OnPlayPause(LPARAM event)
 {
     (void)event;  // the button's check state says what to do
+    AskShownCameras(m_btnPlayPause.GetCheck() != 0);
+}
+
+void CKUVView::AskShownCameras(bool play)
+{
     TreeItemData* node = m_treePanel ? m_treePanel->SelectedNode() : nullptr;
     if (!node)
         return;
@@ -30,7 +35,6 @@ void CKUVView::OnPlayPause(LPARAM event)
         selection = m_treePanel->FavoritePane()->GetPaneChannels(m_shownMask, -1);
     else
         return;
-    const bool play = m_btnPlayPause.GetCheck() != 0;
     const int count = std::min(selection.count, TargetSessionLists[0].count);
     for (int i = 0; i < count && i < PaneChannelSelection::kSessions; ++i)
         if (CAppDvrSession* session = selection.sessions[i])

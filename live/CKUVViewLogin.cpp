@@ -422,8 +422,11 @@ void CKUVView::OnActiveSessionConnected(int sessionId)
     const TargetSessionList& live = TargetSessionLists[0];
     for (int k = 0; k < live.count && k < 25; ++k)
         if (live.ids[k] == sessionId) {
-            // The Play/Pause logic asks the session for its channels again.
-            OnPlayPause(0);
+            // The session is asked for its shown channels again: those
+            // Play/Pause plays, or an event's live view, which plays
+            // whatever Play/Pause shows (it opened with Play off when the
+            // DVR shown before had gone).
+            AskShownCameras(m_btnPlayPause.GetCheck() != 0 || (m_eventViewActive && m_functionMode == 3));
             return;
         }
 }

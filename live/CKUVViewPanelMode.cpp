@@ -111,6 +111,10 @@ void CKUVView::OnViewScreen()
     if (m_functionMode != 3) {
         AssignLiveChannels(kConsumerView);
         SetTargetSessions();
+        // The buttons follow the target's cameras as counted now: its DVRs
+        // may have gone while a page lay over the panes (SetPanelMode drew
+        // them from the count before).
+        UpdateCameraButtons();
         PostMessage(UM_RESTORE_SPLIT, 3, 0);
         return;
     }

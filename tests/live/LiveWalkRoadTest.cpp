@@ -1256,6 +1256,9 @@ protected:
     // What the DVR was asked that a control can cause: every command but
     // the keep-alives, the status requests and the pages of the log
     // downloads the program schedules by itself, and the cameras it streams.
+    // A DVR that refused live video is asked for its live connection again
+    // on the program's own schedule (at a status answer once its retry
+    // pause is over, and the walk's round trips ask for status).
     std::string AskedOf(int dvr)
     {
         // The program's own timers send some commands again by themselves:
@@ -1862,6 +1865,19 @@ const Sequence kSequences[] = {
     // could not be switched off ("port ... cannot be held: Address already
     // in use"): the connections its refusal closed held the port.
     {"RestartOfADvrThatRefusedLive", 0, {Step::RefuseA, Step::RestartA, Step::AllowA, Step::ShowA}, kA},
+    // Found by the soak (seed 3003): DVR 10's live connection closed by
+    // its Control, DVR 11 shown and gone (Play off), then DVR 10's event:
+    // its live view opened the connection again, whose arrival asked the
+    // DVR for the cameras Play/Pause showed, none ("DVR 10 is not asked
+    // for the cameras on screen ... asked 0000" after EventA).
+    {"EventOfADvrWhoseLiveWasClosedWithPlayOff", 0,
+     {Step::ControlTab, Step::SetupOk, Step::ShowB, Step::SwitchOffB, Step::EventA}},
+    // Found by the soak (seed 3031): the favourite's DVRs logged out by hand
+    // under the E-Map Screen, then the Live View tab: the buttons kept the
+    // cameras counted before, so full screen opened with nothing to show
+    // ("in full screen: no pane is placed" after FullScreenOpen).
+    {"FavouritesDvrsLoggedOutUnderTheEMapScreenThenFullScreen", 0,
+     {Step::Favorite, Step::EMapScreen, Step::LogoutA, Step::LogoutB, Step::LiveTab, Step::FullScreenOpen}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
