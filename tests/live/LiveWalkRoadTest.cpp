@@ -1400,9 +1400,14 @@ protected:
         std::string state, asked[2];
         auto observed = [&] { return LockedViewState() + AskedOf(kA) + AskedOf(kB); };
         auto liveConnected = [&] {
-            for (int dvr : {kA, kB})
+            for (int dvr : {kA, kB}) {
+                // A login under way (a DVR shown or an accepted setup asks
+                // for it) comes first as well.
+                if (Session(dvr) && Session(dvr)->IsConnecting())
+                    return false;
                 if (NodeLoggedIn(dvr) && !refused[Slot(dvr)] && Session(dvr) && !(Session(dvr)->GetStateFlags() & DSF_LIVE_CONNECTED))
                     return false;
+            }
             return true;
         };
         const bool settled = WaitUntil([&] {
