@@ -495,7 +495,19 @@ void CKUVView::OnRestoreSplit(int action)
         case 4:
             button = !dvrTarget ? kSplitButton + 4 : dvrChannels < 8 ? kSplitButton + 2 : dvrChannels < 16 ? kSplitButton + 3 : kSplitButton + 4;
             break;
-        case 5: button = dvrTarget ? kSplitButton : kSplitButton + 5; break;
+        case 5:
+            if (dvrTarget) {
+                // A DVR has no 25 panes (a favourite's level left for one
+                // of its DVRs): every camera of the DVR, as its first
+                // choice shows them. The custom level's press lays them
+                // out only from another level.
+                m_shownMask = m_availableMask;
+                m_splitLevelIndex = -1;
+                button = kSplitButton;
+            } else {
+                button = kSplitButton + 5;
+            }
+            break;
         default: button = kSplitButton; break;
         }
         RunButtonHandler(button);

@@ -257,12 +257,14 @@ TEST_F(LiveTargetTest, ApplyingTheSplitLevelAgainPicksTheHandlerByChannelCount)
         TreeItemData* node;
         int level;
         UINT handler;
-        int indexAfter;  // before the handler (the stubbed handler keeps it)
+        // Before the handler (the stubbed handler keeps it); never the
+        // level of the handler, whose press would then lay nothing out.
+        int indexAfter;
     };
     const Case cases[] = {
         {&nodes[2], -1, 3015, -1}, {&nodes[2], 0, 3015, 1}, {&nodes[2], 1, 3016, 2},  {&nodes[2], 2, 3017, 3},
         {&nodes[0], 3, 3017, 4},   {&nodes[1], 3, 3018, 4}, {&nodes[0], 4, 3017, 5},  {&nodes[1], 4, 3018, 5},
-        {&nodes[2], 4, 3019, 5},   {&nodes[2], 5, 3015, 0}, {&favourite, 5, 3020, 0},
+        {&nodes[2], 4, 3019, 5},   {&nodes[2], 5, 3015, -1}, {&favourite, 5, 3020, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " node " << (c.node - nodes));

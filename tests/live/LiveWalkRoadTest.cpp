@@ -1883,6 +1883,13 @@ const Sequence kSequences[] = {
     // ("in full screen: no pane is placed" after FullScreenOpen).
     {"FavouritesDvrsLoggedOutUnderTheEMapScreenThenFullScreen", 0,
      {Step::Favorite, Step::EMapScreen, Step::LogoutA, Step::LogoutB, Step::LiveTab, Step::FullScreenOpen}},
+    // Found by the soak (seed 4028): the favourite at 25 panes, then
+    // Playback (on its first DVR, the Open File dialog cancelled) and the
+    // Live View tab: the DVR was asked for its cameras with no pane laid
+    // out ("DVR 10 is not asked for the cameras on screen ... level 0,
+    // panes; DVR 10 logged in, asked 000F, on screen 0000" after LiveTab).
+    {"FavouriteAt25PanesThenPlaybackCancelledThenLiveView", 0,
+     {Step::Favorite, Step::Split25, Step::PlaybackCancel, Step::LiveTab}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
