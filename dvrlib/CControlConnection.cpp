@@ -855,7 +855,12 @@ void CControlConnection::OnTransferData()
 
 bool CControlConnection::IsConfigReadUnderWay(DWORD setupId) const
 {
-    return m_configReading && m_configReadId == setupId && GetTickCount() - m_configReadAsked < ConfigReadWaitMs.load();
+    return IsConfigReadUnderWay() && m_configReadId == setupId;
+}
+
+bool CControlConnection::IsConfigReadUnderWay() const
+{
+    return m_configReading && GetTickCount() - m_configReadAsked < ConfigReadWaitMs.load();
 }
 
 void CControlConnection::SetConfigReadWait(unsigned ms)

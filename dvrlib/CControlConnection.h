@@ -77,6 +77,8 @@ public:
     // left unanswered for kConfigReadWaitMs is no longer under way, so the
     // next ask sends it again.
     bool IsConfigReadUnderWay(DWORD setupId) const;
+    // The same for any setup id.
+    bool IsConfigReadUnderWay() const;
     static constexpr unsigned kConfigReadWaitMs = 15000;
     // The wait for a configuration read (tests shorten it); 0 restores
     // kConfigReadWaitMs.

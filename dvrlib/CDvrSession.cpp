@@ -945,6 +945,11 @@ BOOL CDvrSession::RequestConfig(DWORD setupId)
     return TRUE;
 }
 
+bool CDvrSession::IsConfigReadUnderWay() const
+{
+    return m_control && m_control->IsConfigReadUnderWay();
+}
+
 BOOL CDvrSession::WriteConfig(const DvrConfigBlock* block)
 {
     if (!IsLoggedIn() || !block || !m_control)

@@ -214,6 +214,9 @@ public:
     // Playback, configuration, logs and the event listener.
     BOOL OpenRemoteFile(const char* name16);
     BOOL RequestConfig(DWORD setupId);
+    // A configuration read is under way: parts of it are still to be asked
+    // for or answered.
+    bool IsConfigReadUnderWay() const;
     BOOL RequestDvrLogPage(int kind);
     BOOL RequestDvrLogPageExt(int kind);
     void StopPlayback();

@@ -162,6 +162,10 @@ public:
     bool IsConnecting() const { return m_connecting != 0; }
     bool IsReconnectArmed() const { return m_reconnectArmed != 0; }
     bool IsLiveRunning() const { return m_liveRunning.load() != 0; }
+    // A live connection lost or refused waits for its pause to try again.
+    bool IsLiveRetryArmed() const { return m_liveRetryArmed.load(); }
+    // The recorded-file list was asked for and its last page is still to come.
+    bool IsFileListPending() const { return m_fileListPending != 0; }
     const ConnectionRecord& GetConnectionRecord() const { return m_connection; }
     // The connection record filled by the caller (connection test).
     void SetConnectionRecord(const ConnectionRecord& record) { m_connection = record; }

@@ -1388,43 +1388,111 @@ protected:
         return opened;
     }
 
+    // What the program still does by itself, for each DVR: a login under
+    // way (a DVR shown or an accepted setup asks for one); a live connection
+    // started and not yet up (the login's, or one a DVR's return or the
+    // view's cameras opened: its port announced and its stream mask sent);
+    // a retry of a live connection lost, or refused by a DVR that gives
+    // live video again, waiting for its pause; a login again after a loss
+    // waiting for its pause while the DVR is on; the configuration or the
+    // recorded-file list asked for with parts still to come (a round trip
+    // reaches the DVR, but the answers before its own may still be on
+    // their way back, with the next ask they bring). A live connection closed (Control on
+    // another DVR, a DVR nothing is shown of) stays closed until cameras are
+    // wanted, which a stranger's hand would show in what the DVR is asked.
+    std::string OwnWorkUnderWay()
+    {
+        std::string text;
+        for (int dvr : {kA, kB}) {
+            CAppDvrSession* session = Session(dvr);
+            if (!session)
+                continue;
+            const std::string name = " DVR " + std::to_string(dvr);
+            if (session->IsConnecting())
+                text += name + " logs in;";
+            else if (session->IsReconnectArmed() && !switchedOff[Slot(dvr)] && !handOut[Slot(dvr)])
+                text += name + " logs in again after its pause;";
+            if (!NodeLoggedIn(dvr))
+                continue;
+            if (session->IsConfigReadUnderWay())
+                text += name + " sends its configuration;";
+            if (session->IsFileListPending())
+                text += name + " sends its file list;";
+            if (refusing[Slot(dvr)])
+                continue;
+            const DWORD flags = session->GetStateFlags();
+            if ((flags & DSF_LIVE_STARTED) && !(flags & DSF_LIVE_CONNECTED))
+                text += name + " connects its live video;";
+            if (session->IsLiveRetryArmed())
+                text += name + " waits to open its live video again;";
+        }
+        return text;
+    }
+
+    // A rotation screen runs its countdown on a point it could not show
+    // (its DVR away, its cameras not there): it tries again each second.
+    bool RotationTriesAgain()
+    {
+        for (int screen = 0; screen < 3; ++screen)
+            if (CMonitorWindow* window = view->RotationScreen(screen); window && window->Bar()) {
+                const CFullScreenBar& bar = *window->Bar();
+                if (bar.IsCountdownRunning() && !bar.IsPaused() && bar.SecondsLeft() <= 1)
+                    return true;
+            }
+        return false;
+    }
+
     // Locked, a stranger tries every control (see StrangersHand): nothing
     // comes of it, neither on the view, nor on the DVRs, nor a window.
     void StrangerTriesTheLock(const std::string& after)
     {
         // What the step still brings (a DVR's return: its reads, its log,
-        // its streams and layout) comes first: the view and the DVRs stay as
-        // they are over a round trip to each DVR, and the live data of each
-        // DVR logged in that has not refused it is connected (its port announced and
-        // its stream mask sent: the login's, not the stranger's).
+        // its streams and layout) and what the program does on its own
+        // schedule come first: the view and the DVRs stay as they are over a
+        // round trip to each DVR, and the program's own work under way is
+        // done (see OwnWorkUnderWay). A rotation screen that waits for its
+        // point's cameras tries again each second: then the round trip
+        // spans one of its tries.
         std::string state, asked[2];
         auto observed = [&] { return LockedViewState() + AskedOf(kA) + AskedOf(kB); };
-        auto liveConnected = [&] {
-            for (int dvr : {kA, kB}) {
-                // A login under way (a DVR shown or an accepted setup asks
-                // for it) comes first as well.
-                if (Session(dvr) && Session(dvr)->IsConnecting())
-                    return false;
-                if (NodeLoggedIn(dvr) && !refused[Slot(dvr)] && Session(dvr) && !(Session(dvr)->GetStateFlags() & DSF_LIVE_CONNECTED))
-                    return false;
-            }
-            return true;
-        };
+        std::string lastBefore, lastAfter;
         const bool settled = WaitUntil([&] {
-            const std::string before = observed();
+            lastBefore = observed();
+            const auto began = std::chrono::steady_clock::now();
             for (int dvr : {kA, kB})
                 AllSentReached(dvr);
+            if (RotationTriesAgain())
+                WaitUntil([&] { return std::chrono::steady_clock::now() - began > std::chrono::milliseconds(1200); });
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            return liveConnected() && observed() == before;
-        }, 15000);
-        EXPECT_TRUE(settled) << "the view and the DVRs do not settle, " << after << ": " << DescribedInFull();
+            lastAfter = observed();
+            return OwnWorkUnderWay().empty() && lastAfter == lastBefore;
+        }, CAppDvrSession::kLiveRetryLongestMs + 15000);
+        EXPECT_TRUE(settled) << "the view and the DVRs do not settle, " << after << ": " << DescribedInFull()
+                             << "; still under way:" << OwnWorkUnderWay() << "\nbefore a round trip: "
+                             << lastBefore << "\nafter it:            " << lastAfter;
         state = LockedViewState();
         asked[0] = AskedOf(kA);
         asked[1] = AskedOf(kB);
+        // A rotation's countdown only goes down while the stranger's hand
+        // lasts shorter than its point's time left: its Next, Previous or a
+        // point chosen in its list start a point's time again, and show the
+        // same point again when there is one.
+        int secondsLeft[3] = {-1, -1, -1};
+        for (int screen = 0; screen < 3; ++screen)
+            if (CMonitorWindow* window = view->RotationScreen(screen); window && window->Bar() && window->Bar()->IsCountdownRunning() &&
+                                                                      !window->Bar()->IsPaused())
+                secondsLeft[screen] = window->Bar()->SecondsLeft();
+        const auto handBegan = std::chrono::steady_clock::now();
         const std::string opened = StrangersHand();
         for (int dvr : {kA, kB})
             ASSERT_NO_FATAL_FAILURE(AllSentReached(dvr));
+        const auto handSeconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - handBegan).count();
+        for (int screen = 0; screen < 3; ++screen)
+            if (CMonitorWindow* window = view->RotationScreen(screen); window && window->Bar() && secondsLeft[screen] > handSeconds + 2) {
+                EXPECT_LE(window->Bar()->SecondsLeft(), secondsLeft[screen])
+                    << "a stranger's input on the locked console started the rotation's point again, " << after << ": " << DescribedInFull();
+            }
         EXPECT_EQ(opened, "") << "a stranger's input on the locked console opened windows, " << after << ": " << DescribedInFull();
         EXPECT_EQ(LockedViewState(), state) << "a stranger's input on the locked console changed the view, " << after << ": "
                                             << DescribedInFull();
