@@ -82,7 +82,7 @@ TEST_F(UpdateDialogTest, ASignedUpdateIsInstalledAndTheNewProgramStarts)
     EXPECT_NE(GlobalOptions.m_AutoLogon & kAutoLogonExitBit, 0);
 
     ASSERT_TRUE(WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kStartTimeoutMs))
-        << "programs of the installation still running: " << m_install.ProgramsRunning().size()
+        << "programs of the installation still running: " << m_install.DescribeProgramsRunning()
         << "; helper's report: " << ReadFile(m_install.ReportPath()).toStdString();
     EXPECT_EQ(m_install.StartedProgram(), "new");
     EXPECT_EQ(ReadFile(m_install.ProgramPath()), program);

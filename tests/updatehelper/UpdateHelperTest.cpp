@@ -37,7 +37,8 @@ protected:
         helper.start(m_install.HelperPath(), args);
         // A helper that never started or never ended has no exit code.
         const bool finished = helper.waitForFinished(kRunTimeoutMs);
-        EXPECT_TRUE(finished) << helper.errorString().toStdString();
+        EXPECT_TRUE(finished) << helper.errorString().toStdString()
+                              << "; programs of the installation still running: " << m_install.DescribeProgramsRunning();
         m_stderr = helper.readAllStandardError();
         return finished && helper.exitStatus() == QProcess::NormalExit ? helper.exitCode() : -1;
     }
@@ -48,7 +49,8 @@ protected:
     {
         if (WaitUntil([&] { return !m_install.StartedProgram().isEmpty(); }, kRunTimeoutMs))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no program started; helper's stderr: " << m_stderr.toStdString()
+        return ::testing::AssertionFailure() << "no program started; still running: " << m_install.DescribeProgramsRunning()
+                                             << "; helper's stderr: " << m_stderr.toStdString()
                                              << "; report: " << ReadFile(m_install.ReportPath()).toStdString();
     }
 

@@ -16,6 +16,7 @@
 #include <openssl/evp.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <signal.h>
@@ -136,6 +137,33 @@ public:
             }
         }
         return found;
+    }
+
+    // What each program still running is doing, for a failure message:
+    // "kuv-update (pid 812): state D, 2 of 61034 ms on a processor, waiting
+    // in <kernel function>; ..." A program long alive with little processor
+    // time was held off; its state and wait channel say by what.
+    std::string DescribeProgramsRunning() const
+    {
+        std::string text;
+        const long ticks = ::sysconf(_SC_CLK_TCK);
+        const double uptimeMs = 1000.0 * ReadFile(QStringLiteral("/proc/uptime")).split(' ').value(0).toDouble();
+        for (const pid_t pid : ProgramsRunning()) {
+            const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+            const QByteArray stat = ReadFile(proc + "stat");
+            // The fields after the command's closing parenthesis: state is
+            // the first, utime and stime the 12th and 13th, starttime the 20th.
+            const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() < 20)
+                continue;
+            const long long cpuMs = (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ticks;
+            const long long aliveMs = (long long)(uptimeMs - fields[19].toDouble() * 1000 / ticks);
+            text += ReadFile(proc + "comm").trimmed().toStdString() + " (pid " + std::to_string(pid) + "): state "
+                    + fields[0].toStdString() + ", " + std::to_string(cpuMs) + " of " + std::to_string(aliveMs)
+                    + " ms on a processor, waiting in " + ReadFile(proc + "wchan").toStdString()
+                    + "; kernel stack: " + ReadFile(proc + "stack").left(400).replace('\n', " | ").toStdString() + "; ";
+        }
+        return text.empty() ? "none" : text;
     }
 
     QString Root() const { return m_root.path(); }
