@@ -53,8 +53,23 @@ void CControlConnection::StartConnect()
     }
 }
 
+namespace {
+
+// The asks of an index read: the open's answer asks for the last block,
+// each block's for the one before it.
+bool AsksForIndex(WORD command)
+{
+    return command == CMD_OPEN_FILE || command == CMD_INDEX_BLOCK;
+}
+
+}  // namespace
+
 int CControlConnection::SendPacket(WORD command, WORD status, DWORD length, const void* payload)
 {
+    if (AsksForIndex(command)) {
+        m_indexAskedNow = true;
+        m_indexAwaited = true;
+    }
     std::vector<BYTE> buffer(PacketHeader::kSize + length);
     PacketHeader header;
     header.command = command;
@@ -175,6 +190,19 @@ void CControlConnection::ReceivePacket()
 int CControlConnection::DispatchReply()
 {
     const WORD status = m_header.status;
+    // An index read's answer ends its wait unless its handling asks for the
+    // next block (the handling may also end the connection).
+    struct IndexAnswer {
+        CControlConnection& connection;
+        const std::weak_ptr<int> alive;
+        const bool answered;
+        ~IndexAnswer()
+        {
+            if (answered && !alive.expired() && !connection.m_indexAskedNow)
+                connection.m_indexAwaited = false;
+        }
+    } indexAnswer{*this, m_lifetime, AsksForIndex(m_header.command)};
+    m_indexAskedNow = false;
     switch (m_header.command) {
     case CMD_LOGIN:
         OnLoginReply();
@@ -408,6 +436,7 @@ void CControlConnection::DropConnection()
 {
     m_payload.reset();
     m_received = 0;
+    m_indexAwaited = false;
     StopTimers();
     m_socket.Close();
     ReportLost();

@@ -11,6 +11,7 @@
 #include "platform/CMessageTarget.h"
 #include "platform/WinTypes.h"
 
+#include <atomic>
 #include <memory>
 
 class CDvrSession;
@@ -61,6 +62,9 @@ public:
     // The recorded-file list of the last complete fetch (its count is 0
     // while none is held).
     const RemoteFileList* GetRemoteFileList() const { return &m_fileList; }
+    // A file was opened and its index is still coming: the open's answer
+    // asks for the last index block, each block for the one before it.
+    bool IsIndexReadUnderWay() const { return m_indexAwaited.load(); }
     // The configuration being read; its setup id is kept big-endian.
     DvrConfigBlock* GetConfig() { return &m_config; }
     const DvrLogPaging& GetLogPaging() const { return m_logPaging; }
@@ -186,6 +190,10 @@ protected:
     RemoteFileList m_fileList;
     // The first entry asked for last: every page must get beyond it.
     DWORD m_fileRequested = 0;
+    // An index read's answer is awaited; set while its answer is handled
+    // when that asks for the next block.
+    std::atomic<bool> m_indexAwaited{false};
+    bool m_indexAskedNow = false;
     // The clip offset of the index block requested last.
     DWORD m_indexBlockOffset = 0;
     DvrConfigBlock m_config{};

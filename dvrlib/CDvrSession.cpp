@@ -950,6 +950,11 @@ bool CDvrSession::IsConfigReadUnderWay() const
     return m_control && m_control->IsConfigReadUnderWay();
 }
 
+bool CDvrSession::IsIndexReadUnderWay() const
+{
+    return m_control && m_control->IsIndexReadUnderWay();
+}
+
 BOOL CDvrSession::WriteConfig(const DvrConfigBlock* block)
 {
     if (!IsLoggedIn() || !block || !m_control)

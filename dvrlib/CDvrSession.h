@@ -217,6 +217,8 @@ public:
     // A configuration read is under way: parts of it are still to be asked
     // for or answered.
     bool IsConfigReadUnderWay() const;
+    // A remote file was opened and its index is still being read.
+    bool IsIndexReadUnderWay() const;
     BOOL RequestDvrLogPage(int kind);
     BOOL RequestDvrLogPageExt(int kind);
     void StopPlayback();

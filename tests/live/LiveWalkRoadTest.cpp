@@ -1269,13 +1269,17 @@ protected:
         // every few seconds while it is quiet. Of the last two the last one
         // counts, not how often it came: a stranger who showed other
         // cameras or chose another sound changes what was last sent.
+        // A recording that plays on asks for its pictures at its own pace;
+        // a stranger's hand on it would show in the other commands (open,
+        // stop, find) or in the view.
         std::map<WORD, int> counts;
         std::map<WORD, std::vector<BYTE>> last;
         for (const CDvrSimulator::Packet& packet : Simulator(dvr).Received()) {
             if (packet.command == CMD_AUDIO_CHANNEL || packet.command == CMD_LIVE_STREAM_MASK)
                 last[packet.command] = packet.payload;
             else if (packet.command != CMD_KEEP_ALIVE && packet.command != CMD_STATUS_RECORD && packet.command != CMD_LOG_PAGE &&
-                     packet.command != CMD_LOG_PAGE_EXT && packet.command != CMD_LIVE_PORT)
+                     packet.command != CMD_LOG_PAGE_EXT && packet.command != CMD_LIVE_PORT &&
+                     packet.command != CMD_PLAYBACK_DATA)
                 ++counts[packet.command];
         }
         char line[32];
@@ -1395,7 +1399,7 @@ protected:
     // a retry of a live connection lost, or refused by a DVR that gives
     // live video again, waiting for its pause; a login again after a loss
     // waiting for its pause while the DVR is on; the configuration or the
-    // recorded-file list asked for with parts still to come (a round trip
+    // recorded-file list or a recording's index asked for with parts still to come (a round trip
     // reaches the DVR, but the answers before its own may still be on
     // their way back, with the next ask they bring). A live connection closed (Control on
     // another DVR, a DVR nothing is shown of) stays closed until cameras are
@@ -1418,6 +1422,8 @@ protected:
                 text += name + " sends its configuration;";
             if (session->IsFileListPending())
                 text += name + " sends its file list;";
+            if (session->IsIndexReadUnderWay())
+                text += name + " sends the index of a recording;";
             if (refusing[Slot(dvr)])
                 continue;
             const DWORD flags = session->GetStateFlags();
