@@ -184,8 +184,9 @@ void CKUVView::ReleaseConsumer(int consumer)
 
 void CKUVView::AskAgainForRefusedLive()
 {
-    for (CAppDvrSession* session : TargetSessions(m_currentNode, m_currentLayout))
-        session->AskAgainForRefusedLive();
+    // A session with no camera on screen is not asked.
+    for (SessionEntry* entry : m_sessions)
+        entry->session->AskAgainForRefusedLive();
 }
 
 void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
