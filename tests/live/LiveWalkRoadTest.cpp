@@ -951,6 +951,11 @@ protected:
             EXPECT_NO_FATAL_FAILURE(AcceptSetup());
             storedDue = true;
             awaited = -1;
+            // A Manager's accepted setup makes the trees anew and logs every
+            // DVR in, one logged out by hand too: waited for here, or its
+            // login would land in the middle of a later step.
+            if (view->m_userRights & CKUVView::kUserLevelManager)
+                handOut[0] = handOut[1] = false;
             EXPECT_NO_FATAL_FAILURE(WaitForPresentLoggedIn());
             break;
         case Step::ClientRestart:
@@ -1896,6 +1901,8 @@ const Sequence kSequences[] = {
     // cameras on screen ... asked 0000, on screen 0002" after LiveTab).
     {"RotationScreenOfADvrThatRefusedLiveThenLiveView", 0,
      {Step::RotationOn, Step::SwitchOffB, Step::RefuseB, Step::SwitchOnB, Step::AllowB, Step::LiveTab}},
+    {"RotationScreenOfADvrThatRefusedLiveThenControlThenLiveView", 0,
+     {Step::RotationOn, Step::SwitchOffB, Step::RefuseB, Step::SwitchOnB, Step::AllowB, Step::ControlTab, Step::LiveTab}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
