@@ -181,6 +181,9 @@ public:
     bool m_rememberedTarget = false;
     // Set by the DVR tree's disconnect command: no reconnect timer.
     BYTE m_manualDisconnect = 0;
+    // After a refusal, the DVR is asked again for live video at the end of
+    // the pause that runs now (cameras were wanted meanwhile).
+    bool LiveAskPending() const { return m_liveRetryArmed.load() && m_liveRefused.load() && m_liveWantedAgain.load(); }
     // Key code of the last remote-controller key.
     BYTE m_lastRemoteKey = 0;
     // Receives UM_RECORD_LIST_READY.

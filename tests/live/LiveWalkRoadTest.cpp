@@ -1410,6 +1410,10 @@ protected:
                 // for it) comes first as well.
                 if (Session(dvr) && Session(dvr)->IsConnecting())
                     return false;
+                // So does the ask for live video again that ends a refusal's
+                // pause (the program's own, with cameras wanted meanwhile).
+                if (Session(dvr) && !refusing[Slot(dvr)] && Session(dvr)->LiveAskPending())
+                    return false;
                 if (NodeLoggedIn(dvr) && !refused[Slot(dvr)] && Session(dvr) && !(Session(dvr)->GetStateFlags() & DSF_LIVE_CONNECTED))
                     return false;
             }
@@ -1422,7 +1426,7 @@ protected:
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
             return liveConnected() && observed() == before;
-        }, 15000);
+        }, int(CAppDvrSession::kLiveRetryLongestMs) + 15000);
         EXPECT_TRUE(settled) << "the view and the DVRs do not settle, " << after << ": " << DescribedInFull();
         state = LockedViewState();
         asked[0] = AskedOf(kA);
@@ -1901,6 +1905,13 @@ const Sequence kSequences[] = {
     // cameras on screen ... asked 0000, on screen 0002" after LiveTab).
     {"RotationScreenOfADvrThatRefusedLiveThenLiveView", 0,
      {Step::RotationOn, Step::SwitchOffB, Step::RefuseB, Step::SwitchOnB, Step::AllowB, Step::LiveTab}},
+    // Found by the soak (seed 4036): DVR 11 shown, its event, the favourite
+    // and the E-Map Screen, then DVR 11 from the tree: its kept layout came
+    // back with no camera lent to its panes, so nothing was asked ("DVR 11
+    // is not asked for the cameras on screen ... asked 0000, on screen
+    // 000F" after ShowB).
+    {"DvrShownFromTheEMapScreenAfterItsEventAndTheFavourite", 0,
+     {Step::ShowB, Step::EventB, Step::Favorite, Step::ControlTab, Step::EMapScreen, Step::ShowB}, kB},
     {"RotationScreenOfADvrThatRefusedLiveThenControlThenLiveView", 0,
      {Step::RotationOn, Step::SwitchOffB, Step::RefuseB, Step::SwitchOnB, Step::AllowB, Step::ControlTab, Step::LiveTab}},
 };
