@@ -584,7 +584,8 @@ public:
     void OpenLiveTarget(TreeItemData* node, int code, bool fresh) override;
     // The Live View target list from the current node.
     void SetTargetSessions();
-    // Each DVR of the live target that refused its live video is asked
+    // Each DVR with cameras on screen (the live target's, a rotation
+    // screen's, the map's preview) that refused its live video is asked
     // again, within its retry pause.
     void AskAgainForRefusedLive();
     // Lends the target sessions' channels to a consumer (the view's is 1).

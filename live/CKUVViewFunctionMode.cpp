@@ -159,6 +159,10 @@ void CKUVView::OnFunctionTab(int mode)
         }
         SwitchFunctionMode(0);
         if (m_functionMode == 0) {
+            // Back in Live View a DVR on screen that refused its live video
+            // (a rotation screen's) is asked again, as over the View Screen;
+            // the target's DVRs are asked as their layout comes back.
+            AskAgainForRefusedLive();
             // A lost DVR that came back meanwhile is shown now; its selection
             // lays out the layout the operator left.
             if (m_treePanel && m_treePanel->DvrPane()->ShowAwaitedDvr())

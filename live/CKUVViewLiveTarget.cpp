@@ -184,8 +184,9 @@ void CKUVView::ReleaseConsumer(int consumer)
 
 void CKUVView::AskAgainForRefusedLive()
 {
-    for (CAppDvrSession* session : TargetSessions(m_currentNode, m_currentLayout))
-        session->AskAgainForRefusedLive();
+    // A session with no camera on screen is not asked.
+    for (SessionEntry* entry : m_sessions)
+        entry->session->AskAgainForRefusedLive();
 }
 
 void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
@@ -257,9 +258,14 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
                 } else {
                     PostMessage(UM_RESTORE_SPLIT, 2, 0);
                 }
-                if (code == kSelectDvr && m_panelMode > 0)
+                if (code == kSelectDvr && m_panelMode > 0) {
+                    // Leaving the page lets go of the channels just lent to
+                    // the panes: lent again for the layout posted above (a
+                    // kept layout is laid out with what is lent).
                     SetPanelMode(0);
-                else
+                    AssignLiveChannels(kConsumerView);
+                    SetTargetSessions();
+                } else
                     SetPanelMode(-1);
             } else if (fresh) {
                 SwitchFunctionMode(0);

@@ -951,6 +951,11 @@ protected:
             EXPECT_NO_FATAL_FAILURE(AcceptSetup());
             storedDue = true;
             awaited = -1;
+            // A Manager's accepted setup makes the trees anew and logs every
+            // DVR in, one logged out by hand too: waited for here, or its
+            // login would land in the middle of a later step.
+            if (view->m_userRights & CKUVView::kUserLevelManager)
+                handOut[0] = handOut[1] = false;
             EXPECT_NO_FATAL_FAILURE(WaitForPresentLoggedIn());
             break;
         case Step::ClientRestart:
@@ -1964,6 +1969,21 @@ const Sequence kSequences[] = {
     // panes; DVR 10 logged in, asked 000F, on screen 0000" after LiveTab).
     {"FavouriteAt25PanesThenPlaybackCancelledThenLiveView", 0,
      {Step::Favorite, Step::Split25, Step::PlaybackCancel, Step::LiveTab}},
+    // Found by the soak (seed 4049): the rotation screen's camera of a DVR
+    // that refused live video at its login and gives it again; the Live
+    // View tab asked only the shown DVR again ("DVR 11 is not asked for the
+    // cameras on screen ... asked 0000, on screen 0002" after LiveTab).
+    {"RotationScreenOfADvrThatRefusedLiveThenLiveView", 0,
+     {Step::RotationOn, Step::SwitchOffB, Step::RefuseB, Step::SwitchOnB, Step::AllowB, Step::LiveTab}},
+    // Found by the soak (seed 4036): DVR 11 shown, its event, the favourite
+    // and the E-Map Screen, then DVR 11 from the tree: its kept layout came
+    // back with no camera lent to its panes, so nothing was asked ("DVR 11
+    // is not asked for the cameras on screen ... asked 0000, on screen
+    // 000F" after ShowB).
+    {"DvrShownFromTheEMapScreenAfterItsEventAndTheFavourite", 0,
+     {Step::ShowB, Step::EventB, Step::Favorite, Step::ControlTab, Step::EMapScreen, Step::ShowB}, kB},
+    {"RotationScreenOfADvrThatRefusedLiveThenControlThenLiveView", 0,
+     {Step::RotationOn, Step::SwitchOffB, Step::RefuseB, Step::SwitchOnB, Step::AllowB, Step::ControlTab, Step::LiveTab}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
@@ -2076,6 +2096,28 @@ TEST_F(LiveWalkSoak, DISABLED_LongWalk)
     const char* seed = std::getenv("KUV_WALK_SEED");
     const char* steps = std::getenv("KUV_WALK_STEPS");
     RandomWalk(seed ? unsigned(std::strtoul(seed, nullptr, 10)) : 1u, steps ? std::atoi(steps) : 500);
+}
+
+// A row a failing walk printed, replayed without pasting it into the table:
+// KUV_WALK_ROW holds the row's text ({"Found", mode, {Step::..., ...}}).
+TEST_F(LiveWalkSoak, DISABLED_ReplayRow)
+{
+    const char* row = std::getenv("KUV_WALK_ROW");
+    ASSERT_NE(row, nullptr) << "KUV_WALK_ROW is not set";
+    const std::string text(row);
+    const std::size_t comma = text.find(',');
+    ASSERT_NE(comma, std::string::npos) << "not a row: " << text;
+    Sequence sequence{"Replayed", std::atoi(text.c_str() + comma + 1), {}};
+    const std::string prefix = "Step::";
+    for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) {
+        at += prefix.size();
+        const std::size_t end = text.find_first_of(",} ", at);
+        const std::string name = text.substr(at, end - at);
+        const auto info = std::find_if(std::begin(kSteps), std::end(kSteps), [&](const StepInfo& s) { return name == s.name; });
+        ASSERT_NE(info, std::end(kSteps)) << "no step " << name;
+        sequence.steps.push_back(info->step);
+    }
+    Walk(sequence);
 }
 
 }  // namespace
