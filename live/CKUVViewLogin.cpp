@@ -22,6 +22,7 @@
 #include "lang/OwnStrings.h"
 #include "panels/CDvrTreePane.h"
 #include "panels/CTreePanel.h"
+#include "remotesetup/CLogDownloadScheduler.h"
 #include "platform/CProfile.h"
 #include "platform/AppFolder.h"
 #include "platform/CBusyWait.h"
@@ -230,6 +231,11 @@ int CKUVView::LoadUserDvrs(int user)
     if (FAILED(dvrs.Open(user, statement)) || FAILED(dvrs.CountSelected(rows)))
         rows = 0;
 
+    // The log downloads still queued for the DVRs that stay are queued
+    // again in the new scheduler (their logins, which queued them, are not
+    // repeated).
+    const std::vector<int> queued = m_logScheduler ? m_logScheduler->Queue() : std::vector<int>();
+    std::vector<int> stayed;
     DeleteLogScheduler();
     CreateLogScheduler();
     std::vector<SessionEntry*> kept;
@@ -249,6 +255,7 @@ int CKUVView::LoadUserDvrs(int user)
             SessionEntry* entry = *it;
             kept.erase(it);
             m_sessions.push_back(entry);
+            stayed.push_back(entry->id);
             LoadSessionRow(*entry->session);
             if (entry->session->GetStateFlags() & DSF_LOGGED_IN)
                 entry->session->LoadEventActions();
@@ -258,6 +265,9 @@ int CKUVView::LoadUserDvrs(int user)
         if (dvrs.MoveNext() != S_OK)
             break;
     }
+    for (int id : queued)
+        if (std::find(stayed.begin(), stayed.end(), id) != stayed.end())
+            m_logScheduler->AddSession(id);
     // Kept sessions of DVRs the user no longer has end as at a logout.
     for (SessionEntry* entry : kept) {
         m_sessions.push_back(entry);

@@ -1982,6 +1982,11 @@ const Sequence kSequences[] = {
     // 000F" after ShowB).
     {"DvrShownFromTheEMapScreenAfterItsEventAndTheFavourite", 0,
      {Step::ShowB, Step::EventB, Step::Favorite, Step::ControlTab, Step::EMapScreen, Step::ShowB}, kB},
+    // Found by the soak (seeds 5013, 8057, 8134, 8140): an accepted Setup
+    // lost the log downloads still queued for the DVRs that stayed logged
+    // in, so their event log never came ("the DVR's event log is taken in"
+    // not within 30 s at EventSearchPlay).
+    {"EventLogOfADvrThatStayedLoggedInThroughSetup", 3, {Step::SetupOk, Step::EventSearchPlay}},
     {"RotationScreenOfADvrThatRefusedLiveThenControlThenLiveView", 0,
      {Step::RotationOn, Step::SwitchOffB, Step::RefuseB, Step::SwitchOnB, Step::AllowB, Step::ControlTab, Step::LiveTab}},
 };
