@@ -12,6 +12,7 @@
 #include "controls/ControlWindows.h"
 #include "controls/SkinResources.h"
 #include "lang/LanguageFile.h"
+#include "platform/CShowHold.h"
 #include "platform/AppFolder.h"
 #include "platform/CProfile.h"
 #include "platform/Picture.h"
@@ -55,6 +56,9 @@ CKUVView::CKUVView(QWidget* parent) : QWidget(parent), m_paneLock(CVideoPane::Pa
 
 CKUVView::~CKUVView()
 {
+    // Nothing waits for an unlock that will not come.
+    CShowHold::Drop();
+    CShowHold::SetJudge(nullptr);
     // A compaction stops between two steps; its copy goes.
     m_compactor.reset();
     KillTimer(kClockTimer);
@@ -158,6 +162,8 @@ void CKUVView::OnInitialUpdate()
     m_lockGate.SetFreeControls({&m_btnAbout, &m_btnMinimize, &m_btnExit, &m_btnLogin});
     m_lockGate.SetMoveHandle(this);
     m_lockGate.Install();
+    // What the program would show by itself on the locked console waits.
+    CShowHold::SetJudge([this](const QWidget* parent) { return m_lockGate.WouldHold(parent); });
     OpenEventTable();
     OpenJoystick();
     WatchDisplayChanges();

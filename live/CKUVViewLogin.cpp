@@ -28,6 +28,7 @@
 #include "platform/CBusyWait.h"
 #include "platform/CUninterruptible.h"
 #include "platform/CPrompt.h"
+#include "platform/CShowHold.h"
 #include "services/AppGlobals.h"
 #include "services/DatabasePreparation.h"
 #include "setup/CLoginDialog.h"
@@ -172,6 +173,8 @@ void CKUVView::UnlockClient(int user)
     const bool otherUser = user != m_userIndex;
     if (otherUser) {
         // Everything of the user who locked goes; the new user's comes.
+        // What waited to be shown to that user is not shown to this one.
+        CShowHold::Drop();
         DestroyMonitorWindows();
         OnSaveUserMode(0);
         CloseUserSessions();
@@ -214,6 +217,9 @@ void CKUVView::UnlockClient(int user)
     // now, opening what it would have opened.
     if (!otherUser && m_treePanel)
         m_treePanel->DvrPane()->ShowAwaitedDvr();
+    // The boxes and dialogs that waited for the unlock come now.
+    if (!otherUser)
+        CShowHold::Release();
 }
 
 bool CKUVView::ConfirmExitWithPassword(QWidget* frame)

@@ -1,9 +1,11 @@
 #include "live/CLockInputGate.h"
 
+#include "platform/CShowHold.h"
 #include "platform/OperatorInput.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDropEvent>
 #include <QMouseEvent>
 #include <QEvent>
@@ -163,20 +165,56 @@ bool CLockInputGate::KeepsOpen(const QWindow* native) const
     });
 }
 
-void CLockInputGate::NoteShown(QWidget* window)
+bool CLockInputGate::WouldHold(const QWidget* parent) const
 {
-    if (Holds(m_heldWindows, window) || IsFreeWindow(window))
-        return;
+    if (!m_closed)
+        return false;
     const int level = LoopLevel();
-    bool free = m_openerLevel >= 0 && level == m_openerLevel;
-    if (!free && m_inputLevel >= 0 && level == m_inputLevel) {
-        const QWidget* parent = window->parentWidget();
-        free = parent && IsFreeWindow(parent->window());
-    }
-    if (free)
+    if (m_openerLevel >= 0 && level == m_openerLevel)
+        return false;
+    return !(m_inputLevel >= 0 && level == m_inputLevel && parent && IsFreeWindow(parent->window()));
+}
+
+bool CLockInputGate::NoteShown(QWidget* window)
+{
+    if (IsFreeWindow(window))
+        return true;
+    if (Holds(m_heldWindows, window))
+        return false;
+    if (!WouldHold(window->parentWidget())) {
         m_freeWindows.emplace_back(window);
-    else
-        m_heldWindows.emplace_back(window);
+        return true;
+    }
+    m_heldWindows.emplace_back(window);
+    return false;
+}
+
+bool CLockInputGate::IsBox(const QWidget* window)
+{
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+        return false;
+    return window->isModal() || qobject_cast<const QDialog*>(window);
+}
+
+void CLockInputGate::HoldOffScreen(QWidget* window)
+{
+    // Called while the window is being shown, before it reaches the window
+    // system: nothing of it is on the screen or modal yet.
+    const QPointer<QWidget> held = window;
+    if (CShowHold::WaitForRelease() || !held)
+        return;
+    // Dropped: it ends as cancelled without ever being mapped.
+    held->setAttribute(Qt::WA_DontShowOnScreen, true);
+    QMetaObject::invokeMethod(
+        held,
+        [held] {
+            if (auto* dialog = qobject_cast<QDialog*>(held.data()))
+                dialog->reject();
+            else if (held)
+                held->close();
+        },
+        Qt::QueuedConnection);
 }
 
 void CLockInputGate::ArmInputOpener(const QWidget* target)
@@ -200,7 +238,10 @@ bool CLockInputGate::eventFilter(QObject* watched, QEvent* event)
     if (!m_closed)
         return false;
     if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-        NoteShown(static_cast<QWidget*>(watched));
+        auto* window = static_cast<QWidget*>(watched);
+        const bool alreadyThere = Holds(m_heldWindows, window);
+        if (!NoteShown(window) && !alreadyThere && IsBox(window))
+            HoldOffScreen(window);
         return false;
     }
     // The window system's close request comes to the widget's native window.

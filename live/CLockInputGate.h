@@ -15,6 +15,12 @@
 // A window already there when the gate closed never passes, nor one the
 // program opens by itself meanwhile; neither closes when the operator asks
 // the window system (the program may still close it).
+// A box the program opens by itself meanwhile (a dialog, a message box, a
+// chooser, any modal window) does not even come to the screen: its show
+// waits for the unlock (CShowHold), so it neither shows on the locked
+// console nor blocks the way back in; it appears at the unlock, or ends as
+// cancelled, unseen, when what waited is dropped. WouldHold tells the same
+// for a box of that parent asked now (the prompt's questions).
 //
 // The gate filters the application's events from Install on; installed
 // after any other application-wide filter that acts on input, it runs
@@ -58,6 +64,9 @@ public:
     void Close();
     void Open();
     bool IsClosed() const { return m_closed; }
+    // Whether a window with that parent, shown now, is one of the program's
+    // own while the gate is closed (not one a free control opens).
+    bool WouldHold(const QWidget* parent) const;
     // Whether input of that kind, sent to target, is kept from it now.
     bool Keeps(QObject* target, QEvent* event) const;
 
@@ -75,8 +84,12 @@ private:
     QWidget* ReceiverIn(const QWindow* native, const QEvent* event) const;
     // A window the operator asks to close (its title bar's button) stays.
     bool KeepsOpen(const QWindow* native) const;
-    // A window shown now: one of a free control's if it is opened as one.
-    void NoteShown(QWidget* window);
+    // A window shown now: one of a free control's if it is opened as one;
+    // false for a held one.
+    bool NoteShown(QWidget* window);
+    static bool IsBox(const QWidget* window);
+    // Keeps a box shown by the program off the screen until the unlock.
+    static void HoldOffScreen(QWidget* window);
     void ArmInputOpener(const QWidget* target);
 
     bool m_closed = false;

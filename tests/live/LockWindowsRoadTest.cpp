@@ -569,7 +569,8 @@ TEST_P(LockWindowsRoadTest, NoInputReachesAnythingWhileLockedAndTheWindowWorksAf
 INSTANTIATE_TEST_SUITE_P(Rows, LockWindowsRoadTest, ::testing::ValuesIn(kWindowRows),
                          [](const ::testing::TestParamInfo<WindowRow>& info) { return std::string(info.param.name); });
 
-// On the locked console a window the program shows by itself takes no input;
+// On the locked console a window (not a box) the program shows by itself
+// takes no input;
 // the login dialog the Login/Logout button opens takes the password typed
 // and OK clicked, and unlocks.
 TEST_F(LockedConsoleRoadTest, TheLoginButtonsDialogTakesInputAndAWindowShownMeanwhileTakesNone)
@@ -577,7 +578,7 @@ TEST_F(LockedConsoleRoadTest, TheLoginButtonsDialogTakesInputAndAWindowShownMean
     ASSERT_NO_FATAL_FAILURE(Start(kWindowRows[0]));
     ASSERT_NO_FATAL_FAILURE(Lock());
 
-    QDialog stray;
+    QWidget stray(nullptr, Qt::Window);
     auto* strayEdit = new QLineEdit(&stray);
     auto* strayButton = new QPushButton(QStringLiteral("Go"), &stray);
     strayButton->move(0, 40);
