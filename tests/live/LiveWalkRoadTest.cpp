@@ -22,7 +22,11 @@
 //   program (clicks, double and right clicks, Enter and a letter; the items
 //   of lists and trees) has no effect: no DVR is sent anything, the view
 //   and the user's stored view stay as they were, no window opens or
-//   closes; Open File opening under the lock fails the walk;
+//   closes; every live port and stream mask the DVR is asked for counts
+//   (a refusal's retry pause is waited out first);
+// - the program asks nothing of a locked console: a box, a chooser or a
+//   modal dialog of the view (Open File, Setup, ...) asked while locked
+//   fails the walk, whatever asked it; every ask is told in the log;
 // - after a start, a login, an unlock by another user or Setup OK, the
 //   user's stored DVR is the one chosen when it is logged in;
 // - after an unlock, the tabs are those of the mode the view is in;
