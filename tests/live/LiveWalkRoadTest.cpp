@@ -22,7 +22,11 @@
 //   program (clicks, double and right clicks, Enter and a letter; the items
 //   of lists and trees) has no effect: no DVR is sent anything, the view
 //   and the user's stored view stay as they were, no window opens or
-//   closes; Open File opening under the lock fails the walk;
+//   closes; every live port and stream mask the DVR is asked for counts
+//   (a refusal's retry pause is waited out first);
+// - the program asks nothing of a locked console: a box, a chooser or a
+//   modal dialog of the view (Open File, Setup, ...) asked while locked
+//   fails the walk, whatever asked it; every ask is told in the log;
 // - after a start, a login, an unlock by another user or Setup OK, the
 //   user's stored DVR is the one chosen when it is logged in;
 // - after an unlock, the tabs are those of the mode the view is in;
@@ -52,12 +56,16 @@
 // (one command line from QT_QPA_PLATFORM to the &).
 #include "EventListTestSupport.h"
 #include "LiveWalkSupport.h"
+#include "WalkPrompt.h"
 
 #include "CSimEventPusher.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
 #include "live/CFullScreenBar.h"
+#include "live/CDvrMessageDialog.h"
 #include "live/CFullScreenDialog.h"
+#include "live/CImagePrintDialog.h"
+#include "live/CRemoteControllerDialog.h"
 #include "live/PaneSplitModel.h"
 #include "panels/CEMapViewPanel.h"
 #include "panels/CEventInfoList.h"
@@ -67,6 +75,8 @@
 #include "playback/CEventSearchPage.h"
 #include "playback/CHeaderPaintListCtrl.h"
 #include "playback/COpenFileDialog.h"
+#include "playback/CSegmentSaveDialog.h"
+#include "playback/CSignatureDialog.h"
 #include "lang/ControlIds.h"
 #include "panels/EMapPoint.h"
 #include "remotesetup/CCameraSetupPage.h"
@@ -74,6 +84,7 @@
 #include "remotesetup/CSystemInfoPage.h"
 #include "services/CFavoriteLoader.h"
 #include "services/DvrLogFile.h"
+#include "update/CUpdateDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -312,11 +323,47 @@ protected:
     void SetUp() override
     {
         TwoDvrRoadTest::SetUp();
+        // Every box, chooser and modal dialog is kept with whether the
+        // console was locked (the program's restarts are never taken locked).
+        walkPrompt = std::make_shared<WalkPrompt>([this] { return frame && view && view->m_loginState == 2; });
+        prompt = walkPrompt;
+        CPrompt::SetHandler(prompt);
         COpenFileDialog::SetScript([this](COpenFileDialog& dialog) { AnswerOpenFile(dialog); });
+        CSetupDialog::SetScript([this](CSetupDialog& dialog) {
+            ++setupDialogs;
+            if (!walkPrompt->NoteDialog("Setup", dialog.windowTitle()) && acceptSetup)
+                dialog.OkButton()->click();
+        });
+        // The view's other modal dialogs are cancelled: no step asks for one.
+        CUpdateDialog::SetScript([this](CUpdateDialog& dialog) {
+            walkPrompt->NoteDialog("Update", dialog.windowTitle());
+            return int(IDCANCEL);
+        });
+        CRemoteControllerDialog::SetScript(
+            [this](CRemoteControllerDialog& dialog) { walkPrompt->NoteDialog("Remote Controller", dialog.windowTitle()); });
+        CDvrMessageDialog::SetScript([this](CDvrMessageDialog& dialog) { walkPrompt->NoteDialog("DVR message", dialog.windowTitle()); });
+        CImagePrintDialog::SetScript([this](CImagePrintDialog& dialog) {
+            walkPrompt->NoteDialog("Print", dialog.windowTitle());
+            return int(IDCANCEL);
+        });
+        CSegmentSaveDialog::SetScript([this](CSegmentSaveDialog& dialog) {
+            walkPrompt->NoteDialog("Save segment", dialog.windowTitle());
+            return int(IDCANCEL);
+        });
+        CSignatureDialog::SetScript([this](CSignatureDialog& dialog) {
+            walkPrompt->NoteDialog("Signature", dialog.windowTitle());
+            return int(IDCANCEL);
+        });
     }
     void TearDown() override
     {
         COpenFileDialog::SetScript(nullptr);
+        CUpdateDialog::SetScript(nullptr);
+        CRemoteControllerDialog::SetScript(nullptr);
+        CDvrMessageDialog::SetScript(nullptr);
+        CImagePrintDialog::SetScript(nullptr);
+        CSegmentSaveDialog::SetScript(nullptr);
+        CSignatureDialog::SetScript(nullptr);
         TwoDvrRoadTest::TearDown();
     }
 
@@ -407,7 +454,7 @@ protected:
     void AnswerOpenFile(COpenFileDialog& dialog)
     {
         ++openFileDialogs;
-        if (view->m_loginState == 2) {
+        if (walkPrompt->NoteDialog("Open File", dialog.windowTitle())) {
             ADD_FAILURE() << "Open File opened on the locked console: " << DescribedInFull();
             dialog.OnCancel();
             return;
@@ -947,8 +994,13 @@ protected:
             break;
         }
         case Step::SetupOk:
+        {
             NoteStoredModeRead(view->m_userIndex);
-            EXPECT_NO_FATAL_FAILURE(AcceptSetup());
+            const int opened = setupDialogs;
+            acceptSetup = true;
+            view->OnSetupButton();
+            acceptSetup = false;
+            EXPECT_EQ(setupDialogs, opened + 1) << "Setup opens";
             storedDue = true;
             awaited = -1;
             // A Manager's accepted setup makes the trees anew and logs every
@@ -958,6 +1010,7 @@ protected:
                 handOut[0] = handOut[1] = false;
             EXPECT_NO_FATAL_FAILURE(WaitForPresentLoggedIn());
             break;
+        }
         case Step::ClientRestart:
             frame.reset();
             view = nullptr;
@@ -1261,30 +1314,26 @@ protected:
     // What the DVR was asked that a control can cause: every command but
     // the keep-alives, the status requests and the pages of the log
     // downloads the program schedules by itself, and the cameras it streams.
-    // A DVR that refused live video is asked for its live connection again
-    // on the program's own schedule (at a status answer once its retry
-    // pause is over, and the walk's round trips ask for status).
     std::string AskedOf(int dvr)
     {
-        // The program's own timers send some commands again by themselves:
-        // the live port (a new one) whenever the live data connects again
-        // after a refusal's or a loss's pause, which a stranger cannot bring
-        // about but through the cameras asked (counted below); the stream
-        // mask again as the live data connects; and the live sound's camera
-        // every few seconds while it is quiet. Of the last two the last one
-        // counts, not how often it came: a stranger who showed other
-        // cameras or chose another sound changes what was last sent.
+        // Each ask counts, the live port and the stream mask too: a DVR that
+        // refused live video is asked again only when cameras of it are
+        // wanted (and never while its retry pause runs, which the check
+        // waits out first), and the stream mask goes again only with a live
+        // connection that comes up, which a live port asked for before it.
+        // Of the live sound's camera, which the program sends again every
+        // few seconds while it is quiet, the last one counts: a stranger who
+        // chose another sound changes what was last sent.
         // A recording that plays on asks for its pictures at its own pace;
         // a stranger's hand on it would show in the other commands (open,
         // stop, find) or in the view.
         std::map<WORD, int> counts;
         std::map<WORD, std::vector<BYTE>> last;
         for (const CDvrSimulator::Packet& packet : Simulator(dvr).Received()) {
-            if (packet.command == CMD_AUDIO_CHANNEL || packet.command == CMD_LIVE_STREAM_MASK)
+            if (packet.command == CMD_AUDIO_CHANNEL)
                 last[packet.command] = packet.payload;
             else if (packet.command != CMD_KEEP_ALIVE && packet.command != CMD_STATUS_RECORD && packet.command != CMD_LOG_PAGE &&
-                     packet.command != CMD_LOG_PAGE_EXT && packet.command != CMD_LIVE_PORT &&
-                     packet.command != CMD_PLAYBACK_DATA)
+                     packet.command != CMD_LOG_PAGE_EXT && packet.command != CMD_PLAYBACK_DATA)
                 ++counts[packet.command];
         }
         char line[32];
@@ -1400,9 +1449,9 @@ protected:
     // What the program still does by itself, for each DVR: a login under
     // way (a DVR shown or an accepted setup asks for one); a live connection
     // started and not yet up (the login's, or one a DVR's return or the
-    // view's cameras opened: its port announced and its stream mask sent);
-    // a retry of a live connection lost, or refused by a DVR that gives
-    // live video again, waiting for its pause; a login again after a loss
+    // view's cameras opened: its port announced and its stream mask sent),
+    // or asked of a DVR that refuses and not yet refused; a retry of a live
+    // connection lost or refused waiting for its pause; a login again after a loss
     // waiting for its pause while the DVR is on; the configuration or the
     // recorded-file list or a recording's index asked for with parts still to come (a round trip
     // reaches the DVR, but the answers before its own may still be on
@@ -1429,13 +1478,15 @@ protected:
                 text += name + " sends its file list;";
             if (session->IsIndexReadUnderWay())
                 text += name + " sends the index of a recording;";
-            if (refusing[Slot(dvr)])
-                continue;
             const DWORD flags = session->GetStateFlags();
             if ((flags & DSF_LIVE_STARTED) && !(flags & DSF_LIVE_CONNECTED))
-                text += name + " connects its live video;";
+                text += name + (refusing[Slot(dvr)] ? " is asked for its live video;" : " connects its live video;");
+            // After a refusal the pause's end asks the DVR again when cameras
+            // were wanted during it: a stranger's hand during the pause would
+            // show only then. Waited out, any ask of the DVR while the hand
+            // is at work is the hand's.
             if (session->IsLiveRetryArmed())
-                text += name + " waits to open its live video again;";
+                text += name + (refusing[Slot(dvr)] ? " waits out its refusal's pause;" : " waits to open its live video again;");
         }
         return text;
     }
@@ -1689,6 +1740,11 @@ protected:
             NoteShownAgain(step);
             if (!HasFailure() && view && step != Step::FullScreenClose)
                 CheckAfter(walked.back());
+            // Nothing was asked of a locked console, neither by the step nor
+            // by a stranger's hand after it.
+            const std::string lockedAsks = walkPrompt->LockedAsksFrom(asksChecked);
+            asksChecked = walkPrompt->AskCount();
+            EXPECT_EQ(lockedAsks, "") << "the program asked the locked console: " << (view ? DescribedInFull() : std::string());
         }
         if (!view)
             ADD_FAILURE() << "no view after " << where;
@@ -1741,6 +1797,10 @@ protected:
     enum class OpenFileAnswer { Cancel, File, EventSearch };
     OpenFileAnswer openFileAnswer = OpenFileAnswer::Cancel;
     int openFileDialogs = 0;
+    int setupDialogs = 0;
+    bool acceptSetup = false;  // the Setup dialog's OK, for the step that asks for it
+    std::shared_ptr<WalkPrompt> walkPrompt;
+    std::size_t asksChecked = 0;  // the prompt's asks looked at after the steps so far
 
     // What the walk did that the checks need.
     int storedMode = 0;

@@ -1,6 +1,8 @@
 // Every window of the program on a locked console, on the real main window
 // with two DVRs of 16 cameras on loopback: alice watches DVR 10's cameras
-// 5-8, opens a window (or holds the joystick) and locks. Then every visible
+// 5-8, opens a window (or holds the joystick, or uses a modal dialog, which
+// takes the Login/Logout button away while it is open, and closes it) and
+// locks. Then every visible
 // enabled control of that window is clicked, double-clicked, right-clicked,
 // turned with the wheel and given keys, as the window system delivers them
 // to the widget under the point: neither DVR is asked for anything (the
@@ -55,8 +57,8 @@ const WindowRow kWindowRows[] = {
     {"EventWindowOnTheSecondMonitor", LockedWindow::EventWindow},
     {"PresetPopup", LockedWindow::PresetPopup},
     {"PtzKeypadPopup", LockedWindow::KeypadPopup},
-    {"RemoteControllerLeftOpen", LockedWindow::RemoteController},
-    {"SetupDialogWithACellEditorOpen", LockedWindow::SetupDialog},
+    {"RemoteControllerKeyThenClosed", LockedWindow::RemoteController},
+    {"SetupAcceptedWithACellEditorOpen", LockedWindow::SetupDialog},
     {"Joystick", LockedWindow::Joystick},
 };
 
@@ -88,6 +90,19 @@ struct LockedConsoleState {
     std::string window;  // what the row's window shows and holds
     bool operator==(const LockedConsoleState&) const = default;
 };
+
+// The node of that label, its parents opened on the way.
+HTREEITEM FindOpening(CTreeCtrl& tree, HTREEITEM parent, const QString& label)
+{
+    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item)) {
+        if (tree.GetItemText(item) == label)
+            return item;
+        tree.Expand(item, TVE_EXPAND);
+        if (HTREEITEM found = FindOpening(tree, item, label))
+            return found;
+    }
+    return nullptr;
+}
 
 class LockedConsoleRoadTest : public TwoDvrRoadTest {
 protected:
@@ -179,12 +194,72 @@ protected:
         case LockedWindow::KeypadPopup:
             view->RunButtonHandler(3108);
             return view->m_ptzKeypad;
-        case LockedWindow::RemoteController:
-        case LockedWindow::SetupDialog:
+        case LockedWindow::RemoteController: {
+            // A key for DVR 10, and the window closed: the view reads the
+            // DVR again, which is waited for; the main window stays, with
+            // whatever the key's tip left on screen.
+            Simulator(kShownDvr).ClearReceived();
+            EXPECT_TRUE(PressRemoteKey());
+            EXPECT_TRUE(WaitUntil([&] { return Simulator(kShownDvr).CountReceived(CMD_DVR_INFO) > 0; })) << "the DVR is not read again";
+            return view->window();
+        }
+        case LockedWindow::SetupDialog: {
+            // DVR 10's port in the cell editor, and OK: the trees are made
+            // again and the DVRs kept; locked once DVR 10's pictures and
+            // every DVR's event log are back.
+            bool ran = false;
+            CSetupDialog::SetScript([&](CSetupDialog& dialog) {
+                ran = true;
+                if (QLineEdit* editor = EditDvrPort(dialog))
+                    QTest::keyClick(editor, Qt::Key_Return);
+                dialog.OkButton()->click();
+            });
+            ClickSkinButton(view->m_btnConfig);
+            CSetupDialog::SetScript(nullptr);
+            setup = nullptr;
+            EXPECT_TRUE(ran) << "Setup does not open";
+            EXPECT_TRUE(WaitUntil([&] { return Shows(kShownDvr) && PlacedPanesShowPicturesOf(kShownDvr) && NodeLoggedIn(kSecondDvr); }, 30000))
+                << DescribedInFull();
+            EXPECT_TRUE(WaitUntil([&] { return view->m_logScheduler->Queue().empty() && !view->m_logScheduler->IsBusy(); }, 30000));
+            return view->window();
+        }
         case LockedWindow::Joystick:
             break;
         }
         return nullptr;
+    }
+
+    // The Remote Controller button: a key for the shown DVR, and the window
+    // closed; false when it did not open.
+    bool PressRemoteKey()
+    {
+        bool ran = false;
+        CRemoteControllerDialog::SetScript([&](CRemoteControllerDialog& rc) {
+            ran = true;
+            ClickSkinButton(rc.Button(CRemoteControllerDialog::KeyIndex(3549, UM_RC_KEY)));
+        });
+        ClickSkinButton(view->m_btnRemoteController);
+        CRemoteControllerDialog::SetScript(nullptr);
+        return ran;
+    }
+
+    // The setup's DVR page, DVR 10's rows in edit, the cell editor on its
+    // port; null when it does not come.
+    QLineEdit* EditDvrPort(CSetupDialog& dialog)
+    {
+        setup = &dialog;
+        auto* page = dynamic_cast<CDvrRegistrationPage*>(dialog.Page(PAGE_DVR));
+        HTREEITEM node = page ? FindOpening(page->Pane()->Tree(), nullptr, QStringLiteral("DVR 10")) : nullptr;
+        if (!node) {
+            ADD_FAILURE() << "the DVR page does not list DVR 10";
+            return nullptr;
+        }
+        page->Pane()->Tree().SelectItem(node);
+        EXPECT_EQ(page->CurrentNode(), node);
+        page->OnEditDvr();
+        auto* editor = qobject_cast<QLineEdit*>(page->List()->EditCell(CDvrRegistrationPage::ROW_PORT, 1, true));
+        EXPECT_NE(editor, nullptr) << "no cell editor on DVR 10's port";
+        return editor;
     }
 
     void Lock()
@@ -400,8 +475,17 @@ protected:
             ClickSkinButton(static_cast<CPtzKeypadPopup*>(window)->Key(6));
             break;
         case LockedWindow::RemoteController: {
-            auto* rc = static_cast<CRemoteControllerDialog*>(window);
-            ClickSkinButton(rc->Button(CRemoteControllerDialog::KeyIndex(3549, UM_RC_KEY)));
+            // The Login/Logout button greys the Remote Controller button; the
+            // DVR chosen again gives it back. It opens, and its key reaches
+            // the DVR.
+            DoubleClickDvr(kSecondDvr);
+            ASSERT_TRUE(WaitUntil([&] { return Shows(kSecondDvr); })) << DescribedInFull();
+            DoubleClickDvr(kShownDvr);
+            ASSERT_TRUE(WaitUntil([&] { return Shows(kShownDvr) && view->m_btnRemoteController.isEnabled(); })) << DescribedInFull();
+            ASSERT_NO_FATAL_FAILURE(AllSentReached());
+            const std::size_t mark = LogSize(kShownDvr);
+            EXPECT_TRUE(PressRemoteKey()) << "the Remote Controller does not open after the unlock";
+            EXPECT_TRUE(WaitUntil([&] { return LogSize(kShownDvr) > mark; }, 10000)) << "its key does not reach the DVR";
             break;
         }
         case LockedWindow::EventWindow: {
@@ -413,16 +497,23 @@ protected:
             break;
         }
         case LockedWindow::SetupDialog: {
-            // The editor takes keys again, and Cancel ends the dialog; the
-            // main window's camera button then reaches the DVR.
-            auto* page = dynamic_cast<CDvrRegistrationPage*>(setup->Page(PAGE_DVR));
-            auto* editor = qobject_cast<QLineEdit*>(page->List()->Editor());
-            ASSERT_NE(editor, nullptr);
-            editor->selectAll();
-            QTest::keyClicks(editor, QStringLiteral("2720"));
-            EXPECT_EQ(editor->text(), QStringLiteral("2720")) << "the cell editor takes no keys after the unlock";
-            QTest::mouseClick(setup->CancelButton(), Qt::LeftButton, Qt::NoModifier, setup->CancelButton()->rect().center());
-            EXPECT_FALSE(setup->isVisible()) << "Cancel does not end the setup after the unlock";
+            // Setup opens again, its cell editor takes keys and Cancel ends
+            // it; the main window's camera button then reaches the DVR.
+            bool ran = false;
+            CSetupDialog::SetScript([&](CSetupDialog& dialog) {
+                ran = true;
+                QLineEdit* editor = EditDvrPort(dialog);
+                ASSERT_NE(editor, nullptr);
+                editor->selectAll();
+                QTest::keyClicks(editor, QStringLiteral("2720"));
+                EXPECT_EQ(editor->text(), QStringLiteral("2720")) << "the cell editor takes no keys after the unlock";
+                QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton, Qt::NoModifier, dialog.CancelButton()->rect().center());
+                EXPECT_FALSE(dialog.isVisible()) << "Cancel does not end the setup after the unlock";
+            });
+            ClickSkinButton(view->m_btnConfig);
+            CSetupDialog::SetScript(nullptr);
+            setup = nullptr;
+            EXPECT_TRUE(ran) << "Setup does not open after the unlock";
             ClickSkinButton(view->m_cameraButtons[0]);
             break;
         }
@@ -479,10 +570,16 @@ protected:
             }
         });
         watch.start();
-        if (stick)
+        if (stick) {
             TryTheStick(*stick);
-        else
+        } else {
             TryEveryControl(window);
+            // What a closed dialog left on screen (a key's tip, say) too.
+            if (row.window == LockedWindow::RemoteController || row.window == LockedWindow::SetupDialog)
+                for (const QPointer<QWidget>& top : windowsAtLock)
+                    if (top && top != window && top->isVisible())
+                        TryEveryControl(top);
+        }
         watch.stop();
         ASSERT_NO_FATAL_FAILURE(AllSentReached());
 
@@ -507,57 +604,12 @@ protected:
     CSetupDialog* setup = nullptr;  // the dialog of the setup row, while it runs
 };
 
-// The node of that label, its parents opened on the way.
-HTREEITEM FindOpening(CTreeCtrl& tree, HTREEITEM parent, const QString& label)
-{
-    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item)) {
-        if (tree.GetItemText(item) == label)
-            return item;
-        tree.Expand(item, TVE_EXPAND);
-        if (HTREEITEM found = FindOpening(tree, item, label))
-            return found;
-    }
-    return nullptr;
-}
-
 class LockWindowsRoadTest : public LockedConsoleRoadTest, public ::testing::WithParamInterface<WindowRow> {};
 
 TEST_P(LockWindowsRoadTest, NoInputReachesAnythingWhileLockedAndTheWindowWorksAfterTheUnlock)
 {
     const WindowRow& row = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(row));
-    if (row.window == LockedWindow::RemoteController) {
-        // Its own loop runs the rest with the window open.
-        bool ran = false;
-        CRemoteControllerDialog::SetScript([&](CRemoteControllerDialog& rc) {
-            ran = true;
-            LockAndTry(row, &rc);
-        });
-        view->RunButtonHandler(3083);
-        EXPECT_TRUE(ran);
-        return;
-    }
-    if (row.window == LockedWindow::SetupDialog) {
-        // The DVR page, DVR 10's rows in edit, the editor on its port.
-        bool ran = false;
-        CSetupDialog::SetScript([&](CSetupDialog& dialog) {
-            ran = true;
-            setup = &dialog;
-            auto* page = dynamic_cast<CDvrRegistrationPage*>(dialog.Page(PAGE_DVR));
-            ASSERT_NE(page, nullptr);
-            HTREEITEM node = FindOpening(page->Pane()->Tree(), nullptr, QStringLiteral("DVR 10"));
-            ASSERT_NE(node, nullptr);
-            page->Pane()->Tree().SelectItem(node);
-            ASSERT_EQ(page->CurrentNode(), node);
-            page->OnEditDvr();
-            ASSERT_NE(qobject_cast<QLineEdit*>(page->List()->EditCell(CDvrRegistrationPage::ROW_PORT, 1, true)), nullptr);
-            LockAndTry(row, &dialog);
-            setup = nullptr;
-        });
-        ClickSkinButton(view->m_btnConfig);
-        EXPECT_TRUE(ran);
-        return;
-    }
     QWidget* window = Open(row);
     if (row.window != LockedWindow::Joystick) {
         ASSERT_NE(window, nullptr);

@@ -439,15 +439,26 @@ TEST_F(MonitorWindowTest, ADvrDeletedWhileARotationScreenShowsItsFavouriteCamera
     DvrOnTree(31);
     CMonitorWindow* screen = ShowLobbyOnARotationScreen();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return ShowsTestPictureInMiddle(ShownPicture(screen->Pane(3))); }, 8000));
+    // What the screen shows: the panes laid out, those with a DVR behind
+    // them and those that draw its pictures.
+    auto screenShows = [&] {
+        std::string text = "shown " + std::to_string(screen->ShownMask()) + ", panes";
+        for (int p : PlacedPanes(*screen))
+            text += " " + std::to_string(p) + (screen->Pane(p).GetSession() ? " of a DVR" : "") +
+                    (ShowsTestPictureInMiddle(RedrawnPicture(screen->Pane(p))) ? " with a picture" : "");
+        return text;
+    };
+    const std::string showing = "shown 10, panes 1 of a DVR with a picture 3 of a DVR with a picture";
+    ASSERT_TRUE(WaitUntil([&] { return screenShows() == showing; }, 8000)) << screenShows();
 
     // The session list lets the DVR go while the screen stays; when a DVR of
     // that index logs in again the screen touches nothing of the old
-    // session, and shows nothing of it.
+    // session, and shows nothing of it: its two panes stay laid out as the
+    // E-Map sent them, dark, with no DVR behind them.
     view->DeleteSessions(31);
-    EXPECT_EQ(screen->Pane(3).GetSession(), nullptr);
+    EXPECT_EQ(screenShows(), "shown 10, panes 1 3");
     view->ShowReturnedDvrOnScreens(31);
-    EXPECT_FALSE(ShowsTestPictureInMiddle(RedrawnPicture(screen->Pane(3))));
+    EXPECT_EQ(screenShows(), "shown 10, panes 1 3");
     view->m_treePanel->FavoritePane()->ClearTree();
     view->ClearTrees();
     view->SetCurrentNode(nullptr, nullptr);
