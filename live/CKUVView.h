@@ -498,6 +498,9 @@ public:
     // The DVR whose loss ended the recording it played (-1 none): Playback
     // stays, stopped, until the DVR logs in again and Live View comes back.
     int m_playbackLostDvr = -1;
+    // The UM_RESTORE_SPLIT action that waits for the unlock (-1 none): the
+    // page the view would have opened by itself on the locked console.
+    int m_openAfterUnlock = -1;
     int m_splitSide = 0;
     QPoint m_dragOrigin;      // global pointer position at the start of a drag
     QPoint m_dragFrameOrigin; // where the main window was then
@@ -601,7 +604,12 @@ public:
     void ShowFullScreenTargetAgain();
     // UM_RESTORE_SPLIT: 0/100 playback, 1 the remembered layout after
     // login, 2 and 3 the current split level again, 1000 Control, 10000 Event.
+    // On a locked console the actions that open a page (Playback with its
+    // Open File dialog, Control, Event) wait for the unlock.
     void OnRestoreSplit(int action);
+    // After an unlock: the same user gets the page that waited for it, once;
+    // another user's view starts over without it.
+    void OpenWhatWaitedForTheUnlock(bool sameUser);
     // Keeps the Live View layout of the current target (m_liveLayout) while
     // Live View shows it; while a lost DVR is awaited its layout stays.
     void KeepLiveLayout();

@@ -40,6 +40,8 @@ void CKUVView::HideAllPanes()
 
 void CKUVView::SwitchFunctionMode(int mode, bool viewScreenOnly)
 {
+    // A mode the view takes meanwhile replaces a page waiting for the unlock.
+    m_openAfterUnlock = -1;
     m_btnMaximize.Enable(false);
     SetAudioSource(nullptr, -1);
     if (m_functionMode == 0 && mode != 0)

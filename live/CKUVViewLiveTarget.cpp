@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -368,6 +369,15 @@ void CKUVView::OpenLiveTarget(TreeItemData* node, int code, bool fresh)
 
 void CKUVView::OnRestoreSplit(int action)
 {
+    if (m_loginState == 2 && (action == 0 || action == 100 || action == 1000 || action == 10000)) {
+        // A page the view would open by itself (the stored view's mode when
+        // its DVR, or the first DVR in, logs in late after a start, a login
+        // or a setup; Playback for a DVR chosen by itself) waits on a locked
+        // console, and its DVR is asked nothing for it (no file list, no
+        // reading of its setup); Live View shows behind the held controls.
+        m_openAfterUnlock = action;
+        return;
+    }
     TreeItemData* node = m_currentNode;
     const bool dvrTarget = node && node->IsDvr();
     // Channels of a DVR target, for the split levels that would show more
@@ -617,16 +627,15 @@ int CKUVView::StoredModeAction() const
     }
 }
 
+void CKUVView::OpenWhatWaitedForTheUnlock(bool sameUser)
+{
+    const int action = std::exchange(m_openAfterUnlock, -1);
+    if (sameUser && action >= 0)
+        PostMessage(UM_RESTORE_SPLIT, action, 0);
+}
+
 bool CKUVView::MayShowReturningDvr(int dvrIndex)
 {
-    // A locked console takes a returning DVR only where it lands on Live
-    // View, which shows its pictures behind the held controls. What its
-    // return would open by itself otherwise (the stored view's mode: the
-    // Open File dialog, the DVR's setup read for Control, the Event page)
-    // waits, asking the DVR nothing for it: the same user's unlock looks
-    // again, another user's starts over from that user's stored view.
-    if (m_loginState == 2 && m_functionMode == -1 && StoredModeAction() != 1)
-        return false;
     // Live View's View Screen waits for the DVR with its panes standing: its
     // cameras come back on them at once, whatever dialog is open (full
     // screen, which has borrowed those panes, Setup, a question); the page

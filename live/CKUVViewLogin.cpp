@@ -213,10 +213,7 @@ void CKUVView::UnlockClient(int user)
     ShowDvrTreeTab();
     if (m_treePanelWindow)
         m_treePanelWindow->setEnabled(true);
-    // A DVR that returned meanwhile to what waited for the unlock is shown
-    // now, opening what it would have opened.
-    if (!otherUser && m_treePanel)
-        m_treePanel->DvrPane()->ShowAwaitedDvr();
+    OpenWhatWaitedForTheUnlock(!otherUser);
     // The boxes and dialogs that waited for the unlock come now.
     if (!otherUser)
         CShowHold::Release();

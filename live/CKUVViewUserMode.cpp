@@ -166,6 +166,18 @@ void CKUVView::SaveUserMode()
         record.m_DvrFavType = 2;
         record.m_DvrFavIdx = -1;
     }
+    // The stored mode and layout, for a view that has not opened them yet.
+    auto keepRememberedMode = [&] {
+        record.m_FuncMode = m_remembered.functionMode;
+        record.m_SplitMode = m_remembered.splitMode;
+        record.m_SelectScreen = m_remembered.selectScreen;
+        record.m_SplitScreen = m_remembered.splitScreen;
+    };
+    // Locked before the stored page could open (it waits for the unlock):
+    // it stays stored, for the unlock and for a start after an end that
+    // kept the lock.
+    if (m_loginState == 2 && m_functionMode == -1 && m_remembered.functionMode > 0)
+        keepRememberedMode();
     const int awaited = AwaitedDvr();
     if (awaited >= 0) {
         // A lost DVR is awaited: nothing the operator chose is shown, and
@@ -173,12 +185,8 @@ void CKUVView::SaveUserMode()
         // it comes back after a Setup or a new start too.
         record.m_DvrFavType = 0;
         record.m_DvrFavIdx = awaited;
-        if (m_functionMode == -1 || (live && m_remembered.functionMode == 0)) {
-            record.m_FuncMode = m_remembered.functionMode;
-            record.m_SplitMode = m_remembered.splitMode;
-            record.m_SelectScreen = m_remembered.selectScreen;
-            record.m_SplitScreen = m_remembered.splitScreen;
-        }
+        if (m_functionMode == -1 || (live && m_remembered.functionMode == 0))
+            keepRememberedMode();
     }
     record.m_Rot0 = m_monitorWindows[0] ? 1 : 0;
     record.m_Rot1 = m_monitorWindows[1] ? 1 : 0;

@@ -2049,6 +2049,24 @@ const Sequence kSequences[] = {
     {"EventLogOfADvrThatStayedLoggedInThroughSetup", 3, {Step::SetupOk, Step::EventSearchPlay}},
     {"RotationScreenOfADvrThatRefusedLiveThenControlThenLiveView", 0,
      {Step::RotationOn, Step::SwitchOffB, Step::RefuseB, Step::SwitchOnB, Step::AllowB, Step::ControlTab, Step::LiveTab}},
+    // Found by a fresh seed: started while both DVRs were away, the
+    // favourite brought back the stored Playback on no DVR, which stored
+    // Playback with nothing chosen; after a logout and a login the console
+    // was locked with nothing shown, and DVR 10, the first DVR in, opened
+    // Open File on it ("Open File opened on the locked console: selected
+    // 10, mode 1" after SwitchOnA). The same after Setup OK or a new start
+    // in place of the login, and with Playback on screen, nothing chosen,
+    // at the lock; Open File waits for the unlock (the same user's).
+    {"StoredPlaybackOfNoDvrLockedAfterALoginThenTheFirstDvrIn", 1,
+     {Step::SwitchOffB, Step::ClientRestartAway, Step::Favorite, Step::UserLogout, Step::LoginAlice, Step::ControlTab, Step::Split1,
+      Step::Lock, Step::SwitchOnA}},
+    {"StoredPlaybackOfNoDvrLockedAfterSetupThenTheFirstDvrIn", 1,
+     {Step::SwitchOffB, Step::ClientRestartAway, Step::Favorite, Step::SetupOk, Step::Lock, Step::SwitchOnA, Step::UnlockSame}},
+    {"StoredPlaybackOfNoDvrLockedAfterAStartThenTheFirstDvrIn", 1,
+     {Step::SwitchOffB, Step::ClientRestartAway, Step::Favorite, Step::ClientRestart, Step::Lock, Step::SwitchOnA, Step::UnlockOther}},
+    {"PlaybackOfNoDvrLockedThenTheFirstDvrIn", 1,
+     {Step::SwitchOffB, Step::ClientRestartAway, Step::Favorite, Step::UserLogout, Step::LoginAlice, Step::Favorite, Step::Lock,
+      Step::SwitchOnA, Step::UnlockSame}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
