@@ -32,8 +32,17 @@ constexpr int kLate = 10;  // the DVR of the box
 constexpr int kOther = 11;
 constexpr int kStartMs = 45000;
 constexpr int kStepMs = 20000;
+constexpr int kLogPage = 7;  // the index of the LOG page among the Control pages
 
-enum class Box { UpdateDialog, NotAuthorized, StoredOpenFile, StoredControl };
+enum class Box {
+    UpdateDialog,    // the update server's answer to the check at the start
+    NotAuthorized,   // Control's DVR takes the remote setup right away
+    PlaybackRefused, // a DVR refuses to open a recording
+    ApplyRefused,    // a DVR refuses the setup written by Config Apply
+    LogRefused,      // a DVR refuses the log page its LOG page reads
+    StoredOpenFile,  // the DVR of the stored Playback logs in
+    StoredControl,   // the DVR of the stored Control logs in
+};
 enum class Unlock { SameUser, OtherUser, None };
 enum class Ending { Exit, StopRequest };
 
@@ -43,20 +52,27 @@ struct LockedBoxRow {
     Unlock unlock;
     Ending ending;
     // The window the box is after alice's unlock (empty: a Control page,
-    // in the main window).
+    // in the main window), and what it says.
     const char* kind;
+    const char* says;
 };
 
 const LockedBoxRow kLockedBoxRows[] = {
-    {"UpdateDialogSameUserExit", Box::UpdateDialog, Unlock::SameUser, Ending::Exit, "UpdateDialog"},
-    {"UpdateDialogOtherUserStop", Box::UpdateDialog, Unlock::OtherUser, Ending::StopRequest, "UpdateDialog"},
-    {"UpdateDialogStillLockedExit", Box::UpdateDialog, Unlock::None, Ending::Exit, "UpdateDialog"},
-    {"UpdateDialogStillLockedStop", Box::UpdateDialog, Unlock::None, Ending::StopRequest, "UpdateDialog"},
-    {"NotAuthorizedSameUserExit", Box::NotAuthorized, Unlock::SameUser, Ending::Exit, "MessageBox"},
-    {"NotAuthorizedStillLockedStop", Box::NotAuthorized, Unlock::None, Ending::StopRequest, "MessageBox"},
-    {"StoredOpenFileSameUserStop", Box::StoredOpenFile, Unlock::SameUser, Ending::StopRequest, "OpenFileDialog"},
-    {"StoredOpenFileOtherUserExit", Box::StoredOpenFile, Unlock::OtherUser, Ending::Exit, "OpenFileDialog"},
-    {"StoredControlSameUserExit", Box::StoredControl, Unlock::SameUser, Ending::Exit, ""},
+    {"UpdateDialogSameUserExit", Box::UpdateDialog, Unlock::SameUser, Ending::Exit, "UpdateDialog", "New updates are available!"},
+    {"UpdateDialogOtherUserStop", Box::UpdateDialog, Unlock::OtherUser, Ending::StopRequest, "UpdateDialog", "New updates are available!"},
+    {"UpdateDialogStillLockedExit", Box::UpdateDialog, Unlock::None, Ending::Exit, "UpdateDialog", "New updates are available!"},
+    {"UpdateDialogStillLockedStop", Box::UpdateDialog, Unlock::None, Ending::StopRequest, "UpdateDialog", "New updates are available!"},
+    {"NotAuthorizedSameUserExit", Box::NotAuthorized, Unlock::SameUser, Ending::Exit, "MessageBox", "This ID is not authorized to use the Remote Control!"},
+    {"NotAuthorizedOtherUserExit", Box::NotAuthorized, Unlock::OtherUser, Ending::Exit, "MessageBox", "This ID is not authorized to use the Remote Control!"},
+    {"NotAuthorizedStillLockedStop", Box::NotAuthorized, Unlock::None, Ending::StopRequest, "MessageBox", "This ID is not authorized to use the Remote Control!"},
+    {"PlaybackRefusedSameUserStop", Box::PlaybackRefused, Unlock::SameUser, Ending::StopRequest, "MessageBox", "Failure the file open!"},
+    {"ApplyRefusedSameUserExit", Box::ApplyRefused, Unlock::SameUser, Ending::Exit, "MessageBox", "This ID is not authorized to use the Remote Control!"},
+    {"ApplyRefusedOtherUserStop", Box::ApplyRefused, Unlock::OtherUser, Ending::StopRequest, "MessageBox", "This ID is not authorized to use the Remote Control!"},
+    {"LogRefusedSameUserExit", Box::LogRefused, Unlock::SameUser, Ending::Exit, "MessageBox", "| This ID is not authorized!"},
+    {"LogRefusedStillLockedExit", Box::LogRefused, Unlock::None, Ending::Exit, "MessageBox", "| This ID is not authorized!"},
+    {"StoredOpenFileSameUserStop", Box::StoredOpenFile, Unlock::SameUser, Ending::StopRequest, "OpenFileDialog", ""},
+    {"StoredOpenFileOtherUserExit", Box::StoredOpenFile, Unlock::OtherUser, Ending::Exit, "OpenFileDialog", ""},
+    {"StoredControlSameUserExit", Box::StoredControl, Unlock::SameUser, Ending::Exit, "", ""},
 };
 
 void PrintTo(const LockedBoxRow& row, std::ostream* os)
@@ -70,7 +86,7 @@ struct DriverState {
     int mode = -2;
     int user = -2;
     QString update;
-    bool page = false;
+    int page = -1;  // the open Control page, -1 for none
 };
 
 class LockedBoxesXvfbTest : public MainWindowRoadTest, public ::testing::WithParamInterface<LockedBoxRow> {
@@ -119,7 +135,11 @@ protected:
             break;
         }
         case Box::NotAuthorized:
+        case Box::LogRefused:
             StoreUserView(kAlice, 2, 2, kLate, 0, 0xF0);
+            break;
+        case Box::PlaybackRefused:
+        case Box::ApplyRefused:
             break;
         case Box::StoredOpenFile:
         case Box::StoredControl:
@@ -178,7 +198,7 @@ protected:
         const QStringList words = Ask(QStringLiteral("state"), "state ").split(QLatin1Char(' '));
         DriverState state;
         if (words.size() == 6)
-            state = {words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4], words[5] == QLatin1String("1")};
+            state = {words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4], words[5].toInt()};
         return state;
     }
     bool WaitForState(const std::function<bool(const DriverState&)>& wanted, int timeoutMs = kStepMs)
@@ -256,6 +276,15 @@ protected:
                 << "DVR 10's information was not read again";
             break;
         }
+        case Box::PlaybackRefused:
+            ASSERT_NO_FATAL_FAILURE(DvrAnswersLate(CMD_OPEN_FILE, DVR_STATUS_NOT_AUTHORIZED));
+            break;
+        case Box::ApplyRefused:
+            ASSERT_NO_FATAL_FAILURE(DvrAnswersLate(CMD_CONFIG_SYSTEM_WRITE, DVR_STATUS_NOT_AUTHORIZED));
+            break;
+        case Box::LogRefused:
+            ASSERT_NO_FATAL_FAILURE(DvrAnswersLate(CMD_LOG_PAGE, DVR_STATUS_NOT_AUTHORIZED));
+            break;
         case Box::StoredOpenFile:
         case Box::StoredControl:
             ASSERT_TRUE(Simulator(kLate).Start(latePort));
@@ -265,6 +294,18 @@ protected:
             break;
         }
         ASSERT_NO_FATAL_FAILURE(Settle());
+    }
+
+    // DVR 10's answer to a request of the client's, refused, arrives now
+    // (the request went out before the lock); the client has read it once
+    // the DVR answered a later request.
+    void DvrAnswersLate(WORD command, WORD status)
+    {
+        CDvrSimulator& dvr = Simulator(kLate);
+        dvr.SendPacket(command, status, {});
+        const int infos = dvr.CountReceived(CMD_DVR_INFO);
+        ASSERT_FALSE(Ask(QStringLiteral("refresh %1").arg(kLate), "refresh posted").isEmpty());
+        ASSERT_TRUE(WaitUntil([&] { return dvr.CountReceived(CMD_DVR_INFO) > infos; }, kStepMs)) << "DVR 10 was not asked again";
     }
 
     int FileLists() { return Simulator(kLate).CountReceived(CMD_FILE_LIST); }
@@ -308,8 +349,12 @@ TEST_P(LockedBoxesXvfbTest, NothingOpensByItselfOnALockedConsoleAndLoginStaysThe
     if (row.box == Box::UpdateDialog) {
         ASSERT_TRUE(WaitUntil([&] { return server.Asked(); }, kStartMs)) << "the update check never asked";
     }
-    if (row.box == Box::NotAuthorized) {
-        ASSERT_TRUE(WaitForState([](const DriverState& s) { return s.mode == 2 && s.page; }, kStartMs)) << "no Control page before the lock";
+    if (row.box == Box::NotAuthorized || row.box == Box::LogRefused) {
+        ASSERT_TRUE(WaitForState([](const DriverState& s) { return s.mode == 2 && s.page >= 0; }, kStartMs)) << "no Control page before the lock";
+    }
+    if (row.box == Box::LogRefused) {
+        ASSERT_FALSE(Ask(QStringLiteral("click log"), "clicking").isEmpty());
+        ASSERT_TRUE(WaitForState([](const DriverState& s) { return s.page == kLogPage; })) << "the LOG page did not open";
     }
 
     // Login/Logout, Lock.
@@ -327,7 +372,7 @@ TEST_P(LockedBoxesXvfbTest, NothingOpensByItselfOnALockedConsoleAndLoginStaysThe
     }
     const DriverState locked = State();
     EXPECT_EQ(locked.login, 2);
-    EXPECT_FALSE(locked.page && row.box == Box::StoredControl) << "a Control page opened under the lock";
+    EXPECT_FALSE(locked.page >= 0 && row.box == Box::StoredControl) << "a Control page opened under the lock";
 
     if (row.unlock == Unlock::None) {
         ASSERT_NO_FATAL_FAILURE(End(row, "alice", "a1"));
@@ -340,12 +385,15 @@ TEST_P(LockedBoxesXvfbTest, NothingOpensByItselfOnALockedConsoleAndLoginStaysThe
     const QString kind = QString::fromLatin1(row.kind);
     if (same) {
         if (kind.isEmpty()) {
-            ASSERT_TRUE(WaitForState([](const DriverState& s) { return s.mode == 2 && s.page; })) << "Control did not open after the unlock";
+            ASSERT_TRUE(WaitForState([](const DriverState& s) { return s.mode == 2 && s.page >= 0; })) << "Control did not open after the unlock";
             EXPECT_EQ(ConfigReads(), reads + 2) << "Control reads DVR 10's setup once";
         } else {
+            const QString says = QString::fromUtf8(row.says);
             ASSERT_TRUE(WaitUntil([&] { return CountMapped(kind) > 0; }, kStepMs))
                 << "what waited did not appear after the unlock; mapped: " << Mapped().join(", ").toStdString();
-            EXPECT_EQ(CountMapped(kind), 1);
+            const QStringList shown = Mapped().filter(QRegularExpression(QStringLiteral("^") + kind + QStringLiteral(" ")));
+            EXPECT_EQ(shown.size(), 1) << shown.join(", ").toStdString();
+            EXPECT_TRUE(shown.value(0).contains(says)) << shown.value(0).toStdString();
             ASSERT_EQ(Ask(QStringLiteral("escape ") + kind, "").toStdString(), ("escaped " + kind).toStdString());
             ASSERT_TRUE(WaitUntil([&] { return CountMapped(kind) == 0; }, kStepMs)) << "Escape did not close it";
             ASSERT_NO_FATAL_FAILURE(Settle());
@@ -360,7 +408,7 @@ TEST_P(LockedBoxesXvfbTest, NothingOpensByItselfOnALockedConsoleAndLoginStaysThe
         ASSERT_NO_FATAL_FAILURE(Settle());
         EXPECT_EQ(CountMapped(kind), 0) << "what waited for alice appeared for bob";
         EXPECT_EQ(FileLists(), 0) << "alice's Open File asked DVR 10 for its files for bob";
-        EXPECT_FALSE(State().page) << "alice's Control page opened for bob";
+        EXPECT_EQ(State().page, -1) << "alice's Control page opened for bob";
     }
     ASSERT_NO_FATAL_FAILURE(End(row, same ? "alice" : "bob", same ? "a1" : "b2"));
 }

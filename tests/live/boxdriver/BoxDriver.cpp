@@ -6,12 +6,14 @@
 // loop of a dialog or box the program holds open.
 //   state              "state LOGIN MODE USER UPDATE PAGE": the login state,
 //                      the function mode, the user's index, the update
-//                      check (none, running, found) and whether a Control
-//                      page is open (0/1)
+//                      check (none, running, found) and the Control page
+//                      open (its index, -1 for none)
 //   settle             "settled" once every event posted before it is handled
 //   windows            the program's top-level windows that have a native
-//                      window: "window 0xID KIND TITLE", then "windows end"
-//   click NAME         clicks login (Login/Logout) or exit (Exit)
+//                      window: "window 0xID KIND TITLE" (a message box's
+//                      with " | TEXT"), then "windows end"
+//   click NAME         clicks login (Login/Logout), exit (Exit) or log (LOG,
+//                      the DVR log page of Control)
 //   login ID PASSWORD  waits for the login dialog on the screen, types the
 //                      ID (where it is asked) and the password and presses
 //                      Enter: "login dialog open TITLE" or "no login dialog"
@@ -160,16 +162,24 @@ void Run(CKUVApp& app, const QStringList& words)
                 .arg(view->m_functionMode)
                 .arg(view->m_userIndex)
                 .arg(QLatin1String(update))
-                .arg(view->m_openPage.isNull() ? 0 : 1));
+                .arg(view->m_openPage.isNull() ? -1 : view->m_openPageIndex));
     } else if (command == QLatin1String("settle")) {
         QMetaObject::invokeMethod(&app, [] { Say(QStringLiteral("settled")); }, Qt::QueuedConnection);
     } else if (command == QLatin1String("windows")) {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->windowHandle())
-                Say(QStringLiteral("window 0x%1 %2 %3").arg(window->winId(), 0, 16).arg(KindOf(window), window->windowTitle()));
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->windowHandle())
+                continue;
+            QString line = QStringLiteral("window 0x%1 %2 %3").arg(window->winId(), 0, 16).arg(KindOf(window), window->windowTitle());
+            if (auto* box = qobject_cast<QMessageBox*>(window))
+                line += QStringLiteral(" | ") + box->text().simplified();
+            Say(line);
+        }
         Say(QStringLiteral("windows end"));
     } else if (command == QLatin1String("click")) {
-        QWidget* button = words.value(1) == QLatin1String("login") ? &view->m_btnLogin : &view->m_btnExit;
+        const QString name = words.value(1);
+        QWidget* button = name == QLatin1String("login") ? &view->m_btnLogin
+                          : name == QLatin1String("exit") ? static_cast<QWidget*>(&view->m_btnExit)
+                                                          : &view->m_controlButtons[MainViewState::kLogViewer];
         Say(QStringLiteral("clicking ") + words.value(1));
         Click(button);
     } else if (command == QLatin1String("login")) {
