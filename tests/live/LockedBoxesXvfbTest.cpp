@@ -2,8 +2,9 @@
 // back in: the real program on an X server of its own (kuv_box_driver),
 // one row per box the program opens by itself. alice (a manager) logs in by
 // herself and locks; the box comes while locked (the update server's
-// answer, the DVR's rights taken away, the DVR of her stored Playback or
-// Control logging in). Nothing new is mapped on the X server and the DVR is
+// answer, the DVR's rights taken away, a DVR's late refusal of a recording,
+// of Config Apply's setup or of a log page, the DVR of her stored Playback
+// or Control logging in). Nothing new is mapped on the X server and the DVR is
 // asked nothing for it; Login/Logout opens its login dialog, which takes the
 // typed password. After alice's unlock the box appears once; after bob's,
 // what waited for alice is dropped; Exit with the password or a stop request
@@ -28,7 +29,7 @@ namespace lockedboxes {
 
 constexpr int kAlice = 1;  // manager, logs in by herself
 constexpr int kBob = 2;
-constexpr int kLate = 10;  // the DVR of the box
+constexpr int kBoxDvr = 10;  // the DVR of the box
 constexpr int kOther = 11;
 constexpr int kStartMs = 45000;
 constexpr int kStepMs = 20000;
@@ -39,6 +40,7 @@ enum class Box {
     NotAuthorized,   // Control's DVR takes the remote setup right away
     PlaybackRefused, // a DVR refuses to open a recording
     ApplyRefused,    // a DVR refuses the setup written by Config Apply
+    ApplyMismatch,   // a DVR does not take that setup as it stands
     LogRefused,      // a DVR refuses the log page its LOG page reads
     StoredOpenFile,  // the DVR of the stored Playback logs in
     StoredControl,   // the DVR of the stored Control logs in
@@ -68,6 +70,7 @@ const LockedBoxRow kLockedBoxRows[] = {
     {"PlaybackRefusedSameUserStop", Box::PlaybackRefused, Unlock::SameUser, Ending::StopRequest, "MessageBox", "Failure the file open!"},
     {"ApplyRefusedSameUserExit", Box::ApplyRefused, Unlock::SameUser, Ending::Exit, "MessageBox", "This ID is not authorized to use the Remote Control!"},
     {"ApplyRefusedOtherUserStop", Box::ApplyRefused, Unlock::OtherUser, Ending::StopRequest, "MessageBox", "This ID is not authorized to use the Remote Control!"},
+    {"ApplyMismatchSameUserStop", Box::ApplyMismatch, Unlock::SameUser, Ending::StopRequest, "MessageBox", "As configuration data is mismatched, You cannot apply it!"},
     {"LogRefusedSameUserExit", Box::LogRefused, Unlock::SameUser, Ending::Exit, "MessageBox", "| This ID is not authorized!"},
     {"LogRefusedStillLockedExit", Box::LogRefused, Unlock::None, Ending::Exit, "MessageBox", "| This ID is not authorized!"},
     {"StoredOpenFileSameUserStop", Box::StoredOpenFile, Unlock::SameUser, Ending::StopRequest, "OpenFileDialog", ""},
@@ -110,19 +113,19 @@ protected:
         MainWindowRoadTest::TearDown();
     }
 
-    CDvrSimulator& Simulator(int dvr) { return *simulators[dvr == kLate ? 0 : 1]; }
+    CDvrSimulator& Simulator(int dvr) { return *simulators[dvr == kBoxDvr ? 0 : 1]; }
 
     void Prepare(const LockedBoxRow& row)
     {
         for (BYTE mac : {BYTE(0x2B), BYTE(0x2C)})
             StartSimulator(mac);
-        latePort = Simulator(kLate).Port();
+        boxDvrPort = Simulator(kBoxDvr).Port();
         AddUser(kAlice, "alice", "a1", CKUVView::kUserLevelAutoLogin | CKUVView::kUserLevelManager);
         AddUser(kBob, "bob", "b2", 0);
-        AppSessionDbTest::AddDvr(kLate, latePort);
+        AppSessionDbTest::AddDvr(kBoxDvr, boxDvrPort);
         AppSessionDbTest::AddDvr(kOther, Simulator(kOther).Port());
         for (int user : {kAlice, kBob})
-            AssignDvrs(user, {{kLate, 0}, {kOther, 1}});
+            AssignDvrs(user, {{kBoxDvr, 0}, {kOther, 1}});
         SetAutoLogon(kAutoLogonLoginBit);
         // bob's own view: Live View of DVR 11.
         StoreUserView(kBob, 0, 2, kOther, 0, 0x0F);
@@ -136,16 +139,17 @@ protected:
         }
         case Box::NotAuthorized:
         case Box::LogRefused:
-            StoreUserView(kAlice, 2, 2, kLate, 0, 0xF0);
+            StoreUserView(kAlice, 2, 2, kBoxDvr, 0, 0xF0);
             break;
         case Box::PlaybackRefused:
         case Box::ApplyRefused:
+        case Box::ApplyMismatch:
             break;
         case Box::StoredOpenFile:
         case Box::StoredControl:
-            StoreUserView(kAlice, row.box == Box::StoredOpenFile ? 1 : 2, 2, kLate, 0, 0xF0);
+            StoreUserView(kAlice, row.box == Box::StoredOpenFile ? 1 : 2, 2, kBoxDvr, 0, 0xF0);
             // Away at the start.
-            ASSERT_TRUE(Simulator(kLate).StopHoldingPorts());
+            ASSERT_TRUE(Simulator(kBoxDvr).StopHoldingPorts());
             break;
         }
     }
@@ -266,13 +270,13 @@ protected:
         case Box::NotAuthorized: {
             // The DVR takes the remote setup right away; the client reads its
             // information again.
-            DvrSimConfig config = Simulator(kLate).Config();
+            DvrSimConfig config = Simulator(kBoxDvr).Config();
             for (DvrSimUser& user : config.users)
                 user.rights &= WORD(~DVR_RIGHT_REMOTE_SETUP);
-            Simulator(kLate).SetConfig(config);
-            const int infos = Simulator(kLate).CountReceived(CMD_DVR_INFO);
-            ASSERT_FALSE(Ask(QStringLiteral("refresh %1").arg(kLate), "refresh posted").isEmpty());
-            ASSERT_TRUE(WaitUntil([&] { return Simulator(kLate).CountReceived(CMD_DVR_INFO) > infos; }, kStepMs))
+            Simulator(kBoxDvr).SetConfig(config);
+            const int infos = Simulator(kBoxDvr).CountReceived(CMD_DVR_INFO);
+            ASSERT_FALSE(Ask(QStringLiteral("refresh %1").arg(kBoxDvr), "refresh posted").isEmpty());
+            ASSERT_TRUE(WaitUntil([&] { return Simulator(kBoxDvr).CountReceived(CMD_DVR_INFO) > infos; }, kStepMs))
                 << "DVR 10's information was not read again";
             break;
         }
@@ -282,14 +286,17 @@ protected:
         case Box::ApplyRefused:
             ASSERT_NO_FATAL_FAILURE(DvrAnswersLate(CMD_CONFIG_SYSTEM_WRITE, DVR_STATUS_NOT_AUTHORIZED));
             break;
+        case Box::ApplyMismatch:
+            ASSERT_NO_FATAL_FAILURE(DvrAnswersLate(CMD_CONFIG_SYSTEM_WRITE, CMD_CONFIG_SYSTEM_WRITE));
+            break;
         case Box::LogRefused:
             ASSERT_NO_FATAL_FAILURE(DvrAnswersLate(CMD_LOG_PAGE, DVR_STATUS_NOT_AUTHORIZED));
             break;
         case Box::StoredOpenFile:
         case Box::StoredControl:
-            ASSERT_TRUE(Simulator(kLate).Start(latePort));
-            ASSERT_FALSE(Ask(QStringLiteral("reconnect %1").arg(kLate), "reconnect posted").isEmpty());
-            ASSERT_TRUE(WaitUntil([&] { return Simulator(kLate).CountReceived(CMD_CONFIG_CAMERA_READ) > 0; }, kStepMs))
+            ASSERT_TRUE(Simulator(kBoxDvr).Start(boxDvrPort));
+            ASSERT_FALSE(Ask(QStringLiteral("reconnect %1").arg(kBoxDvr), "reconnect posted").isEmpty());
+            ASSERT_TRUE(WaitUntil([&] { return Simulator(kBoxDvr).CountReceived(CMD_CONFIG_CAMERA_READ) > 0; }, kStepMs))
                 << "DVR 10 did not log in";
             break;
         }
@@ -301,15 +308,15 @@ protected:
     // the DVR answered a later request.
     void DvrAnswersLate(WORD command, WORD status)
     {
-        CDvrSimulator& dvr = Simulator(kLate);
+        CDvrSimulator& dvr = Simulator(kBoxDvr);
         dvr.SendPacket(command, status, {});
         const int infos = dvr.CountReceived(CMD_DVR_INFO);
-        ASSERT_FALSE(Ask(QStringLiteral("refresh %1").arg(kLate), "refresh posted").isEmpty());
+        ASSERT_FALSE(Ask(QStringLiteral("refresh %1").arg(kBoxDvr), "refresh posted").isEmpty());
         ASSERT_TRUE(WaitUntil([&] { return dvr.CountReceived(CMD_DVR_INFO) > infos; }, kStepMs)) << "DVR 10 was not asked again";
     }
 
-    int FileLists() { return Simulator(kLate).CountReceived(CMD_FILE_LIST); }
-    int ConfigReads() { return Simulator(kLate).CountReceived(CMD_CONFIG_SYSTEM_READ); }
+    int FileLists() { return Simulator(kBoxDvr).CountReceived(CMD_FILE_LIST); }
+    int ConfigReads() { return Simulator(kBoxDvr).CountReceived(CMD_CONFIG_SYSTEM_READ); }
 
     void End(const LockedBoxRow& row, const char* id, const char* password)
     {
@@ -334,7 +341,7 @@ protected:
     QByteArray said;
     qsizetype readTo = 0;
     CHeldVersionServer server;
-    WORD latePort = 0;
+    WORD boxDvrPort = 0;
 };
 
 TEST_P(LockedBoxesXvfbTest, NothingOpensByItselfOnALockedConsoleAndLoginStaysTheWayBackIn)
