@@ -405,6 +405,9 @@ TEST_P(LockedBoxesXvfbTest, NothingOpensByItselfOnALockedConsoleAndLoginStaysThe
             ASSERT_TRUE(WaitUntil([&] { return CountMapped(kind) == 0; }, kStepMs)) << "Escape did not close it";
             ASSERT_NO_FATAL_FAILURE(Settle());
             EXPECT_EQ(CountMapped(kind), 0) << "it appeared again";
+            if (row.box == Box::UpdateDialog) {
+                EXPECT_EQ(server.Questions(), 1) << "the update server was asked again";
+            }
             if (row.box == Box::StoredOpenFile) {
                 EXPECT_GT(FileLists(), 0) << "Open File asks DVR 10 for its files after the unlock";
             }
