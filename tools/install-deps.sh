@@ -11,7 +11,7 @@ PACKAGES=(
   libavcodec-dev libavutil-dev libswscale-dev libpostproc-dev
   libsdl2-dev libssl-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
-  xvfb xauth x11-xserver-utils dnsmasq-base fonts-dejavu-core iproute2 imagemagick ghostscript
+  xvfb xauth x11-xserver-utils x11-utils dnsmasq-base fonts-dejavu-core iproute2 imagemagick ghostscript
 )
 
 missing=()

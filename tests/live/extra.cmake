@@ -93,3 +93,17 @@ target_link_libraries(kuv_exit_driver PRIVATE kuv_app Qt6::Test)
 target_compile_definitions(kuv_test_live PRIVATE KUV_EXIT_DRIVER="$<TARGET_FILE:kuv_exit_driver>"
   KUV_XVFB_RUN="${KUV_XVFB_RUN}")
 add_dependencies(kuv_test_live kuv_exit_driver)
+
+# The real program on an X server of its own, steered by the locked-boxes
+# road test through stdin: what the program opens by itself on a locked
+# console, judged by the X server's mapped windows (xwininfo).
+add_executable(kuv_box_driver ${CMAKE_CURRENT_LIST_DIR}/boxdriver/BoxDriver.cpp)
+target_link_libraries(kuv_box_driver PRIVATE kuv_app Qt6::Test)
+find_program(KUV_XWININFO xwininfo REQUIRED)
+target_compile_definitions(kuv_test_live PRIVATE KUV_BOX_DRIVER="$<TARGET_FILE:kuv_box_driver>" KUV_XWININFO="${KUV_XWININFO}")
+add_dependencies(kuv_test_live kuv_box_driver)
+add_test(NAME live_locked_boxes_xvfb
+  COMMAND ${KUV_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset" $<TARGET_FILE:kuv_test_live> --gtest_filter=*LockedBoxesXvfb*)
+set_tests_properties(live_locked_boxes_xvfb PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=xcb;KUV_LOCKED_BOXES_XVFB=1"
+  TIMEOUT 900)
