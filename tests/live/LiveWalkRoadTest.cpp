@@ -1989,6 +1989,26 @@ const Sequence kSequences[] = {
     {"EventLogOfADvrThatStayedLoggedInThroughSetup", 3, {Step::SetupOk, Step::EventSearchPlay}},
     {"RotationScreenOfADvrThatRefusedLiveThenControlThenLiveView", 0,
      {Step::RotationOn, Step::SwitchOffB, Step::RefuseB, Step::SwitchOnB, Step::AllowB, Step::ControlTab, Step::LiveTab}},
+    // Found by a fresh seed: the stored favourite with both its DVRs away at the
+    // start (and at a Setup OK, which stores a Live View of no camera), so
+    // Live View laid nothing out; DVR 10 back under the E-Map Screen, then
+    // the Live View tab (or the View Screen tab, or the same user's unlock
+    // and the Live View tab) applied the level of a view never laid out to
+    // the stored cameras, none of them available: dark ("in full screen:
+    // no pane is placed; selected -1, mode 0, play 1, level 0, panes; DVR
+    // 10 logged in, asked 0000, on screen 0000" after FullScreen).
+    {"FavouriteNeverLaidOutThenItsDvrBackUnderTheEMapScreenThenLiveView", 0,
+     {Step::Favorite, Step::SwitchOffB, Step::SwitchOffA, Step::ClientRestart, Step::EMapScreen, Step::SetupOk, Step::EMapScreen,
+      Step::Wait, Step::SwitchOnA, Step::LiveTab, Step::FullScreen}},
+    {"FavouriteNeverLaidOutThenItsDvrBackUnderTheEMapScreenThenTheViewScreen", 0,
+     {Step::Favorite, Step::SwitchOffB, Step::SwitchOffA, Step::ClientRestart, Step::SetupOk, Step::EMapScreen, Step::SwitchOnA,
+      Step::ViewScreen, Step::FullScreen}},
+    {"FavouriteNeverLaidOutSinceALoginThenItsDvrBackUnderTheEMapScreen", 0,
+     {Step::Favorite, Step::SwitchOffB, Step::SwitchOffA, Step::SetupOk, Step::UserLogout, Step::LoginAlice, Step::EMapScreen,
+      Step::SwitchOnA, Step::LiveTab, Step::FullScreen}},
+    {"FavouriteNeverLaidOutThenItsDvrBackUnderTheLockedEMapScreen", 0,
+     {Step::Favorite, Step::SwitchOffB, Step::SwitchOffA, Step::ClientRestart, Step::SetupOk, Step::EMapScreen, Step::Lock,
+      Step::SwitchOnA, Step::UnlockSame, Step::LiveTab, Step::FullScreen}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
