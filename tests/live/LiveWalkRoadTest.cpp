@@ -949,6 +949,11 @@ protected:
         case Step::SetupOk:
             NoteStoredModeRead(view->m_userIndex);
             EXPECT_NO_FATAL_FAILURE(AcceptSetup());
+            // Until the trees are back nothing is chosen: no tab offers the
+            // E-Map Screen of a favourite let go.
+            EXPECT_TRUE(!view->m_panelTabs[1].isEnabled() ||
+                        (view->m_functionMode == 0 && SelectedNode() && SelectedNode()->IsFavorite()))
+                << "the E-Map Screen tab is offered with no favourite chosen in Live View: " << DescribedInFull();
             storedDue = true;
             awaited = -1;
             // A Manager's accepted setup makes the trees anew and logs every
@@ -1989,14 +1994,15 @@ const Sequence kSequences[] = {
     {"EventLogOfADvrThatStayedLoggedInThroughSetup", 3, {Step::SetupOk, Step::EventSearchPlay}},
     {"RotationScreenOfADvrThatRefusedLiveThenControlThenLiveView", 0,
      {Step::RotationOn, Step::SwitchOffB, Step::RefuseB, Step::SwitchOnB, Step::AllowB, Step::ControlTab, Step::LiveTab}},
-    // Found by a fresh seed: the stored favourite with both its DVRs away at the
-    // start (and at a Setup OK, which stores a Live View of no camera), so
-    // Live View laid nothing out; DVR 10 back under the E-Map Screen, then
-    // the Live View tab (or the View Screen tab, or the same user's unlock
-    // and the Live View tab) applied the level of a view never laid out to
-    // the stored cameras, none of them available: dark ("in full screen:
-    // no pane is placed; selected -1, mode 0, play 1, level 0, panes; DVR
-    // 10 logged in, asked 0000, on screen 0000" after FullScreen).
+    // Found by a fresh seed: the stored favourite with both its DVRs away
+    // at the start (and at a Setup OK, which stores a Live View of no
+    // camera), so Live View laid nothing out; DVR 10 back under the E-Map
+    // Screen, then the Live View tab (or the View Screen tab, or the same
+    // user's unlock and the Live View tab) applied the level of a view
+    // never laid out to the stored cameras, none of them available: dark
+    // ("in full screen: no pane is placed; selected -1, mode 0, play 1,
+    // level 0, panes; DVR 10 logged in, asked 0000, on screen 0000" after
+    // FullScreen).
     {"FavouriteNeverLaidOutThenItsDvrBackUnderTheEMapScreenThenLiveView", 0,
      {Step::Favorite, Step::SwitchOffB, Step::SwitchOffA, Step::ClientRestart, Step::EMapScreen, Step::SetupOk, Step::EMapScreen,
       Step::Wait, Step::SwitchOnA, Step::LiveTab, Step::FullScreen}},
@@ -2009,6 +2015,13 @@ const Sequence kSequences[] = {
     {"FavouriteNeverLaidOutThenItsDvrBackUnderTheLockedEMapScreen", 0,
      {Step::Favorite, Step::SwitchOffB, Step::SwitchOffA, Step::ClientRestart, Step::SetupOk, Step::EMapScreen, Step::Lock,
       Step::SwitchOnA, Step::UnlockSame, Step::LiveTab, Step::FullScreen}},
+    // Found while walking the orders of those steps: an accepted setup let
+    // go of the favourite shown in Live View but left its E-Map Screen tab
+    // enabled until the trees were back; clicked then (under load, before
+    // the favourite was chosen again) it showed no page and the stored view
+    // took the View Screen back ("the E-Map Screen tab is offered with no
+    // favourite chosen in Live View" after SetupOk).
+    {"EMapScreenTabAfterSetupOkOfTheFavourite", 0, {Step::Favorite, Step::SetupOk, Step::EMapScreen}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
