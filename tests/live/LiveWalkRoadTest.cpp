@@ -31,7 +31,8 @@
 //   every logged-in DVR is asked for exactly its cameras on screen (the
 //   view's panes, the rotation screen, the map's preview); Play is on with
 //   a logged-in DVR chosen unless the operator's last Play/Pause paused it;
-//   every placed pane of a logged-in DVR shows its pictures, drawn after
+//   playing, a chosen DVR, full screen or a chosen favourite with a camera
+//   of a logged-in DVR has panes placed; every placed pane of a logged-in DVR shows its pictures, drawn after
 //   the step (the picture changes: the test picture moves), the map's
 //   preview too, and every pane of a DVR that is away shows none. A DVR
 //   that refused live video is exempt until it is shown again after it
@@ -1162,6 +1163,19 @@ protected:
         return true;
     }
 
+    // The chosen favourite has a camera of a DVR logged in that gives live
+    // video: Live View has something to show.
+    bool FavouriteCamerasAvailable()
+    {
+        const TreeItemData* node = SelectedNode();
+        if (!node || !node->IsFavorite() || view->m_availableMask == 0)
+            return false;
+        for (int dvr : {kA, kB})
+            if (NodeLoggedIn(dvr) && !ExemptFromPictures(dvr))
+                return true;
+        return false;
+    }
+
     // Every DVR logged in is asked for exactly its cameras on screen; with
     // a logged-in DVR chosen Play is on (unless the operator paused) and
     // every placed pane is the chosen DVR's; every pane shows what
@@ -1193,7 +1207,7 @@ protected:
             return false;
         }
         const std::vector<int> placed = PlacedPanes(*view);
-        if ((chosen >= 0 && playing) || FullScreenShown()) {
+        if ((chosen >= 0 && playing) || FullScreenShown() || (playing && FavouriteCamerasAvailable())) {
             if (placed.empty()) {
                 *why = "no pane is placed";
                 return false;
