@@ -502,6 +502,11 @@ void CKUVView::OnRestoreSplit(int action)
         UINT button = kSplitButton;
         switch (c) {
         case -1:
+            // Live View laid nothing out since the start (its target's DVRs
+            // were away, say, and came back under a page): every camera of
+            // the target, as its first choice shows them, not the stored
+            // cameras it could not show then.
+            m_shownMask = m_availableMask;
             m_splitLevelIndex = -1;
             button = kSplitButton;
             break;

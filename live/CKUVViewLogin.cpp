@@ -406,6 +406,9 @@ void CKUVView::CloseUserSessions(const std::vector<int>& keepDvrs)
     m_availableMask = 0;
     m_btnRemoteController.Enable(false);
     m_functionMode = -1;
+    // Nothing is chosen until the trees are back: no panel tab offers a page
+    // of the target just let go (the E-Map Screen of a favourite).
+    RefreshPanelTabs();
     HideAllPanes();
     UpdateCameraButtons();
 }

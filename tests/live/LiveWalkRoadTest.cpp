@@ -35,7 +35,8 @@
 //   every logged-in DVR is asked for exactly its cameras on screen (the
 //   view's panes, the rotation screen, the map's preview); Play is on with
 //   a logged-in DVR chosen unless the operator's last Play/Pause paused it;
-//   every placed pane of a logged-in DVR shows its pictures, drawn after
+//   playing, a chosen DVR, full screen or a chosen favourite with a camera
+//   of a logged-in DVR has panes placed; every placed pane of a logged-in DVR shows its pictures, drawn after
 //   the step (the picture changes: the test picture moves), the map's
 //   preview too, and every pane of a DVR that is away shows none. A DVR
 //   that refused live video is exempt until it is shown again after it
@@ -1001,6 +1002,11 @@ protected:
             view->OnSetupButton();
             acceptSetup = false;
             EXPECT_EQ(setupDialogs, opened + 1) << "Setup opens";
+            // Until the trees are back nothing is chosen: no tab offers the
+            // E-Map Screen of a favourite let go.
+            EXPECT_TRUE(!view->m_panelTabs[1].isEnabled() ||
+                        (view->m_functionMode == 0 && SelectedNode() && SelectedNode()->IsFavorite()))
+                << "the E-Map Screen tab is offered with no favourite chosen in Live View: " << DescribedInFull();
             storedDue = true;
             awaited = -1;
             // A Manager's accepted setup makes the trees anew and logs every
@@ -1210,6 +1216,19 @@ protected:
         return true;
     }
 
+    // The chosen favourite has a camera of a DVR logged in that gives live
+    // video: Live View has something to show.
+    bool FavouriteCamerasAvailable()
+    {
+        const TreeItemData* node = SelectedNode();
+        if (!node || !node->IsFavorite() || view->m_availableMask == 0)
+            return false;
+        for (int dvr : {kA, kB})
+            if (NodeLoggedIn(dvr) && !ExemptFromPictures(dvr))
+                return true;
+        return false;
+    }
+
     // Every DVR logged in is asked for exactly its cameras on screen; with
     // a logged-in DVR chosen Play is on (unless the operator paused) and
     // every placed pane is the chosen DVR's; every pane shows what
@@ -1241,7 +1260,7 @@ protected:
             return false;
         }
         const std::vector<int> placed = PlacedPanes(*view);
-        if ((chosen >= 0 && playing) || FullScreenShown()) {
+        if ((chosen >= 0 && playing) || FullScreenShown() || (playing && FavouriteCamerasAvailable())) {
             if (placed.empty()) {
                 *why = "no pane is placed";
                 return false;
@@ -2067,6 +2086,34 @@ const Sequence kSequences[] = {
     {"PlaybackOfNoDvrLockedThenTheFirstDvrIn", 1,
      {Step::SwitchOffB, Step::ClientRestartAway, Step::Favorite, Step::UserLogout, Step::LoginAlice, Step::Favorite, Step::Lock,
       Step::SwitchOnA, Step::UnlockSame}},
+    // Found by a fresh seed: the stored favourite with both its DVRs away
+    // at the start (and at a Setup OK, which stores a Live View of no
+    // camera), so Live View laid nothing out; DVR 10 back under the E-Map
+    // Screen, then the Live View tab (or the View Screen tab, or the same
+    // user's unlock and the Live View tab) applied the level of a view
+    // never laid out to the stored cameras, none of them available: dark
+    // ("in full screen: no pane is placed; selected -1, mode 0, play 1,
+    // level 0, panes; DVR 10 logged in, asked 0000, on screen 0000" after
+    // FullScreen).
+    {"FavouriteNeverLaidOutThenItsDvrBackUnderTheEMapScreenThenLiveView", 0,
+     {Step::Favorite, Step::SwitchOffB, Step::SwitchOffA, Step::ClientRestart, Step::EMapScreen, Step::SetupOk, Step::EMapScreen,
+      Step::Wait, Step::SwitchOnA, Step::LiveTab, Step::FullScreen}},
+    {"FavouriteNeverLaidOutThenItsDvrBackUnderTheEMapScreenThenTheViewScreen", 0,
+     {Step::Favorite, Step::SwitchOffB, Step::SwitchOffA, Step::ClientRestart, Step::SetupOk, Step::EMapScreen, Step::SwitchOnA,
+      Step::ViewScreen, Step::FullScreen}},
+    {"FavouriteNeverLaidOutSinceALoginThenItsDvrBackUnderTheEMapScreen", 0,
+     {Step::Favorite, Step::SwitchOffB, Step::SwitchOffA, Step::SetupOk, Step::UserLogout, Step::LoginAlice, Step::EMapScreen,
+      Step::SwitchOnA, Step::LiveTab, Step::FullScreen}},
+    {"FavouriteNeverLaidOutThenItsDvrBackUnderTheLockedEMapScreen", 0,
+     {Step::Favorite, Step::SwitchOffB, Step::SwitchOffA, Step::ClientRestart, Step::SetupOk, Step::EMapScreen, Step::Lock,
+      Step::SwitchOnA, Step::UnlockSame, Step::LiveTab, Step::FullScreen}},
+    // Found while walking the orders of those steps: an accepted setup let
+    // go of the favourite shown in Live View but left its E-Map Screen tab
+    // enabled until the trees were back; clicked then (under load, before
+    // the favourite was chosen again) it showed no page and the stored view
+    // took the View Screen back ("the E-Map Screen tab is offered with no
+    // favourite chosen in Live View" after SetupOk).
+    {"EMapScreenTabAfterSetupOkOfTheFavourite", 0, {Step::Favorite, Step::SetupOk, Step::EMapScreen}},
 };
 
 class LiveWalkSequenceTest : public LiveWalkRoadTest, public ::testing::WithParamInterface<Sequence> {};
