@@ -1548,7 +1548,10 @@ protected:
             QCoreApplication::processEvents();
             lastAfter = observed();
             return OwnWorkUnderWay().empty() && lastAfter == lastBefore;
-        }, CAppDvrSession::kLiveRetryLongestMs + 15000);
+            // A refusing DVR asked again during the wait (its cameras wanted
+            // meanwhile, a DVR's return) starts a pause of its own, twice as
+            // long as the one before, up to the longest.
+        }, 2 * CAppDvrSession::kLiveRetryLongestMs + 15000);
         EXPECT_TRUE(settled) << "the view and the DVRs do not settle, " << after << ": " << DescribedInFull()
                              << "; still under way:" << OwnWorkUnderWay() << "\nbefore a round trip: "
                              << lastBefore << "\nafter it:            " << lastAfter;
