@@ -208,6 +208,9 @@ public:
     // logging in and takes that user's rights, ID, name and event monitor;
     // writes the login or logout row while a user index is set.
     void SetLoginUser(int user, bool loggingIn);
+    // The operation-log row of the user index's login or logout (none
+    // without a user); after a logout, the log names nobody.
+    void WriteLoginRow(bool loggingIn);
     // Marks the user locked in USER_TABLE (kept across an abnormal end).
     bool MarkLocked(int user);
     int CountEventRecords();

@@ -101,6 +101,11 @@ void CKUVView::SetLoginUser(int user, bool loggingIn)
             qCWarning(lcLive, "the user table cannot be read: nobody is marked logged in");
         }
     }
+    WriteLoginRow(loggingIn);
+}
+
+void CKUVView::WriteLoginRow(bool loggingIn)
+{
     if (m_userIndex < 0)
         return;
     // The login row carries the new user, the logout row the one leaving.
