@@ -182,6 +182,7 @@ std::int64_t CKUVView::CollectReceivedBytes(std::int64_t* current)
     std::int64_t sum = 0;
     for (SessionEntry* entry : m_sessions) {
         const int bytes = entry->session->TakeReceivedBytes();
+        entry->measuredBytes = bytes;
         sum += bytes;
         if (entry->session.get() == currentSession)
             *current = bytes;
