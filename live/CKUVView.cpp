@@ -523,10 +523,12 @@ void CKUVView::LogoutForExit(bool passwordGiven)
     // Locked, and ended without the password (a stop request from the
     // session or a reboot, automatic exit): the user stays marked locked, as
     // after a crash, and the next start asks for the password whatever the
-    // automatic logins say.
+    // automatic logins say. The session ends all the same: its logout row is
+    // written as at every end.
     if (m_loginState == 2 && !passwordGiven) {
         if (!MarkLocked(m_userIndex))
             qCWarning(lcLive, "the lock of user %d cannot be kept: the next start may log in by itself", m_userIndex);
+        WriteLoginRow(false);
         return;
     }
     // Nobody logged in since a start that asked for the password of a lock

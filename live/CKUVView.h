@@ -208,6 +208,9 @@ public:
     // logging in and takes that user's rights, ID, name and event monitor;
     // writes the login or logout row while a user index is set.
     void SetLoginUser(int user, bool loggingIn);
+    // The operation-log row of the user index's login or logout (none
+    // without a user); after a logout, the log names nobody.
+    void WriteLoginRow(bool loggingIn);
     // Marks the user locked in USER_TABLE (kept across an abnormal end).
     bool MarkLocked(int user);
     int CountEventRecords();
@@ -221,8 +224,9 @@ public:
     // Lets go of what the view holds of the file, puts the file's parked
     // compacted copy in place and opens again what it held.
     void CommitParkedCompaction(const QString& path);
-    // The sum of the bytes every session received since the last call; the
-    // current DVR node's share in *current, -1 when no session is that node's.
+    // The sum of the bytes every session received since the last call (kept
+    // as each entry's measured bytes); the current DVR node's share in
+    // *current, -1 when no session is that node's.
     std::int64_t CollectReceivedBytes(std::int64_t* current);
     // The session of the tree's current DVR node, null for none.
     CDvrSession* CurrentNodeSession();
@@ -344,9 +348,9 @@ public:
     // Timer 300 at the tick count now: the bit-rate label.
     void OnBitRateTick(DWORD now);
     // The pictures of gone (null: of every session) have stopped: its bytes
-    // count no more, the next measure is no mean with the rates before, and
-    // the label shows 0 at once for what no longer flows (all of it, or the
-    // selected DVR's figure when it was gone).
+    // count no more and the label at once shows the last measure of what
+    // still flows (the total of the DVRs still logged in, 0 for the
+    // selected DVR when it was gone); the next measure takes it from there.
     void ShowBitRateWithout(CDvrSession* gone);
     // A key pressed anywhere in the view's window, before it is dispatched:
     // PageUp and PageDown step the volume; while the split buttons are

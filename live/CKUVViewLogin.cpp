@@ -164,6 +164,9 @@ void CKUVView::LogOutUser()
     m_userIndex = -1;
     m_userRights = 0;
     EnableUserControls(false);
+    // No function mode, no mode panel (nor its PTZ bar): as at the start.
+    for (CBitmapStatic& panel : m_modePanels)
+        panel.setVisible(false);
 }
 
 void CKUVView::UnlockClient(int user)

@@ -101,6 +101,11 @@ void CKUVView::SetLoginUser(int user, bool loggingIn)
             qCWarning(lcLive, "the user table cannot be read: nobody is marked logged in");
         }
     }
+    WriteLoginRow(loggingIn);
+}
+
+void CKUVView::WriteLoginRow(bool loggingIn)
+{
     if (m_userIndex < 0)
         return;
     // The login row carries the new user, the logout row the one leaving.
@@ -177,6 +182,7 @@ std::int64_t CKUVView::CollectReceivedBytes(std::int64_t* current)
     std::int64_t sum = 0;
     for (SessionEntry* entry : m_sessions) {
         const int bytes = entry->session->TakeReceivedBytes();
+        entry->measuredBytes = bytes;
         sum += bytes;
         if (entry->session.get() == currentSession)
             *current = bytes;

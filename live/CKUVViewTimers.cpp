@@ -9,7 +9,7 @@
 #include "services/SessionEntry.h"
 #include "services/ViewTimerTexts.h"
 
-#include <algorithm>
+#include <cstdint>
 
 
 void CKUVView::OnTimer(UINT id)
@@ -59,15 +59,26 @@ void CKUVView::ShowBitRateWithout(CDvrSession* gone)
 {
     if (gone)
         gone->TakeReceivedBytes();
-    const bool othersFlow = std::any_of(m_sessions.begin(), m_sessions.end(), [gone](SessionEntry* entry) {
-        return entry->session.get() != gone && (entry->session->GetStateFlags() & DSF_LOGGED_IN);
-    });
+    // The last measure's rates, less the share of the sessions whose
+    // pictures no longer flow.
     const CDvrSession* selected = CurrentNodeSession();
-    const DWORD total = othersFlow ? m_bitRates[0] : 0;
-    m_bitRates[0] = m_bitRates[1] = 0;
-    if (m_bitRateTick == 0 || (othersFlow && (!selected || selected != gone)))
-        return;  // nothing shown yet, or the next measure tells what still flows
-    m_bitRateLabel.SetText(BitRateText(total, selected ? 0 : -1));
+    std::int64_t measured = 0;
+    std::int64_t flowing = 0;
+    std::int64_t selectedRate = -1;
+    for (SessionEntry* entry : m_sessions) {
+        CAppDvrSession* session = entry->session.get();
+        measured += entry->measuredBytes;
+        const bool flows = session != gone && (session->GetStateFlags() & DSF_LOGGED_IN);
+        if (!flows)
+            entry->measuredBytes = 0;
+        flowing += entry->measuredBytes;
+        if (session == selected)
+            selectedRate = flows ? m_bitRates[1] : 0;
+    }
+    m_bitRates[0] = measured > 0 ? DWORD(std::uint64_t(m_bitRates[0]) * std::uint64_t(flowing) / std::uint64_t(measured)) : 0;
+    m_bitRates[1] = selectedRate > 0 ? DWORD(selectedRate) : 0;
+    if (m_bitRateTick != 0)  // nothing is shown before the first measure
+        m_bitRateLabel.SetText(BitRateText(m_bitRates[0], selectedRate));
 }
 
 void CKUVView::OnSessionLoggedOut(int sessionId)

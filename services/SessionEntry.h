@@ -5,10 +5,12 @@
 
 #include "services/CAppDvrSession.h"
 
+#include <cstdint>
 #include <memory>
 
 struct SessionEntry {
     int id = 0;
     int dvrIndex = -1;  // INDEX of the DVR's DVR_TABLE row
     std::unique_ptr<CAppDvrSession> session;
+    std::int64_t measuredBytes = 0;  // received within the last bit-rate measure
 };

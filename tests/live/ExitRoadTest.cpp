@@ -5,8 +5,9 @@
 // once; a stop request while Setup's end asks whether to retry a commit the
 // disk refused ends that question as Cancel and the program after it (also
 // the real box on a screen); a stop handled right after Setup's OK follows
-// Setup's whole end. A console locked when the program is stopped or killed
-// is still locked at the next start, whatever the automatic login says.
+// Setup's whole end. A console locked when the program is stopped, ended by
+// Auto Exit or killed is still locked at the next start, whatever the
+// automatic login says; an end the program carries out logs the user out.
 #include "MainWindowTestSupport.h"
 #include "MonitorScreenSupport.h"
 
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <ostream>
 #include <string>
 
@@ -193,25 +193,45 @@ TEST_F(ProgramEndRoadTest, AStopRightAfterSetupsOkFollowsSetupsWholeEnd)
 }
 
 // The console is locked when the program ends without anyone asked: a stop
-// request (what a reboot or the end of the desktop session sends) or a kill.
+// request (what a reboot or the end of the desktop session sends), Exit with
+// Auto Exit On, or a kill. An end the program carries out writes the logout
+// and exit rows after the lock's, as every end does (a kill writes nothing).
 // The next start, with the automatic login set, asks for the password and
 // logs nobody in by itself.
-class LockedEndRoadTest : public ProgramEndRoadTest, public ::testing::WithParamInterface<int> {};
+enum class LockedEnding { StopRequest, AutoExit, Kill };
+
+void PrintTo(LockedEnding ending, std::ostream* os)
+{
+    *os << (ending == LockedEnding::StopRequest ? "a stop request" : ending == LockedEnding::AutoExit ? "Exit with Auto Exit On" : "a kill");
+}
+
+class LockedEndRoadTest : public ProgramEndRoadTest, public ::testing::WithParamInterface<LockedEnding> {};
 
 TEST_P(LockedEndRoadTest, TheNextStartAsksForThePassword)
 {
     ASSERT_NO_FATAL_FAILURE(StartDvrs(0));
-    ASSERT_NO_FATAL_FAILURE(Launch("lock"));
+    const LockedEnding ending = GetParam();
+    if (ending == LockedEnding::AutoExit)
+        SetAutoLogon(kAutoLogonLoginBit | kAutoLogonExitBit);
+    ASSERT_NO_FATAL_FAILURE(Launch(ending == LockedEnding::AutoExit ? "lockexit" : "lock"));
     ASSERT_TRUE(Said("locked", 45000)) << said.toStdString();
-    if (GetParam() == SIGTERM)
+    if (ending == LockedEnding::StopRequest)
         program.terminate();
-    else
+    else if (ending == LockedEnding::Kill)
         program.kill();
-    ASSERT_TRUE(program.waitForFinished(20000)) << "still running after the signal";
-    if (GetParam() == SIGTERM) {
+    ASSERT_TRUE(program.waitForFinished(20000)) << "still running after the end";
+    if (ending != LockedEnding::Kill) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(CountLogRows("ZELMO exit"), 1) << "the stop request ends through the program's shut-down";
+        EXPECT_EQ(RowsInOrder({"ZELMO lock", "ZELMO logout", "ZELMO exit"}), "ZELMO lock, ZELMO logout, ZELMO exit")
+            << "the end goes through the program's shut-down";
+        for (const QString& row : LogRows())
+            if (row.startsWith("ZELMO logout|")) {
+                EXPECT_EQ(row.section('|', 2, 2), "alice") << "the logout row names who was locked";
+            }
+    } else {
+        EXPECT_EQ(RowsInOrder({"ZELMO lock", "ZELMO logout", "ZELMO exit"}), "ZELMO lock");
     }
+    EXPECT_EQ(UserLevel(1) & CKUVView::kUserLevelLocked, CKUVView::kUserLevelLocked) << "the lock went with the end";
 
     int asked = 0;
     CLoginDialog::SetScript([&](CLoginDialog&) {
@@ -228,7 +248,11 @@ TEST_P(LockedEndRoadTest, TheNextStartAsksForThePassword)
     EXPECT_EQ(UserLevel(1) & CKUVView::kUserLevelLocked, CKUVView::kUserLevelLocked) << "the lock went with an end that asked nobody";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, LockedEndRoadTest, ::testing::Values(SIGTERM, SIGKILL),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "StopRequest" : "Kill");
-                         });
+static std::string LockedEndingName(const ::testing::TestParamInfo<LockedEnding>& info)
+{
+    const char* const names[] = {"StopRequest", "AutoExit", "Kill"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LockedEndRoadTest,
+                         ::testing::Values(LockedEnding::StopRequest, LockedEnding::AutoExit, LockedEnding::Kill), LockedEndingName);

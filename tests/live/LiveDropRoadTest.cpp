@@ -60,13 +60,35 @@ protected:
     // 0 while pictures flow, all 0 when none do.
     bool ShowsRate(bool flowing) const
     {
+        const std::vector<unsigned> figures = Figures();
+        return !figures.empty() && std::all_of(figures.begin(), figures.end(), [&](unsigned kbps) { return (kbps > 0) == flowing; });
+    }
+    std::string Box() const { return view->m_bitRateLabel.GetText().toStdString(); }
+    // The box's figures in Kbps, in the order shown.
+    std::vector<unsigned> Figures() const
+    {
         std::vector<unsigned> figures;
         static const QRegularExpression figure(QStringLiteral("(\\d+) Kbps"));
         for (auto match = figure.globalMatch(view->m_bitRateLabel.GetText()); match.hasNext();)
             figures.push_back(match.next().captured(1).toUInt());
-        return !figures.empty() && std::all_of(figures.begin(), figures.end(), [&](unsigned kbps) { return (kbps > 0) == flowing; });
+        return figures;
     }
-    std::string Box() const { return view->m_bitRateLabel.GetText().toStdString(); }
+    // Logout on the DVR's menu in the DVR tree.
+    void LogOutInTree(int dvrIndex)
+    {
+        CDvrTreePane* tree = view->m_treePanel->DvrPane();
+        HTREEITEM node = tree->FindDvrNode(dvrIndex);
+        ASSERT_NE(node, nullptr);
+        ClickTreeItem(tree->Tree(), node, Qt::RightButton, false);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "the DVR's menu opens";
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->data().toUInt() == CDvrTreePane::kCmdLogout)
+                chosen = action;
+        ASSERT_NE(chosen, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    }
 
     CAppDvrSession* session = nullptr;
 };
@@ -218,8 +240,10 @@ INSTANTIATE_TEST_SUITE_P(Stops, BitRateBoxTest,
 
 // A Logout (of the DVR on its menu in the tree, or of the user) ends the
 // pictures and the camera's control at once: the bit-rate box shows 0 with
-// no measure to wait for, and the PTZ bar is drawn as before a camera was
-// chosen (no function pressed, nothing to press).
+// no measure to wait for, and the PTZ bar no longer offers the camera: after
+// the DVR's logout it is drawn as before a camera was chosen (no function
+// pressed, nothing to press); after the user's, with no function mode left,
+// the mode panel's place is empty, as at a start with nobody logged in.
 enum class LogoutOf { Dvr, User };
 
 class LogoutRoadTest : public LiveDropRoadTest, public ::testing::WithParamInterface<LogoutOf> {
@@ -235,6 +259,8 @@ protected:
         QWidget* panel = view->m_ptzFunctionButtons[0].parentWidget();
         return panel->grab(bar.boundingRect()).toImage();
     }
+    // The mode panel's place as the main window shows it.
+    QImage ModePanelPlace() const { return frame->grab(QRect(view->mapTo(frame.get(), view_layout::kModePanelRect.topLeft()), view_layout::kModePanelRect.size())).toImage(); }
 };
 
 TEST_P(LogoutRoadTest, ShowsZeroAndClearsThePtzBarAtOnce)
@@ -252,18 +278,7 @@ TEST_P(LogoutRoadTest, ShowsZeroAndClearsThePtzBarAtOnce)
     ASSERT_TRUE(WaitUntil([&] { return ShowsRate(true); }, 15000)) << Box();
 
     if (GetParam() == LogoutOf::Dvr) {
-        CDvrTreePane* tree = view->m_treePanel->DvrPane();
-        HTREEITEM node = tree->FindDvrNode(10);
-        ASSERT_NE(node, nullptr);
-        ClickTreeItem(tree->Tree(), node, Qt::RightButton, false);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr) << "the DVR's menu opens";
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions())
-            if (!action->isSeparator() && action->data().toUInt() == CDvrTreePane::kCmdLogout)
-                chosen = action;
-        ASSERT_NE(chosen, nullptr);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        ASSERT_NO_FATAL_FAILURE(LogOutInTree(10));
     } else {
         CLogoutDialog::SetScript([](CLogoutDialog&) { return IDYES; });
         ClickSkinButton(*view->SkinButton(3014));
@@ -271,13 +286,76 @@ TEST_P(LogoutRoadTest, ShowsZeroAndClearsThePtzBarAtOnce)
     }
     PumpFor(20);
     EXPECT_TRUE(ShowsRate(false)) << "the box shows \"" << Box() << "\"";
-    EXPECT_EQ(PtzBar(), clear) << "the PTZ bar as before a camera was chosen";
     EXPECT_EQ(view->m_ptzFunction, -1);
+    if (GetParam() == LogoutOf::Dvr) {
+        EXPECT_EQ(PtzBar(), clear) << "the PTZ bar as before a camera was chosen";
+        return;
+    }
+    // The next start, with nobody logged in, shows the same.
+    const QImage afterLogout = ModePanelPlace();
+    frame.reset();
+    view = nullptr;
+    SetAutoLogon(0);
+    OpenMainWindow();
+    ASSERT_EQ(view->m_loginState, 0);
+    EXPECT_EQ(afterLogout, ModePanelPlace()) << "the mode panel's place as at a start with nobody logged in";
 }
 
 INSTANTIATE_TEST_SUITE_P(Logouts, LogoutRoadTest, ::testing::Values(LogoutOf::Dvr, LogoutOf::User),
                          [](const ::testing::TestParamInfo<LogoutOf>& info) {
                              return std::string(info.param == LogoutOf::Dvr ? "OfTheDvr" : "OfTheUser");
+                         });
+
+// Two DVRs stream, shown in their DVR's view (the box gives DVR 10's figure
+// and the total) or in a favourite of cameras of both (the total alone);
+// the operator logs DVR 10 out in the tree. At once the total is what still
+// flows, without DVR 10's share (DVR 11's, little while it only shows in the
+// tree), and DVR 10's figure is 0: no measure to wait for.
+enum class Shown { DvrView, FavouriteOfBoth };
+
+class BitRateOfTwoDvrsTest : public LiveDropRoadTest, public ::testing::WithParamInterface<Shown> {};
+
+TEST_P(BitRateOfTwoDvrsTest, ALoggedOutDvrLeavesTheTotalAtOnce)
+{
+    for (BYTE mac : {BYTE(0x2B), BYTE(0x2C)})
+        StartSimulator(mac);
+    AddUser(1, "alice", "a1", CKUVView::kUserLevelAutoLogin);
+    AppSessionDbTest::AddDvr(10, simulators[0]->Port());
+    AppSessionDbTest::AddDvr(11, simulators[1]->Port());
+    AssignDvrs(1, {{10, 0}, {11, 1}});
+    SetAutoLogon(kAutoLogonLoginBit);
+    const bool favourite = GetParam() == Shown::FavouriteOfBoth;
+    if (favourite) {
+        // Cameras 1 and 2 of each DVR.
+        ASSERT_NO_FATAL_FAILURE(AppSessionDbTest::AddFavorite(90, {{10, 1}, {11, 1}, {10, 2}, {11, 2}}));
+        ASSERT_NO_FATAL_FAILURE(AppSessionDbTest::AssignFavorite(1, 90, QStringLiteral("Both")));
+        ASSERT_NO_FATAL_FAILURE(StoreUserView(1, 0, -1, 90, 1));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(StoreUserView(1, 0, 4, 10, 0, 0xFFFF));
+    }
+    OpenMainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return view->m_sessions.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, favourite ? 4 : 16); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsRate(true); }, 15000)) << Box();
+    const std::vector<unsigned> before = Figures();
+    ASSERT_EQ(before.size(), favourite ? 1u : 2u) << Box();
+
+    ASSERT_NO_FATAL_FAILURE(LogOutInTree(10));
+    PumpFor(20);
+    const std::vector<unsigned> after = Figures();
+    ASSERT_EQ(after.size(), before.size()) << Box();
+    // The total is the last figure.
+    EXPECT_LT(after.back(), before.back() * 3 / 4) << "before: " << before.back() << " Kbps in all; now " << Box();
+    if (favourite) {
+        EXPECT_GT(after.back(), 0u) << "DVR 11's two cameras still flow: " << Box();
+    } else {
+        EXPECT_EQ(after.front(), 0u) << "DVR 10's figure: " << Box();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, BitRateOfTwoDvrsTest, ::testing::Values(Shown::DvrView, Shown::FavouriteOfBoth),
+                         [](const ::testing::TestParamInfo<Shown>& info) {
+                             return std::string(info.param == Shown::DvrView ? "DvrView" : "FavouriteOfBoth");
                          });
 
 }  // namespace

@@ -366,3 +366,34 @@ TEST_F(PlaybackViewRoadTest, AHeldShiftButtonPlaysFasterWithEachTickUntilRelease
     EXPECT_EQ(player->GetPlaySpeed(), view->m_playbackSpeed);
     EXPECT_EQ(view->m_shiftRepeatCount, 0);
 }
+
+// Backward Play, then Pause while it is still within the recording: Shift
+// (one step forward) shows the picture right after the one paused on, not
+// the recording's first. (The slowest speed keeps the backward run well away
+// from the start while the test pauses it.)
+TEST_F(PlaybackViewRoadTest, AStepForwardAfterBackwardPlayAndPauseShowsTheNextPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDroppedClip());
+    ClickSkinButton(BarButton(playback_bar::kPlay));
+    ASSERT_TRUE(PlaysInOrderUpTo(6 * SimRecordings::kFramesPerSecond));
+    view->m_speedSlider.SetPos(0, true);
+    view->SendMessage(3202, 0, 0);
+    ClickSkinButton(BarButton(playback_bar::kBackwardPlay));
+    ASSERT_EQ(view->m_playState, kBarBackwardPlay);
+    // Backward Play shows the key pictures, one of each second, going back.
+    ASSERT_TRUE(WaitUntil([&] { return Counter(0) >= 0 && Counter(0) <= 5 * SimRecordings::kFramesPerSecond; }, 30000)) << Counter(0);
+    ClickSkinButton(BarButton(playback_bar::kPause));
+    ASSERT_TRUE(view->m_paused);
+    ASSERT_TRUE(WaitPaused());
+    PumpFor(300);
+    const int pausedOn = Counter(0);
+    ASSERT_GT(pausedOn, 0) << "the backward run reached the start before the pause";
+    EXPECT_EQ(pausedOn % SimRecordings::kFramesPerSecond, 0) << "a key picture";
+
+    ClickSkinButton(BarButton(playback_bar::kShift));
+    EXPECT_EQ(view->m_playState, kBarShift);
+    ASSERT_TRUE(WaitUntil([&] { return Counter(0) != pausedOn; }, 30000));
+    ASSERT_TRUE(WaitPaused());
+    PumpFor(300);
+    EXPECT_EQ(Counter(0), pausedOn + 1);
+}

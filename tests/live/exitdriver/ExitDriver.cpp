@@ -11,8 +11,9 @@
 // With "setupstop", a stop request comes right after Setup's OK, inside the
 // dialog, handled in the same pass of its loop. With "lock", Login/Logout
 // locks the console once both DVRs are live, and the test sends the stop
-// request (or kills the program) while it is locked. Each step is told on
-// stdout.
+// request (or kills the program) while it is locked; with "lockexit" Exit
+// is pressed once it is locked (Auto Exit On ends without asking). Each step
+// is told on stdout.
 #include "app/CKUVApp.h"
 #include "app/CMainFrame.h"
 #include "live/CKUVView.h"
@@ -127,7 +128,8 @@ int main(int argc, char** argv)
     const bool realBox = std::strcmp(mode, "setupbox") == 0;
     const bool stopAtOk = std::strcmp(mode, "setupstop") == 0;
     const bool setup = std::strcmp(mode, "setup") == 0 || realBox || stopAtOk;
-    const bool lock = std::strcmp(mode, "lock") == 0;
+    const bool exitLocked = std::strcmp(mode, "lockexit") == 0;
+    const bool lock = std::strcmp(mode, "lock") == 0 || exitLocked;
     // Login/Logout's question is answered with Lock.
     CLogoutDialog::SetScript([](CLogoutDialog&) { return IDNO; });
     auto prompt = std::make_shared<StopInTheBox>();
@@ -220,6 +222,8 @@ int main(int argc, char** argv)
             if (view->m_loginState == 2) {
                 Say("locked");
                 step = kDone;
+                if (exitLocked)
+                    Click(view->m_btnExit);
             }
             return;
         case kDone:
