@@ -70,6 +70,12 @@ int CControlConnection::SendPacket(WORD command, WORD status, DWORD length, cons
         m_indexAskedNow = true;
         m_indexAwaited = true;
     }
+    // The DVR answers in order: every open still unanswered when a file is
+    // closed is answered for a file the operator left.
+    if (command == CMD_OPEN_FILE)
+        ++m_opensUnanswered;
+    else if (command == CMD_STOP_PLAYBACK)
+        m_opensLeft = m_opensUnanswered;
     std::vector<BYTE> buffer(PacketHeader::kSize + length);
     PacketHeader header;
     header.command = command;
@@ -198,7 +204,7 @@ int CControlConnection::DispatchReply()
         const bool answered;
         ~IndexAnswer()
         {
-            if (answered && !alive.expired() && !connection.m_indexAskedNow)
+            if (answered && !alive.expired() && !connection.m_indexAskedNow && connection.m_opensUnanswered == 0)
                 connection.m_indexAwaited = false;
         }
     } indexAnswer{*this, m_lifetime, AsksForIndex(m_header.command)};
@@ -253,6 +259,8 @@ int CControlConnection::DispatchReply()
         OnFileListPage();
         break;
     case CMD_OPEN_FILE:
+        if (TakeOpenAnswer())
+            break;  // the file was left before its answer came: nothing to read, nothing to report
         if (status == DVR_STATUS_OK)
             OnOpenFileReply();
         else
@@ -437,6 +445,8 @@ void CControlConnection::DropConnection()
     m_payload.reset();
     m_received = 0;
     m_indexAwaited = false;
+    m_opensUnanswered = 0;
+    m_opensLeft = 0;
     StopTimers();
     m_socket.Close();
     ReportLost();
@@ -724,6 +734,17 @@ void CControlConnection::OnFileListPage()
 }
 
 // ------------------------------------------------- recorded file and index
+
+bool CControlConnection::TakeOpenAnswer()
+{
+    if (m_opensUnanswered > 0)
+        --m_opensUnanswered;
+    if (m_opensLeft == 0)
+        return false;
+    --m_opensLeft;
+    qCInfo(lcDvrLib) << "session" << m_session->GetId() << ": the answer to the open of a file already closed is dropped";
+    return true;
+}
 
 void CControlConnection::OnOpenFileReply()
 {

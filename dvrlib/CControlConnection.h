@@ -148,6 +148,9 @@ protected:
     void OnFileListCount();
     void OnFileListPage();
     void DropFileList();
+    // Counts an open's answer; true when it answers an open made before the
+    // file was closed again.
+    bool TakeOpenAnswer();
     void OnOpenFileReply();
     void OnIndexBlock();
     void IndexFailed(const char* why);
@@ -194,6 +197,10 @@ protected:
     // when that asks for the next block.
     std::atomic<bool> m_indexAwaited{false};
     bool m_indexAskedNow = false;
+    // Opens sent and not answered yet; of them, those sent before the file
+    // was closed again, whose answers are dropped.
+    int m_opensUnanswered = 0;
+    int m_opensLeft = 0;
     // The clip offset of the index block requested last.
     DWORD m_indexBlockOffset = 0;
     DvrConfigBlock m_config{};

@@ -17,6 +17,7 @@
 #include "db/DatabaseLayer.h"
 #include "db/DatabaseSchema.h"
 #include "db/DbTables.h"
+#include "db/RecordLoaders.h"
 #include "lang/ClientLog.h"
 #include "lang/LanguageFile.h"
 #include "lang/OwnStrings.h"
@@ -558,6 +559,17 @@ void CAppDvrSession::OnSetupEvent(int sub, int p1, int p2, LPARAM p3)
     }
 }
 
+QString CAppDvrSession::SourceLabel(MainViewState* view)
+{
+    // The DVR whose answer is reported, whatever the view shows now.
+    if (view && view->Navigation().LocalPlayer() == this)
+        return QStringLiteral("Local");
+    if (!m_name.isEmpty())
+        return m_name;
+    const QString stored = m_dvrIndex >= 0 ? LoadDvrName(m_dvrIndex) : QString();
+    return stored.isEmpty() ? QStringLiteral("Unknown") : stored;
+}
+
 void CAppDvrSession::OnPlaybackEvent(int sub, int p1, int p2, LPARAM p3)
 {
     MainViewState* view = GlobalViewState;
@@ -580,8 +592,8 @@ void CAppDvrSession::OnPlaybackEvent(int sub, int p1, int p2, LPARAM p3)
         default: break;
         }
         if (text) {
-            const QString label = view ? view->GetSessionLabel() : m_name;
-            CPrompt::MessageBox(view ? view->ViewWidget() : nullptr, LoadLangString(text), QStringLiteral("Error(%1)").arg(label), MB_OK | MB_ICONERROR);
+            CPrompt::MessageBox(view ? view->ViewWidget() : nullptr, LoadLangString(text), QStringLiteral("Error(%1)").arg(SourceLabel(view)),
+                                MB_OK | MB_ICONERROR);
         }
         return;
     }

@@ -29,6 +29,7 @@ struct FavoriteLayout;
 struct TreeItemData;
 class CDvrLogDownloader;
 class CDvrLogImporter;
+class MainViewState;
 
 class CAppDvrSession : public CDvrSession {
 public:
@@ -222,6 +223,8 @@ private:
     void OnConnectionEvent(int sub, LPARAM p3);
     void OnSetupEvent(int sub, int p1, int p2, LPARAM p3);
     void OnPlaybackEvent(int sub, int p1, int p2, LPARAM p3);
+    // The name a playback error box gives the DVR that answered.
+    QString SourceLabel(MainViewState* view);
     void OnBackupEvent(int group, int sub, LPARAM p3);
     int AskSegmentSave(LPARAM question);
     void RunEventActions(int sub, const char* text);

@@ -211,6 +211,52 @@ TEST_F(RecordedFileTest, TextAudioAndSaveDataGoWhereTheyBelong)
     session.ClearFlags(DSF_FRAME_THREAD);
 }
 
+TEST_F(RecordedFileTest, AFileLeftBeforeItsAnswerCameReportsNothingAndTheNextOpenReadsItsOwnIndex)
+{
+    // The operator leaves (or changes) the recording in the same moment as
+    // opening it: the DVR's answer to the open comes after the close.
+    struct Case {
+        const char* what;
+        const char* first;
+        bool openAnotherAtOnce;
+    };
+    const Case cases[] = {
+        {"left before the open's answer", "REC00002", false},
+        {"left before a refusal", "NOSUCH", false},
+        {"another file opened before the first one's answer", "REC00002", true},
+    };
+    const SimRecordings::Recording next = SimRecordings::MakeRecording(3, config);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.events.clear();
+        simulator->ClearReceived();
+        char first[16] = {};
+        std::strncpy(first, c.first, sizeof(first));
+        char second[16] = {};
+        std::strncpy(second, "REC00003", sizeof(second));
+        ASSERT_TRUE(session.OpenRemoteFile(first));
+        if (c.openAnotherAtOnce) {
+            ASSERT_TRUE(session.OpenRemoteFile(second));
+        } else {
+            session.StopPlayback();
+            ASSERT_TRUE(WaitUntil([&] { return simulator->CountReceived(CMD_STOP_PLAYBACK) >= 2 && !session.IsIndexReadUnderWay(); }));
+            EXPECT_EQ(IndexRequests().size(), 0u);
+            ASSERT_TRUE(session.OpenRemoteFile(second));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return session.Count(SEV_PLAYBACK, SES_INDEX_READY, 0) == 1; }));
+        EXPECT_EQ(session.Count(SEV_PLAYBACK, 0, SR_NO_INDEX), 0);
+        EXPECT_EQ(session.Count(SEV_PLAYBACK, 0, SR_PLAYBACK_REFUSED), 0);
+        const std::vector<DWORD> expected(next.blocks.rbegin(), next.blocks.rend());
+        EXPECT_EQ(IndexRequests(), expected);
+        auto* index = static_cast<KeepingIndex*>(session.GetRecordedIndex());
+        ASSERT_NE(index, nullptr);
+        EXPECT_EQ(index->entryCount, next.entryCount);
+        EXPECT_EQ(index->blocks.size(), next.blocks.size());
+        EXPECT_FALSE(session.IsIndexReadUnderWay());
+        session.StopPlayback();
+    }
+}
+
 TEST_F(RecordedFileTest, FilesThatCannotBeIndexedAreRefused)
 {
     struct Case {

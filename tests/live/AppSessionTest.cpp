@@ -570,7 +570,17 @@ TEST_F(AppSessionTest, LibraryEventsBecomeViewAndTreeMessages)
 TEST_F(AppSessionTest, MessageBoxesOfSetupPlaybackAndTheSegmentSaveQuestion)
 {
     CAppDvrSession* session = view->AddTestSession(41);
+    session->m_name = QStringLiteral("DVR 10");
     const int id = session->GetId();
+    // The view shows another DVR: a playback box names the DVR that answered.
+    CAppDvrSession* shown = view->AddTestSession(42);
+    shown->m_name = QStringLiteral("DVR 11");
+    TreeItemData node;
+    node.kind = DWORD(NODE_DVR) | DWORD(DVR_STATE_LOGGED_IN);
+    node.index = shown->GetDvrIndex();
+    node.object = shown;
+    view->SetCurrentNode(&node, nullptr);
+    ASSERT_EQ(view->GetSessionLabel(), QStringLiteral("DVR 11"));
 
     struct Box {
         int group, sub;
@@ -581,18 +591,18 @@ TEST_F(AppSessionTest, MessageBoxesOfSetupPlaybackAndTheSegmentSaveQuestion)
     const Box boxes[] = {
         {SEV_SETUP, 22, SR_NOT_AUTHORIZED, "This ID is not authorized to use the Remote Control!", "Warning"},
         {SEV_SETUP, 22, SR_BAD_LOGIN, "As configuration data is mismatched, You cannot apply it!", "Warning"},
-        {SEV_PLAYBACK, 0, SR_EMPTY_LIST, "Failure the file list!", "Error(Unknown)"},
-        {SEV_PLAYBACK, 0, SR_NO_INDEX, "Failure the file index!", "Error(Unknown)"},
-        {SEV_PLAYBACK, 0, SR_NOT_AUTHORIZED, "This ID is not authorized to use the RemotePlayback!", "Error(Unknown)"},
-        {SEV_PLAYBACK, 0, SR_PLAYBACK_REFUSED, "Failure the file open!", "Error(Unknown)"},
+        {SEV_PLAYBACK, 0, SR_EMPTY_LIST, "Failure the file list!", "Error(DVR 10)"},
+        {SEV_PLAYBACK, 0, SR_NO_INDEX, "Failure the file index!", "Error(DVR 10)"},
+        {SEV_PLAYBACK, 0, SR_NOT_AUTHORIZED, "This ID is not authorized to use the RemotePlayback!", "Error(DVR 10)"},
+        {SEV_PLAYBACK, 0, SR_PLAYBACK_REFUSED, "Failure the file open!", "Error(DVR 10)"},
     };
     for (const Box& b : boxes) {
         prompt->AnswerMessageBox(IDOK);
         session->UserDefine(id, b.group, b.sub, 0, 0, b.p3);
         const QList<PromptQuestion> asked = prompt->Questions();
         ASSERT_FALSE(asked.isEmpty());
-        EXPECT_EQ(asked.last().text, QString::fromLatin1(b.text));
-        EXPECT_EQ(asked.last().caption, QString::fromLatin1(b.caption));
+        EXPECT_EQ(asked.last().text.toStdString(), b.text);
+        EXPECT_EQ(asked.last().caption.toStdString(), b.caption);
     }
     const int before = int(prompt->Questions().size());
     session->UserDefine(id, SEV_PLAYBACK, 0, 0, 0, 0);  // refused playback data: no box
@@ -611,6 +621,7 @@ TEST_F(AppSessionTest, MessageBoxesOfSetupPlaybackAndTheSegmentSaveQuestion)
     }
     EXPECT_EQ(prompt->Questions().last().caption, QStringLiteral("Information"));
     EXPECT_EQ(prompt->UnexpectedCount(), 0);
+    view->SetCurrentNode(nullptr, nullptr);
 }
 
 // ------------------------------------------------------------ event actions

@@ -22,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -238,6 +240,39 @@ TEST_F(PlaybackViewRoadTest, ARecordingTheDvrNamesPlaysInThePanesAndALongNameIsR
     ClickSkinButton(BarButton(playback_bar::kPlay));
     ASSERT_TRUE(PlaysInOrderUpTo(15));
     EXPECT_TRUE(WaitUntil([&] { return PanesShowTestPictures(*view, 4); }, 30000));
+}
+
+TEST_F(PlaybackViewRoadTest, LeavingARecordingBeforeItsIndexCameAsksNothingAndTheNextOneOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAutoLoginDvr());
+    CAppDvrSession* session = view->m_sessions[0]->session.get();
+    ASSERT_TRUE(WaitUntil([&] { return view->m_treePanel->SelectedNode() && session->IsLiveRunning(); }));
+    const int askedBefore = int(prompt->Questions().size());
+
+    // The recording is chosen and the operator goes back to Live View before
+    // the DVR has answered: its index is still to come.
+    view->m_recordedFilePath = QString::fromStdString(SimRecordings::FileName(1));
+    view->SendMessage(UM_PLAY_RECORDED_FILE, 0, 0);
+    ClickSkinButton(view->m_functionTabs[0]);
+    EXPECT_EQ(view->m_functionMode, 0);
+    ASSERT_TRUE(WaitUntil([&] { return simulator->CountReceived(CMD_OPEN_FILE) == 1 && !session->IsIndexReadUnderWay(); }, 30000));
+
+    // The next recording opens and plays its own index; no box came between.
+    view->m_recordedFilePath = QString::fromStdString(SimRecordings::FileName(2));
+    view->SendMessage(UM_PLAY_RECORDED_FILE, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return view->m_availableMask == 0xF && view->m_playState == kBarStop; }, 30000));
+    EXPECT_EQ(view->m_playbackSession, session);
+    std::vector<std::string> opened;
+    for (const CDvrSimulator::Packet& packet : simulator->Received()) {
+        const char* name = reinterpret_cast<const char*>(packet.payload.data());
+        if (packet.command == CMD_OPEN_FILE)
+            opened.emplace_back(name, strnlen(name, packet.payload.size()));
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{SimRecordings::FileName(1), SimRecordings::FileName(2)}));
+    const QList<PromptQuestion> asked = prompt->Questions();
+    for (int n = askedBefore; n < int(asked.size()); ++n)
+        ADD_FAILURE() << "asked: \"" << asked[n].caption.toStdString() << "\": " << asked[n].text.toStdString();
+    EXPECT_EQ(prompt->UnexpectedCount(), 0);
 }
 
 TEST_F(PlaybackViewRoadTest, PrintingPausesPlaybackAndNeverResumesAPausedOne)
