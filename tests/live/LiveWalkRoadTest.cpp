@@ -819,9 +819,11 @@ protected:
             EXPECT_NE(view->RotationScreen(0), nullptr);
             break;
         case Step::RotationOff:
-            // The bar's Close, clicked.
+            // The bar's Close, clicked: the screen goes once the view has
+            // taken the close it posts (a loaded machine may take longer than
+            // the click's own pump).
             ClickSkinButton(view->RotationScreen(0)->Bar()->Button(CFullScreenBar::kClose));
-            EXPECT_EQ(view->RotationScreen(0), nullptr);
+            EXPECT_TRUE(WaitUntil([&] { return view->RotationScreen(0) == nullptr; })) << "the rotation screen stays after its Close";
             break;
         case Step::FullScreen:
         case Step::FullScreenOpen: {
