@@ -942,7 +942,10 @@ void CAppDvrSession::OnLiveRefused()
     ShowNoVideoInPanes(false, LiveRefusedNotice());
     if (!IsLoggedIn())
         return;
-    qCInfo(lcLive, "session %d: live video refused by the DVR; asked again when shown, not within %u ms", GetId(), m_liveRetryMs);
+    if (m_liveWantedAgain)
+        qCInfo(lcLive, "session %d: live video refused by the DVR; shown meanwhile, asked again in %u ms", GetId(), m_liveRetryMs);
+    else
+        qCInfo(lcLive, "session %d: live video refused by the DVR; asked again when shown, not within %u ms", GetId(), m_liveRetryMs);
     ArmLiveRetry();
 }
 
@@ -961,8 +964,11 @@ void CAppDvrSession::OnLiveRetryTimer()
     // wanted, ask again.
     if (m_liveRefused && (!m_liveWantedAgain.exchange(false) || !OpenLiveChannels()))
         return;
-    if (IsLoggedIn() && !(GetStateFlags() & DSF_LIVE_STARTED))
+    if (IsLoggedIn() && !(GetStateFlags() & DSF_LIVE_STARTED)) {
+        // Cameras wanted from here on count for this ask.
+        m_liveWantedAgain = false;
         StartLive(0);
+    }
 }
 
 QString CAppDvrSession::LiveRefusedNotice()

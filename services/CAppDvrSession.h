@@ -121,8 +121,9 @@ public:
     BOOL SetConsumerMask(int k, DWORD mask);
     void PushChannelMasks(int k);
     // The operator shows this DVR again where it is shown already: when it
-    // refused live video it is asked again (at the end of the retry pause
-    // while that runs). Nothing else changes.
+    // gives no live video it is asked again (at the end of the retry pause
+    // while that runs; an ask under way that comes back refused is followed
+    // by one at the end of its pause). Nothing else changes.
     void AskAgainForRefusedLive();
     DWORD ConsumerMaskUnion();
     // The cameras every live borrower wants streamed.

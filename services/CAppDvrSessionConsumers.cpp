@@ -174,8 +174,17 @@ void CAppDvrSession::OpenLiveWhenWanted()
 
 void CAppDvrSession::AskAgainForRefusedLive()
 {
-    if (m_liveRefused && OpenLiveChannels())
-        OpenLiveWhenWanted();
+    if (m_liveRunning.load() || !OpenLiveChannels())
+        return;
+    // The operator shows the DVR while it gives no live video. An ask
+    // already under way may still come back refused, though the DVR gave
+    // live video again since it was sent: this show counts as cameras
+    // wanted after it, and the DVR is asked again at the end of the pause.
+    if (GetStateFlags() & DSF_LIVE_STARTED) {
+        m_liveWantedAgain = true;
+        return;
+    }
+    OpenLiveWhenWanted();
 }
 
 DWORD CAppDvrSession::OpenLiveChannels()

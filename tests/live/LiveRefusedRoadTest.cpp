@@ -13,6 +13,9 @@
 #include "lang/OwnStrings.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -130,6 +133,57 @@ const auto kShownAgainName = [](const ::testing::TestParamInfo<ShownAgainBy>& in
 INSTANTIATE_TEST_SUITE_P(Ways, LiveRefusedShownAgainTest,
                          ::testing::Values(ShownAgainBy::DoubleClick, ShownAgainBy::LiveViewTab, ShownAgainBy::LiveViewTabOverViewScreen),
                          kShownAgainName);
+
+// The DVR gives live video again while the client's ask is still under
+// way, and the operator shows it before the refusal of that ask comes back:
+// the refusal answers the ask sent before, not the operator's show, and the
+// DVR is asked again after the pause. The simulator holds its refusal of
+// the retry after the lost connection until the operator has clicked.
+TEST_F(LiveRefusedRoadTest, ShownWhileAnAskIsUnderWayIsAskedAgainWhenThatAskComesBackRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDvrs(10));
+    ASSERT_TRUE(WaitUntil([&] { return Shows(10) && PlacedPanesShowPicturesOf(10); }, 10000)) << DescribedInFull();
+
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached = false, released = false;
+        void Release()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    // However the test ends, the simulator's thread is not left waiting.
+    const std::unique_ptr<Gate, std::function<void(Gate*)>> release(gate.get(), [](Gate* g) { g->Release(); });
+    Simulator(10).SetLogSink([gate](const std::string& line) {
+        if (line.find("live video refused") == std::string::npos)
+            return;
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        if (gate->reached)
+            return;
+        gate->reached = true;
+        gate->changed.notify_all();
+        gate->changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate->released; });
+    });
+    Simulator(10).Live().SetRefusing(true);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        return gate->reached;
+    }, 10000)) << "the live connection is tried again after its loss";
+
+    // Its refusal still held, the DVR gives live video again and the
+    // operator shows it with the Live View tab over the View Screen.
+    Simulator(10).Live().SetRefusing(false);
+    ASSERT_NO_FATAL_FAILURE(ShowAgain(ShownAgainBy::LiveViewTabOverViewScreen));
+    gate->Release();
+
+    EXPECT_TRUE(WaitUntil([&] { return Shows(10) && PlacedPanesShowPicturesOf(10); }, 20000)) << DescribedInFull();
+    EXPECT_TRUE(WaitUntil([&] { return AskedCameras(10) == ShownCameras(10) && ShownCameras(10) != 0; })) << DescribedInFull();
+    Simulator(10).SetLogSink(nullptr);
+}
 
 // A flood of double clicks in the tree, or of clicks on the Live View tab
 // over the View Screen.
