@@ -131,3 +131,49 @@ TEST(SimPortHoldTest, AFreshLivePortIsNotTakenWhereAClosedConnectionStillLies)
     ASSERT_TRUE(again.Listen(port));
     again.Stop();
 }
+
+// A client's session ends on the command port while its live connection is
+// still open: the simulator ends that live connection. Switched off soon
+// after (within the minute a connection closed from the simulator's end
+// would still lie on the port), it must still hold its live port.
+TEST(SimPortHoldTest, ALiveConnectionEndedWithItsSessionLeavesTheLivePortFreeToHold)
+{
+    // A free port of the system's choice for the live side.
+    WORD port = 0;
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = Loopback(0);
+        socklen_t length = sizeof(address);
+        ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port = ntohs(address.sin_port);
+        ::close(probe);
+    }
+    CSimLiveServer live([] { return DvrSimConfig{}; });
+    ASSERT_TRUE(live.Listen(port, true));
+
+    // The client announces its local port on its command connection
+    // (control client 1) and connects from it.
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local = Loopback(0);
+    socklen_t length = sizeof(local);
+    ASSERT_EQ(::bind(client, reinterpret_cast<sockaddr*>(&local), sizeof(local)), 0);
+    ASSERT_EQ(::getsockname(client, reinterpret_cast<sockaddr*>(&local), &length), 0);
+    live.OnLivePort(1, ntohs(local.sin_port));
+    const sockaddr_in server = Loopback(port);
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&server), sizeof(server)), 0);
+    ASSERT_TRUE(WaitUntil([&] { return live.LiveClientCount() == 1 && live.ControlOf() == 1; }));
+
+    // The session ends; the client has not closed its live end yet when the
+    // simulator's end is gone.
+    live.OnControlClosed(1);
+    ASSERT_TRUE(WaitUntil([&] { return live.LiveClientClosed(); }));
+    char byte = 0;
+    const ssize_t got = ::recv(client, &byte, 1, 0);
+    EXPECT_LE(got, 0) << "the live connection ended";
+
+    EXPECT_TRUE(live.StopHoldingPort()) << "the live port is held";
+    EXPECT_EQ(Try(port, false), EADDRINUSE);
+    ::close(client);
+    live.Stop();
+}

@@ -152,9 +152,15 @@ void CSimLiveServer::OnControlClosed(int controlClient)
     Post([this, controlClient] {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_controls.erase(controlClient);
+        // With a reset: closed from this end first, the connection would
+        // lie on the port for a minute, and a switch-off then could not
+        // hold the port.
         for (auto& client : m_clients) {
-            if (client->control == controlClient)
+            if (client->control == controlClient) {
+                if (client->fd >= 0)
+                    SimPortHold::ResetOnClose(client->fd);
                 CloseClient(*client);
+            }
         }
     });
 }

@@ -82,7 +82,8 @@ public:
     // Both return the audio mask the DVR answers with.
     WORD OnStreamMask(int controlClient, WORD mask);
     WORD OnAudioChannel(int controlClient, DWORD channel);
-    // The control connection ended: its live connection is closed too.
+    // The control connection ended: its live connection is closed too,
+    // with a reset (nothing of it stays on the port).
     void OnControlClosed(int controlClient);
 
     // ---- script
