@@ -100,11 +100,8 @@ void CSimLiveServer::Halt(bool reset)
     m_thread.join();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto& client : m_clients) {
-            if (reset && client->fd >= 0)
-                SimPortHold::ResetOnClose(client->fd);
-            CloseClient(*client);
-        }
+        for (auto& client : m_clients)
+            CloseClient(*client, reset);
         ::close(m_wakeFd);
         m_wakeFd = -1;
     }
@@ -156,11 +153,8 @@ void CSimLiveServer::OnControlClosed(int controlClient)
         // lie on the port for a minute, and a switch-off then could not
         // hold the port.
         for (auto& client : m_clients) {
-            if (client->control == controlClient) {
-                if (client->fd >= 0)
-                    SimPortHold::ResetOnClose(client->fd);
-                CloseClient(*client);
-            }
+            if (client->control == controlClient)
+                CloseClient(*client, true);
         }
     });
 }
@@ -192,10 +186,7 @@ void CSimLiveServer::SetRefusing(bool refuse)
         Post([this] {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (auto& client : m_clients)
-                if (client->fd >= 0) {
-                    SimPortHold::ResetOnClose(client->fd);
-                    CloseClient(*client);
-                }
+                CloseClient(*client, true);
         });
 }
 
@@ -509,10 +500,8 @@ void CSimLiveServer::AcceptClient()
             client->control = control;
     }
     m_clients.push_back(std::move(client));
-    if (m_clients.back()->control < 0 || m_config.closeOnAccept || m_refusing) {
-        SimPortHold::ResetOnClose(fd);
-        CloseClient(*m_clients.back());
-    }
+    if (m_clients.back()->control < 0 || m_config.closeOnAccept || m_refusing)
+        CloseClient(*m_clients.back(), true);
 }
 
 void CSimLiveServer::ReadClient(LiveClient& client)
@@ -548,10 +537,13 @@ void CSimLiveServer::WriteClient(LiveClient& client, Clock::time_point now)
     }
 }
 
-void CSimLiveServer::CloseClient(LiveClient& client)
+void CSimLiveServer::CloseClient(LiveClient& client, bool reset)
 {
-    if (client.fd >= 0)
+    if (client.fd >= 0) {
+        if (reset)
+            SimPortHold::ResetOnClose(client.fd);
         ::close(client.fd);
+    }
     client.fd = -1;
     client.closed = true;
     client.out.clear();

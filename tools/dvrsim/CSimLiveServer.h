@@ -173,7 +173,8 @@ private:
     void AcceptClient();
     void ReadClient(LiveClient& client);
     void WriteClient(LiveClient& client, Clock::time_point now);
-    void CloseClient(LiveClient& client);
+    // reset: the close sends a reset and leaves nothing on the port.
+    void CloseClient(LiveClient& client, bool reset = false);
     void StreamPictures(const SimLiveConfig& config);
     void StreamSound(const SimLiveConfig& config, int samples);
     void StreamTexts(const SimLiveConfig& config);
